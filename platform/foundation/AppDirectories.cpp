@@ -1,0 +1,84 @@
+#include "platform/foundation/AppDirectories.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "platform/foundation/Log.h"
+
+namespace fnd {
+
+namespace {
+
+struct HomeState {
+    std::mutex mutex;
+    std::optional<std::filesystem::path> chosen;
+};
+
+HomeState& homeState() {
+    static HomeState state;
+    return state;
+}
+
+std::optional<std::filesystem::path> environmentPath(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(value);
+}
+
+std::filesystem::path defaultHome() {
+    if (auto home = environmentPath("VELMORA_HOME")) {
+        return *home;
+    }
+    if (auto data = environmentPath("XDG_DATA_HOME")) {
+        return *data / "velmora";
+    }
+    if (auto user = environmentPath("HOME")) {
+        return *user / ".local" / "share" / "velmora";
+    }
+    // No home at all (a stripped-down service account): stay usable.
+    return std::filesystem::temp_directory_path() / "velmora";
+}
+
+std::filesystem::path created(std::filesystem::path folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        Log::error("cannot create the folder " + folder.string() + ": " + error.message());
+    }
+    return folder;
+}
+
+} // namespace
+
+std::filesystem::path AppDirectories::home() {
+    HomeState& state = homeState();
+    std::filesystem::path home;
+    {
+        std::scoped_lock lock(state.mutex);
+        home = state.chosen ? *state.chosen : defaultHome();
+    }
+    return created(std::move(home));
+}
+
+void AppDirectories::setHome(const std::filesystem::path& home) {
+    HomeState& state = homeState();
+    std::scoped_lock lock(state.mutex);
+    state.chosen = home;
+}
+
+std::filesystem::path AppDirectories::documents() {
+    return created(home() / "Documents");
+}
+
+std::filesystem::path AppDirectories::caches() {
+    return created(home() / "Library" / "Caches");
+}
+
+std::filesystem::path AppDirectories::preferences() {
+    return created(home() / "Library" / "Preferences");
+}
+
+} // namespace fnd

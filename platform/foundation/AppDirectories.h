@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace fnd {
+
+// The application's data home and the folders a phone gives an application:
+// <home>/Documents, <home>/Library/Caches and <home>/Library/Preferences.
+//
+// The home comes from, in this order: setHome() (the host's --home option and
+// the tests), the environment variable VELMORA_HOME, else
+// $XDG_DATA_HOME/velmora or ~/.local/share/velmora.
+// Folders are created on first use.
+class AppDirectories {
+public:
+    static std::filesystem::path home();
+    static void setHome(const std::filesystem::path& home);
+
+    static std::filesystem::path documents();
+    static std::filesystem::path caches();
+    static std::filesystem::path preferences();
+};
+
+} // namespace fnd

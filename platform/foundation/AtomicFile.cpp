@@ -1,0 +1,151 @@
+#include "platform/foundation/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/foundation/Log.h"
+
+namespace fnd {
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~FileDescriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return descriptor_; }
+    bool valid() const { return descriptor_ >= 0; }
+    // close() can report a failed delayed write; the caller must hear of it.
+    bool close() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int descriptor_;
+};
+
+std::string randomSuffix() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string suffix(8, 'x');
+    for (char& c : suffix) {
+        c = kAlphabet[pick(generator)];
+    }
+    return suffix;
+}
+
+// A new temporary file beside `path`; O_EXCL makes two writers never share one.
+int createTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = path;
+        temporary += ".tmp-" + randomSuffix();
+        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    return -1;
+}
+
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes the rename itself durable; without it a power cut may bring back the
+// old directory entry.
+void syncFolder(const std::filesystem::path& folder) {
+    FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.valid()) {
+        ::fsync(descriptor.get());
+    }
+}
+
+bool fail(const std::filesystem::path& path, const std::filesystem::path& temporary, const char* step) {
+    const int error = errno;
+    Log::error("cannot write " + path.string() + " (" + step + "): " + std::strerror(error));
+    if (!temporary.empty()) {
+        ::unlink(temporary.c_str());
+    }
+    return false;
+}
+
+} // namespace
+
+bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::error_code folderError;
+    std::filesystem::create_directories(folder, folderError);
+    std::filesystem::path temporary;
+    FileDescriptor descriptor(createTemporaryBeside(path, temporary));
+    if (!descriptor.valid()) {
+        return fail(path, {}, "create");
+    }
+    if (!writeAll(descriptor.get(), bytes)) {
+        return fail(path, temporary, "write");
+    }
+    if (::fsync(descriptor.get()) != 0) {
+        return fail(path, temporary, "fsync");
+    }
+    if (!descriptor.close()) {
+        return fail(path, temporary, "close");
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        return fail(path, temporary, "rename");
+    }
+    syncFolder(folder);
+    return true;
+}
+
+std::optional<std::string> AtomicFile::read(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return std::move(contents).str();
+}
+
+std::optional<double> AtomicFile::modificationDate(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) * 1e-9;
+}
+
+} // namespace fnd

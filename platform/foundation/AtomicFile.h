@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fnd {
+
+// Whole-file reads and crash-safe writes.
+class AtomicFile {
+public:
+    // Writes to a temporary file beside `path`, flushes it to disk and renames
+    // it over `path`, so that a crash leaves either the old or the new file.
+    // Creates missing parent folders. Returns false (and leaves the old file)
+    // on any failure.
+    static bool write(const std::filesystem::path& path, std::string_view bytes);
+
+    // The whole file, or nothing when it cannot be read.
+    static std::optional<std::string> read(const std::filesystem::path& path);
+
+    // The file's last modification, seconds since 1970, or nothing.
+    static std::optional<double> modificationDate(const std::filesystem::path& path);
+};
+
+} // namespace fnd

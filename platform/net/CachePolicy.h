@@ -1,0 +1,22 @@
+#pragma once
+
+namespace net {
+
+// How a request uses its download cache. Only GET requests read or write it.
+enum class CachePolicy {
+    // A stored reply still within its lifetime answers without a transfer; a
+    // stale one is revalidated with its validators and reused on 304.
+    UseCacheIfFreshElseRevalidate,
+    DoNotReadFromNorWriteToCache,
+    // Any stored reply answers, however old; otherwise the reply is loaded and stored.
+    UseCacheAnyAgeElseLoad,
+};
+
+// Where a download cache keeps a reply: for the running process only, or on
+// disk so that it survives a restart.
+enum class CacheStoragePolicy {
+    Session,
+    Permanent,
+};
+
+} // namespace net

@@ -1,0 +1,235 @@
+#include "platform/net/CurlTransfer.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include <curl/curl.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/net/GzipDecoder.h"
+
+namespace net {
+
+namespace {
+
+// Redirects follow the same rule, so a server cannot send us to file: or ftp:.
+constexpr const char* kAllowedProtocols = "http,https";
+constexpr long kMaximumRedirects = 10;
+constexpr const char* kUserAgent = "Velmora";
+
+struct CurlHandleDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
+using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+bool ensureCurlInitialised() {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
+}
+
+struct TransferState {
+    const CurlTransfer::Request& request;
+    CurlTransfer::Reply& reply;
+    bool stoppedByCancel = false;
+
+    bool shouldStop() {
+        if (!stoppedByCancel && request.isCancelled && request.isCancelled()) {
+            stoppedByCancel = true;
+        }
+        return stoppedByCancel;
+    }
+};
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    if (state->shouldStop()) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    state->reply.body.append(data, size * count);
+    return size * count;
+}
+
+size_t collectHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const std::string_view line(data, size * count);
+    // Each status line starts a new response (a redirect, a 100 Continue):
+    // only the last response's fields describe the body we keep.
+    if (line.starts_with("HTTP/")) {
+        state->reply.headers.clear();
+        state->reply.body.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        state->reply.headers.add(std::string(trimmed(line.substr(0, colon))),
+                                 std::string(trimmed(line.substr(colon + 1))));
+    }
+    return size * count;
+}
+
+int checkCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<TransferState*>(user)->shouldStop() ? 1 : 0;
+}
+
+CurlList makeHeaderList(const CurlTransfer::Request& request) {
+    curl_slist* list = nullptr;
+    auto append = [&list](const std::string& line) {
+        if (auto* longer = curl_slist_append(list, line.c_str())) {
+            list = longer;
+        }
+    };
+    for (const auto& [name, value] : request.headers.fields()) {
+        // libcurl sends "Name;" as a field with an empty value; "Name:" would remove it.
+        append(value.empty() ? name + ";" : name + ": " + value);
+    }
+    // A body makes libcurl ask for 100 Continue first, which costs a round trip
+    // and which some servers never answer.
+    if (!request.body.empty() && !request.headers.contains("Expect")) {
+        append("Expect:");
+    }
+    return CurlList(list);
+}
+
+void setMethodAndBody(CURL* handle, const CurlTransfer::Request& request) {
+    const std::string& method = request.method;
+    if (method.empty() || method == "GET") {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    if (method == "HEAD") {
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        return;
+    }
+    if (method != "POST") {
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    if (method == "POST" || !request.body.empty()) {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    }
+}
+
+void setTimeout(CURL* handle, double seconds) {
+    if (seconds <= 0) {
+        return;
+    }
+    const long milliseconds = std::max(1L, static_cast<long>(seconds * 1000.0));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, milliseconds);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+}
+
+HttpError::Code errorCodeFor(CURLcode code) {
+    switch (code) {
+    case CURLE_URL_MALFORMAT:
+        return HttpError::Code::InvalidUrl;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return HttpError::Code::UnsupportedScheme;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpError::Code::TimedOut;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return HttpError::Code::TooManyRedirects;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpError::Code::Cancelled;
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_FAILED_INIT:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_UNKNOWN_OPTION:
+        return HttpError::Code::Internal;
+    default:
+        return HttpError::Code::ConnectionFailure;
+    }
+}
+
+void decodeContentEncoding(CurlTransfer::Reply& reply) {
+    const auto encoding = reply.headers.get("Content-Encoding");
+    if (!encoding || !GzipDecoder::handles(trimmed(*encoding)) || reply.body.empty()) {
+        return;
+    }
+    if (auto decoded = GzipDecoder::decode(reply.body)) {
+        reply.body = std::move(*decoded);
+    } else {
+        // The raw bytes still go to the caller, whose parser reports them.
+        fnd::Log::warning("http: cannot decode the " + *encoding + " body of " +
+                          fnd::Log::redact(reply.finalUrl));
+    }
+}
+
+void readReplyFacts(CURL* handle, CurlTransfer::Reply& reply) {
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    reply.statusCode = static_cast<int>(status);
+    const char* effectiveUrl = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK && effectiveUrl) {
+        reply.finalUrl = effectiveUrl;
+    }
+}
+
+CurlTransfer::Reply failure(HttpError::Code code, std::string message) {
+    CurlTransfer::Reply reply;
+    reply.error = HttpError{code, std::move(message)};
+    return reply;
+}
+
+} // namespace
+
+CurlTransfer::Reply CurlTransfer::perform(const Request& request) {
+    if (!ensureCurlInitialised()) {
+        return failure(HttpError::Code::Internal, "libcurl could not be initialised");
+    }
+    CurlHandle handle(curl_easy_init());
+    if (!handle) {
+        return failure(HttpError::Code::Internal, "no libcurl handle");
+    }
+    Reply reply;
+    TransferState state{request, reply};
+    char errorText[CURL_ERROR_SIZE] = {};
+    CURL* easy = handle.get();
+    const CurlList headerList = makeHeaderList(request);
+
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    // Worker threads must not take signals for DNS time-outs.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaximumRedirects);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    // Content encodings are undone by decodeContentEncoding(), also for
+    // servers that compress without being asked.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    setMethodAndBody(easy, request);
+    setTimeout(easy, request.timeoutSeconds);
+
+    const CURLcode code = curl_easy_perform(easy);
+    readReplyFacts(easy, reply);
+    if (state.stoppedByCancel) {
+        return failure(HttpError::Code::Cancelled, "the request was cancelled");
+    }
+    if (code != CURLE_OK) {
+        return failure(errorCodeFor(code), errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
+    }
+    decodeContentEncoding(reply);
+    return reply;
+}
+
+} // namespace net

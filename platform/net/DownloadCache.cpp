@@ -1,0 +1,190 @@
+#include "platform/net/DownloadCache.h"
+
+#include <system_error>
+#include <vector>
+
+#include "platform/foundation/AppDirectories.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Md5.h"
+
+namespace net {
+
+namespace {
+
+// Fields of a 304 that describe the stored body anew; the body's own fields
+// (Content-Type, Content-Length, Content-Encoding) stay those of the stored reply.
+constexpr const char* kRevalidatedFields[] = {"ETag", "Last-Modified", "Cache-Control", "Expires", "Date"};
+
+void updateRevalidatedFields(HttpHeaders& stored, const HttpHeaders& notModified) {
+    for (const char* name : kRevalidatedFields) {
+        if (auto value = notModified.get(name)) {
+            stored.set(name, std::move(*value));
+        }
+    }
+}
+
+std::vector<std::filesystem::directory_entry> entriesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::directory_entry> entries;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        entries.push_back(*it);
+    }
+    return entries;
+}
+
+bool isEntryFileName(const std::string& name) {
+    return name.size() == 32 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+} // namespace
+
+DownloadCache::DownloadCache(std::filesystem::path storageFolder) : folder_(std::move(storageFolder)) {}
+
+std::shared_ptr<DownloadCache> DownloadCache::make(std::filesystem::path storageFolder) {
+    return std::make_shared<DownloadCache>(std::move(storageFolder));
+}
+
+std::shared_ptr<DownloadCache> DownloadCache::inCachesFolder(const std::string& name) {
+    return make(fnd::AppDirectories::caches() / name);
+}
+
+std::shared_ptr<DownloadCache> DownloadCache::sharedCache() {
+    static std::mutex mutex;
+    static std::shared_ptr<DownloadCache> shared;
+    const auto folder = fnd::AppDirectories::caches() / "HTTPCache";
+    std::scoped_lock lock(mutex);
+    if (!shared || shared->storagePath() != folder) {
+        shared = make(folder);
+    }
+    return shared;
+}
+
+std::filesystem::path DownloadCache::entryPath(const std::string& url) const {
+    return folder_ / fnd::Md5::hexDigest(url);
+}
+
+std::optional<CachedResponse> DownloadCache::readPermanent(const std::string& url) const {
+    const auto path = entryPath(url);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return std::nullopt;
+    }
+    const auto bytes = fnd::AtomicFile::read(path);
+    auto response = bytes ? CachedResponse::decode(*bytes) : std::nullopt;
+    if (!response) {
+        fnd::Log::warning("download cache: dropping unreadable entry " + path.string());
+        std::filesystem::remove(path, error);
+        return std::nullopt;
+    }
+    // Two URLs with one digest would share a file; the stored URL tells them apart.
+    if (response->url != url) {
+        return std::nullopt;
+    }
+    return response;
+}
+
+void DownloadCache::writePermanent(const CachedResponse& response) const {
+    if (!fnd::AtomicFile::write(entryPath(response.url), response.encode())) {
+        fnd::Log::warning("download cache: cannot store " + fnd::Log::redact(response.url) + " in " +
+                          folder_.string());
+    }
+}
+
+void DownloadCache::removePermanent(const std::string& url) const {
+    std::error_code error;
+    std::filesystem::remove(entryPath(url), error);
+}
+
+std::optional<CachedResponse> DownloadCache::cachedResponse(const std::string& url) const {
+    std::scoped_lock lock(mutex_);
+    if (auto found = session_.find(url); found != session_.end()) {
+        return found->second;
+    }
+    return readPermanent(url);
+}
+
+std::optional<std::string> DownloadCache::cachedResponseData(const std::string& url) const {
+    auto response = cachedResponse(url);
+    if (!response) {
+        return std::nullopt;
+    }
+    return std::move(response->body);
+}
+
+bool DownloadCache::hasFreshResponse(const std::string& url) const {
+    const auto response = cachedResponse(url);
+    return response && response->isFresh(fnd::Clock::now());
+}
+
+void DownloadCache::storeResponse(CachedResponse response, CacheStoragePolicy storage) {
+    std::scoped_lock lock(mutex_);
+    if (storage == CacheStoragePolicy::Permanent) {
+        session_.erase(response.url);
+        writePermanent(response);
+    } else {
+        removePermanent(response.url);
+        auto url = response.url;
+        session_.insert_or_assign(std::move(url), std::move(response));
+    }
+}
+
+bool DownloadCache::refreshResponse(const std::string& url, double lifetimeSeconds,
+                                    const HttpHeaders& notModifiedHeaders) {
+    std::scoped_lock lock(mutex_);
+    const double now = fnd::Clock::now();
+    if (auto found = session_.find(url); found != session_.end()) {
+        found->second.storedAt = now;
+        found->second.lifetimeSeconds = lifetimeSeconds;
+        updateRevalidatedFields(found->second.headers, notModifiedHeaders);
+        return true;
+    }
+    auto response = readPermanent(url);
+    if (!response) {
+        return false;
+    }
+    response->storedAt = now;
+    response->lifetimeSeconds = lifetimeSeconds;
+    updateRevalidatedFields(response->headers, notModifiedHeaders);
+    writePermanent(*response);
+    return true;
+}
+
+void DownloadCache::removeCachedResponse(const std::string& url) {
+    std::scoped_lock lock(mutex_);
+    session_.erase(url);
+    removePermanent(url);
+}
+
+void DownloadCache::clearCachedResponses(CacheStoragePolicy storage) {
+    std::scoped_lock lock(mutex_);
+    if (storage == CacheStoragePolicy::Session) {
+        session_.clear();
+        return;
+    }
+    // The folder belongs to this cache alone, so leftovers of interrupted
+    // writes go as well.
+    for (const auto& entry : entriesIn(folder_)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+std::size_t DownloadCache::entryCount(CacheStoragePolicy storage) const {
+    std::scoped_lock lock(mutex_);
+    if (storage == CacheStoragePolicy::Session) {
+        return session_.size();
+    }
+    std::size_t count = 0;
+    for (const auto& entry : entriesIn(folder_)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && isEntryFileName(entry.path().filename().string())) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace net

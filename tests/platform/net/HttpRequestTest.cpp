@@ -1,0 +1,283 @@
+#include "platform/net/HttpRequest.h"
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "HttpTestFixture.h"
+#include "platform/foundation/MainLoop.h"
+
+namespace velmora::test {
+namespace {
+
+using net::HttpError;
+using net::HttpRequest;
+
+class HttpRequestTest : public HttpTestFixture {};
+
+TEST_F(HttpRequestTest, GzipRepliesAreDecodedWhetherAskedForOrNot) {
+    const std::string text = "{\"spot\":\"Lake Garda\",\"wind\":[12,14,18]}";
+    server().setReply("/gz", gzipReplyWith(text));
+    for (bool allowCompressed : {true, false}) {
+        SCOPED_TRACE(allowCompressed ? "asked for gzip" : "gzip unasked");
+        server().clearRecordedRequests();
+        auto request = requestFor("/gz");
+        request->setAllowCompressedResponse(allowCompressed);
+
+        auto deliveries = run(request);
+
+        EXPECT_EQ(deliveries->successes, 1);
+        EXPECT_EQ(request->responseData(), text);
+        const auto recorded = server().recordedRequests("/gz");
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].header("accept-encoding"), allowCompressed ? "gzip" : "");
+    }
+}
+
+TEST_F(HttpRequestTest, HttpErrorStatusIsDeliveredAsAReply) {
+    server().setReply("/broken", replyWith("{}"));
+    server().injectFault("/broken", standin::Fault{.httpStatus = 500});
+    auto request = requestFor("/broken");
+
+    auto deliveries = run(request);
+
+    EXPECT_EQ(deliveries->successes, 1);
+    EXPECT_EQ(deliveries->failures, 0);
+    EXPECT_EQ(request->responseStatusCode(), 500);
+    EXPECT_FALSE(request->error().has_value());
+}
+
+TEST_F(HttpRequestTest, TimedOutTransferIsRetriedThenFails) {
+    server().setReply("/slow", replyWith("{}"));
+    server().injectFault("/slow", standin::Fault{.delaySeconds = 2.0});
+    auto request = requestFor("/slow");
+    request->setTimeoutSeconds(0.2);
+    request->setNumberOfTimesToRetryOnTimeout(2);
+
+    auto deliveries = run(request);
+
+    EXPECT_EQ(deliveries->failures, 1);
+    EXPECT_EQ(deliveries->successes, 0);
+    ASSERT_TRUE(request->error().has_value());
+    EXPECT_EQ(request->error()->code, HttpError::Code::TimedOut);
+    EXPECT_EQ(request->retryCount(), 2);
+    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().requestCount("/slow") == 3; }));
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(standin::Server&)> prepare;
+    // A path on the stand-in server, or a whole URL.
+    std::string target;
+    HttpError::Code expected;
+    std::size_t requestsReachingServer;
+};
+
+TEST_F(HttpRequestTest, NoReplyReachesOnlyTheFailureCallback) {
+    const auto nothing = [](standin::Server&) {};
+    const FailureCase cases[] = {
+        {"dropped connection, not retried",
+         [](standin::Server& s) {
+             s.setReply("/drop", replyWith("{}"));
+             s.injectFault("/drop", standin::Fault{.dropConnection = true});
+         },
+         "/drop", HttpError::Code::ConnectionFailure, 1},
+        {"redirect to a file URL",
+         [](standin::Server& s) { s.setReply("/to-file", redirectTo("file:///etc/hostname")); }, "/to-file",
+         HttpError::Code::UnsupportedScheme, 1},
+        {"ftp URL", nothing, "ftp://127.0.0.1/x", HttpError::Code::UnsupportedScheme, 0},
+        {"no URL", nothing, "", HttpError::Code::InvalidUrl, 0},
+        {"nobody listening", nothing, "http://127.0.0.1:1/nothing", HttpError::Code::ConnectionFailure, 0},
+    };
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.name);
+        server().clearRecordedRequests();
+        failure.prepare(server());
+        auto request =
+            HttpRequest::make(failure.target.starts_with("/") ? url(failure.target) : failure.target);
+        request->setDownloadCache(nullptr);
+        request->setNumberOfTimesToRetryOnTimeout(3);
+
+        auto deliveries = run(request);
+
+        EXPECT_EQ(deliveries->failures, 1);
+        EXPECT_EQ(deliveries->successes, 0);
+        EXPECT_TRUE(deliveries->onMainThread);
+        ASSERT_TRUE(request->error().has_value());
+        EXPECT_EQ(request->error()->code, failure.expected) << request->error()->description();
+        EXPECT_EQ(request->retryCount(), 0);
+        EXPECT_EQ(server().recordedRequests().size(), failure.requestsReachingServer);
+    }
+}
+
+TEST_F(HttpRequestTest, RedirectKeepsTheUrlTheTransferStartedWith) {
+    server().setReply("/target", replyWith("here"));
+    server().setReply("/moved", redirectTo(url("/target"), 301));
+    auto request = requestFor("/moved");
+
+    run(request);
+
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(request->responseData(), "here");
+    EXPECT_EQ(request->originalUrl(), url("/moved"));
+    EXPECT_EQ(request->finalUrl(), url("/target"));
+}
+
+TEST_F(HttpRequestTest, PostSendsMethodBodyAndHeadersAndReadsReplyHeadersInAnyCase) {
+    server().setReply("/form", replyWith("{}", 200, {{"X-Station-Id", "42"}}));
+    auto request = requestFor("/form");
+    request->setMethod("POST");
+    request->setBody("name=Lake%20Garda&wind=12");
+    request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+
+    run(request);
+
+    const auto recorded = server().recordedRequests("/form");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].method, "POST");
+    EXPECT_EQ(recorded[0].body, "name=Lake%20Garda&wind=12");
+    EXPECT_EQ(recorded[0].header("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(request->responseHeaders().value("x-station-id"), "42");
+    EXPECT_EQ(request->responseHeaders().value("X-STATION-ID"), "42");
+}
+
+TEST_F(HttpRequestTest, ResponseStringIsUtf8WhateverCharsetTheServerDeclares) {
+    struct Case {
+        const char* contentType;
+        std::string body;
+    };
+    const std::string utf8 = "Z\xc3\xbcrich";
+    const Case cases[] = {
+        {"text/plain; charset=ISO-8859-1", "Z\xfcrich"},
+        {"text/plain; charset=utf-8", utf8},
+        {"application/json", utf8},
+    };
+    for (const auto& charsetCase : cases) {
+        SCOPED_TRACE(charsetCase.contentType);
+        standin::Reply reply = replyWith(charsetCase.body);
+        reply.contentType = charsetCase.contentType;
+        server().setReply("/text", reply);
+        auto request = requestFor("/text");
+
+        run(request);
+
+        EXPECT_EQ(request->responseData(), charsetCase.body);
+        EXPECT_EQ(request->responseString(), utf8);
+    }
+}
+
+TEST_F(HttpRequestTest, CancelledBeforeStartNeverReachesTheServer) {
+    server().setReply("/never", replyWith("{}"));
+    auto request = requestFor("/never");
+    auto deliveries = watch(*request);
+    request->cancel();
+
+    queue().addOperation(request);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return request->isFinished(); }));
+    fnd::MainLoop::main().runPending();
+
+    EXPECT_EQ(deliveries->total(), 0);
+    EXPECT_EQ(server().requestCount("/never"), 0u);
+}
+
+TEST_F(HttpRequestTest, CancelledDuringTransferStopsAndDeliversNothing) {
+    server().setReply("/slow", replyWith("{}"));
+    server().injectFault("/slow", standin::Fault{.delaySeconds = 5.0});
+    auto request = requestFor("/slow");
+    auto deliveries = watch(*request);
+
+    queue().addOperation(request);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().requestCount("/slow") == 1; }));
+    request->cancel();
+
+    // Well before the server's delay ends.
+    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return request->isFinished(); }, 3.0));
+    fnd::MainLoop::main().runPending();
+    EXPECT_EQ(deliveries->total(), 0);
+}
+
+TEST_F(HttpRequestTest, CancelledAfterTheReplyButBeforeDeliveryDeliversNothing) {
+    server().setReply("/quick", replyWith("{}"));
+    auto request = requestFor("/quick");
+    auto deliveries = watch(*request);
+
+    queue().addOperation(request);
+    // The worker has posted the delivery; the main loop has not run it yet.
+    queue().waitUntilAllOperationsAreFinished();
+    request->cancel();
+    fnd::MainLoop::main().runPending();
+
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(deliveries->total(), 0);
+}
+
+// A request class that builds its result on the worker thread, as the
+// application's request classes do.
+class CountingRequest : public HttpRequest {
+public:
+    using HttpRequest::HttpRequest;
+    std::size_t commas = 0;
+    bool parsedOffMainThread = false;
+    bool throwWhileParsing = false;
+
+protected:
+    void requestFinished() override {
+        parsedOffMainThread = !fnd::MainLoop::main().isMainThread();
+        if (throwWhileParsing) {
+            throw std::runtime_error("unexpected reply");
+        }
+        commas = static_cast<std::size_t>(std::count(responseData().begin(), responseData().end(), ','));
+        HttpRequest::requestFinished();
+    }
+};
+
+TEST_F(HttpRequestTest, ReplyHookRunsOnTheWorkerBeforeTheSuccessCallback) {
+    server().setReply("/list", replyWith("[1,2,3,4]"));
+    auto request = std::make_shared<CountingRequest>(url("/list"));
+    request->setDownloadCache(nullptr);
+    std::size_t commasSeenByCallback = 0;
+    request->setOnSuccess([&](HttpRequest& finished) {
+        commasSeenByCallback = static_cast<CountingRequest&>(finished).commas;
+    });
+    bool failed = false;
+    request->setOnFailure([&](HttpRequest&) { failed = true; });
+
+    queue().addOperation(request);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return commasSeenByCallback > 0 || failed; }));
+
+    EXPECT_TRUE(request->parsedOffMainThread);
+    EXPECT_EQ(commasSeenByCallback, 3u);
+}
+
+TEST_F(HttpRequestTest, ReplyHookThatThrowsStillDeliversTheReply) {
+    server().setReply("/list", replyWith("[1,2]"));
+    auto request = std::make_shared<CountingRequest>(url("/list"));
+    request->setDownloadCache(nullptr);
+    request->throwWhileParsing = true;
+
+    auto deliveries = run(request);
+
+    EXPECT_EQ(deliveries->successes, 1);
+    EXPECT_EQ(request->responseData(), "[1,2]");
+}
+
+TEST_F(HttpRequestTest, StartSynchronousRunsTheHookButNoCallbacks) {
+    server().setReply("/sync", replyWith("[1,2,3]"));
+    CountingRequest request(url("/sync"));
+    request.setDownloadCache(nullptr);
+    auto deliveries = watch(request);
+
+    request.startSynchronous();
+    fnd::MainLoop::main().runPending();
+
+    EXPECT_EQ(request.responseStatusCode(), 200);
+    EXPECT_EQ(request.responseData(), "[1,2,3]");
+    EXPECT_EQ(request.commas, 2u);
+    EXPECT_EQ(deliveries->total(), 0);
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace standin {
+
+// A misbehaviour of the server for the requests that match a fault's path.
+// The delay comes first; then, in this order of precedence, a dropped
+// connection, or a reply made of the status and body faults. A fault that only
+// delays lets the route answer as usual afterwards.
+struct Fault {
+    // Real seconds the worker waits before answering; stop() cuts it short.
+    double delaySeconds = 0.0;
+    // 0 keeps the status; otherwise the reply has this HTTP status and, unless
+    // a body fault says otherwise, a small HTML error page as its body.
+    int httpStatus = 0;
+    // The body "{not json".
+    bool malformedBody = false;
+    bool emptyBody = false;
+    // Closes the connection without sending a byte of the reply.
+    bool dropConnection = false;
+    // How many matching requests the fault applies to; -1 until cleared.
+    int times = -1;
+};
+
+} // namespace standin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace standin {
+
+class Server;
+
+// One service of the maker's REST server ("session", "spot", ...): a class
+// that answers the methods of that service from its own files of the data set.
+class Service {
+public:
+    virtual ~Service() = default;
+
+    // Adds the service's routes to `server`. The server keeps the service
+    // alive as long as its routes, so routes may refer to the service itself.
+    virtual void registerRoutes(Server& server) = 0;
+
+    // "/krengine/rest/<service>/<method>", the path of one REST method.
+    static std::string restPath(std::string_view service, std::string_view method);
+};
+
+} // namespace standin
