@@ -1,0 +1,101 @@
+#include "platform/ui/AlertPanel.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+namespace ui {
+
+AlertPanel::AlertPanel() {
+    setOpaque(false);
+}
+
+long AlertPanel::addButtonWithTitle(std::string title) {
+    titles_.push_back(std::move(title));
+    invalidateButtons();
+    return numberOfButtons() - 1;
+}
+
+std::string AlertPanel::buttonTitleAtIndex(long index) const {
+    return index >= 0 && index < numberOfButtons() ? titles_[static_cast<size_t>(index)] : std::string();
+}
+
+void AlertPanel::invalidateButtons() {
+    buttonsDirty_ = true;
+    setNeedsLayout();
+}
+
+const std::vector<std::shared_ptr<Button>>& AlertPanel::buttons() {
+    if (!buttonsDirty_) {
+        return buttons_;
+    }
+    buttonsDirty_ = false;
+    for (const auto& button : buttons_) {
+        button->removeFromSuperview();
+    }
+    buttons_.clear();
+    for (long index = 0; index < numberOfButtons(); ++index) {
+        auto button = std::make_shared<Button>(ButtonType::Custom);
+        button->setTitle(titles_[static_cast<size_t>(index)]);
+        button->setTitleColor(gfx::Color::withRGB255(0, 122, 255));
+        button->setTitleColor(gfx::Color::withRGB255(0, 122, 255, 0.3), ControlState::Highlighted);
+        button->titleLabel()->setFont(index == cancelIndex_ ? gfx::Font::boldSystemFont(17)
+                                                            : gfx::Font::systemFont(17));
+        styleButton(*button, index);
+        button->addTarget(
+            [index](Control& sender) {
+                if (auto panel = std::dynamic_pointer_cast<AlertPanel>(sender.superview())) {
+                    panel->pressButton(index);
+                }
+            },
+            ControlEvent::TouchUpInside);
+        addSubview(button);
+        buttons_.push_back(button);
+    }
+    return buttons_;
+}
+
+std::shared_ptr<Button> AlertPanel::buttonAtIndex(long index) const {
+    const_cast<AlertPanel*>(this)->buttons();
+    return index >= 0 && index < static_cast<long>(buttons_.size()) ? buttons_[static_cast<size_t>(index)]
+                                                                    : nullptr;
+}
+
+void AlertPanel::show() {
+    if (shown_) {
+        return;
+    }
+    auto self = std::static_pointer_cast<AlertPanel>(weak_from_this().lock());
+    if (!self) {
+        return;
+    }
+    willPresent();
+    shown_ = true;
+    Application::shared().showAlertPanel(self);
+    didPresent();
+}
+
+void AlertPanel::dismissWithClickedButtonIndex(long index, bool) {
+    if (!shown_) {
+        return;
+    }
+    const auto keep = weak_from_this().lock();
+    willDismiss(index);
+    shown_ = false;
+    endEditing(true);
+    Application::shared().removeAlertPanel(*this);
+    didDismiss(index);
+}
+
+void AlertPanel::pressButton(long index) {
+    if (index < 0 || index >= numberOfButtons()) {
+        return;
+    }
+    const auto keep = weak_from_this().lock();
+    clickedButton(index);
+    if (shown_) {
+        dismissWithClickedButtonIndex(index, true);
+    }
+}
+
+} // namespace ui

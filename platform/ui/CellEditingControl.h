@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+#include "platform/ui/TableViewTypes.h"
+
+namespace ui {
+
+// The round delete or insert control at the left of a cell in editing
+// mode, and the grip of a movable row.
+class CellEditingControl : public Control {
+public:
+    enum class Kind { Delete, Insert, Reorder };
+
+    explicit CellEditingControl(Kind kind);
+
+    std::string className() const override;
+    Kind kind() const { return kind_; }
+
+    void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
+    std::string description() const override;
+
+private:
+    Kind kind_;
+};
+
+} // namespace ui

@@ -1,0 +1,201 @@
+#include "platform/ui/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/Describe.h"
+#include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/Touch.h"
+
+namespace ui {
+
+namespace {
+constexpr double kScrollAnimationDuration = 0.3;
+} // namespace
+
+ScrollView::ScrollView(const gfx::Rect& frame) : View(frame) {
+    setClipsToBounds(true);
+}
+
+std::string ScrollView::className() const {
+    return "ScrollView";
+}
+
+void ScrollView::setContentSize(gfx::Size size) {
+    if (size == contentSize_) {
+        return;
+    }
+    contentSize_ = size;
+    setNeedsLayout();
+}
+
+void ScrollView::setContentInset(const gfx::EdgeInsets& insets) {
+    contentInset_ = insets;
+    setNeedsLayout();
+}
+
+void ScrollView::setBounds(const gfx::Rect& bounds) {
+    const gfx::Point before = contentOffset();
+    View::setBounds(bounds);
+    if (contentOffset() != before) {
+        setNeedsLayout();
+        notifyDidScroll();
+    }
+}
+
+void ScrollView::notifyDidScroll() {
+    if (auto d = delegate()) {
+        d->scrollViewDidScroll(*this);
+    }
+}
+
+void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
+    const std::shared_ptr<View> keep = weak_from_this().lock();
+    setBounds({offset, bounds().size});
+    if (!animated) {
+        return;
+    }
+    Animator::shared().record({"scroll", kScrollAnimationDuration, 0, {weak_from_this()}, {}});
+    const unsigned long token = ++scrollAnimationToken_;
+    std::weak_ptr<View> weak = weak_from_this();
+    Animator::runAfter(kScrollAnimationDuration, [weak, token] {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self || self->scrollAnimationToken_ != token) {
+            return;
+        }
+        if (auto d = self->delegate()) {
+            d->scrollViewDidEndScrollingAnimation(*self);
+        }
+    });
+}
+
+gfx::Point ScrollView::minimumContentOffset() const {
+    return {-contentInset_.left, -contentInset_.top};
+}
+
+gfx::Point ScrollView::maximumContentOffset() const {
+    const gfx::Point minimum = minimumContentOffset();
+    return {std::max(minimum.x, contentSize_.width + contentInset_.right - bounds().width()),
+            std::max(minimum.y, contentSize_.height + contentInset_.bottom - bounds().height())};
+}
+
+gfx::Point ScrollView::clampedContentOffset(gfx::Point offset) const {
+    const gfx::Point minimum = minimumContentOffset();
+    const gfx::Point maximum = maximumContentOffset();
+    return {std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y)};
+}
+
+void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
+    const gfx::Rect visible = bounds();
+    gfx::Point offset = visible.origin;
+    if (rect.minX() < visible.minX()) {
+        offset.x = rect.minX();
+    } else if (rect.maxX() > visible.maxX()) {
+        offset.x = rect.maxX() - visible.width();
+    }
+    if (rect.minY() < visible.minY()) {
+        offset.y = rect.minY();
+    } else if (rect.maxY() > visible.maxY()) {
+        offset.y = rect.maxY() - visible.height();
+    }
+    offset = clampedContentOffset(offset);
+    if (offset != visible.origin) {
+        setContentOffset(offset, animated);
+    }
+}
+
+gfx::Point ScrollView::targetOffsetForUserScroll(gfx::Point proposed) const {
+    gfx::Point target = clampedContentOffset(proposed);
+    if (!pagingEnabled_) {
+        return target;
+    }
+    const gfx::Size page = bounds().size;
+    if (page.width > 0) {
+        target.x = std::round(target.x / page.width) * page.width;
+    }
+    if (page.height > 0) {
+        target.y = std::round(target.y / page.height) * page.height;
+    }
+    return clampedContentOffset(target);
+}
+
+void ScrollView::scrollByUser(gfx::Point offset) {
+    if (!scrollEnabled_) {
+        return;
+    }
+    const std::shared_ptr<View> keep = weak_from_this().lock();
+    dragging_ = true;
+    if (auto d = delegate()) {
+        d->scrollViewWillBeginDragging(*this);
+    }
+    setContentOffset(clampedContentOffset(offset));
+    endDrag();
+}
+
+void ScrollView::endDrag() {
+    dragging_ = false;
+    if (auto d = delegate()) {
+        d->scrollViewDidEndDragging(*this, true);
+    }
+    decelerating_ = true;
+    if (auto d = delegate()) {
+        d->scrollViewWillBeginDecelerating(*this);
+    }
+    setContentOffset(targetOffsetForUserScroll(contentOffset()));
+    decelerating_ = false;
+    if (auto d = delegate()) {
+        d->scrollViewDidEndDecelerating(*this);
+    }
+}
+
+void ScrollView::touchesBegan(const Touch& touch) {
+    tracking_ = true;
+    touchBecameDrag_ = false;
+    touchStart_ = touch.windowLocation;
+    offsetAtTouchStart_ = contentOffset();
+}
+
+void ScrollView::touchesMoved(const Touch& touch) {
+    if (!tracking_ || !scrollEnabled_) {
+        return;
+    }
+    const gfx::Point delta = touch.windowLocation - touchStart_;
+    if (!touchBecameDrag_) {
+        if (std::hypot(delta.x, delta.y) < kDragThreshold) {
+            return;
+        }
+        touchBecameDrag_ = true;
+        dragging_ = true;
+        if (auto d = delegate()) {
+            d->scrollViewWillBeginDragging(*this);
+        }
+    }
+    setContentOffset(clampedContentOffset(offsetAtTouchStart_ - delta));
+}
+
+void ScrollView::touchesEnded(const Touch&) {
+    const std::shared_ptr<View> keep = weak_from_this().lock();
+    tracking_ = false;
+    if (dragging_) {
+        endDrag();
+    }
+}
+
+void ScrollView::touchesCancelled(const Touch&) {
+    tracking_ = false;
+    if (dragging_) {
+        endDrag();
+    }
+}
+
+std::string ScrollView::description() const {
+    const gfx::Point offset = contentOffset();
+    std::string text = View::description();
+    if (offset != gfx::Point()) {
+        text += " offset=(" + describeNumber(offset.x) + "," + describeNumber(offset.y) + ")";
+    }
+    return text;
+}
+
+} // namespace ui

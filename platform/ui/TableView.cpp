@@ -1,0 +1,1045 @@
+#include "platform/ui/TableView.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Describe.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/Touch.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kPlainTitleHeight = 22;
+constexpr double kGroupedHeaderTitleHeight = 38;
+constexpr double kGroupedFooterTitleHeight = 30;
+constexpr double kGroupedSpacing = 10;
+
+template <class T> void sortUnique(std::vector<T>& values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+template <class T> bool contains(const std::vector<T>& sorted, const T& value) {
+    return std::binary_search(sorted.begin(), sorted.end(), value);
+}
+
+} // namespace
+
+TableView::TableView(const gfx::Rect& frame, TableViewStyle style)
+    : ScrollView(frame), style_(style),
+      sectionHeaderHeight_(style == TableViewStyle::Plain ? kPlainTitleHeight : kGroupedSpacing),
+      sectionFooterHeight_(style == TableViewStyle::Plain ? kPlainTitleHeight : kGroupedSpacing) {
+    setBackgroundColor(style == TableViewStyle::Plain ? gfx::Color::whiteColor()
+                                                      : gfx::Color::withWhite(0.94));
+    setAlwaysBounceVertical(true);
+}
+
+TableView::~TableView() = default;
+
+std::string TableView::className() const {
+    return "TableView";
+}
+
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+    dataSource_ = std::move(dataSource);
+    loaded_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+    delegate_ = delegate;
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
+    loaded_ = false;
+    setNeedsLayout();
+}
+
+// ---- appearance ------------------------------------------------------------------------
+
+void TableView::setRowHeight(double height) {
+    rowHeight_ = std::max(height, 0.0);
+    loaded_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setSectionHeaderHeight(double height) {
+    sectionHeaderHeight_ = std::max(height, 0.0);
+    loaded_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setSectionFooterHeight(double height) {
+    sectionFooterHeight_ = std::max(height, 0.0);
+    loaded_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
+    separatorStyle_ = style;
+    for (const auto& [path, cell] : cells_) {
+        configureCell(*cell, path);
+    }
+}
+
+void TableView::setSeparatorColor(const gfx::Color& color) {
+    separatorColor_ = color;
+    for (const auto& [path, cell] : cells_) {
+        configureCell(*cell, path);
+    }
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    if (backgroundView_ && backgroundView_->superview().get() == this) {
+        backgroundView_->removeFromSuperview();
+    }
+    backgroundView_ = std::move(view);
+    if (backgroundView_) {
+        backgroundView_->setUserInteractionEnabled(false);
+        insertSubview(backgroundView_, 0);
+    }
+    setNeedsLayout();
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    if (tableHeaderView_ && tableHeaderView_->superview().get() == this) {
+        tableHeaderView_->removeFromSuperview();
+    }
+    tableHeaderView_ = std::move(view);
+    if (tableHeaderView_) {
+        addSubview(tableHeaderView_);
+    }
+    if (loaded_) {
+        rebuildGeometry();
+    }
+    setNeedsLayout();
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    if (tableFooterView_ && tableFooterView_->superview().get() == this) {
+        tableFooterView_->removeFromSuperview();
+    }
+    tableFooterView_ = std::move(view);
+    if (tableFooterView_) {
+        addSubview(tableFooterView_);
+    }
+    setNeedsLayout();
+}
+
+// ---- loading -------------------------------------------------------------------------------
+
+void TableView::ensureLoaded() {
+    if (!loaded_) {
+        loaded_ = true;
+        rebuildGeometry();
+    }
+}
+
+void TableView::rebuildGeometry() {
+    const auto keep = weak_from_this().lock();
+    const auto source = dataSource();
+    const auto d = tableDelegate();
+    const bool plain = style_ == TableViewStyle::Plain;
+    const long count = source ? std::max(0L, source->numberOfSectionsInTableView(*this)) : 0;
+    std::vector<Section> sections(static_cast<size_t>(count));
+    double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    for (long s = 0; s < count; ++s) {
+        Section& section = sections[static_cast<size_t>(s)];
+        section.top = y;
+        const long rows = std::max(0L, source->tableViewNumberOfRowsInSection(*this, s));
+        section.headerTitle = source->tableViewTitleForHeaderInSection(*this, s);
+        section.footerTitle = source->tableViewTitleForFooterInSection(*this, s);
+
+        double header = d ? d->tableViewHeightForHeaderInSection(*this, s) : kAutomaticDimension;
+        if (header < 0) {
+            section.headerView = d ? d->tableViewViewForHeaderInSection(*this, s) : nullptr;
+            header = section.headerView    ? sectionHeaderHeight_
+                     : section.headerTitle ? (plain ? kPlainTitleHeight : kGroupedHeaderTitleHeight)
+                     : plain               ? 0
+                                           : kGroupedSpacing;
+        }
+        section.headerHeight = header;
+        y += header;
+        section.rowTops.reserve(static_cast<size_t>(rows));
+        section.rowHeights.reserve(static_cast<size_t>(rows));
+        for (long r = 0; r < rows; ++r) {
+            const double height = d ? d->tableViewHeightForRowAtIndexPath(*this, {s, r}) : rowHeight_;
+            section.rowTops.push_back(y);
+            section.rowHeights.push_back(std::max(height, 0.0));
+            y += std::max(height, 0.0);
+        }
+        section.rowsBottom = y;
+        double footer = d ? d->tableViewHeightForFooterInSection(*this, s) : kAutomaticDimension;
+        if (footer < 0) {
+            section.footerView = d ? d->tableViewViewForFooterInSection(*this, s) : nullptr;
+            footer = section.footerView    ? sectionFooterHeight_
+                     : section.footerTitle ? (plain ? kPlainTitleHeight : kGroupedFooterTitleHeight)
+                     : plain               ? 0
+                                           : kGroupedSpacing;
+        }
+        section.footerHeight = footer;
+        y += footer;
+        section.bottom = y;
+    }
+    sections_ = std::move(sections);
+    // Cells of rows that no longer exist go.
+    const auto shown = cells_;
+    for (const auto& [path, cell] : shown) {
+        if (!isValid(path)) {
+            dropCell(path, true);
+        }
+    }
+    if (selected_ && !isValid(*selected_)) {
+        selected_.reset();
+    }
+    setContentSize({bounds().width(), contentHeight()});
+    setNeedsLayout();
+}
+
+double TableView::contentHeight() const {
+    double height = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0)
+                                      : sections_.back().bottom;
+    if (tableFooterView_) {
+        height += tableFooterView_->frame().height();
+    }
+    return height;
+}
+
+bool TableView::isValid(const IndexPath& path) const {
+    return path.section >= 0 && path.section < static_cast<long>(sections_.size()) && path.row >= 0 &&
+           path.row < static_cast<long>(sections_[static_cast<size_t>(path.section)].rowTops.size());
+}
+
+void TableView::reloadData() {
+    const auto keep = weak_from_this().lock();
+    pending_ = Pending{};
+    dropAllCells();
+    dropSupplementaryViews();
+    selected_.reset();
+    loaded_ = true;
+    rebuildGeometry();
+    record({TableViewUpdate::Kind::ReloadData, {}, {}, TableViewRowAnimation::None, false});
+}
+
+long TableView::numberOfSections() {
+    ensureLoaded();
+    return static_cast<long>(sections_.size());
+}
+
+long TableView::numberOfRowsInSection(long section) {
+    ensureLoaded();
+    if (section < 0 || section >= static_cast<long>(sections_.size())) {
+        return 0;
+    }
+    return static_cast<long>(sections_[static_cast<size_t>(section)].rowTops.size());
+}
+
+void TableView::record(TableViewUpdate update) {
+    updates_.push_back(std::move(update));
+}
+
+// ---- updates ----------------------------------------------------------------------------------
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                       TableViewRowAnimation animation) {
+    record({TableViewUpdate::Kind::ReloadRows,
+            indexPaths,
+            {},
+            animation,
+            animation != TableViewRowAnimation::None});
+    pending_.reloadRows.insert(pending_.reloadRows.end(), indexPaths.begin(), indexPaths.end());
+    if (updateDepth_ == 0) {
+        applyPending();
+    }
+}
+
+void TableView::reloadSections(const std::vector<long>& sections, TableViewRowAnimation animation) {
+    record({TableViewUpdate::Kind::ReloadSections,
+            {},
+            sections,
+            animation,
+            animation != TableViewRowAnimation::None});
+    pending_.reloadSections.insert(pending_.reloadSections.end(), sections.begin(), sections.end());
+    if (updateDepth_ == 0) {
+        applyPending();
+    }
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                       TableViewRowAnimation animation) {
+    record({TableViewUpdate::Kind::InsertRows,
+            indexPaths,
+            {},
+            animation,
+            animation != TableViewRowAnimation::None});
+    pending_.insertRows.insert(pending_.insertRows.end(), indexPaths.begin(), indexPaths.end());
+    if (updateDepth_ == 0) {
+        applyPending();
+    }
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
+                                       TableViewRowAnimation animation) {
+    record({TableViewUpdate::Kind::DeleteRows,
+            indexPaths,
+            {},
+            animation,
+            animation != TableViewRowAnimation::None});
+    pending_.deleteRows.insert(pending_.deleteRows.end(), indexPaths.begin(), indexPaths.end());
+    if (updateDepth_ == 0) {
+        applyPending();
+    }
+}
+
+void TableView::insertSections(const std::vector<long>& sections, TableViewRowAnimation animation) {
+    record({TableViewUpdate::Kind::InsertSections,
+            {},
+            sections,
+            animation,
+            animation != TableViewRowAnimation::None});
+    pending_.insertSections.insert(pending_.insertSections.end(), sections.begin(), sections.end());
+    if (updateDepth_ == 0) {
+        applyPending();
+    }
+}
+
+void TableView::deleteSections(const std::vector<long>& sections, TableViewRowAnimation animation) {
+    record({TableViewUpdate::Kind::DeleteSections,
+            {},
+            sections,
+            animation,
+            animation != TableViewRowAnimation::None});
+    pending_.deleteSections.insert(pending_.deleteSections.end(), sections.begin(), sections.end());
+    if (updateDepth_ == 0) {
+        applyPending();
+    }
+}
+
+void TableView::beginUpdates() {
+    ++updateDepth_;
+}
+
+void TableView::endUpdates() {
+    if (updateDepth_ == 0) {
+        return;
+    }
+    if (--updateDepth_ == 0) {
+        applyPending();
+    }
+}
+
+void TableView::applyPending() {
+    const auto keep = weak_from_this().lock();
+    Pending p = std::move(pending_);
+    pending_ = Pending{};
+    if (!loaded_) {
+        return;
+    }
+    sortUnique(p.deleteRows);
+    sortUnique(p.insertRows);
+    sortUnique(p.reloadRows);
+    sortUnique(p.deleteSections);
+    sortUnique(p.insertSections);
+    sortUnique(p.reloadSections);
+
+    auto mapSection = [&](long old) -> std::optional<long> {
+        if (contains(p.deleteSections, old)) {
+            return std::nullopt;
+        }
+        long s =
+            old - static_cast<long>(std::lower_bound(p.deleteSections.begin(), p.deleteSections.end(), old) -
+                                    p.deleteSections.begin());
+        for (long inserted : p.insertSections) {
+            if (inserted <= s) {
+                ++s;
+            }
+        }
+        return s;
+    };
+    auto mapRow = [&](const IndexPath& old) -> std::optional<IndexPath> {
+        if (contains(p.reloadSections, old.section) || contains(p.deleteRows, old) ||
+            contains(p.reloadRows, old)) {
+            return std::nullopt;
+        }
+        const auto section = mapSection(old.section);
+        if (!section) {
+            return std::nullopt;
+        }
+        long row = old.row - static_cast<long>(std::count_if(
+                                 p.deleteRows.begin(), p.deleteRows.end(), [&](const IndexPath& d) {
+                                     return d.section == old.section && d.row < old.row;
+                                 }));
+        for (const IndexPath& inserted : p.insertRows) {
+            if (inserted.section == *section && inserted.row <= row) {
+                ++row;
+            }
+        }
+        return IndexPath{*section, row};
+    };
+
+    std::vector<long> oldCounts;
+    for (const Section& section : sections_) {
+        oldCounts.push_back(static_cast<long>(section.rowTops.size()));
+    }
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
+    const auto shown = cells_;
+    for (const auto& [path, cell] : shown) {
+        if (auto target = mapRow(path)) {
+            moved[*target] = cell;
+        } else {
+            dropCell(path, true);
+        }
+    }
+    cells_ = std::move(moved);
+    if (selected_) {
+        selected_ = mapRow(*selected_);
+    }
+    dropSupplementaryViews();
+    rebuildGeometry();
+
+    bool consistent = static_cast<long>(sections_.size()) == static_cast<long>(oldCounts.size()) -
+                                                                 static_cast<long>(p.deleteSections.size()) +
+                                                                 static_cast<long>(p.insertSections.size());
+    for (long old = 0; consistent && old < static_cast<long>(oldCounts.size()); ++old) {
+        const auto now = mapSection(old);
+        if (!now || contains(p.reloadSections, old)) {
+            continue;
+        }
+        const long deleted = std::count_if(p.deleteRows.begin(), p.deleteRows.end(),
+                                           [&](const IndexPath& d) { return d.section == old; });
+        const long inserted = std::count_if(p.insertRows.begin(), p.insertRows.end(),
+                                            [&](const IndexPath& i) { return i.section == *now; });
+        consistent = *now < static_cast<long>(sections_.size()) &&
+                     static_cast<long>(sections_[static_cast<size_t>(*now)].rowTops.size()) ==
+                         oldCounts[static_cast<size_t>(old)] - deleted + inserted;
+    }
+    if (!consistent) {
+        fnd::Log::warning("table view: the data source's counts do not match the rows inserted and deleted; "
+                          "reloading all rows");
+        reloadData();
+        return;
+    }
+    setNeedsLayout();
+}
+
+void TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
+    ensureLoaded();
+    record({TableViewUpdate::Kind::MoveRow, {from, to}, {}, TableViewRowAnimation::None, false});
+    auto map = [&](const IndexPath& path) {
+        if (path == from) {
+            return to;
+        }
+        IndexPath moved = path;
+        if (moved.section == from.section && moved.row > from.row) {
+            --moved.row;
+        }
+        if (moved.section == to.section && moved.row >= to.row) {
+            ++moved.row;
+        }
+        return moved;
+    };
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
+    for (const auto& [path, cell] : cells_) {
+        moved[map(path)] = cell;
+    }
+    cells_ = std::move(moved);
+    if (selected_) {
+        selected_ = map(*selected_);
+    }
+    rebuildGeometry();
+}
+
+// ---- cells -------------------------------------------------------------------------------------
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    auto& pool = reusePool_[identifier];
+    if (!pool.empty()) {
+        auto cell = pool.back();
+        pool.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    auto factory = factories_.find(identifier);
+    return factory != factories_.end() && factory->second ? factory->second() : nullptr;
+}
+
+void TableView::registerCellFactory(const std::string& identifier,
+                                    std::function<std::shared_ptr<TableViewCell>()> factory) {
+    factories_[identifier] = std::move(factory);
+}
+
+void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
+    if (cell->reuseIdentifier().empty()) {
+        return;
+    }
+    auto& pool = reusePool_[cell->reuseIdentifier()];
+    if (std::find(pool.begin(), pool.end(), cell) == pool.end()) {
+        pool.push_back(cell);
+    }
+}
+
+void TableView::dropCell(const IndexPath& path, bool enqueueCell) {
+    auto found = cells_.find(path);
+    if (found == cells_.end()) {
+        return;
+    }
+    const auto cell = found->second;
+    cells_.erase(found);
+    if (cell->superview().get() == this) {
+        cell->removeFromSuperview();
+    }
+    if (cell->isHighlighted()) {
+        cell->setHighlighted(false, false);
+    }
+    if (auto d = tableDelegate()) {
+        d->tableViewDidEndDisplayingCellForRowAtIndexPath(*this, *cell, path);
+    }
+    if (enqueueCell) {
+        enqueue(cell);
+    }
+}
+
+void TableView::dropAllCells() {
+    const auto shown = cells_;
+    for (const auto& [path, cell] : shown) {
+        dropCell(path, true);
+    }
+}
+
+void TableView::dropSupplementaryViews() {
+    for (auto* shown : {&shownHeaders_, &shownFooters_}) {
+        for (const auto& [section, view] : *shown) {
+            if (view->superview().get() == this) {
+                view->removeFromSuperview();
+            }
+        }
+        shown->clear();
+    }
+}
+
+std::shared_ptr<TableViewCell> TableView::obtainCell(const IndexPath& path) {
+    const auto source = dataSource();
+    auto cell = source ? source->tableViewCellForRowAtIndexPath(*this, path) : nullptr;
+    if (!cell) {
+        fnd::Log::warning("table view: the data source gave no cell for row " + std::to_string(path.row) +
+                          " of section " + std::to_string(path.section));
+        return std::make_shared<TableViewCell>();
+    }
+    if (!cell->reuseIdentifier().empty()) {
+        auto& pool = reusePool_[cell->reuseIdentifier()];
+        std::erase(pool, cell);
+    }
+    const bool shownElsewhere = std::any_of(cells_.begin(), cells_.end(), [&](const auto& entry) {
+        return entry.second == cell && entry.first != path;
+    });
+    if (shownElsewhere) {
+        fnd::Log::warning("table view: one cell was given for two rows; the second shows empty");
+        return std::make_shared<TableViewCell>();
+    }
+    return cell;
+}
+
+void TableView::configureCell(TableViewCell& cell, const IndexPath& path) {
+    const auto source = dataSource();
+    const auto d = tableDelegate();
+    const bool editable = source && source->tableViewCanEditRowAtIndexPath(*this, path);
+    const TableViewCellEditingStyle editingStyle =
+        editable
+            ? (d ? d->tableViewEditingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete)
+            : TableViewCellEditingStyle::None;
+    cell.applyTableSettings(separatorStyle_, separatorColor_, editingStyle);
+    cell.setShowsReorderControl(source && source->tableViewCanMoveRowAtIndexPath(*this, path));
+    cell.setShouldIndentWhileEditing(!d || d->tableViewShouldIndentWhileEditingRowAtIndexPath(*this, path));
+    if (cell.isEditing() != editing_) {
+        cell.setEditing(editing_, false);
+    }
+}
+
+void TableView::showCell(const IndexPath& path, const std::shared_ptr<TableViewCell>& cell) {
+    cells_[path] = cell;
+    configureCell(*cell, path);
+    cell->setFrame(rectForRowAtIndexPath(path));
+    // Cells sit in row order, so that dumps and lookups read top to bottom.
+    auto next = cells_.upper_bound(path);
+    auto at = cells_.find(path);
+    if (next != cells_.end() && next->second->superview().get() == this) {
+        insertSubviewBelow(cell, next->second);
+    } else if (at != cells_.begin() && std::prev(at)->second->superview().get() == this) {
+        insertSubviewAbove(cell, std::prev(at)->second);
+    } else {
+        insertSubview(cell, backgroundView_ && backgroundView_->superview().get() == this ? 1 : 0);
+    }
+    const bool selected = selected_ == path;
+    if (cell->isSelected() != selected) {
+        cell->setSelected(selected, false);
+    }
+    if (auto d = tableDelegate()) {
+        d->tableViewWillDisplayCellForRowAtIndexPath(*this, *cell, path);
+    }
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath) {
+    layoutIfNeeded();
+    auto found = cells_.find(indexPath);
+    return found == cells_.end() ? nullptr : found->second;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
+    layoutIfNeeded();
+    std::vector<std::shared_ptr<TableViewCell>> cells;
+    for (const auto& [path, cell] : cells_) {
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
+    layoutIfNeeded();
+    std::vector<IndexPath> paths;
+    for (const auto& [path, cell] : cells_) {
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+    for (const auto& [path, shown] : cells_) {
+        if (shown.get() == &cell) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(gfx::Point point) {
+    ensureLoaded();
+    return pathAt(point);
+}
+
+std::optional<IndexPath> TableView::pathAt(gfx::Point point) const {
+    if (point.x < 0 || point.x >= bounds().width()) {
+        return std::nullopt;
+    }
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        if (point.y < section.top + section.headerHeight || point.y >= section.rowsBottom) {
+            continue;
+        }
+        auto after = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), point.y);
+        if (after == section.rowTops.begin()) {
+            return std::nullopt;
+        }
+        const long row = static_cast<long>(after - section.rowTops.begin()) - 1;
+        return IndexPath{static_cast<long>(s), row};
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(long section) {
+    layoutIfNeeded();
+    auto found = shownHeaders_.find(section);
+    return found == shownHeaders_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<View> TableView::footerViewForSection(long section) {
+    layoutIfNeeded();
+    auto found = shownFooters_.find(section);
+    return found == shownFooters_.end() ? nullptr : found->second;
+}
+
+// ---- geometry ------------------------------------------------------------------------------------
+
+gfx::Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath) {
+    ensureLoaded();
+    if (!isValid(indexPath)) {
+        return {};
+    }
+    const Section& section = sections_[static_cast<size_t>(indexPath.section)];
+    const auto row = static_cast<size_t>(indexPath.row);
+    return {0, section.rowTops[row], bounds().width(), section.rowHeights[row]};
+}
+
+gfx::Rect TableView::rectForSection(long section) {
+    ensureLoaded();
+    if (section < 0 || section >= static_cast<long>(sections_.size())) {
+        return {};
+    }
+    const Section& s = sections_[static_cast<size_t>(section)];
+    return {0, s.top, bounds().width(), s.bottom - s.top};
+}
+
+gfx::Rect TableView::rectForHeaderInSection(long section) {
+    ensureLoaded();
+    if (section < 0 || section >= static_cast<long>(sections_.size())) {
+        return {};
+    }
+    const Section& s = sections_[static_cast<size_t>(section)];
+    return {0, s.top, bounds().width(), s.headerHeight};
+}
+
+gfx::Rect TableView::rectForFooterInSection(long section) {
+    ensureLoaded();
+    if (section < 0 || section >= static_cast<long>(sections_.size())) {
+        return {};
+    }
+    const Section& s = sections_[static_cast<size_t>(section)];
+    return {0, s.rowsBottom, bounds().width(), s.footerHeight};
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position,
+                                       bool animated) {
+    ensureLoaded();
+    if (!isValid(indexPath)) {
+        fnd::Log::warning("table view: cannot scroll to a row that does not exist");
+        return;
+    }
+    record({TableViewUpdate::Kind::ScrollToRow, {indexPath}, {}, TableViewRowAnimation::None, animated});
+    const gfx::Rect row = rectForRowAtIndexPath(indexPath);
+    const gfx::EdgeInsets inset = contentInset();
+    const double height = bounds().height();
+    const double visibleTop = contentOffset().y + inset.top;
+    const double visibleBottom = contentOffset().y + height - inset.bottom;
+    double y = contentOffset().y;
+    if (position == TableViewScrollPosition::None) {
+        if (row.minY() < visibleTop) {
+            position = TableViewScrollPosition::Top;
+        } else if (row.maxY() > visibleBottom) {
+            position = TableViewScrollPosition::Bottom;
+        }
+    }
+    switch (position) {
+    case TableViewScrollPosition::Top:
+        y = row.minY() - inset.top;
+        break;
+    case TableViewScrollPosition::Middle:
+        y = row.midY() - inset.top - (height - inset.top - inset.bottom) / 2;
+        break;
+    case TableViewScrollPosition::Bottom:
+        y = row.maxY() - height + inset.bottom;
+        break;
+    case TableViewScrollPosition::None:
+        break;
+    }
+    const gfx::Point target = clampedContentOffset({contentOffset().x, y});
+    if (target != contentOffset()) {
+        setContentOffset(target, animated);
+    }
+}
+
+// ---- layout ---------------------------------------------------------------------------------------
+
+void TableView::layoutSubviews() {
+    const auto keep = weak_from_this().lock();
+    ensureLoaded();
+    const gfx::Rect visible = bounds();
+    setContentSize({visible.width(), contentHeight()});
+    if (backgroundView_) {
+        backgroundView_->setFrame(visible);
+    }
+    if (tableHeaderView_) {
+        tableHeaderView_->setFrame({0, 0, visible.width(), tableHeaderView_->frame().height()});
+    }
+    if (tableFooterView_) {
+        const double top = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0)
+                                             : sections_.back().bottom;
+        tableFooterView_->setFrame({0, top, visible.width(), tableFooterView_->frame().height()});
+    }
+    layoutCells(visible);
+    layoutSupplementaryViews(visible);
+}
+
+void TableView::layoutCells(const gfx::Rect& visible) {
+    std::vector<IndexPath> wanted;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        if (section.rowsBottom < visible.minY() || section.top > visible.maxY()) {
+            continue;
+        }
+        auto first = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), visible.minY());
+        size_t row =
+            first == section.rowTops.begin() ? 0 : static_cast<size_t>(first - section.rowTops.begin()) - 1;
+        for (; row < section.rowTops.size() && section.rowTops[row] < visible.maxY(); ++row) {
+            const double top = section.rowTops[row];
+            const double height = section.rowHeights[row];
+            const bool onScreen = height > 0 ? top + height > visible.minY() : top >= visible.minY();
+            if (onScreen) {
+                wanted.push_back({static_cast<long>(s), static_cast<long>(row)});
+            }
+        }
+    }
+    const auto shown = cells_;
+    for (const auto& [path, cell] : shown) {
+        if (!std::binary_search(wanted.begin(), wanted.end(), path)) {
+            dropCell(path, true);
+        }
+    }
+    for (const IndexPath& path : wanted) {
+        if (!cells_.contains(path)) {
+            showCell(path, obtainCell(path));
+        }
+    }
+    for (const auto& [path, cell] : cells_) {
+        cell->setFrame(rectForRowAtIndexPath(path));
+    }
+}
+
+std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool header) const {
+    const bool plain = style_ == TableViewStyle::Plain;
+    auto view = std::make_shared<View>(gfx::Rect(0, 0, 320, kPlainTitleHeight));
+    if (plain) {
+        view->setBackgroundColor(gfx::Color::withWhite(0.94));
+    }
+    auto label = std::make_shared<Label>(
+        gfx::Rect(TableViewCell::kMargin, 0, 320 - 2 * TableViewCell::kMargin, kPlainTitleHeight));
+    label->setText(title);
+    label->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    if (plain) {
+        label->setFont(gfx::Font::boldSystemFont(header ? 17 : 14));
+    } else {
+        label->setFont(gfx::Font::systemFont(14));
+        label->setTextColor(gfx::Color::withWhite(0.43));
+        label->setNumberOfLines(0);
+    }
+    view->addSubview(label);
+    return view;
+}
+
+void TableView::layoutSupplementaryViews(const gfx::Rect& visible) {
+    const auto d = tableDelegate();
+    const bool plain = style_ == TableViewStyle::Plain;
+    const double width = visible.width();
+    auto place = [&](std::map<long, std::shared_ptr<View>>& shown, long s, gfx::Rect rect, bool header) {
+        const Section& section = sections_[static_cast<size_t>(s)];
+        const bool onScreen = rect.height() > 0 && rect.intersects(visible);
+        auto found = shown.find(s);
+        if (!onScreen) {
+            if (found != shown.end()) {
+                found->second->removeFromSuperview();
+                shown.erase(found);
+            }
+            return;
+        }
+        std::shared_ptr<View> view = found != shown.end() ? found->second : nullptr;
+        if (!view) {
+            view = header ? section.headerView : section.footerView;
+            if (!view && d) {
+                view = header ? d->tableViewViewForHeaderInSection(*this, s)
+                              : d->tableViewViewForFooterInSection(*this, s);
+            }
+            const auto& title = header ? section.headerTitle : section.footerTitle;
+            if (!view && title) {
+                view = makeTitleView(*title, header);
+            }
+            if (!view) {
+                return;
+            }
+            shown[s] = view;
+            addSubview(view);
+        }
+        view->setFrame(rect);
+        bringSubviewToFront(view);
+    };
+    for (long s = 0; s < static_cast<long>(sections_.size()); ++s) {
+        const Section& section = sections_[static_cast<size_t>(s)];
+        gfx::Rect header(0, section.top, width, section.headerHeight);
+        if (plain) {
+            const double pinned = visible.minY() + contentInset().top;
+            header.origin.y =
+                std::max(section.top, std::min(pinned, section.rowsBottom - section.headerHeight));
+        }
+        place(shownHeaders_, s, header, true);
+        place(shownFooters_, s, gfx::Rect(0, section.rowsBottom, width, section.footerHeight), false);
+    }
+}
+
+// ---- selection --------------------------------------------------------------------------------------
+
+void TableView::selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool animated,
+                                     TableViewScrollPosition position) {
+    ensureLoaded();
+    if (indexPath && !isValid(*indexPath)) {
+        indexPath.reset();
+    }
+    if (selected_ && selected_ != indexPath) {
+        if (auto cell = cells_.contains(*selected_) ? cells_[*selected_] : nullptr) {
+            cell->setSelected(false, animated);
+        }
+    }
+    selected_ = indexPath;
+    record({TableViewUpdate::Kind::Select,
+            indexPath ? std::vector{*indexPath} : std::vector<IndexPath>{},
+            {},
+            TableViewRowAnimation::None,
+            animated});
+    if (!indexPath) {
+        return;
+    }
+    if (auto found = cells_.find(*indexPath); found != cells_.end()) {
+        found->second->setSelected(true, animated);
+    }
+    if (position != TableViewScrollPosition::None) {
+        scrollToRowAtIndexPath(*indexPath, position, animated);
+    }
+}
+
+void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated) {
+    record({TableViewUpdate::Kind::Deselect, {indexPath}, {}, TableViewRowAnimation::None, animated});
+    if (selected_ == indexPath) {
+        selected_.reset();
+    }
+    if (auto found = cells_.find(indexPath); found != cells_.end()) {
+        found->second->setSelected(false, animated);
+    }
+}
+
+void TableView::selectRowByUser(const IndexPath& indexPath) {
+    const auto keep = weak_from_this().lock();
+    ensureLoaded();
+    if (!isValid(indexPath) || !allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) {
+        return;
+    }
+    const auto d = tableDelegate();
+    const auto target = d ? d->tableViewWillSelectRowAtIndexPath(*this, indexPath) : indexPath;
+    if (!target || !isValid(*target)) {
+        return;
+    }
+    if (selected_ && *selected_ != *target) {
+        const IndexPath old = *selected_;
+        const auto confirmed = d ? d->tableViewWillDeselectRowAtIndexPath(*this, old) : old;
+        if (confirmed) {
+            selected_.reset();
+            if (auto found = cells_.find(*confirmed); found != cells_.end()) {
+                found->second->setSelected(false, false);
+            }
+            if (d) {
+                d->tableViewDidDeselectRowAtIndexPath(*this, *confirmed);
+            }
+        }
+    }
+    if (!isValid(*target)) {
+        return;
+    }
+    selected_ = *target;
+    if (auto found = cells_.find(*target); found != cells_.end()) {
+        found->second->setSelected(true, false);
+    }
+    if (d) {
+        d->tableViewDidSelectRowAtIndexPath(*this, *target);
+    }
+}
+
+// ---- editing ------------------------------------------------------------------------------------------
+
+void TableView::setEditing(bool editing, bool animated) {
+    if (editing == editing_) {
+        return;
+    }
+    editing_ = editing;
+    record({TableViewUpdate::Kind::SetEditing, {}, {}, TableViewRowAnimation::None, animated});
+    for (const auto& [path, cell] : cells_) {
+        configureCell(*cell, path);
+        cell->setEditing(editing, animated);
+    }
+    setNeedsLayout();
+}
+
+void TableView::moveRowByUser(const IndexPath& from, const IndexPath& to) {
+    const auto keep = weak_from_this().lock();
+    ensureLoaded();
+    if (!isValid(from) || to.section < 0 || to.section >= static_cast<long>(sections_.size())) {
+        return;
+    }
+    const auto source = dataSource();
+    if (!source || !source->tableViewCanMoveRowAtIndexPath(*this, from)) {
+        return;
+    }
+    const long rowsThere = numberOfRowsInSection(to.section) - (to.section == from.section ? 1 : 0);
+    IndexPath proposed{to.section, std::clamp(to.row, 0L, rowsThere)};
+    const auto d = tableDelegate();
+    const IndexPath target =
+        d ? d->tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(*this, from, proposed)
+          : proposed;
+    moveRowAtIndexPath(from, target);
+    source->tableViewMoveRowAtIndexPathToIndexPath(*this, from, target);
+    rebuildGeometry();
+}
+
+void TableView::commitEditingForCell(TableViewCell& cell, TableViewCellEditingStyle style) {
+    const auto keep = weak_from_this().lock();
+    const auto path = indexPathForCell(cell);
+    const auto source = dataSource();
+    if (path && source) {
+        source->tableViewCommitEditingStyleForRowAtIndexPath(*this, style, *path);
+    }
+}
+
+void TableView::accessoryButtonTappedForCell(TableViewCell& cell) {
+    const auto keep = weak_from_this().lock();
+    const auto path = indexPathForCell(cell);
+    if (auto d = tableDelegate(); d && path) {
+        d->tableViewAccessoryButtonTappedForRowWithIndexPath(*this, *path);
+    }
+}
+
+// ---- touches --------------------------------------------------------------------------------------------
+
+void TableView::touchesBegan(const Touch& touch) {
+    ScrollView::touchesBegan(touch);
+    touchedRow_ = pathAt(touch.locationInView(this));
+    if (!touchedRow_ || !allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) {
+        touchedRow_.reset();
+        return;
+    }
+    if (auto found = cells_.find(*touchedRow_); found != cells_.end()) {
+        found->second->setHighlighted(true, false);
+    }
+}
+
+void TableView::unhighlightTouchedRow() {
+    if (!touchedRow_) {
+        return;
+    }
+    if (auto found = cells_.find(*touchedRow_); found != cells_.end()) {
+        found->second->setHighlighted(false, false);
+    }
+}
+
+void TableView::touchesMoved(const Touch& touch) {
+    ScrollView::touchesMoved(touch);
+    if (touchBecameDrag()) {
+        unhighlightTouchedRow();
+        touchedRow_.reset();
+    }
+}
+
+void TableView::touchesEnded(const Touch& touch) {
+    const auto keep = weak_from_this().lock();
+    const bool dragged = touchBecameDrag();
+    ScrollView::touchesEnded(touch);
+    const auto row = touchedRow_;
+    unhighlightTouchedRow();
+    touchedRow_.reset();
+    if (row && !dragged) {
+        selectRowByUser(*row);
+    }
+}
+
+void TableView::touchesCancelled(const Touch& touch) {
+    ScrollView::touchesCancelled(touch);
+    unhighlightTouchedRow();
+    touchedRow_.reset();
+}
+
+std::string TableView::description() const {
+    std::string text = ScrollView::description();
+    if (editing_) {
+        text += " editing";
+    }
+    return text;
+}
+
+} // namespace ui

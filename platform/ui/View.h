@@ -1,0 +1,241 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Rect.h"
+#include "platform/ui/AnimationOptions.h"
+#include "platform/ui/AutoresizingMask.h"
+#include "platform/ui/ContentMode.h"
+#include "platform/ui/Layer.h"
+
+namespace gfx {
+class DrawingContext;
+}
+
+namespace ui {
+
+class GestureRecognizer;
+class Window;
+struct Touch;
+
+// A rectangle of the screen that draws itself and its subviews and takes
+// touches: the base of every control and screen.
+//
+// Views are shared (std::shared_ptr); a view owns its subviews, and the
+// back reference to its superview does not own: a view that outlives its
+// superview (someone else holds it) finds itself without one. Geometry is
+// the usual one: `bounds` is the view's own coordinate space (its origin is
+// the scroll offset), `center` and `transform` place it in the superview,
+// and `frame` is what that makes of the bounds in the superview.
+//
+// Main thread only.
+class View : public std::enable_shared_from_this<View> {
+public:
+    explicit View(const gfx::Rect& frame = {});
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // For lookups and dumps: "View", "Label", "Button", ... Subclasses of the
+    // application name themselves.
+    virtual std::string className() const;
+
+    // ---- geometry -------------------------------------------------------------
+    // With a transform other than the identity, the frame is the bounding box
+    // of the transformed bounds; setting it then sets the centre and size.
+    gfx::Rect frame() const;
+    virtual void setFrame(const gfx::Rect& frame);
+    const gfx::Rect& bounds() const { return bounds_; }
+    virtual void setBounds(const gfx::Rect& bounds);
+    gfx::Point center() const;
+    void setCenter(gfx::Point center);
+    const gfx::AffineTransform& transform() const { return transform_; }
+    void setTransform(const gfx::AffineTransform& transform);
+
+    // ---- appearance -----------------------------------------------------------
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha);
+    bool isHidden() const { return hidden_; }
+    virtual void setHidden(bool hidden);
+    // A colour or a pattern image; clear by default.
+    const gfx::Color& backgroundColor() const { return backgroundColor_; }
+    virtual void setBackgroundColor(const gfx::Color& color);
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool clipsToBounds() const { return layer_.masksToBounds(); }
+    void setClipsToBounds(bool clips) { layer_.setMasksToBounds(clips); }
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode);
+    Layer& layer() { return layer_; }
+    const Layer& layer() const { return layer_; }
+
+    // ---- identity -------------------------------------------------------------
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    // This view or the first descendant (depth first, in subview order)
+    // with the tag.
+    std::shared_ptr<View> viewWithTag(int tag);
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+
+    // ---- hierarchy ------------------------------------------------------------
+    std::shared_ptr<View> superview() const;
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    // The window at the top of the superview chain, if the chain ends in one.
+    std::shared_ptr<Window> window() const;
+    // Each of these takes the view from its present superview first. A view
+    // cannot be added to itself or to one of its own descendants.
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubview(const std::shared_ptr<View>& view, size_t index);
+    void insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void bringSubviewToFront(const std::shared_ptr<View>& view);
+    void sendSubviewToBack(const std::shared_ptr<View>& view);
+    void removeFromSuperview();
+    bool isDescendantOfView(const View* view) const;
+
+    // Hooks for subclasses.
+    virtual void didAddSubview(View& subview);
+    virtual void willRemoveSubview(View& subview);
+    virtual void didMoveToSuperview();
+    virtual void didMoveToWindow();
+
+    // ---- resizing and layout --------------------------------------------------
+    AutoresizingMask autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(AutoresizingMask mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool resizes) { autoresizesSubviews_ = resizes; }
+
+    // Layout runs when someone needs it: the renderer and the driver before
+    // they look, and code that calls layoutIfNeeded(). A change of size marks
+    // the view.
+    void setNeedsLayout();
+    bool needsLayout() const { return needsLayout_; }
+    // Lays out this view if marked, then every marked descendant.
+    void layoutIfNeeded();
+    virtual void layoutSubviews();
+
+    // The size the view would like within `size`; the current size here.
+    virtual gfx::Size sizeThatFits(gfx::Size size) const;
+    void sizeToFit();
+
+    // ---- drawing --------------------------------------------------------------
+    void setNeedsDisplay() { needsDisplay_ = true; }
+    void setNeedsDisplayInRect(const gfx::Rect&) { needsDisplay_ = true; }
+    bool needsDisplay() const { return needsDisplay_; }
+    void clearNeedsDisplay() { needsDisplay_ = false; }
+    // The view's own content in its bounds' coordinates: the background,
+    // then drawRect(). The renderer has already applied the transform, alpha,
+    // shadow and clipping, and draws subviews and the border afterwards.
+    virtual void draw(gfx::DrawingContext& context);
+    virtual void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect);
+
+    // ---- touches --------------------------------------------------------------
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+
+    // The deepest view under `point` (in this view's coordinates) that takes
+    // touches: hidden, nearly transparent (alpha below 0.01) and
+    // non-interactive views, and their subviews, are passed over.
+    virtual std::shared_ptr<View> hitTest(gfx::Point point);
+    virtual bool pointInside(gfx::Point point) const;
+
+    // A view that does not handle a touch passes it to its superview.
+    virtual void touchesBegan(const Touch& touch);
+    virtual void touchesMoved(const Touch& touch);
+    virtual void touchesEnded(const Touch& touch);
+    virtual void touchesCancelled(const Touch& touch);
+
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+
+    // ---- first responder --------------------------------------------------------
+    // One view at a time receives typed text: the first responder.
+    virtual bool canBecomeFirstResponder() const;
+    virtual bool becomeFirstResponder();
+    virtual bool canResignFirstResponder() const;
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    static std::shared_ptr<View> firstResponder();
+    // Asks the first responder, if it is this view or inside it, to resign;
+    // with `force` it goes whatever it answers.
+    bool endEditing(bool force);
+
+    // ---- coordinates ----------------------------------------------------------
+    // Between this view's coordinates and `view`'s; null means the top of
+    // this view's superview chain (the window's coordinates in a window).
+    gfx::Point convertPointToView(gfx::Point point, const View* view) const;
+    gfx::Point convertPointFromView(gfx::Point point, const View* view) const;
+    // The bounding box of the converted corners.
+    gfx::Rect convertRectToView(const gfx::Rect& rect, const View* view) const;
+    gfx::Rect convertRectFromView(const gfx::Rect& rect, const View* view) const;
+    // This view's coordinates to its superview's.
+    gfx::AffineTransform transformToSuperview() const;
+
+    // ---- animation ------------------------------------------------------------
+    // See Animator: the changes made by `animations` apply at once; the
+    // completion runs with true after the duration on the main loop's clock.
+    static void animate(double duration, const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion = {});
+    static void animate(double duration, const AnimationOptions& options,
+                        const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion = {});
+
+    // ---- description ------------------------------------------------------------
+    // One line: the class name and frame, then what subclasses add (text,
+    // state); the driver's dump is made of these.
+    virtual std::string description() const;
+    // The text a user reads on the view (a label's text, a button's title,
+    // a text field's text), for lookups; empty for plain views.
+    virtual std::string displayedText() const;
+
+protected:
+    // Subclasses that hold their own hidden children (a cell's backgrounds)
+    // resize them here as for any subview.
+    virtual void boundsSizeDidChange(gfx::Size oldSize);
+
+private:
+    void noteAnimatableChange();
+    void resizeSubviews(gfx::Size oldSize);
+    void autoresize(gfx::Size oldSuperSize, gfx::Size newSuperSize);
+    void attachSubview(const std::shared_ptr<View>& view, size_t index);
+    void detachFromSuperview();
+    void markDescendantNeedsLayout();
+    void notifyMovedToWindow(Window* oldWindow, Window* newWindow);
+    Window* rootWindow() const;
+    const View* root() const;
+    gfx::AffineTransform transformToRoot() const;
+
+    gfx::Point frameOrigin_;
+    gfx::Rect bounds_;
+    gfx::AffineTransform transform_;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    bool opaque_ = true;
+    gfx::Color backgroundColor_ = gfx::Color::clearColor();
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    Layer layer_{*this};
+    int tag_ = 0;
+    std::string accessibilityLabel_;
+    // Non-owning: a superview clears it in its subviews when it goes.
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    AutoresizingMask autoresizingMask_ = AutoresizingMask::None;
+    bool autoresizesSubviews_ = true;
+    bool needsLayout_ = true;
+    bool descendantNeedsLayout_ = false;
+    bool needsDisplay_ = true;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+};
+
+} // namespace ui

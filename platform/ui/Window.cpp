@@ -1,0 +1,281 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/AlertPanel.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+namespace {
+// Taps closer than this in time and place count as one multiple tap.
+constexpr double kMultipleTapInterval = 0.35;
+constexpr double kMultipleTapDistance = 20;
+} // namespace
+
+gfx::Rect Window::screenBounds() {
+    const fnd::ScreenSize screen = fnd::Device::orientedScreenSize();
+    return {0, 0, screen.width, screen.height};
+}
+
+Window::Window(const gfx::Rect& frame) : View(frame) {
+    setHidden(true);
+    setBackgroundColor(gfx::Color::blackColor());
+}
+
+Window::~Window() = default;
+
+std::string Window::className() const {
+    return "Window";
+}
+
+gfx::Rect Window::contentFrame() const {
+    const double top = Application::shared().statusBarHeight();
+    const gfx::Rect b = bounds();
+    return {b.minX(), b.minY() + top, b.width(), std::max(0.0, b.height() - top)};
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == root_) {
+        return;
+    }
+    const auto keep = weak_from_this().lock();
+    const auto old = root_;
+    const bool visible = !isHidden();
+    if (controller) {
+        controller->view();
+    }
+    if (visible && old) {
+        old->beginAppearanceTransition(false, false);
+    }
+    if (visible && controller) {
+        controller->beginAppearanceTransition(true, false);
+    }
+    if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview().get() == this) {
+        old->viewIfLoaded()->removeFromSuperview();
+    }
+    root_ = std::move(controller);
+    if (root_) {
+        auto view = root_->view();
+        view->setFrame(contentFrame());
+        view->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+        insertSubview(view, 0);
+    }
+    if (visible && old) {
+        old->endAppearanceTransition();
+    }
+    if (visible && root_) {
+        root_->endAppearanceTransition();
+    }
+}
+
+void Window::makeKeyAndVisible() {
+    makeKeyWindow();
+    if (!isHidden()) {
+        return;
+    }
+    setHidden(false);
+    if (root_ && !root_->isVisible()) {
+        const auto root = root_;
+        root->beginAppearanceTransition(true, false);
+        root->endAppearanceTransition();
+    }
+}
+
+void Window::makeKeyWindow() {
+    Application::shared().setKeyWindow(std::static_pointer_cast<Window>(weak_from_this().lock()));
+}
+
+bool Window::isKeyWindow() const {
+    return Application::shared().keyWindow().get() == this;
+}
+
+void Window::adoptScreenBounds() {
+    setFrame(screenBounds());
+    if (root_ && root_->viewIfLoaded() && root_->viewIfLoaded()->superview().get() == this) {
+        root_->viewIfLoaded()->setFrame(contentFrame());
+    }
+    setNeedsLayout();
+}
+
+// ---- touches ------------------------------------------------------------------------------
+
+Touch Window::makeTouch(TouchPhase phase, gfx::Point point) const {
+    Touch touch;
+    touch.phase = phase;
+    touch.windowLocation = point;
+    touch.previousWindowLocation = tracking_.active ? tracking_.location : point;
+    touch.tapCount = tracking_.tapCount;
+    touch.view = tracking_.view;
+    return touch;
+}
+
+void Window::collectRecognizers(View* hit) {
+    tracking_.recognizers.clear();
+    for (View* view = hit; view; view = view->superview().get()) {
+        for (const auto& recognizer : view->gestureRecognizers()) {
+            if (recognizer->isEnabled() && recognizer->shouldReceiveTouch(*hit)) {
+                recognizer->reset();
+                tracking_.recognizers.push_back(recognizer);
+            }
+        }
+    }
+}
+
+void Window::cancelViewTouchIfRecognized(const Touch& touch) {
+    if (tracking_.viewCancelled) {
+        return;
+    }
+    const bool recognized =
+        std::any_of(tracking_.recognizers.begin(), tracking_.recognizers.end(),
+                    [](const auto& r) { return r->hasRecognized() && r->cancelsTouchesInView(); });
+    if (!recognized) {
+        return;
+    }
+    tracking_.viewCancelled = true;
+    if (auto view = tracking_.view.lock(); view && touch.phase != TouchPhase::Began) {
+        Touch cancelled = touch;
+        cancelled.phase = TouchPhase::Cancelled;
+        view->touchesCancelled(cancelled);
+    }
+}
+
+void Window::touchDown(gfx::Point point) {
+    if (tracking_.active) {
+        cancelTouch();
+    }
+    const auto keep = weak_from_this().lock();
+    layoutIfNeeded();
+    const double now = fnd::Clock::monotonic();
+    const gfx::Point d = point - lastTouchUpLocation_;
+    const bool repeat = lastTouchUpTime_ >= 0 && now - lastTouchUpTime_ <= kMultipleTapInterval &&
+                        std::hypot(d.x, d.y) <= kMultipleTapDistance;
+    auto hit = hitTest(point);
+    tracking_ = Tracking{};
+    tracking_.view = hit;
+    tracking_.tapCount = repeat ? lastTapCount_ + 1 : 1;
+    collectRecognizers(hit.get());
+    const Touch touch = makeTouch(TouchPhase::Began, point);
+    tracking_.active = true;
+    tracking_.location = point;
+    const auto recognizers = tracking_.recognizers;
+    for (const auto& recognizer : recognizers) {
+        recognizer->touchesBegan(touch);
+    }
+    cancelViewTouchIfRecognized(touch);
+    if (hit && !tracking_.viewCancelled) {
+        hit->touchesBegan(touch);
+    }
+}
+
+void Window::touchMoved(gfx::Point point) {
+    if (!tracking_.active) {
+        return;
+    }
+    const auto keep = weak_from_this().lock();
+    const Touch touch = makeTouch(TouchPhase::Moved, point);
+    tracking_.location = point;
+    const auto recognizers = tracking_.recognizers;
+    for (const auto& recognizer : recognizers) {
+        recognizer->touchesMoved(touch);
+    }
+    cancelViewTouchIfRecognized(touch);
+    if (auto view = tracking_.view.lock(); view && !tracking_.viewCancelled) {
+        view->touchesMoved(touch);
+    }
+}
+
+void Window::touchUp(gfx::Point point) {
+    if (!tracking_.active) {
+        return;
+    }
+    const auto keep = weak_from_this().lock();
+    const Touch touch = makeTouch(TouchPhase::Ended, point);
+    tracking_.location = point;
+    const auto recognizers = tracking_.recognizers;
+    for (const auto& recognizer : recognizers) {
+        recognizer->touchesEnded(touch);
+    }
+    cancelViewTouchIfRecognized(touch);
+    if (auto view = tracking_.view.lock(); view && !tracking_.viewCancelled) {
+        view->touchesEnded(touch);
+    }
+    lastTouchUpTime_ = fnd::Clock::monotonic();
+    lastTouchUpLocation_ = point;
+    lastTapCount_ = touch.tapCount;
+    finishTracking();
+}
+
+void Window::cancelTouch() {
+    if (!tracking_.active) {
+        return;
+    }
+    const auto keep = weak_from_this().lock();
+    const Touch touch = makeTouch(TouchPhase::Cancelled, tracking_.location);
+    const auto recognizers = tracking_.recognizers;
+    for (const auto& recognizer : recognizers) {
+        recognizer->touchesCancelled(touch);
+    }
+    if (auto view = tracking_.view.lock(); view && !tracking_.viewCancelled) {
+        view->touchesCancelled(touch);
+    }
+    lastTapCount_ = 0;
+    finishTracking();
+}
+
+void Window::finishTracking() {
+    for (const auto& recognizer : tracking_.recognizers) {
+        recognizer->reset();
+    }
+    tracking_ = Tracking{};
+}
+
+// ---- alert panels --------------------------------------------------------------------------
+
+void Window::showPanel(const std::shared_ptr<AlertPanel>& panel) {
+    if (panel == panel_) {
+        return;
+    }
+    if (panel_ && panel_->superview().get() == this) {
+        panel_->removeFromSuperview();
+    }
+    panel_ = panel;
+    if (!panel_) {
+        if (dimmingView_) {
+            dimmingView_->removeFromSuperview();
+        }
+        return;
+    }
+    if (!dimmingView_) {
+        dimmingView_ = std::make_shared<View>(bounds());
+        dimmingView_->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
+        dimmingView_->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    }
+    addSubview(dimmingView_);
+    addSubview(panel_);
+    setNeedsLayout();
+}
+
+void Window::layoutSubviews() {
+    if (!panel_) {
+        return;
+    }
+    dimmingView_->setFrame(bounds());
+    bringSubviewToFront(dimmingView_);
+    bringSubviewToFront(panel_);
+    panel_->setFrame(panel_->frameInWindow(bounds()));
+}
+
+void Window::didAddSubview(View& subview) {
+    // Whatever arrives later, the alert stays on top.
+    if (panel_ && &subview != panel_.get() && &subview != dimmingView_.get()) {
+        setNeedsLayout();
+    }
+}
+
+} // namespace ui
