@@ -21,6 +21,16 @@ public:
     static constexpr int noData = 6;
     // Codes of the stand-in's own choosing; the client only reports them.
     static constexpr int invalidApiKey = 1;
+    // The method needs a session that is signed in to an account.
+    static constexpr int signInRequired = 10;
+    // The profile, spot, favourite or alert named does not exist for the
+    // session's account.
+    static constexpr int notFound = 11;
+    // A parameter is missing or malformed.
+    static constexpr int invalidParameter = 12;
+    // The change would break a rule: a profile name in use, deleting the
+    // master profile.
+    static constexpr int conflict = 13;
     static constexpr int unknownMethod = 98;
     static constexpr int internalError = 99;
 
@@ -28,14 +38,18 @@ public:
     // The data's top-level entries stand beside "status"; a "status" entry in
     // the data is replaced.
     static nlohmann::json make(int code, std::string_view message, const nlohmann::json& data);
+    // As above, without copying a large reply.
+    static nlohmann::json make(int code, std::string_view message, nlohmann::json&& data);
 
     static std::string body(int code, std::string_view message);
     static std::string body(int code, std::string_view message, const nlohmann::json& data);
+    static std::string body(int code, std::string_view message, nlohmann::json&& data);
 
     // An envelope as a JSON reply; HTTP 200 unless given, as the server sends
     // its own errors inside the envelope.
     static Reply reply(int code, std::string_view message);
     static Reply reply(int code, std::string_view message, const nlohmann::json& data, int httpStatus = 200);
+    static Reply reply(int code, std::string_view message, nlohmann::json&& data, int httpStatus = 200);
 };
 
 } // namespace standin

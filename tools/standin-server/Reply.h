@@ -13,7 +13,7 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> headers{};
     // Sends the body in gzip format with "Content-Encoding: gzip".
     bool gzip = false;
 };

@@ -349,6 +349,10 @@ std::string Server::baseAddress() const {
     return "http://" + state_->options.host + ":" + std::to_string(port()) + "/";
 }
 
+bool Server::logsRequests() const {
+    return state_->options.logRequests;
+}
+
 void Server::setRoute(std::string_view path, Handler handler) {
     auto shared = std::make_shared<const Handler>(std::move(handler));
     std::scoped_lock lock(state_->mutex);

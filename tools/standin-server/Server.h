@@ -55,6 +55,9 @@ public:
     int port() const;
     // "http://<host>:<port>/".
     std::string baseAddress() const;
+    // Whether Options::logRequests is on; services that print what they
+    // receive follow it.
+    bool logsRequests() const;
 
     // Adds or replaces the route for `path`.
     void setRoute(std::string_view path, Handler handler);

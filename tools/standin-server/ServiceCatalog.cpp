@@ -2,14 +2,31 @@
 
 #include <memory>
 
+#include "tools/standin-server/AccountStore.h"
+#include "tools/standin-server/AdService.h"
+#include "tools/standin-server/AlertService.h"
 #include "tools/standin-server/DataSet.h"
+#include "tools/standin-server/LogService.h"
+#include "tools/standin-server/ProfileService.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SessionService.h"
+#include "tools/standin-server/SpotCatalog.h"
+#include "tools/standin-server/SpotService.h"
 
 namespace standin {
 
 void ServiceCatalog::installAll(Server& server, const DataSet& data) {
-    server.addService(std::make_shared<SessionService>(data));
+    // Made once and shared: the spots are read-only, and the accounts are the
+    // one place where a sign-in, a profile and an alert meet.
+    auto spots = SpotCatalog::fromDataSet(data);
+    auto accounts = std::make_shared<AccountStore>(data, spots);
+
+    server.addService(std::make_shared<SessionService>(data, accounts));
+    server.addService(std::make_shared<SpotService>(spots, accounts));
+    server.addService(std::make_shared<ProfileService>(data, spots, accounts));
+    server.addService(std::make_shared<AlertService>(spots, accounts));
+    server.addService(std::make_shared<AdService>(data));
+    server.addService(std::make_shared<LogService>());
 }
 
 } // namespace standin

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/foundation/Log.h"
+#include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/Server.h"
@@ -46,6 +47,7 @@ std::string acceptedApiKeyFrom(const nlohmann::json& data) {
 } // namespace
 
 struct SessionService::State {
+    std::shared_ptr<AccountStore> accounts;
     mutable std::mutex mutex;
     std::string acceptedApiKey;
     nlohmann::json guestUser;
@@ -70,11 +72,14 @@ struct SessionService::State {
         std::scoped_lock lock(mutex);
         std::string token = newToken();
         sessions.emplace(token, guestUser);
+        accounts->openSession(token);
         return {token, guestUser};
     }
 };
 
-SessionService::SessionService(const DataSet& data) : state_(std::make_unique<State>()) {
+SessionService::SessionService(const DataSet& data, std::shared_ptr<AccountStore> accounts)
+    : state_(std::make_unique<State>()) {
+    state_->accounts = accounts ? std::move(accounts) : std::make_shared<AccountStore>();
     nlohmann::json sessionData = data.load(kDataFile);
     state_->guestUser = guestUserFrom(sessionData);
     state_->acceptedApiKey = acceptedApiKeyFrom(sessionData);
@@ -112,13 +117,24 @@ bool SessionService::isKnownToken(const std::string& token) const {
 }
 
 void SessionService::forgetToken(const std::string& token) {
-    std::scoped_lock lock(state_->mutex);
-    state_->sessions.erase(token);
+    {
+        std::scoped_lock lock(state_->mutex);
+        state_->sessions.erase(token);
+    }
+    state_->accounts->closeSession(token);
 }
 
 std::size_t SessionService::sessionCount() const {
     std::scoped_lock lock(state_->mutex);
     return state_->sessions.size();
+}
+
+bool SessionService::signIn(const std::string& token, const std::string& username) {
+    return isKnownToken(token) && state_->accounts->signIn(token, username);
+}
+
+AccountStore& SessionService::accounts() const {
+    return *state_->accounts;
 }
 
 Reply SessionService::getToken(const Request& request) {
@@ -133,16 +149,20 @@ Reply SessionService::checkToken(const Request& request) {
     if (!isAcceptedApiKey(request.queryValue("tl_apikey"))) {
         return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
     }
+    std::string token = request.queryValue("tl_token");
     std::optional<nlohmann::json> user;
     {
         std::scoped_lock lock(state_->mutex);
-        auto found = state_->sessions.find(request.queryValue("tl_token"));
+        auto found = state_->sessions.find(token);
         if (found != state_->sessions.end()) {
             user = found->second;
         }
     }
     if (!user) {
         return Envelope::reply(Envelope::invalidToken, "Invalid token");
+    }
+    if (nlohmann::json account = state_->accounts->userRecord(token); account.is_object()) {
+        user = std::move(account);
     }
     return Envelope::reply(Envelope::success, kSuccessMessage, {{"tl_user", *user}});
 }

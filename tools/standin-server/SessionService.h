@@ -10,6 +10,7 @@
 
 namespace standin {
 
+class AccountStore;
 class DataSet;
 
 // The "session" service: anonymous tokens and their check.
@@ -17,13 +18,16 @@ class DataSet;
 // Data file "session.json": "accepted_api_key" (the one API key the service
 // accepts; empty or absent accepts any 36-character key) and "guest_user"
 // (the "tl_user" object of an anonymous session). Issued tokens live in
-// memory for the life of the service.
+// memory for the life of the service, and are announced to the account store
+// that the services of a signed-in user share.
 class SessionService : public Service {
 public:
     static constexpr std::size_t kApiKeyLength = 36;
     static constexpr std::size_t kTokenLength = 32;
 
-    explicit SessionService(const DataSet& data);
+    // Without an account store the service keeps one of its own, without
+    // accounts.
+    explicit SessionService(const DataSet& data, std::shared_ptr<AccountStore> accounts = nullptr);
     ~SessionService() override;
 
     void registerRoutes(Server& server) override;
@@ -39,9 +43,16 @@ public:
     void forgetToken(const std::string& token);
     std::size_t sessionCount() const;
 
+    // Signs an issued token in to an account of the account store, as a
+    // sign-in would; checkToken then answers the account's user. False when
+    // the token or the account is unknown.
+    bool signIn(const std::string& token, const std::string& username);
+    AccountStore& accounts() const;
+
     // getToken?tl_apikey=…: a fresh token and the guest user.
     Reply getToken(const Request& request);
-    // checkToken?tl_apikey=…&tl_token=…: the token's user, or status 2.
+    // checkToken?tl_apikey=…&tl_token=…: the token's user (the account's
+    // when signed in), or status 2.
     Reply checkToken(const Request& request);
 
 private:

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/standin-server/Units.h"
+
+namespace standin {
+
+// A spot that a user placed on the map himself (type 101). It has no spot id,
+// only its favourite id.
+struct UserSpot {
+    std::uint64_t favSpotId = 0;
+    std::string name;
+    double latitude = 0.0;
+    double longitude = 0.0;
+};
+
+// One spot in a profile. The favourite id names the entry, so that the client
+// can order and remove entries; a user spot's entry carries the user spot's
+// own favourite id and spot id 0.
+struct FavoriteEntry {
+    std::uint64_t favSpotId = 0;
+    std::uint64_t spotId = 0;
+
+    bool isUserSpot() const { return spotId == 0; }
+};
+
+struct Profile {
+    std::uint64_t id = 0;
+    std::string name;
+    bool master = false;
+    bool alertsEnabled = false;
+    // In the user's order.
+    std::vector<FavoriteEntry> entries;
+};
+
+// A wind alert in the server's terms: thresholds in miles per hour, days 0
+// (Sunday) to 6, directions 0 (north) to 15 clockwise, times "HH:mm:ss" in the
+// spot's local time.
+struct AlertRule {
+    std::uint64_t id = 0;
+    std::uint64_t spotId = 0;
+    std::uint64_t profileId = 0;
+    bool enabled = true;
+    std::vector<std::uint64_t> devices;
+    std::vector<int> days;
+    std::vector<int> directions;
+    std::string startTime = "06:00:00";
+    std::string endTime = "18:00:00";
+    int frequencyMinutes = 60;
+    double minimumMph = 10.0;
+    // None: no upper limit.
+    std::optional<double> maximumMph;
+    bool averageTrigger = true;
+    std::vector<int> modelIds;
+    bool extendedForecast = false;
+};
+
+// A phone or other receiver of alert pushes.
+struct AlertDevice {
+    std::uint64_t id = 0;
+    std::string type = "iPhone";
+    // The client asks for devices by this number ("device_type_ids"); 4 is a
+    // phone.
+    int typeId = 4;
+    std::string name;
+    std::string address;
+    bool alertsEnabled = true;
+    int maxMessageCount = 0;
+    int messageCount = 0;
+};
+
+struct Account {
+    std::string username;
+    std::string password;
+    std::string email;
+    std::string memberId;
+    int accessLevel = 1;
+    bool showAds = true;
+    std::vector<Profile> profiles;
+    std::vector<UserSpot> userSpots;
+    std::vector<AlertRule> alerts;
+    std::vector<AlertDevice> devices;
+    std::optional<UnitWords> units;
+
+    Profile* profile(std::uint64_t id);
+    const Profile* profile(std::uint64_t id) const;
+    Profile* masterProfile();
+    const Profile* masterProfile() const;
+    const UserSpot* userSpot(std::uint64_t favSpotId) const;
+    AlertRule* alert(std::uint64_t id);
+    // Whether any profile holds the spot.
+    bool isFavorite(std::uint64_t spotId) const;
+};
+
+} // namespace standin

@@ -1,0 +1,336 @@
+#include "tools/standin-server/ProfileService.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Value.h"
+#include "tools/standin-server/Account.h"
+#include "tools/standin-server/AccountStore.h"
+#include "tools/standin-server/DataSet.h"
+#include "tools/standin-server/Envelope.h"
+#include "tools/standin-server/QueryValues.h"
+#include "tools/standin-server/Server.h"
+#include "tools/standin-server/SpotCatalog.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kServiceName = "profile";
+constexpr const char* kDataFile = "units.json";
+constexpr const char* kSuccessMessage = "OK";
+
+// Words that are not units of their kind keep the fallback's word.
+ProfileService::DefaultUnits unitsFrom(const nlohmann::json& entry,
+                                       const ProfileService::DefaultUnits& fallback) {
+    ProfileService::DefaultUnits units = fallback;
+    if (std::string word = fnd::textForKey(entry, "units_distance"); Units::isDistanceWord(word)) {
+        units.distance = word;
+    }
+    if (std::string word = fnd::textForKey(entry, "units_speed"); Units::isWindWord(word)) {
+        units.speed = word;
+    }
+    if (std::string word = fnd::textForKey(entry, "units_temp"); Units::isTemperatureWord(word)) {
+        units.temperature = word;
+    }
+    if (std::string word = fnd::textForKey(entry, "units_height"); word == "m" || word == "ft") {
+        units.height = word;
+    }
+    return units;
+}
+
+// The two-letter country of "en-us", "de_CH" or "zh-Hant-TW"; empty when the
+// code names a language only.
+std::string countryOf(const std::string& localeCode) {
+    std::string code = QueryValues::lowerCase(localeCode);
+    std::replace(code.begin(), code.end(), '_', '-');
+    auto dash = code.rfind('-');
+    if (dash == std::string::npos) {
+        return {};
+    }
+    std::string country = code.substr(dash + 1);
+    return country.size() == 2 ? country : std::string();
+}
+
+std::string trimmed(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool nameTaken(const Account& account, const std::string& name, std::uint64_t exceptProfile) {
+    std::string wanted = QueryValues::lowerCase(name);
+    return std::any_of(account.profiles.begin(), account.profiles.end(), [&](const Profile& profile) {
+        return profile.id != exceptProfile && QueryValues::lowerCase(profile.name) == wanted;
+    });
+}
+
+// The profile named by "profile_id", the master profile when it is absent
+// or 0; null when the account has no such profile.
+Profile* requestedProfile(const Request& request, Account& account) {
+    auto id = QueryValues::integer(request, "profile_id").value_or(0);
+    return id == 0 ? account.masterProfile() : account.profile(static_cast<std::uint64_t>(id));
+}
+
+Reply profileNotFound() {
+    return Envelope::reply(Envelope::notFound, "Profile not found");
+}
+
+} // namespace
+
+ProfileService::ProfileService(const DataSet& data, std::shared_ptr<const SpotCatalog> spots,
+                               std::shared_ptr<AccountStore> accounts)
+    : spots_(spots ? std::move(spots) : std::make_shared<const SpotCatalog>()),
+      accounts_(accounts ? std::move(accounts) : std::make_shared<AccountStore>()) {
+    nlohmann::json table = data.load(kDataFile);
+    if (!table.is_object()) {
+        return;
+    }
+    if (const nlohmann::json* fallback = fnd::member(table, "default")) {
+        fallbackUnits_ = unitsFrom(*fallback, fallbackUnits_);
+    }
+    if (const nlohmann::json* countries = fnd::member(table, "countries");
+        countries && countries->is_object()) {
+        for (const auto& [country, entry] : countries->items()) {
+            countryUnits_[QueryValues::lowerCase(country)] = unitsFrom(entry, fallbackUnits_);
+        }
+    } else {
+        fnd::Log::error(
+            "standin: units.json has no \"countries\" object; every locale gets the default units");
+    }
+}
+
+ProfileService::~ProfileService() = default;
+
+void ProfileService::registerRoutes(Server& server) {
+    auto route = [&](const char* method, Reply (ProfileService::*handler)(const Request&)) {
+        server.setRoute(restPath(kServiceName, method),
+                        [this, handler](const Request& request) { return (this->*handler)(request); });
+    };
+    route("getDefaultSettings", &ProfileService::getDefaultSettings);
+    route("updateUserSettings", &ProfileService::updateUserSettings);
+    route("getProfiles", &ProfileService::getProfiles);
+    route("addProfile", &ProfileService::addProfile);
+    route("updateProfile", &ProfileService::updateProfile);
+    route("deleteProfile", &ProfileService::deleteProfile);
+    route("addSpotToProfile", &ProfileService::addSpotToProfile);
+    route("removeSpotFromProfile", &ProfileService::removeSpotFromProfile);
+    route("sortSpotsInProfile", &ProfileService::sortSpotsInProfile);
+}
+
+ProfileService::DefaultUnits ProfileService::defaultUnitsFor(const std::string& localeCode) const {
+    auto found = countryUnits_.find(countryOf(localeCode));
+    return found == countryUnits_.end() ? fallbackUnits_ : found->second;
+}
+
+Reply ProfileService::getDefaultSettings(const Request& request) {
+    DefaultUnits units = defaultUnitsFor(request.queryValue("code"));
+    return Envelope::reply(Envelope::success, kSuccessMessage,
+                           {{"units_distance", units.distance},
+                            {"units_speed", units.speed},
+                            {"units_temp", units.temperature},
+                            {"units_height", units.height}});
+}
+
+Reply ProfileService::updateUserSettings(const Request& request) {
+    std::string token = request.queryValue("tl_token");
+    if (accounts_->access(token) == AccountStore::Access::unknownToken) {
+        return Envelope::reply(Envelope::invalidToken, "Invalid token");
+    }
+    UnitWords units = accounts_->units(token).value_or(UnitWords{});
+    struct Setting {
+        const char* key;
+        bool (*accepts)(std::string_view);
+        std::string UnitWords::*field;
+    };
+    for (const Setting& setting : {Setting{"units_temp", Units::isTemperatureWord, &UnitWords::temperature},
+                                   Setting{"units_distance", Units::isDistanceWord, &UnitWords::distance},
+                                   Setting{"units_speed", Units::isWindWord, &UnitWords::wind}}) {
+        if (!request.hasQuery(setting.key)) {
+            continue;
+        }
+        std::string word = request.queryValue(setting.key);
+        if (!setting.accepts(word)) {
+            return Envelope::reply(Envelope::invalidParameter,
+                                   std::string("Unknown unit \"") + word + "\" for " + setting.key);
+        }
+        units.*setting.field = word;
+    }
+    accounts_->setUnits(token, units);
+    return Envelope::reply(Envelope::success, kSuccessMessage);
+}
+
+Reply ProfileService::onAccount(const Request& request, const std::function<Reply(Account&)>& change) {
+    std::string token = request.queryValue("tl_token");
+    if (auto reply = accounts_->withAccount(token, change)) {
+        return *reply;
+    }
+    if (accounts_->access(token) == AccountStore::Access::unknownToken) {
+        return Envelope::reply(Envelope::invalidToken, "Invalid token");
+    }
+    return Envelope::reply(Envelope::signInRequired, "Sign-in required");
+}
+
+Reply ProfileService::getProfiles(const Request& request) {
+    return onAccount(request, [](Account& account) {
+        nlohmann::json profiles = nlohmann::json::array();
+        std::vector<const Profile*> ordered;
+        for (const Profile& profile : account.profiles) {
+            ordered.push_back(&profile);
+        }
+        std::stable_partition(ordered.begin(), ordered.end(), [](const Profile* p) { return p->master; });
+        for (const Profile* profile : ordered) {
+            profiles.push_back({{"profile_id", profile->id},
+                                {"name", profile->name},
+                                {"master", profile->master},
+                                {"alerts_enabled", profile->alertsEnabled}});
+        }
+        return Envelope::reply(Envelope::success, kSuccessMessage, {{"profiles", std::move(profiles)}});
+    });
+}
+
+Reply ProfileService::addProfile(const Request& request) {
+    std::string name = trimmed(request.queryValue("name"));
+    return onAccount(request, [&](Account& account) {
+        if (name.empty()) {
+            return Envelope::reply(Envelope::invalidParameter, "A profile needs a name");
+        }
+        if (nameTaken(account, name, 0)) {
+            return Envelope::reply(Envelope::conflict, "A profile with that name exists");
+        }
+        Profile profile;
+        profile.id = accounts_->newId();
+        profile.name = name;
+        account.profiles.push_back(profile);
+        return Envelope::reply(Envelope::success, kSuccessMessage, {{"profile_id", profile.id}});
+    });
+}
+
+Reply ProfileService::updateProfile(const Request& request) {
+    std::string name = trimmed(request.queryValue("name"));
+    auto id = QueryValues::integer(request, "profile_id");
+    return onAccount(request, [&](Account& account) {
+        if (!id || *id <= 0) {
+            return Envelope::reply(Envelope::invalidParameter, "profile_id must name a profile");
+        }
+        Profile* profile = account.profile(static_cast<std::uint64_t>(*id));
+        if (!profile) {
+            return profileNotFound();
+        }
+        if (name.empty()) {
+            return Envelope::reply(Envelope::invalidParameter, "A profile needs a name");
+        }
+        if (nameTaken(account, name, profile->id)) {
+            return Envelope::reply(Envelope::conflict, "A profile with that name exists");
+        }
+        profile->name = name;
+        return Envelope::reply(Envelope::success, kSuccessMessage,
+                               {{"profile_id", profile->id}, {"name", profile->name}});
+    });
+}
+
+Reply ProfileService::deleteProfile(const Request& request) {
+    auto id = QueryValues::integer(request, "profile_id");
+    return onAccount(request, [&](Account& account) {
+        if (!id || *id <= 0) {
+            return Envelope::reply(Envelope::invalidParameter, "profile_id must name a profile");
+        }
+        Profile* profile = account.profile(static_cast<std::uint64_t>(*id));
+        if (!profile) {
+            return profileNotFound();
+        }
+        if (profile->master) {
+            return Envelope::reply(Envelope::conflict, "The master profile cannot be deleted");
+        }
+        std::uint64_t removed = profile->id;
+        account.profiles.erase(std::remove_if(account.profiles.begin(), account.profiles.end(),
+                                              [removed](const Profile& p) { return p.id == removed; }),
+                               account.profiles.end());
+        // Alerts outlive their profile; they move to the master profile.
+        std::uint64_t master = account.masterProfile() ? account.masterProfile()->id : 0;
+        for (AlertRule& alert : account.alerts) {
+            if (alert.profileId == removed) {
+                alert.profileId = master;
+            }
+        }
+        return Envelope::reply(Envelope::success, kSuccessMessage);
+    });
+}
+
+Reply ProfileService::addSpotToProfile(const Request& request) {
+    auto spotId = QueryValues::integer(request, "spot_id");
+    return onAccount(request, [&](Account& account) {
+        Profile* profile = requestedProfile(request, account);
+        if (!profile) {
+            return profileNotFound();
+        }
+        if (!spotId || *spotId <= 0) {
+            return Envelope::reply(Envelope::invalidParameter, "spot_id must name a spot");
+        }
+        if (!spots_->find(static_cast<std::uint64_t>(*spotId))) {
+            return Envelope::reply(Envelope::notFound, "Spot not found");
+        }
+        auto wanted = static_cast<std::uint64_t>(*spotId);
+        auto held = std::find_if(profile->entries.begin(), profile->entries.end(),
+                                 [wanted](const FavoriteEntry& entry) { return entry.spotId == wanted; });
+        if (held != profile->entries.end()) {
+            return Envelope::reply(Envelope::success, "Spot already in profile",
+                                   {{"profile_id", profile->id}, {"fav_spot_id", held->favSpotId}});
+        }
+        FavoriteEntry entry{accounts_->newId(), wanted};
+        profile->entries.push_back(entry);
+        return Envelope::reply(Envelope::success, kSuccessMessage,
+                               {{"profile_id", profile->id}, {"fav_spot_id", entry.favSpotId}});
+    });
+}
+
+Reply ProfileService::removeSpotFromProfile(const Request& request) {
+    auto spotId = QueryValues::integer(request, "spot_id").value_or(0);
+    auto favSpotId = QueryValues::integer(request, "fav_spot_id").value_or(0);
+    return onAccount(request, [&](Account& account) {
+        Profile* profile = requestedProfile(request, account);
+        if (!profile) {
+            return profileNotFound();
+        }
+        if (spotId <= 0 && favSpotId <= 0) {
+            return Envelope::reply(Envelope::invalidParameter, "spot_id or fav_spot_id must name a spot");
+        }
+        auto matches = [&](const FavoriteEntry& entry) {
+            return spotId > 0 ? entry.spotId == static_cast<std::uint64_t>(spotId)
+                              : entry.favSpotId == static_cast<std::uint64_t>(favSpotId);
+        };
+        auto kept = std::remove_if(profile->entries.begin(), profile->entries.end(), matches);
+        if (kept == profile->entries.end()) {
+            return Envelope::reply(Envelope::notFound, "The spot is not in the profile");
+        }
+        profile->entries.erase(kept, profile->entries.end());
+        return Envelope::reply(Envelope::success, kSuccessMessage);
+    });
+}
+
+Reply ProfileService::sortSpotsInProfile(const Request& request) {
+    auto order = QueryValues::integers(request.queryValue("fav_spot_id_list"));
+    return onAccount(request, [&](Account& account) {
+        Profile* profile = requestedProfile(request, account);
+        if (!profile) {
+            return profileNotFound();
+        }
+        if (!order) {
+            return Envelope::reply(Envelope::invalidParameter, "fav_spot_id_list must be numbers");
+        }
+        auto position = [&](const FavoriteEntry& entry) {
+            auto found = std::find(order->begin(), order->end(), static_cast<std::int64_t>(entry.favSpotId));
+            return found == order->end() ? order->size() : static_cast<std::size_t>(found - order->begin());
+        };
+        std::stable_sort(
+            profile->entries.begin(), profile->entries.end(),
+            [&](const FavoriteEntry& a, const FavoriteEntry& b) { return position(a) < position(b); });
+        return Envelope::reply(Envelope::success, kSuccessMessage);
+    });
+}
+
+} // namespace standin

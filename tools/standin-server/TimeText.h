@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+// The server's way of writing times.
+class TimeText {
+public:
+    // "yyyy-MM-dd HH:mm:ss" in the zone `utcOffsetHours` from UTC, followed by
+    // the offset as a sign and two digits: "2014-03-05 14:07:00-08".
+    static std::string zoned(double epochSeconds, int utcOffsetHours);
+    // "yyyy-MM-dd HH:mm:ss" in UTC, without an offset.
+    static std::string utc(double epochSeconds);
+    // 0 for Sunday to 6 for Saturday, and the seconds since midnight, of the
+    // wall clock `utcOffsetHours` from UTC.
+    static int weekday(double epochSeconds, int utcOffsetHours);
+    static int secondsOfDay(double epochSeconds, int utcOffsetHours);
+};
+
+} // namespace standin
