@@ -1,6 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -146,6 +147,16 @@ std::optional<double> AtomicFile::modificationDate(const std::filesystem::path& 
         return std::nullopt;
     }
     return static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) * 1e-9;
+}
+
+bool AtomicFile::setModificationDate(const std::filesystem::path& path, double secondsSince1970) {
+    const double whole = std::floor(secondsSince1970);
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(whole);
+    times[1].tv_nsec = static_cast<long>((secondsSince1970 - whole) * 1e9);
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 } // namespace fnd

@@ -21,6 +21,8 @@ public:
 
     // The file's last modification, seconds since 1970, or nothing.
     static std::optional<double> modificationDate(const std::filesystem::path& path);
+    // Sets the file's modification date (seconds since 1970); false on failure.
+    static bool setModificationDate(const std::filesystem::path& path, double secondsSince1970);
 };
 
 } // namespace fnd

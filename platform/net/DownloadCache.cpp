@@ -67,6 +67,9 @@ std::filesystem::path DownloadCache::entryPath(const std::string& url) const {
 }
 
 std::optional<CachedResponse> DownloadCache::readPermanent(const std::string& url) const {
+    if (auto mirrored = permanentMirror_.find(url); mirrored != permanentMirror_.end()) {
+        return mirrored->second;
+    }
     const auto path = entryPath(url);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
@@ -83,17 +86,29 @@ std::optional<CachedResponse> DownloadCache::readPermanent(const std::string& ur
     if (response->url != url) {
         return std::nullopt;
     }
+    mirror(*response);
     return response;
 }
 
+void DownloadCache::mirror(const CachedResponse& response) const {
+    if (permanentMirror_.size() >= kMirrorEntryLimit && !permanentMirror_.contains(response.url)) {
+        permanentMirror_.erase(permanentMirror_.begin());
+    }
+    permanentMirror_.insert_or_assign(response.url, response);
+}
+
 void DownloadCache::writePermanent(const CachedResponse& response) const {
-    if (!fnd::AtomicFile::write(entryPath(response.url), response.encode())) {
+    permanentMirror_.erase(response.url);
+    if (fnd::AtomicFile::write(entryPath(response.url), response.encode())) {
+        mirror(response);
+    } else {
         fnd::Log::warning("download cache: cannot store " + fnd::Log::redact(response.url) + " in " +
                           folder_.string());
     }
 }
 
 void DownloadCache::removePermanent(const std::string& url) const {
+    permanentMirror_.erase(url);
     std::error_code error;
     std::filesystem::remove(entryPath(url), error);
 }
@@ -164,6 +179,7 @@ void DownloadCache::clearCachedResponses(CacheStoragePolicy storage) {
         session_.clear();
         return;
     }
+    permanentMirror_.clear();
     // The folder belongs to this cache alone, so leftovers of interrupted
     // writes go as well.
     for (const auto& entry : entriesIn(folder_)) {

@@ -54,10 +54,15 @@ private:
     std::optional<CachedResponse> readPermanent(const std::string& url) const;
     void writePermanent(const CachedResponse& response) const;
     void removePermanent(const std::string& url) const;
+    void mirror(const CachedResponse& response) const;
 
     const std::filesystem::path folder_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, CachedResponse> session_;
+    // Decoded copies of recently used permanent entries, so that a cache hit
+    // reads no file. The folder is this instance's alone, so they stay true.
+    static constexpr std::size_t kMirrorEntryLimit = 128;
+    mutable std::unordered_map<std::string, CachedResponse> permanentMirror_;
 };
 
 } // namespace net
