@@ -1,0 +1,77 @@
+#include "Classes/server/KRAPIJSONRequest.h"
+
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/DebugOutput.h"
+
+std::shared_ptr<KRAPIJSONRequest> KRAPIJSONRequest::initWithToken() {
+    return std::make_shared<KRAPIJSONRequest>();
+}
+
+KRAPIJSONRequest::KRAPIJSONRequest() : jsonResponse_(std::make_unique<fnd::Value>()) {}
+
+KRAPIJSONRequest::~KRAPIJSONRequest() = default;
+
+void KRAPIJSONRequest::setURLForService(std::string_view service, std::string_view method,
+                                        fnd::Value& parameters) {
+    if (!parameters.is_object()) {
+        parameters = fnd::Value::object();
+    }
+    parameters["format"] = "json";
+    KRAPIRequest::setURLForService(service, method, parameters);
+}
+
+std::int64_t KRAPIJSONRequest::statusCodeOf(const fnd::Value& reply) {
+    if (!reply.is_object()) {
+        return kStatusNoStatus;
+    }
+    if (const fnd::Value* status = fnd::member(reply, "status")) {
+        const fnd::Value* code = fnd::member(*status, "status_code");
+        return code == nullptr ? kStatusSuccess : fnd::integerValue(*code, kStatusSuccess);
+    }
+    if (const fnd::Value* code = fnd::member(reply, "status_code")) {
+        return fnd::integerValue(*code, kStatusNoStatus);
+    }
+    return kStatusNoStatus;
+}
+
+void KRAPIJSONRequest::parseJSONResponse() {
+    std::string failure;
+    auto parsed = fnd::parseJson(responseString(), &failure);
+    if (!parsed) {
+        KR_REPORT_ERROR("JSON parsing failed: %@", failure);
+    }
+    *jsonResponse_ = parsed && parsed->is_object() ? std::move(*parsed) : fnd::Value();
+    statusCode_ = statusCodeOf(*jsonResponse_);
+    isParsingComplete_ = true;
+    if (statusCode_ != kStatusNoNetwork && statusCode_ != kStatusSuccess && statusCode_ != kStatusNoData) {
+        KR_REPORT_STATUS(statusCode_, "Error on call: %@", redactedAddress(originalUrl()));
+    }
+}
+
+const fnd::Value& KRAPIJSONRequest::jsonResponse() {
+    if (!isParsingComplete_) {
+        parseJSONResponse();
+    }
+    return *jsonResponse_;
+}
+
+std::int64_t KRAPIJSONRequest::statusCode() {
+    if (!isParsingComplete_) {
+        parseJSONResponse();
+    }
+    return statusCode_;
+}
+
+void KRAPIJSONRequest::ignoreJSONResponeAndSetStatusCode(std::int64_t code) {
+    isParsingComplete_ = true;
+    *jsonResponse_ = fnd::Value();
+    statusCode_ = code;
+}
+
+std::string KRAPIJSONRequest::redactedAddress(std::string_view address) {
+    static const std::regex secretValue("([?&](tl_apikey|tl_token)=)[^&#]*");
+    return std::regex_replace(std::string(address), secretValue, "$1(redacted)");
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Classes/server/KRAPIRequest.h"
+
+// A request whose reply is the server's JSON envelope: asks for JSON, parses
+// the reply on first use and takes the status code from the envelope,
+// reporting codes other than success, no data and no network to the server
+// log.
+class KRAPIJSONRequest : public KRAPIRequest {
+public:
+    // Codes made by the client, beside the server's own.
+    static constexpr std::int64_t kStatusSuccess = 0;
+    static constexpr std::int64_t kStatusNoData = 6;
+    static constexpr std::int64_t kStatusNoNetwork = -1;
+    static constexpr std::int64_t kStatusNoStatus = -2;
+    static constexpr std::int64_t kStatusProfileMismatch = -3;
+
+    static std::shared_ptr<KRAPIJSONRequest> initWithToken();
+    KRAPIJSONRequest();
+    ~KRAPIJSONRequest() override;
+
+    // Puts "format" = "json" into the parameters, then builds the address.
+    void setURLForService(std::string_view service, std::string_view method, fnd::Value& parameters);
+
+    void parseJSONResponse();
+    // Both parse the reply first if that has not happened yet. The reply is a
+    // dictionary, or null when there is none or it could not be parsed.
+    const fnd::Value& jsonResponse();
+    std::int64_t statusCode();
+    bool isParsingComplete() const { return isParsingComplete_; }
+
+    // Marks the reply as parsed without parsing it: the status stays `code`
+    // whatever the server answers, and there is no parsed reply.
+    void ignoreJSONResponeAndSetStatusCode(std::int64_t code);
+
+    // The address with the values of the API key and the session token
+    // replaced, fit for a log line.
+    static std::string redactedAddress(std::string_view address);
+
+protected:
+    // Replaces the status of a parsed reply (a reply that does not match the
+    // request); the reply itself stays readable.
+    void overrideStatusCode(std::int64_t code) { statusCode_ = code; }
+
+private:
+    static std::int64_t statusCodeOf(const fnd::Value& reply);
+
+    std::unique_ptr<fnd::Value> jsonResponse_;
+    std::int64_t statusCode_ = kStatusNoStatus;
+    bool isParsingComplete_ = false;
+};

@@ -1,0 +1,61 @@
+#include "Classes/server/KRAPIProfileAddSpotToProfileRequest.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileLocalSpots.h"
+#include "Classes/server/KRProfile.h"
+#include "Classes/server/KRSpot.h"
+#include "platform/foundation/Log.h"
+
+std::shared_ptr<KRAPIProfileAddSpotToProfileRequest>
+KRAPIProfileAddSpotToProfileRequest::requestWithSpot(std::shared_ptr<KRSpot> spot,
+                                                     std::shared_ptr<KRProfile> profile) {
+    const auto api = KRAPI::sharedKRAPI();
+    if (profile) {
+        profile->addSpot(spot);
+    }
+    if (api->accessLevel() == 0) {
+        addToLocalProfileSpots(spot);
+    }
+    if (profile) {
+        api->setActiveProfile(profile);
+        if (profile->profileID() == KRProfile::kLocalProfileID) {
+            return nullptr;
+        }
+    }
+    auto request = std::make_shared<KRAPIProfileAddSpotToProfileRequest>();
+    request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
+    request->setSpot(std::move(spot));
+    request->setProfile(std::move(profile));
+    api->enqueueAPIRequest(request);
+    return request;
+}
+
+// The guest's favourites know a spot by its name: one without a name is
+// never taken for another.
+void KRAPIProfileAddSpotToProfileRequest::addToLocalProfileSpots(const std::shared_ptr<KRSpot>& spot) {
+    auto spots = KRAPIProfileLocalSpots::load();
+    const std::optional<std::string> name = spot ? spot->name() : std::nullopt;
+    const bool alreadyThere = name && std::any_of(spots.begin(), spots.end(),
+                                                  [&](const auto& stored) { return stored->name() == name; });
+    if (alreadyThere) {
+        fnd::Log::info("Spot Already in Profile");
+    } else if (spot) {
+        spots.push_back(spot);
+    }
+    KRAPIProfileLocalSpots::save(spots);
+}
+
+void KRAPIProfileAddSpotToProfileRequest::main() {
+    const std::uint64_t spotID = spot_ ? spot_->spotID() : 0;
+    fnd::Value parameters{{"spot_id", spotID}};
+    if (profile_) {
+        parameters["profile_id"] = profile_->profileID();
+        parameters["spot_types"] = spot_ ? spot_->type() : 0;
+    }
+    setURLForService("krengine/rest/profile/", "addSpotToProfile", parameters);
+    KRAPIJSONRequest::main();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class KRSpot;
+
+// A guest's favourites: the spots of the local profile, kept on the device
+// as a keyed archive of KRSpot under the setting "localProfileSpots", since
+// the server keeps profiles only for accounts.
+class KRAPIProfileLocalSpots {
+public:
+    using SpotList = std::vector<std::shared_ptr<KRSpot>>;
+
+    static constexpr const char* kSettingsKey = "localProfileSpots";
+
+    // A missing or unreadable archive reads as no spots.
+    static SpotList load();
+    // Stores the list and writes the suite to disk at once.
+    static void save(const SpotList& spots);
+};

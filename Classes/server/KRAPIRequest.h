@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "Classes/server/KRDelegateCallback.h"
+#include "Classes/server/KRUserInfo.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/HttpRequest.h"
+
+// A request of the maker's REST server: knows how addresses are built (base
+// address, service, method, the caller's parameters and the common keys that
+// identify device, application, session and activity) and how replies are
+// cached and retried.
+//
+// The request does not own its delegate: callbacks go to the delegate only
+// while it is alive, on the main thread.
+class KRAPIRequest : public net::HttpRequest {
+public:
+    static std::shared_ptr<KRAPIRequest> initWithToken();
+    KRAPIRequest();
+
+    // Adds the common keys to `parameters` and sets the request's address.
+    void setURLForService(std::string_view service, std::string_view method, fnd::Value& parameters);
+
+    const std::optional<std::string>& token() const { return token_; }
+    const std::optional<std::string>& primaryActivity() const { return primaryActivity_; }
+    bool manualRequest() const { return manualRequest_; }
+    void setManualRequest(bool manual) { manualRequest_ = manual; }
+    // The caller's own objects, handed back with the request in its callback.
+    // Replaces the HTTP request's JSON user info, which cannot hold model
+    // objects.
+    const KRUserInfo& userInfo() const { return userInfo_; }
+    void setUserInfo(KRUserInfo userInfo) { userInfo_ = std::move(userInfo); }
+
+    // Binds the delegate's callbacks; either may be empty (the delegate does
+    // not implement it). They run on the main thread, and only while the
+    // delegate is alive.
+    template <typename Delegate>
+    void setDelegate(const std::shared_ptr<Delegate>& delegate,
+                     KRDelegateCallback<std::type_identity_t<Delegate>> success,
+                     KRDelegateCallback<std::type_identity_t<Delegate>> failure = {}) {
+        bindCallbacks(bindToDelegate(delegate, std::move(success)),
+                      bindToDelegate(delegate, std::move(failure)));
+    }
+    // Detaches the delegate; call on the main thread.
+    void clearDelegate() { clearCallbacks(); }
+
+    // The device identifier sent as "device_id": MD5 of the hardware address
+    // followed by the bundle identifier.
+    static std::string deviceIdentifier();
+
+protected:
+    void main() override;
+
+private:
+    template <typename Delegate>
+    static Callback bindToDelegate(const std::shared_ptr<Delegate>& delegate,
+                                   KRDelegateCallback<Delegate> callback) {
+        if (!delegate || !callback) {
+            return {};
+        }
+        std::weak_ptr<Delegate> weakDelegate = delegate;
+        return [weakDelegate, callback = std::move(callback)](HttpRequest& request) {
+            if (auto strongDelegate = weakDelegate.lock()) {
+                callback(*strongDelegate, request);
+            }
+        };
+    }
+    void bindCallbacks(Callback success, Callback failure);
+    static void addCommonKeys(fnd::Value& parameters, const std::optional<std::string>& token,
+                              const std::optional<std::string>& activity);
+
+    std::optional<std::string> token_;
+    std::optional<std::string> primaryActivity_;
+    bool manualRequest_ = true;
+    KRUserInfo userInfo_;
+};

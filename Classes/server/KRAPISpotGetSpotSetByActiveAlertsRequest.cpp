@@ -1,0 +1,32 @@
+#include "Classes/server/KRAPISpotGetSpotSetByActiveAlertsRequest.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/KRAPI.h"
+
+namespace {
+// The device type of this kind of phone in the server's device list.
+constexpr const char* kPhoneDeviceType = "4";
+} // namespace
+
+std::shared_ptr<KRAPISpotGetSpotSetByActiveAlertsRequest>
+KRAPISpotGetSpotSetByActiveAlertsRequest::requestWithDelegate(
+    const std::shared_ptr<KRSpotSetRequestDelegate>& delegate) {
+    auto request = std::make_shared<KRAPISpotGetSpotSetByActiveAlertsRequest>();
+    request->setDelegate(delegate, &KRSpotSetRequestDelegate::spotSetRequestSucceeded,
+                         &KRSpotSetRequestDelegate::spotSetRequestFailed);
+    request->setSecondsToCache(kSecondsToCache);
+    KRAPI::sharedKRAPI()->enqueueAPIRequest(request);
+    return request;
+}
+
+void KRAPISpotGetSpotSetByActiveAlertsRequest::main() {
+    fnd::Value parameters{{"device_type_ids", kPhoneDeviceType}};
+    setURLForSpotServiceMethod("getSpotSetByActiveAlerts", parameters);
+    KRAPISpotRequest::main();
+}
+
+void KRAPISpotGetSpotSetByActiveAlertsRequest::requestFinished() {
+    readSpots();
+    KRAPISpotRequest::requestFinished();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace fnd {
+class SettingsSuite;
+}
+
+// What the server client needs from the application delegate: the settings
+// suite it opens at start-up, a way to show a short alert, a new anonymous
+// session after the server refused the token, and the device's last known
+// position and push token. The application delegate installs its own; until
+// then (and in tests that need nothing else) the defaults below serve.
+class KRApplicationServices {
+public:
+    struct Coordinate {
+        double latitude = 0;
+        double longitude = 0;
+    };
+
+    virtual ~KRApplicationServices() = default;
+
+    // The application-group settings suite "group.com.velmora".
+    virtual std::shared_ptr<fnd::SettingsSuite> userDefaults();
+    // Shown on the main thread; the caller does not wait for it.
+    virtual void showAlert(const std::string& title, const std::string& message, const std::string& button);
+    // Starts fetching a new anonymous session token, with the application
+    // delegate receiving the result.
+    virtual void startSessionTokenFetch();
+    virtual std::optional<Coordinate> lastKnownLocation();
+    virtual std::optional<std::string> pushNotificationDeviceToken();
+
+    static std::shared_ptr<KRApplicationServices> current();
+    // None restores the defaults.
+    static void setCurrent(std::shared_ptr<KRApplicationServices> services);
+};

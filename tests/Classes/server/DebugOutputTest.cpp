@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRAPI.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/UrlEscape.h"
+#include "platform/net/HttpClient.h"
+#include "support/StandinServerFixture.h"
+#include "support/TempHome.h"
+#include "support/app/ReportRecorder.h"
+
+namespace {
+
+constexpr const char* kLogPath = "/krengine/rest/log/addMessage";
+
+TEST(DebugOutputFormsTest, TitlesAndReportForms) {
+    const std::string base = fnd::Bundle::shortVersionString() + "\n" + fnd::Bundle::revision();
+    EXPECT_EQ(DebugOutput::baseTitle(), base);
+    EXPECT_EQ(DebugOutput::assertTitle(), base + " Assert");
+    EXPECT_EQ(DebugOutput::errorTitle(), base + " Error");
+    EXPECT_EQ(DebugOutput::statusTitle(-2), base + " Error-2");
+    EXPECT_EQ(DebugOutput::statusTitle(2), base + " Error2");
+
+    EXPECT_EQ(DebugOutput::fullReport("T", "/deep/folder/KRSpot.cpp", 42, "bad row"),
+              "T > File:KRSpot.cpp Line:42\nbad row\n\n");
+    EXPECT_EQ(DebugOutput::shortReport("T", "bad row"), "T > bad row\n");
+}
+
+TEST(DebugOutputFormsTest, MessagesAreFormattedWithTheirArguments) {
+    velmora::test::ReportRecorder recorder;
+    DebugOutput::sharedDebug()->output("T", false, true, __FILE__, __LINE__, "row %d of %@: %@", 3, "list",
+                                       nullptr);
+    ASSERT_EQ(recorder.count(), 1u);
+    EXPECT_EQ(recorder.reports()[0].report, "T > row 3 of list: (null)\n");
+}
+
+class DebugOutputServerTest : public velmora::test::StandinServerTest {
+protected:
+    void TearDown() override {
+        DebugOutput::sharedDebug()->setKrToken(std::nullopt);
+        velmora::test::StandinServerTest::TearDown();
+    }
+
+    standin::Request sentLine() {
+        net::HttpClient::waitForForgottenRequests();
+        const auto lines = server().recordedRequests(kLogPath);
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? standin::Request{} : lines.back();
+    }
+};
+
+TEST_F(DebugOutputServerTest, EveryReportBecomesOneLogLineWithTheKeyError) {
+    DebugOutput::sharedDebug()->setKrToken("tok");
+    KR_REPORT_ASSERT("");
+    const auto line = sentLine();
+    EXPECT_EQ(line.queryValue("key"), "Error");
+    EXPECT_EQ(line.queryValue("tl_token"), "tok");
+    EXPECT_EQ(line.queryValue("tl_apikey"), fnd::AppConfig::apiKey());
+    EXPECT_EQ(line.queryValue("format"), "json");
+    EXPECT_EQ(line.queryValue("v"), "1.3");
+    EXPECT_EQ(line.queryValue("message").rfind(DebugOutput::assertTitle() + " > File:DebugOutputTest.cpp", 0),
+              0u);
+}
+
+TEST_F(DebugOutputServerTest, ReportsBeforeAnyTokenCarryNull) {
+    KR_REPORT_ERROR("Invalid data \"%@\" & more = %d", "x", 1);
+    const auto line = sentLine();
+    EXPECT_EQ(line.queryValue("tl_token"), "(null)");
+    // Query syntax in the message stays inside the message.
+    EXPECT_NE(line.queryValue("message").find("Invalid data \"x\" & more = 1\n\n"), std::string::npos);
+    EXPECT_FALSE(line.hasQuery(" more "));
+}
+
+TEST_F(DebugOutputServerTest, FacadeLogLineUsesTheStoredToken) {
+    velmora::test::TempHome home;
+    KRAPI::sharedKRAPI()->saveSettingsValue("stored", "tl_token");
+    KRAPI::sharedKRAPI()->sendToKestalMessage("hello & bye", "Info");
+    const auto line = sentLine();
+    EXPECT_EQ(line.queryValue("tl_token"), "stored");
+    EXPECT_EQ(line.queryValue("key"), "Info");
+    EXPECT_EQ(line.queryValue("message"), "hello & bye");
+}
+
+} // namespace
