@@ -19,8 +19,7 @@ std::filesystem::path TempHome::makeTemporaryFolder(const std::string& prefix) {
     return std::filesystem::path(buffer.data());
 }
 
-TempHome::TempHome()
-    : path_(makeTemporaryFolder("velmora-home")), previous_(fnd::AppDirectories::home()) {
+TempHome::TempHome() : path_(makeTemporaryFolder("velmora-home")), previous_(fnd::AppDirectories::home()) {
     fnd::AppDirectories::setHome(path_);
 }
 
