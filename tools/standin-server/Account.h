@@ -62,7 +62,7 @@ struct AlertRule {
 // A phone or other receiver of alert pushes.
 struct AlertDevice {
     std::uint64_t id = 0;
-    std::string type = "iPhone";
+    std::string type = "Phone";
     // The client asks for devices by this number ("device_type_ids"); 4 is a
     // phone.
     int typeId = 4;

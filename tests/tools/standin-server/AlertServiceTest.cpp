@@ -179,7 +179,7 @@ TEST_F(AlertServiceTest, DevicesAndAlertsBelongToSignedInAccounts) {
     ASSERT_EQ(devices["alert_devices"].size(), 1u);
     const auto& device = devices["alert_devices"][0];
     EXPECT_EQ(device["id"], kDevice);
-    EXPECT_EQ(device["type"], "iPhone");
+    EXPECT_EQ(device["type"], "Phone");
     EXPECT_EQ(device["alerts_enabled"], true);
     EXPECT_EQ(device["max_message_count"], 200);
     EXPECT_EQ(device["message_count"], 17);
