@@ -1,0 +1,45 @@
+#include "SXLibrary/TableViewController/SXBaseTableCell.h"
+
+#include "platform/ui/Label.h"
+
+SXBaseTableCell::SXBaseTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+                                 const gfx::Color& labelSelectedColor, std::string reuseIdentifier)
+    : SXTableViewRow(style, std::move(reuseIdentifier)), labelColor_(labelColor),
+      labelSelectedColor_(labelSelectedColor) {
+    label_ = std::make_shared<ui::Label>(gfx::Rect(10, 8, contentWidth() - 60, 25));
+    label_->setTextColor(labelColor_);
+    contentView()->addSubview(label_);
+}
+
+SXBaseTableCell::~SXBaseTableCell() = default;
+
+std::shared_ptr<SXBaseTableCell> SXBaseTableCell::initWithStyle(ui::TableViewCellStyle style,
+                                                                const gfx::Color& labelColor,
+                                                                const gfx::Color& labelSelectedColor,
+                                                                std::string reuseIdentifier) {
+    return std::make_shared<SXBaseTableCell>(style, labelColor, labelSelectedColor,
+                                             std::move(reuseIdentifier));
+}
+
+std::string SXBaseTableCell::className() const {
+    return "SXBaseTableCell";
+}
+
+void SXBaseTableCell::setSelected(bool selected, bool animated) {
+    SXTableViewRow::setSelected(selected, animated);
+    if (label_) {
+        label_->setTextColor(showsSelectedColours(selected) ? labelSelectedColor_ : labelColor_);
+    }
+}
+
+void SXBaseTableCell::setMarked(bool marked, bool) {
+    marked_ = marked;
+}
+
+bool SXBaseTableCell::showsSelectedColours(bool selected) const {
+    return selected && selectionStyle() != ui::TableViewCellSelectionStyle::None;
+}
+
+double SXBaseTableCell::contentWidth() const {
+    return contentView()->bounds().width();
+}

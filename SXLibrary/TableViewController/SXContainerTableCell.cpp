@@ -1,0 +1,52 @@
+#include "SXLibrary/TableViewController/SXContainerTableCell.h"
+
+#include <exception>
+
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRException.h"
+#include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
+
+SXContainerTableCell::SXContainerTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+                                           const gfx::Color& labelSelectedColor, std::string reuseIdentifier)
+    : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {}
+
+SXContainerTableCell::~SXContainerTableCell() = default;
+
+std::shared_ptr<SXContainerTableCell>
+SXContainerTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+                                    const gfx::Color& labelSelectedColor, std::string reuseIdentifier) {
+    return std::make_shared<SXContainerTableCell>(style, labelColor, labelSelectedColor,
+                                                  std::move(reuseIdentifier));
+}
+
+std::string SXContainerTableCell::className() const {
+    return "SXContainerTableCell";
+}
+
+void SXContainerTableCell::retrieveValueFromSelectedSubCells() {}
+
+void SXContainerTableCell::setSubCellListViewController(
+    std::shared_ptr<SXMultiSelectionListViewController> list) {
+    subCellListViewController_ = std::move(list);
+}
+
+void SXContainerTableCell::performSubCellSelectionChanged() {
+    const auto delegate = subCellSelectionChangedDelegate();
+    if (!delegate || !subCellSelectionChanged_) {
+        return;
+    }
+    // A copy: the delegate may well replace the selector while it runs.
+    const auto selector = subCellSelectionChanged_;
+    try {
+        selector(delegate, *this);
+    } catch (const std::exception& exception) {
+        KR_REPORT_ERROR("Exception in a selection-changed operation. Caught %@: %@",
+                        KRException::nameOf(exception), exception.what());
+    } catch (...) {
+        KR_REPORT_ERROR("Exception in a selection-changed operation.");
+    }
+}
+
+void SXContainerTableCell::reportMismatchedSelector() {
+    KR_REPORT_ASSERT("");
+}

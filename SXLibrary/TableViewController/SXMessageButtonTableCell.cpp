@@ -1,0 +1,29 @@
+#include "SXLibrary/TableViewController/SXMessageButtonTableCell.h"
+
+#include "platform/foundation/Device.h"
+#include "platform/ui/Label.h"
+
+SXMessageButtonTableCell::SXMessageButtonTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+                                                   const gfx::Color& labelSelectedColor,
+                                                   std::string reuseIdentifier)
+    : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setAccessoryType(ui::TableViewCellAccessoryType::None);
+    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const auto& message = label();
+    message->setFrame(tablet ? gfx::Rect(10, 8, 708, 50) : gfx::Rect(10, 8, 260, 50));
+    message->setFont(gfx::Font::boldSystemFont(15));
+    message->setTextAlignment(gfx::TextAlignment::Center);
+    message->setBackgroundColor(gfx::Color::clearColor());
+}
+
+std::shared_ptr<SXMessageButtonTableCell>
+SXMessageButtonTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+                                        const gfx::Color& labelSelectedColor, std::string reuseIdentifier) {
+    return std::make_shared<SXMessageButtonTableCell>(style, labelColor, labelSelectedColor,
+                                                      std::move(reuseIdentifier));
+}
+
+std::string SXMessageButtonTableCell::className() const {
+    return "SXMessageButtonTableCell";
+}

@@ -1,0 +1,21 @@
+#include "SXLibrary/TableViewController/SXTableViewRow.h"
+
+#include "Classes/server/DebugOutput.h"
+
+SXTableViewRow::SXTableViewRow(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {}
+
+SXTableViewRow::~SXTableViewRow() = default;
+
+std::shared_ptr<SXTableViewRow> SXTableViewRow::initWithStyle(ui::TableViewCellStyle style,
+                                                              std::string reuseIdentifier) {
+    return std::make_shared<SXTableViewRow>(style, std::move(reuseIdentifier));
+}
+
+std::string SXTableViewRow::className() const {
+    return "SXTableViewRow";
+}
+
+void SXTableViewRow::reportMismatchedAction() {
+    KR_REPORT_ASSERT("");
+}
