@@ -30,6 +30,7 @@ void Operation::start() {
         runMain();
     }
     finished_ = true;
+    runReportingExceptions("operationDidFinish()", [this] { operationDidFinish(); });
     runCompletionBlock();
 }
 

@@ -37,6 +37,10 @@ public:
 
 protected:
     virtual void main() = 0;
+    // Runs on the worker thread once the operation counts as finished and
+    // before the completion block: the place to hand results to another
+    // thread, since the queue already knows this worker is about to be free.
+    virtual void operationDidFinish() {}
 
 private:
     void runMain();

@@ -28,8 +28,16 @@ struct OperationQueue::State {
         : name(std::move(queueName)), maxConcurrent(std::max<std::size_t>(maximum, 1)) {}
 
     const std::string name;
+    // A worker waiting for work. Waiting workers are woken last-in first-out,
+    // so that work goes to the thread that ran most recently, whose caches
+    // and CPU are still warm; a queue used one operation at a time keeps
+    // running on one thread.
+    struct IdleWorker {
+        std::condition_variable wake;
+        bool signalled = false;
+    };
+
     mutable std::mutex mutex;
-    std::condition_variable workChanged;
     std::condition_variable operationFinished;
     std::map<Key, std::shared_ptr<Operation>> queued;
     // Cancelled while queued: they finish at once, without a slot.
@@ -40,6 +48,9 @@ struct OperationQueue::State {
     std::size_t running = 0;
     std::size_t finishingCancelled = 0;
     std::size_t peak = 0;
+    std::vector<IdleWorker*> idleWorkers;
+    // Started and not yet waiting: they look for work before they wait.
+    std::size_t startingWorkers = 0;
     bool stopping = false;
     std::vector<std::thread> workers;
 
@@ -49,14 +60,40 @@ struct OperationQueue::State {
 
     bool hasWorkLocked() const { return !cancelled.empty() || (!queued.empty() && running < maxConcurrent); }
 
-    void startWorkersAsNeededLocked(const std::shared_ptr<State>& self) {
-        // One thread beyond the maximum may finish cancelled operations while
-        // every slot is busy.
-        const std::size_t wanted =
-            std::min(maxConcurrent, running + queued.size()) + (cancelled.empty() ? 0 : 1);
-        while (workers.size() < wanted) {
+    // Operations that could start now.
+    std::size_t startableLocked() const {
+        const std::size_t freeSlots = running < maxConcurrent ? maxConcurrent - running : 0;
+        return std::min(queued.size(), freeSlots) + cancelled.size();
+    }
+
+    // Workers that will look for work before they wait again: those still
+    // starting, and those whose operation has finished but that have not come
+    // back yet. A caller that enqueues from the finished operation's callback
+    // would otherwise wake or start a second thread for every operation.
+    std::size_t returningWorkersLocked() const {
+        const auto finished = std::count_if(runningOperations.begin(), runningOperations.end(),
+                                            [](const auto& operation) { return operation->isFinished(); });
+        return startingWorkers + static_cast<std::size_t>(finished);
+    }
+
+    // Wakes waiting workers, and starts new threads when they are too few,
+    // for the work that the returning workers will not take. One thread
+    // beyond the maximum may finish cancelled operations while every slot is
+    // busy.
+    void provideWorkersLocked(const std::shared_ptr<State>& self) {
+        const std::size_t startable = startableLocked();
+        const std::size_t returning = returningWorkersLocked();
+        std::size_t uncovered = startable > returning ? startable - returning : 0;
+        while (uncovered > 0 && !idleWorkers.empty()) {
+            wakeOneWorkerLocked();
+            --uncovered;
+        }
+        const std::size_t threadLimit = maxConcurrent + (cancelled.empty() ? 0 : 1);
+        while (uncovered > 0 && workers.size() < threadLimit) {
             try {
                 workers.emplace_back([self] { self->workLoop(); });
+                ++startingWorkers;
+                --uncovered;
             } catch (const std::exception& error) {
                 Log::error("operation queue " + name + ": cannot start a thread: " + error.what());
                 return;
@@ -64,11 +101,37 @@ struct OperationQueue::State {
         }
     }
 
+    void wakeOneWorkerLocked() {
+        if (idleWorkers.empty()) {
+            return;
+        }
+        IdleWorker* worker = idleWorkers.back();
+        idleWorkers.pop_back();
+        worker->signalled = true;
+        worker->wake.notify_one();
+    }
+
+    void wakeAllWorkersLocked() {
+        while (!idleWorkers.empty()) {
+            wakeOneWorkerLocked();
+        }
+    }
+
+    void waitForWorkLocked(std::unique_lock<std::mutex>& lock, IdleWorker& self) {
+        while (!stopping && !hasWorkLocked()) {
+            self.signalled = false;
+            idleWorkers.push_back(&self);
+            self.wake.wait(lock, [&] { return self.signalled; });
+        }
+    }
+
     void workLoop() {
         DispatchQueue::setCurrentThreadName(name);
+        IdleWorker self;
         std::unique_lock lock(mutex);
+        --startingWorkers;
         for (;;) {
-            workChanged.wait(lock, [this] { return stopping || hasWorkLocked(); });
+            waitForWorkLocked(lock, self);
             if (stopping) {
                 return;
             }
@@ -100,7 +163,11 @@ struct OperationQueue::State {
         operation.reset();
         lock.lock();
         --(takesSlot ? running : finishingCancelled);
-        workChanged.notify_all();
+        // This worker takes the next operation itself; another is woken only
+        // for what it leaves over.
+        if (startableLocked() > 1) {
+            wakeOneWorkerLocked();
+        }
         operationFinished.notify_all();
     }
 };
@@ -122,7 +189,7 @@ OperationQueue::~OperationQueue() {
         state_->cancelled.clear();
         state_->stopping = true;
         workers.swap(state_->workers);
-        state_->workChanged.notify_all();
+        state_->wakeAllWorkersLocked();
     }
     for (auto& worker : workers) {
         // The last owner may let go of the queue inside one of its own operations.
@@ -149,8 +216,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     std::scoped_lock lock(state_->mutex);
     const State::Key key{-static_cast<int>(operation->queuePriority()), state_->nextSequence++};
     state_->queued.emplace(key, std::move(operation));
-    state_->startWorkersAsNeededLocked(state_);
-    state_->workChanged.notify_all();
+    state_->provideWorkersLocked(state_);
 }
 
 void OperationQueue::addOperationWithBlock(std::function<void()> block) {
@@ -165,8 +231,7 @@ std::size_t OperationQueue::maxConcurrentOperationCount() const {
 void OperationQueue::setMaxConcurrentOperationCount(std::size_t count) {
     std::scoped_lock lock(state_->mutex);
     state_->maxConcurrent = std::max<std::size_t>(count, 1);
-    state_->startWorkersAsNeededLocked(state_);
-    state_->workChanged.notify_all();
+    state_->provideWorkersLocked(state_);
 }
 
 void OperationQueue::cancelAllOperations() {
@@ -179,8 +244,7 @@ void OperationQueue::cancelAllOperations() {
     for (auto& operation : state_->runningOperations) {
         operation->cancel();
     }
-    state_->startWorkersAsNeededLocked(state_);
-    state_->workChanged.notify_all();
+    state_->provideWorkersLocked(state_);
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {

@@ -297,11 +297,22 @@ void HttpRequest::deliver(bool success) {
         return;
     }
     delivered_ = true;
+    deliverySucceeded_ = success;
+}
+
+// The callback is posted once the operation has finished rather than from the
+// reply hook, so that a callback that enqueues the next request finds this
+// worker about to be free instead of waking another thread.
+void HttpRequest::operationDidFinish() {
+    if (!delivered_ || synchronous_) {
+        return;
+    }
     auto self = std::static_pointer_cast<HttpRequest>(weak_from_this().lock());
     if (!self) {
         fnd::Log::warning("http: a request not held by a shared_ptr cannot deliver its callback");
         return;
     }
+    const bool success = deliverySucceeded_;
     // The callbacks are read on the main thread, where their owner sets and
     // clears them, so the worker never races with clearCallbacks().
     fnd::MainLoop::main().post([self, success] {

@@ -111,6 +111,7 @@ protected:
     virtual void failWithError(HttpError error);
 
     bool isSynchronous() const { return synchronous_; }
+    void operationDidFinish() override;
 
 private:
     void performRequest();
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<CachedResponse> staleCachedResponse_;
     bool synchronous_ = false;
     bool delivered_ = false;
+    bool deliverySucceeded_ = false;
 };
 
 } // namespace net
