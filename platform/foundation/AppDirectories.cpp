@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 #include "platform/foundation/Log.h"
 
@@ -42,11 +44,23 @@ std::filesystem::path defaultHome() {
     return std::filesystem::temp_directory_path() / "velmora";
 }
 
+// The folders are asked for on every settings read and request; each one is
+// created once and then remembered, instead of being checked on the disk at
+// every call. (File writes create missing parents themselves, so a folder
+// removed behind our back still comes back when something is stored in it.)
 std::filesystem::path created(std::filesystem::path folder) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> known;
+    std::scoped_lock lock(mutex);
+    if (known.contains(folder.native())) {
+        return folder;
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         Log::error("cannot create the folder " + folder.string() + ": " + error.message());
+    } else {
+        known.insert(folder.native());
     }
     return folder;
 }
