@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/graphics/DrawingContext.h"
-#include "platform/graphics/Gradient.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Describe.h"
@@ -14,21 +12,17 @@ namespace ui {
 
 namespace {
 
-NavigationBar::DrawHook& appearanceHook() {
-    static NavigationBar::DrawHook hook;
+BarView::BackgroundHook& appearanceHook() {
+    static BarView::BackgroundHook hook;
     return hook;
 }
 
 constexpr double kEdgeMargin = 5;
 constexpr double kItemSpacing = 5;
 
-bool isDark(BarStyle style) {
-    return style != BarStyle::Default;
-}
-
 } // namespace
 
-NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {
+NavigationBar::NavigationBar(const gfx::Rect& frame) : BarView(frame, HairlineEdge::Bottom) {
     setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleBottomMargin);
 }
 
@@ -37,16 +31,7 @@ std::string NavigationBar::className() const {
 }
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool) {
-    for (const auto& item : items_) {
-        item->setHost({});
-    }
-    std::erase(items, nullptr);
-    items_ = std::move(items);
-    std::weak_ptr<BarItemHost> host = std::dynamic_pointer_cast<BarItemHost>(weak_from_this().lock());
-    for (const auto& item : items_) {
-        item->setHost(host);
-    }
-    barItemsDidChange();
+    replaceItems(items_, std::move(items));
 }
 
 std::shared_ptr<NavigationItem> NavigationBar::topItem() const {
@@ -55,16 +40,6 @@ std::shared_ptr<NavigationItem> NavigationBar::topItem() const {
 
 std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
     return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
-}
-
-void NavigationBar::setBarStyle(BarStyle style) {
-    barStyle_ = style;
-    barItemsDidChange();
-}
-
-void NavigationBar::setTintColor(std::optional<gfx::Color> color) {
-    tintColor_ = std::move(color);
-    barItemsDidChange();
 }
 
 void NavigationBar::setTitleColor(std::optional<gfx::Color> color) {
@@ -78,12 +53,15 @@ void NavigationBar::setTitleFont(const gfx::Font& font) {
 }
 
 void NavigationBar::setDrawHook(DrawHook hook) {
-    drawHook_ = std::move(hook);
-    setNeedsDisplay();
+    setBackgroundHook(backgroundHook<NavigationBar>(std::move(hook)));
 }
 
 void NavigationBar::setAppearanceDrawHook(DrawHook hook) {
-    appearanceHook() = std::move(hook);
+    appearanceHook() = backgroundHook<NavigationBar>(std::move(hook));
+}
+
+const BarView::BackgroundHook& NavigationBar::appearanceBackgroundHook() const {
+    return appearanceHook();
 }
 
 void NavigationBar::pressBack() {
@@ -91,16 +69,6 @@ void NavigationBar::pressBack() {
         const auto action = backAction_;
         action();
     }
-}
-
-void NavigationBar::barItemsDidChange() {
-    itemsDirty_ = true;
-    setNeedsLayout();
-    setNeedsDisplay();
-}
-
-gfx::Color NavigationBar::itemTint() const {
-    return isDark(barStyle_) ? gfx::Color::whiteColor() : gfx::Color::withRGB255(0, 122, 255);
 }
 
 std::string NavigationBar::backTitle() const {
@@ -115,11 +83,7 @@ std::string NavigationBar::backTitle() const {
 }
 
 void NavigationBar::removeItemViews() {
-    auto remove = [this](const std::shared_ptr<View>& view) {
-        if (view && view->superview().get() == this) {
-            view->removeFromSuperview();
-        }
-    };
+    const auto remove = [this](const std::shared_ptr<View>& view) { removeItemView(view); };
     remove(backButton_);
     remove(titleLabel_);
     remove(titleView_);
@@ -134,7 +98,6 @@ void NavigationBar::removeItemViews() {
 
 void NavigationBar::rebuildItemViews() {
     removeItemViews();
-    itemsDirty_ = false;
     const auto top = topItem();
     if (!top) {
         return;
@@ -185,15 +148,12 @@ void NavigationBar::rebuildItemViews() {
         titleLabel_->setFont(titleFont_);
         titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
         titleLabel_->setTextColor(
-            titleColor_.value_or(isDark(barStyle_) ? gfx::Color::whiteColor() : gfx::Color::blackColor()));
+            titleColor_.value_or(hasDarkStyle() ? gfx::Color::whiteColor() : gfx::Color::blackColor()));
         addSubview(titleLabel_);
     }
 }
 
-void NavigationBar::layoutSubviews() {
-    if (itemsDirty_) {
-        rebuildItemViews();
-    }
+void NavigationBar::layoutItemViews() {
     const gfx::Rect b = bounds();
     auto centreVertically = [&](const std::shared_ptr<View>& view, double x) {
         const gfx::Size size = view->frame().size;
@@ -225,34 +185,6 @@ void NavigationBar::layoutSubviews() {
         const double halfWidth = std::max(0.0, std::min(b.midX() - left, right - b.midX()));
         titleLabel_->setFrame({b.midX() - halfWidth, b.minY(), 2 * halfWidth, b.height()});
     }
-}
-
-void NavigationBar::draw(gfx::DrawingContext& context) {
-    if (drawHook_) {
-        drawHook_(*this, context, bounds());
-    } else if (appearanceHook()) {
-        appearanceHook()(*this, context, bounds());
-    } else {
-        drawRect(context, bounds());
-    }
-}
-
-void NavigationBar::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
-    gfx::Color top = isDark(barStyle_) ? gfx::Color::withWhite(0.2) : gfx::Color::withWhite(0.98);
-    gfx::Color bottom = isDark(barStyle_) ? gfx::Color::withWhite(0.05) : gfx::Color::withWhite(0.93);
-    if (tintColor_) {
-        top = *tintColor_;
-        bottom =
-            gfx::Color::withRGB(tintColor_->red() * 0.8, tintColor_->green() * 0.8, tintColor_->blue() * 0.8);
-    }
-    {
-        auto guard = context.savedState();
-        context.clipToRect(rect);
-        context.drawLinearGradient(gfx::Gradient({top, bottom}), {rect.minX(), rect.minY()},
-                                   {rect.minX(), rect.maxY()});
-    }
-    context.setFillColor(isDark(barStyle_) ? gfx::Color::blackColor() : gfx::Color::withWhite(0.7));
-    context.fillRect({rect.minX(), rect.maxY() - 0.5, rect.width(), 0.5});
 }
 
 std::string NavigationBar::description() const {

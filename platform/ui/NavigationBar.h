@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/Font.h"
-#include "platform/ui/BarItemHost.h"
-#include "platform/ui/BarStyle.h"
-#include "platform/ui/View.h"
+#include "platform/ui/BarView.h"
 
 namespace ui {
 
@@ -18,12 +16,9 @@ class NavigationItem;
 
 // The bar at the top of a navigation controller. It shows the top item:
 // its title (or title view) in the middle, its left items or a back button
-// titled after the item below, and its right items.
-//
-// Its background is drawn by, in this order of preference, the bar's own
-// drawing hook, the hook installed for every bar, a subclass's drawRect,
-// or the default gradient of the bar style and tint.
-class NavigationBar : public View, public BarItemHost {
+// titled after the item below, and its right items. Its background is drawn
+// as BarView says, with the hairline along the bottom.
+class NavigationBar : public BarView {
 public:
     using DrawHook = std::function<void(NavigationBar&, gfx::DrawingContext&, const gfx::Rect&)>;
 
@@ -36,12 +31,6 @@ public:
     std::shared_ptr<NavigationItem> topItem() const;
     std::shared_ptr<NavigationItem> backItem() const;
 
-    BarStyle barStyle() const { return barStyle_; }
-    void setBarStyle(BarStyle style);
-    const std::optional<gfx::Color>& tintColor() const { return tintColor_; }
-    void setTintColor(std::optional<gfx::Color> color);
-    bool isTranslucent() const { return translucent_; }
-    void setTranslucent(bool translucent) { translucent_ = translucent; }
     const std::optional<gfx::Color>& titleColor() const { return titleColor_; }
     void setTitleColor(std::optional<gfx::Color> color);
     const gfx::Font& titleFont() const { return titleFont_; }
@@ -59,30 +48,23 @@ public:
     const std::vector<std::shared_ptr<View>>& leftItemViews() const { return leftViews_; }
     const std::vector<std::shared_ptr<View>>& rightItemViews() const { return rightViews_; }
 
-    void barItemsDidChange() override;
-    void layoutSubviews() override;
-    void draw(gfx::DrawingContext& context) override;
-    // The default background and bottom line.
-    void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
     std::string description() const override;
 
     static constexpr double kHeight = 44;
 
+protected:
+    const BackgroundHook& appearanceBackgroundHook() const override;
+    void rebuildItemViews() override;
+    void layoutItemViews() override;
+
 private:
-    void rebuildItemViews();
     void removeItemViews();
-    gfx::Color itemTint() const;
     std::string backTitle() const;
 
     std::vector<std::shared_ptr<NavigationItem>> items_;
-    BarStyle barStyle_ = BarStyle::Default;
-    std::optional<gfx::Color> tintColor_;
-    bool translucent_ = false;
     std::optional<gfx::Color> titleColor_;
     gfx::Font titleFont_ = gfx::Font::boldSystemFont(17);
-    DrawHook drawHook_;
     std::function<void()> backAction_;
-    bool itemsDirty_ = true;
     std::shared_ptr<Button> backButton_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<View> titleView_;
