@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "Classes/server/KRAPISpotRequest.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -64,35 +64,6 @@ void ParseAndReadSpots(benchmark::State& state) {
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseAndReadSpots)->Unit(benchmark::kMillisecond);
 
-// Prints the two figures' ratio after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                secondsPerIteration_[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto bare = secondsPerIteration_.find(kBareParse);
-        const auto whole = secondsPerIteration_.find(kParseAndReadSpots);
-        if (bare == secondsPerIteration_.end() || whole == secondsPerIteration_.end() || bare->second <= 0) {
-            return;
-        }
-        std::printf(
-            "bare parse %.3f ms, parse and read %.3f ms: %.2f times the bare parse (target at most 3)\n",
-            bare->second * 1e3, whole->second * 1e3, whole->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> secondsPerIteration_;
-};
-
 // A clean table makes no reports; one report per row would measure the
 // reporter, not the reader.
 bool fixtureReadsCleanly() {
@@ -115,12 +86,6 @@ bool fixtureReadsCleanly() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !fixtureReadsCleanly()) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::RatioReporter reporter({kBareParse, "bare parse"}, {kParseAndReadSpots, "parse and read"}, 3);
+    return reporter.runMain(argc, argv, fixtureReadsCleanly);
 }

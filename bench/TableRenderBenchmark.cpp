@@ -7,7 +7,6 @@
 #include <cairo.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "SXLibrary/TableViewController/SXLabelValueTableCell.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "bench/RatioReporter.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/graphics/DrawingContext.h"
@@ -202,35 +202,6 @@ void ViewTree(benchmark::State& state) {
 BENCHMARK(BareDrawing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ViewTree)->Unit(benchmark::kMicrosecond);
 
-// Prints the two figures' ratio after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                secondsPerIteration_[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto bare = secondsPerIteration_.find(kBareDrawing);
-        const auto tree = secondsPerIteration_.find(kViewTree);
-        if (bare == secondsPerIteration_.end() || tree == secondsPerIteration_.end() || bare->second <= 0) {
-            return;
-        }
-        std::printf(
-            "bare drawing %.3f ms, view tree %.3f ms: %.2f times the bare drawing (target at most 1.5)\n",
-            bare->second * 1e3, tree->second * 1e3, tree->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> secondsPerIteration_;
-};
-
 // Both ways must draw the same picture, or the comparison means nothing.
 bool picturesAgree() {
     const auto window = makeWindow();
@@ -266,12 +237,6 @@ bool picturesAgree() {
 
 int main(int argc, char** argv) {
     fnd::MainLoop::main().bindToCurrentThread();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !picturesAgree()) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::RatioReporter reporter({kBareDrawing, "bare drawing"}, {kViewTree, "view tree"}, 1.5);
+    return reporter.runMain(argc, argv, picturesAgree);
 }

@@ -36,6 +36,14 @@ void SXBaseTableCell::setMarked(bool marked, bool) {
     marked_ = marked;
 }
 
+void SXBaseTableCell::styleLabelAsLeftTitle() {
+    label_->setFrame({10, 7, 150, 25});
+    label_->setFont(gfx::Font::boldSystemFont(13));
+    label_->setTextAlignment(gfx::TextAlignment::Left);
+    label_->setBackgroundColor(gfx::Color::clearColor());
+    label_->setAutoresizingMask(kCentredMask);
+}
+
 bool SXBaseTableCell::showsSelectedColours(bool selected) const {
     return selected && selectionStyle() != ui::TableViewCellSelectionStyle::None;
 }

@@ -42,6 +42,12 @@ public:
     void setLabelSelectedColor(const gfx::Color& color) { labelSelectedColor_ = color; }
 
 protected:
+    static constexpr ui::AutoresizingMask kCentredMask =
+        ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin;
+
+    // The small bold title at the left that rows with a control or value
+    // on the right share.
+    void styleLabelAsLeftTitle();
     // Whether a row in this selection state shows its selected colours.
     bool showsSelectedColours(bool selected) const;
     // Row geometry is laid out against the content view's width at the

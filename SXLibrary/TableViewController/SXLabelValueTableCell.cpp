@@ -3,11 +3,6 @@
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "platform/ui/Label.h"
 
-namespace {
-constexpr auto kCentred =
-    ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin;
-} // namespace
-
 SXLabelValueTableCell::SXLabelValueTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                              const gfx::Color& labelSelectedColor,
                                              const gfx::Color& valueColor,
@@ -17,12 +12,7 @@ SXLabelValueTableCell::SXLabelValueTableCell(ui::TableViewCellStyle style, const
       valueColor_(valueColor), valueSelectedColor_(valueSelectedColor) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    const auto& title = label();
-    title->setFrame({10, 7, 150, 25});
-    title->setFont(gfx::Font::boldSystemFont(13));
-    title->setTextAlignment(gfx::TextAlignment::Left);
-    title->setBackgroundColor(gfx::Color::clearColor());
-    title->setAutoresizingMask(kCentred);
+    styleLabelAsLeftTitle();
 
     value_ = std::make_shared<ui::Label>(gfx::Rect(10, 7, contentWidth() - 55, 25));
     value_->setTag(kValueTag);
@@ -50,9 +40,7 @@ std::string SXLabelValueTableCell::className() const {
 
 void SXLabelValueTableCell::setSelected(bool selected, bool animated) {
     SXContainerTableCell::setSelected(selected, animated);
-    if (value_) {
-        colourValue(*value_, selected);
-    }
+    colourValue(value_, selected);
 }
 
 void SXLabelValueTableCell::retrieveValueFromSelectedSubCells() {
@@ -70,6 +58,24 @@ void SXLabelValueTableCell::retrieveValueFromSelectedSubCells() {
     }
 }
 
+std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::Label>> SXLabelValueTableCell::addLine(double y) {
+    const auto& firstLabel = *label();
+    const auto& firstValue = *value();
+    gfx::Rect labelFrame = firstLabel.frame();
+    labelFrame.origin.y = kFirstLineTopWithFurtherLines;
+    label()->setFrame(labelFrame);
+    const gfx::Rect valueFrame = firstValue.frame();
+
+    auto lineLabel =
+        labelStyledLike(firstLabel, {labelFrame.minX(), y, labelFrame.width(), labelFrame.height()});
+    lineLabel->setAutoresizingMask(kCentredMask);
+    contentView()->addSubview(lineLabel);
+    auto lineValue = labelStyledLike(firstValue, {10, y, valueFrame.width(), valueFrame.height()});
+    lineValue->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    contentView()->addSubview(lineValue);
+    return {std::move(lineLabel), std::move(lineValue)};
+}
+
 std::shared_ptr<ui::Label> SXLabelValueTableCell::labelStyledLike(const ui::Label& model,
                                                                   const gfx::Rect& frame) {
     auto line = std::make_shared<ui::Label>(frame);
@@ -80,10 +86,16 @@ std::shared_ptr<ui::Label> SXLabelValueTableCell::labelStyledLike(const ui::Labe
     return line;
 }
 
-void SXLabelValueTableCell::colourLabel(ui::Label& line, bool selected) const {
-    line.setTextColor(showsSelectedColours(selected) ? labelSelectedColor() : labelColor());
+void SXLabelValueTableCell::colourLine(const std::shared_ptr<ui::Label>& lineLabel,
+                                       const std::shared_ptr<ui::Label>& lineValue, bool selected) const {
+    if (lineLabel) {
+        lineLabel->setTextColor(showsSelectedColours(selected) ? labelSelectedColor() : labelColor());
+    }
+    colourValue(lineValue, selected);
 }
 
-void SXLabelValueTableCell::colourValue(ui::Label& line, bool selected) const {
-    line.setTextColor(showsSelectedColours(selected) ? valueSelectedColor_ : valueColor_);
+void SXLabelValueTableCell::colourValue(const std::shared_ptr<ui::Label>& lineValue, bool selected) const {
+    if (lineValue) {
+        lineValue->setTextColor(showsSelectedColours(selected) ? valueSelectedColor_ : valueColor_);
+    }
 }

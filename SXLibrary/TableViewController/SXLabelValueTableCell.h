@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "SXLibrary/TableViewController/SXContainerTableCell.h"
 
 // A label on the left and a value on the right, usually the choice made in
@@ -32,12 +34,19 @@ public:
     static constexpr int kValueTag = 2;
 
 protected:
-    // A further label or value line, styled like `model`.
-    static std::shared_ptr<ui::Label> labelStyledLike(const ui::Label& model, const gfx::Rect& frame);
-    void colourLabel(ui::Label& label, bool selected) const;
-    void colourValue(ui::Label& value, bool selected) const;
+    // A further label and value at `y`, styled like the first line, which
+    // moves up to make room; returns the label and the value.
+    std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::Label>> addLine(double y);
+    // Either view may be missing: a screen can replace or drop them.
+    void colourLine(const std::shared_ptr<ui::Label>& label, const std::shared_ptr<ui::Label>& value,
+                    bool selected) const;
 
 private:
+    static constexpr double kFirstLineTopWithFurtherLines = 5;
+
+    static std::shared_ptr<ui::Label> labelStyledLike(const ui::Label& model, const gfx::Rect& frame);
+    void colourValue(const std::shared_ptr<ui::Label>& value, bool selected) const;
+
     std::shared_ptr<ui::Label> value_;
     gfx::Color valueColor_;
     gfx::Color valueSelectedColor_;

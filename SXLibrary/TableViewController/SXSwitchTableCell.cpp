@@ -3,25 +3,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 
-namespace {
-constexpr auto kCentred =
-    ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin;
-} // namespace
-
 SXSwitchTableCell::SXSwitchTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                      const gfx::Color& labelSelectedColor, std::string reuseIdentifier)
     : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    const auto& title = label();
-    title->setFrame({10, 7, 150, 25});
-    title->setFont(gfx::Font::boldSystemFont(13));
-    title->setTextAlignment(gfx::TextAlignment::Left);
-    title->setBackgroundColor(gfx::Color::clearColor());
-    title->setAutoresizingMask(kCentred);
+    styleLabelAsLeftTitle();
 
     onOffSwitch_ = std::make_shared<ui::Switch>(gfx::Rect(contentWidth() - 60, 7, 0, 0));
     onOffSwitch_->setOn(false);
-    onOffSwitch_->setAutoresizingMask(kCentred);
+    onOffSwitch_->setAutoresizingMask(kCentredMask);
     contentView()->addSubview(onOffSwitch_);
 }
 

@@ -3,11 +3,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 
-namespace {
-constexpr auto kCentred =
-    ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin;
-} // namespace
-
 SXTextFieldTableCell::SXTextFieldTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                            const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                                            const gfx::Color& valueSelectedColor, std::string reuseIdentifier)
@@ -15,16 +10,11 @@ SXTextFieldTableCell::SXTextFieldTableCell(ui::TableViewCellStyle style, const g
       valueColor_(valueColor), valueSelectedColor_(valueSelectedColor),
       fieldDelegate_(std::make_shared<FieldDelegate>(*this)) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    const auto& title = label();
-    title->setFrame({10, 7, 150, 25});
-    title->setFont(gfx::Font::boldSystemFont(13));
-    title->setTextAlignment(gfx::TextAlignment::Left);
-    title->setBackgroundColor(gfx::Color::clearColor());
-    title->setAutoresizingMask(kCentred);
+    styleLabelAsLeftTitle();
 
     const double width = contentWidth();
     textField_ = std::make_shared<ui::TextField>(gfx::Rect((width - 50) / 2, 12, width / 2, 25));
-    textField_->setAutoresizingMask(kCentred);
+    textField_->setAutoresizingMask(kCentredMask);
     textField_->setTextAlignment(gfx::TextAlignment::Right);
     textField_->setFont(gfx::Font::systemFont(13));
     textField_->setTextColor(valueColor_);

@@ -1,5 +1,7 @@
 #include "SXLibrary/TableViewController/SXTwoLabelValueTableCell.h"
 
+#include <tuple>
+
 #include "platform/ui/Label.h"
 
 SXTwoLabelValueTableCell::SXTwoLabelValueTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
@@ -9,20 +11,7 @@ SXTwoLabelValueTableCell::SXTwoLabelValueTableCell(ui::TableViewCellStyle style,
                                                    std::string reuseIdentifier)
     : SXLabelValueTableCell(style, labelColor, labelSelectedColor, valueColor, valueSelectedColor,
                             std::move(reuseIdentifier)) {
-    const auto& first = *label();
-    const auto& firstValue = *value();
-    gfx::Rect labelFrame = first.frame();
-    labelFrame.origin.y = 5;
-    label()->setFrame(labelFrame);
-    const gfx::Rect valueFrame = firstValue.frame();
-
-    secondLabel_ = labelStyledLike(first, {labelFrame.minX(), 24, labelFrame.width(), labelFrame.height()});
-    secondLabel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin |
-                                      ui::AutoresizingMask::FlexibleRightMargin);
-    contentView()->addSubview(secondLabel_);
-    secondValue_ = labelStyledLike(firstValue, {10, 24, valueFrame.width(), valueFrame.height()});
-    secondValue_->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    contentView()->addSubview(secondValue_);
+    std::tie(secondLabel_, secondValue_) = addLine(24);
     setHeight(kRowHeight);
 }
 
@@ -42,10 +31,5 @@ std::string SXTwoLabelValueTableCell::className() const {
 
 void SXTwoLabelValueTableCell::setSelected(bool selected, bool animated) {
     SXLabelValueTableCell::setSelected(selected, animated);
-    if (secondLabel_) {
-        colourLabel(*secondLabel_, selected);
-    }
-    if (secondValue_) {
-        colourValue(*secondValue_, selected);
-    }
+    colourLine(secondLabel_, secondValue_, selected);
 }

@@ -33,6 +33,13 @@ std::shared_ptr<Image> couldNotScale() {
     return nullptr;
 }
 
+// `image` scaled by `factor`, centred on a canvas of size `target`.
+Rect centredPlacement(Size image, Size target, double factor) {
+    const Size drawn = image.scaledBy(factor);
+    return Rect((target.width - drawn.width) / 2, (target.height - drawn.height) / 2, drawn.width,
+                drawn.height);
+}
+
 cairo_surface_t* asArgb32(cairo_surface_t* surface) {
     if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
         return surface;
@@ -135,48 +142,34 @@ std::shared_ptr<Image> Image::withScale(double scale) const {
     return adoptSurface(cairo_surface_reference(surface_), scale);
 }
 
+std::shared_ptr<Image> Image::drawnOnCanvas(Size canvasSize, const Rect& placement) const {
+    ImageContext canvas(canvasSize, scale_);
+    canvas.context().drawImage(*this, placement);
+    auto image = canvas.makeImage();
+    return image ? image : couldNotScale();
+}
+
 std::shared_ptr<Image> Image::scaledToSize(Size target) const {
     if (target.isEmpty()) {
         return couldNotScale();
     }
-    ImageContext canvas(target, scale_);
-    canvas.context().drawImage(*this, Rect(Point(), target));
-    auto image = canvas.makeImage();
-    return image ? image : couldNotScale();
+    return drawnOnCanvas(target, Rect(Point(), target));
 }
 
 std::shared_ptr<Image> Image::scaledProportionallyToSize(Size target) const {
     if (target.isEmpty() || size().isEmpty()) {
         return couldNotScale();
     }
-    Rect placement(Point(), target);
-    if (size() != target) {
-        const double factor = std::min(target.width / size().width, target.height / size().height);
-        const Size drawn = size().scaledBy(factor);
-        placement = Rect((target.width - drawn.width) / 2, (target.height - drawn.height) / 2, drawn.width,
-                         drawn.height);
-    }
-    ImageContext canvas(target, scale_);
-    canvas.context().drawImage(*this, placement);
-    auto image = canvas.makeImage();
-    return image ? image : couldNotScale();
+    const double factor = std::min(target.width / size().width, target.height / size().height);
+    return drawnOnCanvas(target, centredPlacement(size(), target, factor));
 }
 
 std::shared_ptr<Image> Image::scaledProportionallyToMinimumSize(Size target) const {
     if (target.isEmpty() || size().isEmpty()) {
         return couldNotScale();
     }
-    Rect placement(Point(), target);
-    if (size() != target) {
-        const double factor = std::max(target.width / size().width, target.height / size().height);
-        const Size drawn = size().scaledBy(factor);
-        placement = Rect((target.width - drawn.width) / 2, (target.height - drawn.height) / 2, drawn.width,
-                         drawn.height);
-    }
-    ImageContext canvas(target, scale_);
-    canvas.context().drawImage(*this, placement);
-    auto image = canvas.makeImage();
-    return image ? image : couldNotScale();
+    const double factor = std::max(target.width / size().width, target.height / size().height);
+    return drawnOnCanvas(target, centredPlacement(size(), target, factor));
 }
 
 std::shared_ptr<Image> Image::croppedToPixelRect(const Rect& rect) const {

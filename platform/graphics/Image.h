@@ -77,6 +77,10 @@ public:
 private:
     Image(cairo_surface_t* surface, double scale);
 
+    // This image drawn at `placement` on a clear canvas of `canvasSize`
+    // points at the image's scale; null (and a warning) when that fails.
+    std::shared_ptr<Image> drawnOnCanvas(Size canvasSize, const Rect& placement) const;
+
     cairo_surface_t* surface_;
     double scale_;
 };

@@ -176,26 +176,21 @@ Reply alertNotFound() {
 } // namespace
 
 AlertService::AlertService(std::shared_ptr<const SpotCatalog> spots, std::shared_ptr<AccountStore> accounts)
-    : spots_(spots ? std::move(spots) : std::make_shared<const SpotCatalog>()),
-      accounts_(accounts ? std::move(accounts) : std::make_shared<AccountStore>()) {}
+    : SignedInService(kServiceName, std::move(spots), std::move(accounts)) {}
 
 AlertService::~AlertService() = default;
 
 void AlertService::registerRoutes(Server& server) {
-    auto route = [&](const char* method, Reply (AlertService::*handler)(const Request&)) {
-        server.setRoute(restPath(kServiceName, method),
-                        [this, handler](const Request& request) { return (this->*handler)(request); });
-    };
-    route("getAlerts", &AlertService::getAlerts);
-    route("addAlert", &AlertService::addAlert);
-    route("updateAlert", &AlertService::updateAlert);
-    route("deleteAlert", &AlertService::deleteAlert);
-    route("changeAlertStatus", &AlertService::changeAlertStatus);
-    route("getAlertDevices", &AlertService::getAlertDevices);
+    route(server, "getAlerts", &AlertService::getAlerts);
+    route(server, "addAlert", &AlertService::addAlert);
+    route(server, "updateAlert", &AlertService::updateAlert);
+    route(server, "deleteAlert", &AlertService::deleteAlert);
+    route(server, "changeAlertStatus", &AlertService::changeAlertStatus);
+    route(server, "getAlertDevices", &AlertService::getAlertDevices);
 }
 
 nlohmann::json AlertService::alertJson(const AlertRule& alert, double now) const {
-    const SpotRecord* spot = spots_->find(alert.spotId);
+    const SpotRecord* spot = spots().find(alert.spotId);
     return {{"id", alert.id},
             {"spot_id", alert.spotId},
             {"spot_name", spot ? spot->name : std::string()},
@@ -213,17 +208,6 @@ nlohmann::json AlertService::alertJson(const AlertRule& alert, double now) const
             {"start_time", alert.startTime},
             {"end_time", alert.endTime},
             {"alert_devices", alert.devices}};
-}
-
-Reply AlertService::onAccount(const Request& request, const std::function<Reply(Account&)>& change) {
-    std::string token = request.queryValue("tl_token");
-    if (auto reply = accounts_->withAccount(token, change)) {
-        return *reply;
-    }
-    if (accounts_->access(token) == AccountStore::Access::unknownToken) {
-        return Envelope::reply(Envelope::invalidToken, "Invalid token");
-    }
-    return Envelope::reply(Envelope::signInRequired, "Sign-in required");
 }
 
 Reply AlertService::getAlerts(const Request& request) {
@@ -250,7 +234,7 @@ Reply AlertService::addAlert(const Request& request) {
         if (!spotId) {
             return Envelope::reply(Envelope::invalidParameter, "spot_id must name a spot");
         }
-        if (!spots_->find(*spotId)) {
+        if (!spots().find(*spotId)) {
             return Envelope::reply(Envelope::notFound, "Spot not found");
         }
         auto profileId = QueryValues::integer(request, "profile_id").value_or(0);
@@ -268,7 +252,7 @@ Reply AlertService::addAlert(const Request& request) {
         if (FormError error = applyForm(request, alert)) {
             return Envelope::reply(Envelope::invalidParameter, *error);
         }
-        alert.id = accounts_->newId();
+        alert.id = accounts().newId();
         account.alerts.push_back(alert);
         return Envelope::reply(Envelope::success, kSuccessMessage, {{"alert_id", alert.id}});
     });

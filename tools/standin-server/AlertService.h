@@ -2,18 +2,16 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <functional>
 #include <memory>
 
 #include "tools/standin-server/Reply.h"
 #include "tools/standin-server/Request.h"
-#include "tools/standin-server/Service.h"
+#include "tools/standin-server/SignedInService.h"
 
 namespace standin {
 
 class AccountStore;
 class SpotCatalog;
-struct Account;
 struct AlertRule;
 
 // The "alert" service: the wind alerts and alert devices of a signed-in
@@ -22,10 +20,9 @@ struct AlertRule;
 // times "HH:mm:ss", frequency in minutes). "active" is worked out from the
 // spot's latest reading whenever an alert is read.
 //
-// Every method needs a signed-in session (status 2 for an unknown token, 10
-// for a guest); an alert or spot the account does not have is status 11, a
-// missing or malformed field 12.
-class AlertService : public Service {
+// Every method needs a signed-in session; an alert or spot the account does
+// not have is status 11, a missing or malformed field 12.
+class AlertService : public SignedInService {
 public:
     AlertService(std::shared_ptr<const SpotCatalog> spots, std::shared_ptr<AccountStore> accounts);
     ~AlertService() override;
@@ -48,12 +45,6 @@ public:
 
     // The server form of an alert as getAlerts answers it.
     nlohmann::json alertJson(const AlertRule& alert, double now) const;
-
-private:
-    Reply onAccount(const Request& request, const std::function<Reply(Account&)>& change);
-
-    std::shared_ptr<const SpotCatalog> spots_;
-    std::shared_ptr<AccountStore> accounts_;
 };
 
 } // namespace standin

@@ -84,8 +84,7 @@ Reply profileNotFound() {
 
 ProfileService::ProfileService(const DataSet& data, std::shared_ptr<const SpotCatalog> spots,
                                std::shared_ptr<AccountStore> accounts)
-    : spots_(spots ? std::move(spots) : std::make_shared<const SpotCatalog>()),
-      accounts_(accounts ? std::move(accounts) : std::make_shared<AccountStore>()) {
+    : SignedInService(kServiceName, std::move(spots), std::move(accounts)) {
     nlohmann::json table = data.load(kDataFile);
     if (!table.is_object()) {
         return;
@@ -107,19 +106,15 @@ ProfileService::ProfileService(const DataSet& data, std::shared_ptr<const SpotCa
 ProfileService::~ProfileService() = default;
 
 void ProfileService::registerRoutes(Server& server) {
-    auto route = [&](const char* method, Reply (ProfileService::*handler)(const Request&)) {
-        server.setRoute(restPath(kServiceName, method),
-                        [this, handler](const Request& request) { return (this->*handler)(request); });
-    };
-    route("getDefaultSettings", &ProfileService::getDefaultSettings);
-    route("updateUserSettings", &ProfileService::updateUserSettings);
-    route("getProfiles", &ProfileService::getProfiles);
-    route("addProfile", &ProfileService::addProfile);
-    route("updateProfile", &ProfileService::updateProfile);
-    route("deleteProfile", &ProfileService::deleteProfile);
-    route("addSpotToProfile", &ProfileService::addSpotToProfile);
-    route("removeSpotFromProfile", &ProfileService::removeSpotFromProfile);
-    route("sortSpotsInProfile", &ProfileService::sortSpotsInProfile);
+    route(server, "getDefaultSettings", &ProfileService::getDefaultSettings);
+    route(server, "updateUserSettings", &ProfileService::updateUserSettings);
+    route(server, "getProfiles", &ProfileService::getProfiles);
+    route(server, "addProfile", &ProfileService::addProfile);
+    route(server, "updateProfile", &ProfileService::updateProfile);
+    route(server, "deleteProfile", &ProfileService::deleteProfile);
+    route(server, "addSpotToProfile", &ProfileService::addSpotToProfile);
+    route(server, "removeSpotFromProfile", &ProfileService::removeSpotFromProfile);
+    route(server, "sortSpotsInProfile", &ProfileService::sortSpotsInProfile);
 }
 
 ProfileService::DefaultUnits ProfileService::defaultUnitsFor(const std::string& localeCode) const {
@@ -138,10 +133,10 @@ Reply ProfileService::getDefaultSettings(const Request& request) {
 
 Reply ProfileService::updateUserSettings(const Request& request) {
     std::string token = request.queryValue("tl_token");
-    if (accounts_->access(token) == AccountStore::Access::unknownToken) {
+    if (accounts().access(token) == AccountStore::Access::unknownToken) {
         return Envelope::reply(Envelope::invalidToken, "Invalid token");
     }
-    UnitWords units = accounts_->units(token).value_or(UnitWords{});
+    UnitWords units = accounts().units(token).value_or(UnitWords{});
     struct Setting {
         const char* key;
         bool (*accepts)(std::string_view);
@@ -160,19 +155,23 @@ Reply ProfileService::updateUserSettings(const Request& request) {
         }
         units.*setting.field = word;
     }
-    accounts_->setUnits(token, units);
+    accounts().setUnits(token, units);
     return Envelope::reply(Envelope::success, kSuccessMessage);
 }
 
-Reply ProfileService::onAccount(const Request& request, const std::function<Reply(Account&)>& change) {
-    std::string token = request.queryValue("tl_token");
-    if (auto reply = accounts_->withAccount(token, change)) {
-        return *reply;
-    }
-    if (accounts_->access(token) == AccountStore::Access::unknownToken) {
-        return Envelope::reply(Envelope::invalidToken, "Invalid token");
-    }
-    return Envelope::reply(Envelope::signInRequired, "Sign-in required");
+Reply ProfileService::onNumberedProfile(const Request& request,
+                                        const std::function<Reply(Account&, Profile&)>& change) {
+    auto id = QueryValues::integer(request, "profile_id");
+    return onAccount(request, [&](Account& account) {
+        if (!id || *id <= 0) {
+            return Envelope::reply(Envelope::invalidParameter, "profile_id must name a profile");
+        }
+        Profile* profile = account.profile(static_cast<std::uint64_t>(*id));
+        if (!profile) {
+            return profileNotFound();
+        }
+        return change(account, *profile);
+    });
 }
 
 Reply ProfileService::getProfiles(const Request& request) {
@@ -203,7 +202,7 @@ Reply ProfileService::addProfile(const Request& request) {
             return Envelope::reply(Envelope::conflict, "A profile with that name exists");
         }
         Profile profile;
-        profile.id = accounts_->newId();
+        profile.id = accounts().newId();
         profile.name = name;
         account.profiles.push_back(profile);
         return Envelope::reply(Envelope::success, kSuccessMessage, {{"profile_id", profile.id}});
@@ -212,41 +211,25 @@ Reply ProfileService::addProfile(const Request& request) {
 
 Reply ProfileService::updateProfile(const Request& request) {
     std::string name = trimmed(request.queryValue("name"));
-    auto id = QueryValues::integer(request, "profile_id");
-    return onAccount(request, [&](Account& account) {
-        if (!id || *id <= 0) {
-            return Envelope::reply(Envelope::invalidParameter, "profile_id must name a profile");
-        }
-        Profile* profile = account.profile(static_cast<std::uint64_t>(*id));
-        if (!profile) {
-            return profileNotFound();
-        }
+    return onNumberedProfile(request, [&](Account& account, Profile& profile) {
         if (name.empty()) {
             return Envelope::reply(Envelope::invalidParameter, "A profile needs a name");
         }
-        if (nameTaken(account, name, profile->id)) {
+        if (nameTaken(account, name, profile.id)) {
             return Envelope::reply(Envelope::conflict, "A profile with that name exists");
         }
-        profile->name = name;
+        profile.name = name;
         return Envelope::reply(Envelope::success, kSuccessMessage,
-                               {{"profile_id", profile->id}, {"name", profile->name}});
+                               {{"profile_id", profile.id}, {"name", profile.name}});
     });
 }
 
 Reply ProfileService::deleteProfile(const Request& request) {
-    auto id = QueryValues::integer(request, "profile_id");
-    return onAccount(request, [&](Account& account) {
-        if (!id || *id <= 0) {
-            return Envelope::reply(Envelope::invalidParameter, "profile_id must name a profile");
-        }
-        Profile* profile = account.profile(static_cast<std::uint64_t>(*id));
-        if (!profile) {
-            return profileNotFound();
-        }
-        if (profile->master) {
+    return onNumberedProfile(request, [&](Account& account, Profile& profile) {
+        if (profile.master) {
             return Envelope::reply(Envelope::conflict, "The master profile cannot be deleted");
         }
-        std::uint64_t removed = profile->id;
+        std::uint64_t removed = profile.id;
         account.profiles.erase(std::remove_if(account.profiles.begin(), account.profiles.end(),
                                               [removed](const Profile& p) { return p.id == removed; }),
                                account.profiles.end());
@@ -271,7 +254,7 @@ Reply ProfileService::addSpotToProfile(const Request& request) {
         if (!spotId || *spotId <= 0) {
             return Envelope::reply(Envelope::invalidParameter, "spot_id must name a spot");
         }
-        if (!spots_->find(static_cast<std::uint64_t>(*spotId))) {
+        if (!spots().find(static_cast<std::uint64_t>(*spotId))) {
             return Envelope::reply(Envelope::notFound, "Spot not found");
         }
         auto wanted = static_cast<std::uint64_t>(*spotId);
@@ -281,7 +264,7 @@ Reply ProfileService::addSpotToProfile(const Request& request) {
             return Envelope::reply(Envelope::success, "Spot already in profile",
                                    {{"profile_id", profile->id}, {"fav_spot_id", held->favSpotId}});
         }
-        FavoriteEntry entry{accounts_->newId(), wanted};
+        FavoriteEntry entry{accounts().newId(), wanted};
         profile->entries.push_back(entry);
         return Envelope::reply(Envelope::success, kSuccessMessage,
                                {{"profile_id", profile->id}, {"fav_spot_id", entry.favSpotId}});

@@ -7,7 +7,7 @@
 
 #include "tools/standin-server/Reply.h"
 #include "tools/standin-server/Request.h"
-#include "tools/standin-server/Service.h"
+#include "tools/standin-server/SignedInService.h"
 #include "tools/standin-server/Units.h"
 
 namespace standin {
@@ -16,17 +16,17 @@ class AccountStore;
 class DataSet;
 class SpotCatalog;
 struct Account;
+struct Profile;
 
 // The "profile" service: the default units of a locale, the units a session
 // chooses, and the profiles of a signed-in account with their spots.
 //
 // Data file "units.json": "default" (the four unit words) and "countries"
 // (country code in lower case to its four unit words). Profile methods need a
-// signed-in session: status 2 for an unknown token, 10 for a guest (guests
-// keep their favourites on the device). A profile that the account does not
+// signed-in session (guests keep their favourites on the device). A profile that the account does not
 // have is status 11, a missing or malformed parameter 12, a name already in
 // use or deleting the master profile 13.
-class ProfileService : public Service {
+class ProfileService : public SignedInService {
 public:
     struct DefaultUnits {
         std::string distance = "km";
@@ -70,10 +70,10 @@ public:
     Reply sortSpotsInProfile(const Request& request);
 
 private:
-    Reply onAccount(const Request& request, const std::function<Reply(Account&)>& change);
+    // Runs `change` on the profile that "profile_id" names, which a request
+    // must give: here 0 or nothing does not mean the master profile.
+    Reply onNumberedProfile(const Request& request, const std::function<Reply(Account&, Profile&)>& change);
 
-    std::shared_ptr<const SpotCatalog> spots_;
-    std::shared_ptr<AccountStore> accounts_;
     DefaultUnits fallbackUnits_;
     std::map<std::string, DefaultUnits> countryUnits_;
 };

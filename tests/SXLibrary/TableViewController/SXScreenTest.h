@@ -3,30 +3,25 @@
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "support/TempHome.h"
 #include "support/app/ReportRecorder.h"
+#include "support/ui/UiTestSupport.h"
 
 namespace ui {
 class NavigationController;
-class ViewController;
-class Window;
 } // namespace ui
 
 namespace velmora::test {
 
-// Each test starts on a phone in portrait at scale 2 with a fresh data home,
-// no posted work, no key window and animations on, and records the
-// DebugOutput reports it causes.
-class SXScreenTest : public testing::Test {
+// A UI test that also has a fresh data home and records the DebugOutput
+// reports it causes.
+class SXScreenTest : public UiTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // A visible key window whose root is a navigation controller holding `root`.
     std::shared_ptr<ui::NavigationController> showInNavigation(std::shared_ptr<ui::ViewController> root);
-    static void advance(double seconds);
 
     // Assertion reports made in `sourceFile` (a file name without folders).
     std::size_t assertionsFrom(const std::string& sourceFile) const;

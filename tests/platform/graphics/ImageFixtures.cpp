@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,9 @@ int byte(double component) {
     return static_cast<int>(std::lround(component * 255));
 }
 
-} // namespace
-
-std::string makeJpeg(int width, int height, const PixelFunction& pixel, int quality) {
+// `fillRow(y, row)` writes row y's samples, `components` to a pixel.
+std::string encodeJpeg(int width, int height, int components, J_COLOR_SPACE space, int quality,
+                       const std::function<void(int, std::vector<unsigned char>&)>& fillRow) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -34,20 +35,14 @@ std::string makeJpeg(int width, int height, const PixelFunction& pixel, int qual
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+    std::vector<unsigned char> row(static_cast<size_t>(width) * static_cast<size_t>(components));
     while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = pixel(x, y);
-            row[3 * x] = static_cast<unsigned char>(c.red);
-            row[3 * x + 1] = static_cast<unsigned char>(c.green);
-            row[3 * x + 2] = static_cast<unsigned char>(c.blue);
-        }
+        fillRow(static_cast<int>(info.next_scanline), row);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -58,31 +53,23 @@ std::string makeJpeg(int width, int height, const PixelFunction& pixel, int qual
     return bytes;
 }
 
+} // namespace
+
+std::string makeJpeg(int width, int height, const PixelFunction& pixel, int quality) {
+    return encodeJpeg(width, height, 3, JCS_RGB, quality, [&](int y, std::vector<unsigned char>& row) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = pixel(x, y);
+            row[3 * x] = static_cast<unsigned char>(c.red);
+            row[3 * x + 1] = static_cast<unsigned char>(c.green);
+            row[3 * x + 2] = static_cast<unsigned char>(c.blue);
+        }
+    });
+}
+
 std::string makeGrayJpeg(int width, int height, int level) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(width), static_cast<unsigned char>(level));
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
+    return encodeJpeg(width, height, 1, JCS_GRAYSCALE, 100, [level](int, std::vector<unsigned char>& row) {
+        std::fill(row.begin(), row.end(), static_cast<unsigned char>(level));
+    });
 }
 
 std::string makeGif(int width, int height, const std::vector<Rgb>& palette,

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/AlertView.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "support/ui/UiTestSupport.h"
 
 using gfx::Rect;
 using ui::AlertView;

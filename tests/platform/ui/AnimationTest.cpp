@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/View.h"
+#include "support/ui/UiTestSupport.h"
 
 using gfx::Rect;
 using ui::Animator;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/ui/UiTestSupport.h"
 
 using gfx::Rect;
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CellEditingControl.h"
 #include "platform/ui/Driver.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/Window.h"
+#include "support/ui/UiTestSupport.h"
 
 using gfx::Point;
 using gfx::Rect;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Animator.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/NotificationNames.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "support/ui/UiTestSupport.h"
 
 using gfx::Rect;
 using ui::NavigationController;

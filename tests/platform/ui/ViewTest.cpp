@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/ui/UiTestSupport.h"
 
 using gfx::Point;
 using gfx::Rect;

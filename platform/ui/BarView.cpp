@@ -1,0 +1,82 @@
+#include "platform/ui/BarView.h"
+
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Gradient.h"
+
+namespace ui {
+
+BarView::BarView(const gfx::Rect& frame, HairlineEdge hairline) : View(frame), hairline_(hairline) {}
+
+void BarView::setBarStyle(BarStyle style) {
+    barStyle_ = style;
+    barItemsDidChange();
+}
+
+void BarView::setTintColor(std::optional<gfx::Color> color) {
+    tintColor_ = std::move(color);
+    barItemsDidChange();
+}
+
+void BarView::setBackgroundHook(BackgroundHook hook) {
+    drawHook_ = std::move(hook);
+    setNeedsDisplay();
+}
+
+void BarView::barItemsDidChange() {
+    itemsDirty_ = true;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void BarView::layoutSubviews() {
+    if (itemsDirty_) {
+        itemsDirty_ = false;
+        rebuildItemViews();
+    }
+    layoutItemViews();
+}
+
+void BarView::removeItemView(const std::shared_ptr<View>& view) {
+    if (view && view->superview().get() == this) {
+        view->removeFromSuperview();
+    }
+}
+
+gfx::Color BarView::itemTint() const {
+    return hasDarkStyle() ? gfx::Color::whiteColor() : gfx::Color::withRGB255(0, 122, 255);
+}
+
+std::weak_ptr<BarItemHost> BarView::selfAsHost() {
+    return std::dynamic_pointer_cast<BarItemHost>(weak_from_this().lock());
+}
+
+void BarView::draw(gfx::DrawingContext& context) {
+    if (drawHook_) {
+        drawHook_(*this, context, bounds());
+    } else if (const auto& hook = appearanceBackgroundHook()) {
+        hook(*this, context, bounds());
+    } else {
+        drawRect(context, bounds());
+    }
+}
+
+void BarView::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
+    gfx::Color top = hasDarkStyle() ? gfx::Color::withWhite(0.2) : gfx::Color::withWhite(0.98);
+    gfx::Color bottom = hasDarkStyle() ? gfx::Color::withWhite(0.05) : gfx::Color::withWhite(0.93);
+    if (tintColor_) {
+        top = *tintColor_;
+        bottom =
+            gfx::Color::withRGB(tintColor_->red() * 0.8, tintColor_->green() * 0.8, tintColor_->blue() * 0.8);
+    }
+    {
+        auto guard = context.savedState();
+        context.clipToRect(rect);
+        context.drawLinearGradient(gfx::Gradient({top, bottom}), {rect.minX(), rect.minY()},
+                                   {rect.minX(), rect.maxY()});
+    }
+    context.setFillColor(hasDarkStyle() ? gfx::Color::blackColor() : gfx::Color::withWhite(0.7));
+    const double lineY = hairline_ == HairlineEdge::Bottom ? rect.maxY() - 0.5 : rect.minY();
+    context.fillRect({rect.minX(), lineY, rect.width(), 0.5});
+}
+
+} // namespace ui

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/BarItemHost.h"
+#include "platform/ui/BarStyle.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// What a navigation bar and a toolbar have in common: the bar style and tint,
+// item views rebuilt on the next layout after an item changes, and a
+// background drawn by, in this order of preference, the bar's own drawing
+// hook, the hook installed for every bar of its kind, a subclass's drawRect,
+// or the default gradient of the bar style and tint.
+class BarView : public View, public BarItemHost {
+public:
+    // The hooks of the concrete bars take the concrete bar; they are kept in
+    // this form so that one draw() serves every kind of bar.
+    using BackgroundHook = std::function<void(BarView&, gfx::DrawingContext&, const gfx::Rect&)>;
+
+    BarStyle barStyle() const { return barStyle_; }
+    void setBarStyle(BarStyle style);
+    const std::optional<gfx::Color>& tintColor() const { return tintColor_; }
+    void setTintColor(std::optional<gfx::Color> color);
+    bool isTranslucent() const { return translucent_; }
+    void setTranslucent(bool translucent) { translucent_ = translucent; }
+
+    void barItemsDidChange() override;
+    void layoutSubviews() override;
+    void draw(gfx::DrawingContext& context) override;
+    // The default background and the hairline that parts the bar from the content.
+    void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
+
+protected:
+    enum class HairlineEdge { Top, Bottom };
+
+    BarView(const gfx::Rect& frame, HairlineEdge hairline);
+
+    template <class Bar>
+    static BackgroundHook
+    backgroundHook(std::function<void(Bar&, gfx::DrawingContext&, const gfx::Rect&)> hook) {
+        if (!hook) {
+            return {};
+        }
+        return [hook = std::move(hook)](BarView& bar, gfx::DrawingContext& context, const gfx::Rect& rect) {
+            hook(static_cast<Bar&>(bar), context, rect);
+        };
+    }
+    void setBackgroundHook(BackgroundHook hook);
+    virtual const BackgroundHook& appearanceBackgroundHook() const = 0;
+
+    // Drops the bar from the items it held, takes the new ones (without
+    // nulls) and hosts them.
+    template <class Item>
+    void replaceItems(std::vector<std::shared_ptr<Item>>& held, std::vector<std::shared_ptr<Item>> items) {
+        for (const auto& item : held) {
+            item->setHost({});
+        }
+        std::erase(items, nullptr);
+        held = std::move(items);
+        const std::weak_ptr<BarItemHost> host = selfAsHost();
+        for (const auto& item : held) {
+            item->setHost(host);
+        }
+        barItemsDidChange();
+    }
+
+    virtual void rebuildItemViews() = 0;
+    virtual void layoutItemViews() = 0;
+    // Removes a view this bar added, leaving one that has moved elsewhere.
+    void removeItemView(const std::shared_ptr<View>& view);
+    bool hasDarkStyle() const { return barStyle_ != BarStyle::Default; }
+    gfx::Color itemTint() const;
+
+private:
+    std::weak_ptr<BarItemHost> selfAsHost();
+
+    BarStyle barStyle_ = BarStyle::Default;
+    std::optional<gfx::Color> tintColor_;
+    bool translucent_ = false;
+    HairlineEdge hairline_;
+    BackgroundHook drawHook_;
+    bool itemsDirty_ = true;
+};
+
+} // namespace ui

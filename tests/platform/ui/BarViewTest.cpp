@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Toolbar.h"
+#include "support/ui/UiTestSupport.h"
+
+using gfx::Color;
+using velmora::test::describePixel;
+using velmora::test::pixelIs;
+
+namespace bar_view_test {
+
+// Rendered at scale 2, a 44-point bar is 88 pixel rows and its half-point
+// hairline exactly one of them.
+constexpr int kTopRow = 0;
+constexpr int kBottomRow = 87;
+const Color kHairline = Color::withWhite(0.7);
+const Color kGradientTop = Color::withWhite(0.98);
+const Color kGradientBottom = Color::withWhite(0.93);
+
+void fill(gfx::DrawingContext& context, const gfx::Rect& rect, const Color& color) {
+    context.setFillColor(color);
+    context.fillRect(rect);
+}
+
+class BarViewTest : public velmora::test::UiTest {
+protected:
+    void TearDown() override {
+        ui::NavigationBar::setAppearanceDrawHook(nullptr);
+        ui::Toolbar::setAppearanceDrawHook(nullptr);
+        UiTest::TearDown();
+    }
+
+    static void expectPixel(const gfx::Image& image, int y, const Color& color, const char* what) {
+        EXPECT_TRUE(pixelIs(image, 100, y, color, 2)) << what << ": " << describePixel(image, 100, y);
+    }
+};
+
+TEST_F(BarViewTest, TheHairlineLiesOnTheEdgeThatFacesTheContent) {
+    auto navigationBar = std::make_shared<ui::NavigationBar>();
+    auto image = ui::Renderer(2).render(*navigationBar);
+    expectPixel(*image, kTopRow, kGradientTop, "navigation bar, top row");
+    expectPixel(*image, kBottomRow, kHairline, "navigation bar, bottom row");
+
+    auto toolbar = std::make_shared<ui::Toolbar>();
+    image = ui::Renderer(2).render(*toolbar);
+    expectPixel(*image, kTopRow, kHairline, "toolbar, top row");
+    expectPixel(*image, kBottomRow, kGradientBottom, "toolbar, bottom row");
+}
+
+TEST_F(BarViewTest, ABarsOwnHookBeatsTheHookForItsKindWhichLeavesOtherKindsAlone) {
+    auto navigationBar = std::make_shared<ui::NavigationBar>();
+    auto toolbar = std::make_shared<ui::Toolbar>();
+    const ui::Toolbar* drawnToolbar = nullptr;
+    ui::NavigationBar::setAppearanceDrawHook(
+        [](ui::NavigationBar&, gfx::DrawingContext& context, const gfx::Rect& rect) {
+            fill(context, rect, Color::redColor());
+        });
+    ui::Toolbar::setAppearanceDrawHook(
+        [&drawnToolbar](ui::Toolbar& bar, gfx::DrawingContext& context, const gfx::Rect& rect) {
+            drawnToolbar = &bar;
+            fill(context, rect, Color::blueColor());
+        });
+
+    expectPixel(*ui::Renderer(2).render(*navigationBar), 40, Color::redColor(), "navigation bar kind hook");
+    expectPixel(*ui::Renderer(2).render(*toolbar), 40, Color::blueColor(), "toolbar kind hook");
+    EXPECT_EQ(drawnToolbar, toolbar.get()) << "the hook is handed the bar it draws";
+
+    navigationBar->setDrawHook([](ui::NavigationBar&, gfx::DrawingContext& context, const gfx::Rect& rect) {
+        fill(context, rect, Color::greenColor());
+    });
+    expectPixel(*ui::Renderer(2).render(*navigationBar), 40, Color::greenColor(), "own hook");
+
+    navigationBar->setDrawHook(nullptr);
+    ui::NavigationBar::setAppearanceDrawHook(nullptr);
+    expectPixel(*ui::Renderer(2).render(*navigationBar), kBottomRow, kHairline, "default again");
+    expectPixel(*ui::Renderer(2).render(*toolbar), 40, Color::blueColor(), "toolbar hook kept");
+}
+
+TEST_F(BarViewTest, ChangingTheStyleRebuildsTheItemsInTheStylesTint) {
+    const Color lightTint = Color::withRGB255(0, 122, 255);
+    auto toolbar = std::make_shared<ui::Toolbar>();
+    toolbar->setItems({ui::BarButtonItem::withTitle("Stop", ui::BarButtonItemStyle::Plain)});
+    auto navigationBar = std::make_shared<ui::NavigationBar>();
+    auto item = std::make_shared<ui::NavigationItem>("Spots");
+    item->setRightBarButtonItem(ui::BarButtonItem::withTitle("Edit", ui::BarButtonItemStyle::Plain));
+    navigationBar->setItems({item});
+
+    auto tintOf = [](const std::shared_ptr<ui::View>& view) {
+        return std::dynamic_pointer_cast<ui::Button>(view)->currentTitleColor();
+    };
+    toolbar->layoutIfNeeded();
+    navigationBar->layoutIfNeeded();
+    EXPECT_EQ(tintOf(toolbar->itemViews().at(0)), lightTint);
+    EXPECT_EQ(tintOf(navigationBar->rightItemViews().at(0)), lightTint);
+
+    toolbar->setBarStyle(ui::BarStyle::Black);
+    navigationBar->setBarStyle(ui::BarStyle::BlackTranslucent);
+    toolbar->layoutIfNeeded();
+    navigationBar->layoutIfNeeded();
+    EXPECT_EQ(tintOf(toolbar->itemViews().at(0)), Color::whiteColor());
+    EXPECT_EQ(tintOf(navigationBar->rightItemViews().at(0)), Color::whiteColor());
+}
+
+} // namespace bar_view_test
