@@ -1,9 +1,13 @@
 // The time from enqueuing a request to its callback on the main loop, for a
 // loopback transfer and for a cache hit, against a bare libcurl transfer of
-// the same address in the same run.
+// the same address in the same run. A second baseline runs the bare transfer
+// on a worker thread and hands the result back to the main loop, which every
+// request must do: it tells the cost of that handoff apart from the cost of
+// the request machinery itself.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +17,7 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/net/CachePolicy.h"
 #include "tools/standin-server/Server.h"
 
@@ -71,18 +76,38 @@ std::size_t discardBody(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
 
+void bareTransfer(const std::string& address) {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+}
+
 void BM_BareCurlTransfer(benchmark::State& state) {
     const std::string address = environment().address;
     for (auto _ : state) {
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
+        bareTransfer(address);
     }
 }
 BENCHMARK(BM_BareCurlTransfer)->UseRealTime();
+
+void BM_BareCurlTransferOnWorker(benchmark::State& state) {
+    const std::string address = environment().address;
+    fnd::OperationQueue workers;
+    workers.setMaxConcurrentOperationCount(8);
+    for (auto _ : state) {
+        std::atomic<bool> done = false;
+        workers.addOperationWithBlock([&] {
+            bareTransfer(address);
+            fnd::MainLoop::main().post([&] { done = true; });
+        });
+        fnd::MainLoop::main().pumpUntil([&] { return done.load(); });
+    }
+}
+BENCHMARK(BM_BareCurlTransferOnWorker)->UseRealTime();
+
 void BM_RequestLoopbackTransfer(benchmark::State& state) {
     auto& env = environment();
     for (auto _ : state) {
