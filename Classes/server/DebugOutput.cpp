@@ -31,7 +31,7 @@ void DebugOutput::setKrToken(std::optional<std::string> token) {
 }
 
 std::string DebugOutput::baseTitle() {
-    return fnd::format("%@\n%@%@", fnd::Bundle::shortVersionString(), fnd::Bundle::revision(), "");
+    return fnd::format("%@\n%@", fnd::Bundle::shortVersionString(), fnd::Bundle::revision());
 }
 
 std::string DebugOutput::assertTitle() {

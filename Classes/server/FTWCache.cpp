@@ -25,7 +25,9 @@ bool isPlainFileName(std::string_view key) {
 
 std::filesystem::path FTWCache::cacheDirectory() {
     const auto directory = fnd::AppDirectories::caches() / "FTWCaches";
-    fnd::Log::debug(fnd::format("cache directory: %@", directory.string()));
+    if (fnd::Log::minimumLevel() <= fnd::LogLevel::Debug) {
+        fnd::Log::debug(fnd::format("cache directory: %@", directory.string()));
+    }
     return directory;
 }
 

@@ -73,7 +73,10 @@ void KRAPI::enqueueAPIRequest(std::shared_ptr<fnd::Operation> request) {
 
 std::int64_t KRAPI::secondsToCache() {
     const std::int64_t index = userDefaults()->integerForKey("auto_refresh");
-    fnd::Log::debug(fnd::format("seconds to cache: %ld", index));
+    // Every request asks: the line is only formatted when it will be written.
+    if (fnd::Log::minimumLevel() <= fnd::LogLevel::Debug) {
+        fnd::Log::debug(fnd::format("seconds to cache: %ld", index));
+    }
     if (index < 0 || index >= static_cast<std::int64_t>(kCacheLifetimes.size())) {
         KR_REPORT_ASSERT("");
         return 0;

@@ -1,10 +1,9 @@
 #include "Classes/server/KRAPIJSONRequest.h"
 
-#include <regex>
-
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/DebugOutput.h"
+#include "platform/foundation/Log.h"
 
 std::shared_ptr<KRAPIJSONRequest> KRAPIJSONRequest::initWithToken() {
     return std::make_shared<KRAPIJSONRequest>();
@@ -47,7 +46,7 @@ void KRAPIJSONRequest::parseJSONResponse() {
     statusCode_ = statusCodeOf(*jsonResponse_);
     isParsingComplete_ = true;
     if (statusCode_ != kStatusNoNetwork && statusCode_ != kStatusSuccess && statusCode_ != kStatusNoData) {
-        KR_REPORT_STATUS(statusCode_, "Error on call: %@", redactedAddress(originalUrl()));
+        KR_REPORT_STATUS(statusCode_, "Error on call: %@", fnd::Log::redact(originalUrl()));
     }
 }
 
@@ -69,9 +68,4 @@ void KRAPIJSONRequest::ignoreJSONResponeAndSetStatusCode(std::int64_t code) {
     isParsingComplete_ = true;
     *jsonResponse_ = fnd::Value();
     statusCode_ = code;
-}
-
-std::string KRAPIJSONRequest::redactedAddress(std::string_view address) {
-    static const std::regex secretValue("([?&](tl_apikey|tl_token)=)[^&#]*");
-    return std::regex_replace(std::string(address), secretValue, "$1(redacted)");
 }

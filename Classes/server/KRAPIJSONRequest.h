@@ -38,10 +38,6 @@ public:
     // whatever the server answers, and there is no parsed reply.
     void ignoreJSONResponeAndSetStatusCode(std::int64_t code);
 
-    // The address with the values of the API key and the session token
-    // replaced, fit for a log line.
-    static std::string redactedAddress(std::string_view address);
-
 protected:
     // Replaces the status of a parsed reply (a reply that does not match the
     // request); the reply itself stays readable.

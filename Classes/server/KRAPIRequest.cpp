@@ -11,16 +11,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Md5.h"
+#include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/net/DownloadCache.h"
 
 namespace {
 constexpr int kRetriesOnTimeout = 3;
-
-std::optional<std::string> settingText(std::string_view key) {
-    const auto value = KRAPI::sharedKRAPI()->copySettingsValueForKey(key);
-    return value ? fnd::textValue(*value) : std::nullopt;
-}
 
 std::string queryText(const fnd::Value& value) {
     return fnd::textValue(value).value_or(value.is_null() ? std::string() : fnd::toJson(value));
@@ -38,8 +34,10 @@ KRAPIRequest::KRAPIRequest() {
     setCachePolicy(net::CachePolicy::UseCacheIfFreshElseRevalidate);
     setSecondsToCache(static_cast<double>(KRAPI::sharedKRAPI()->secondsToCache()));
     setNumberOfTimesToRetryOnTimeout(kRetriesOnTimeout);
-    token_ = settingText("tl_token");
-    primaryActivity_ = settingText("primaryActivity");
+    // One suite lookup for both keys: this runs for every request.
+    const auto settings = KRAPI::userDefaults();
+    token_ = settings->stringForKey("tl_token");
+    primaryActivity_ = settings->stringForKey("primaryActivity");
 }
 
 std::string KRAPIRequest::deviceIdentifier() {
@@ -91,13 +89,4 @@ void KRAPIRequest::setURLForService(std::string_view service, std::string_view m
     }
     setUrl(fnd::format("%@%@%@?%@", fnd::AppConfig::serverBaseAddress(), service, method,
                        fnd::UrlEscape::buildQuery(pairs)));
-}
-
-void KRAPIRequest::main() {
-    net::HttpRequest::main();
-}
-
-void KRAPIRequest::bindCallbacks(Callback success, Callback failure) {
-    setOnSuccess(std::move(success));
-    setOnFailure(std::move(failure));
 }

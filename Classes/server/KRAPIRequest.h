@@ -44,8 +44,8 @@ public:
     void setDelegate(const std::shared_ptr<Delegate>& delegate,
                      KRDelegateCallback<std::type_identity_t<Delegate>> success,
                      KRDelegateCallback<std::type_identity_t<Delegate>> failure = {}) {
-        bindCallbacks(bindToDelegate(delegate, std::move(success)),
-                      bindToDelegate(delegate, std::move(failure)));
+        setOnSuccess(bindToDelegate(delegate, std::move(success)));
+        setOnFailure(bindToDelegate(delegate, std::move(failure)));
     }
     // Detaches the delegate; call on the main thread.
     void clearDelegate() { clearCallbacks(); }
@@ -53,9 +53,6 @@ public:
     // The device identifier sent as "device_id": MD5 of the hardware address
     // followed by the bundle identifier.
     static std::string deviceIdentifier();
-
-protected:
-    void main() override;
 
 private:
     template <typename Delegate>
@@ -71,7 +68,6 @@ private:
             }
         };
     }
-    void bindCallbacks(Callback success, Callback failure);
     static void addCommonKeys(fnd::Value& parameters, const std::optional<std::string>& token,
                               const std::optional<std::string>& activity);
 

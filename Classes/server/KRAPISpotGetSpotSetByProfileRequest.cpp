@@ -12,6 +12,7 @@
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSpot.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SettingsSuite.h"
 
 std::shared_ptr<KRAPISpotRequest> KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(
     std::shared_ptr<KRProfile> profile, bool isManualRequest,
@@ -49,8 +50,7 @@ std::shared_ptr<KRAPISpotRequest> KRAPISpotGetSpotSetByProfileRequest::requestLo
 
 void KRAPISpotGetSpotSetByProfileRequest::main() {
     fnd::Value parameters = fnd::Value::object();
-    const auto lastProfileViewed = KRAPI::sharedKRAPI()->settingsValueForKey("lastProfileViewed");
-    const std::int64_t profileID = lastProfileViewed ? fnd::integerValue(*lastProfileViewed, 0) : 0;
+    const std::int64_t profileID = KRAPI::userDefaults()->integerForKey("lastProfileViewed");
     if (profileID != 0) {
         parameters["profile_id"] = profileID;
     }

@@ -13,6 +13,7 @@
 #include "Classes/server/KRSpot.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SettingsSuite.h"
 
 namespace {
 
@@ -28,25 +29,21 @@ struct UnitWords {
     std::string temperature;
 };
 
-std::optional<std::string> unitSetting(std::string_view key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? fnd::textValue(*value) : std::nullopt;
-}
-
 // Missing settings fall back to the words of the server's own default units.
 UnitWords unitWordsFromSettings() {
     static const std::array<const char*, 3> kSpeedWords{"kph", "kts", "mps"};
+    const auto settings = KRAPI::userDefaults();
     UnitWords words{"mi", "mph", "f"};
-    if (unitSetting("units_distance") == "0") {
+    if (settings->stringForKey("units_distance") == "0") {
         words.distance = "km";
     }
-    const auto speed = unitSetting("units_wind_speed");
+    const auto speed = settings->stringForKey("units_wind_speed");
     for (std::size_t index = 0; index < kSpeedWords.size(); ++index) {
         if (speed == std::to_string(index)) {
             words.speed = kSpeedWords[index];
         }
     }
-    if (unitSetting("units_temperature") == "0") {
+    if (settings->stringForKey("units_temperature") == "0") {
         words.temperature = "c";
     }
     return words;

@@ -46,6 +46,20 @@ float beaufortForce(float metresPerSecond) {
     return 12;
 }
 
+// Temperature, pressure and wave height have the model's unit at index 0 and
+// one alternative at index 1.
+float inModelOrAlternativeUnit(std::uint64_t unit, float inModelUnit, float inAlternativeUnit) {
+    switch (unit) {
+    case 0:
+        return inModelUnit;
+    case 1:
+        return inAlternativeUnit;
+    default:
+        KR_REPORT_ASSERT("");
+        return 0;
+    }
+}
+
 std::string abbreviationAt(const std::vector<std::string>& list, std::uint64_t index) {
     return index < list.size() ? list[index] : std::string();
 }
@@ -115,40 +129,16 @@ float KRAPI::convertToMPSSpeedValue(float value, std::uint64_t unit) const {
 }
 
 float KRAPI::convertFromCTemperatureValue(float value, std::uint64_t unit) const {
-    switch (unit) {
-    case 0:
-        return value;
-    case 1:
-        return value * 1.8f + 32.0f;
-    default:
-        KR_REPORT_ASSERT("");
-        return 0;
-    }
+    return inModelOrAlternativeUnit(unit, value, value * 1.8f + 32.0f);
 }
 
 float KRAPI::convertFromPaPressureValue(float value, std::uint64_t unit) const {
     const float millibars = value * kMillibarsPerPascal;
-    switch (unit) {
-    case 0:
-        return millibars;
-    case 1:
-        return millibars * kInchesOfMercuryPerMillibar;
-    default:
-        KR_REPORT_ASSERT("");
-        return 0;
-    }
+    return inModelOrAlternativeUnit(unit, millibars, millibars * kInchesOfMercuryPerMillibar);
 }
 
 float KRAPI::convertFromMWaveHeightValue(float value, std::uint64_t unit) const {
-    switch (unit) {
-    case 0:
-        return value;
-    case 1:
-        return value * kFeetPerMetre;
-    default:
-        KR_REPORT_ASSERT("");
-        return 0;
-    }
+    return inModelOrAlternativeUnit(unit, value, value * kFeetPerMetre);
 }
 
 std::uint64_t KRAPI::unitSettingIndex(std::string_view key) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -29,9 +30,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
-std::string joinedIndexes(const bool* flags, std::size_t count) {
+std::string joinedIndexes(std::span<const bool> flags) {
     std::string text;
-    for (std::size_t index = 0; index < count; ++index) {
+    for (std::size_t index = 0; index < flags.size(); ++index) {
         if (flags[index]) {
             if (!text.empty()) {
                 text += ',';
@@ -40,6 +41,15 @@ std::string joinedIndexes(const bool* flags, std::size_t count) {
         }
     }
     return text;
+}
+
+// An index outside the flags is a broken precondition of the caller.
+bool isFlagIndex(std::size_t index, std::size_t count) {
+    if (index >= count) {
+        KR_REPORT_ASSERT("");
+        return false;
+    }
+    return true;
 }
 
 [[noreturn]] void throwNotAList(const char* field) {
@@ -79,22 +89,25 @@ std::shared_ptr<KRAlert> KRAlert::initWithAlertData(const KRDataRow& data) {
     alert->readThresholds(data);
     alert->averageTrigger_ =
         equalsIgnoringCase(alert->readText(&data, "trigger", true).value_or(""), "Average");
-    alert->readIndexes(data, "directions", alert->directions_.data(), kDirectionCount);
+    alert->readIndexes(data, "directions", alert->directions_);
     const std::int64_t minutes = alert->readInteger(&data, "frequency", true, 0);
     const auto code = frequencyCodeForMinutes(minutes);
     if (!code) {
         KR_REPORT_ASSERT("");
     }
     alert->frequency_ = code.value_or(kDaily);
-    alert->readIndexes(data, "days", alert->days_.data(), kDayCount);
-    alert->startTime_ = alert->readTime(data, "start_time");
-    alert->endTime_ = alert->readTime(data, "end_time");
+    alert->readIndexes(data, "days", alert->days_);
+    const auto wireTime = wireTimeFormatter(kWireTimePattern);
+    alert->startTime_ = alert->readTime(data, "start_time", wireTime);
+    alert->endTime_ = alert->readTime(data, "end_time", wireTime);
     if (!alert->unboundedMaximumWind_ && !(alert->minimumWind_ < alert->maximumWind_)) {
         KR_REPORT_ASSERT("");
     }
-    fnd::Log::info(fnd::format("alert %llu model ids: %@, extended range: %d",
-                               static_cast<unsigned long long>(alert->alertID_), alert->models_,
-                               alert->modelRange_ ? 1 : 0));
+    if (fnd::Log::minimumLevel() <= fnd::LogLevel::Info) {
+        fnd::Log::info(fnd::format("alert %llu model ids: %@, extended range: %d",
+                                   static_cast<unsigned long long>(alert->alertID_), alert->models_,
+                                   alert->modelRange_ ? 1 : 0));
+    }
     return alert;
 }
 
@@ -129,8 +142,8 @@ void KRAlert::readThresholds(const KRDataRow& data) {
     maximumWind_ = unboundedMaximumWind_ ? 0 : maximum;
 }
 
-void KRAlert::readIndexes(const KRDataRow& data, const char* field, bool* flags, std::size_t count) {
-    std::fill(flags, flags + count, false);
+void KRAlert::readIndexes(const KRDataRow& data, const char* field, std::span<bool> flags) {
+    std::fill(flags.begin(), flags.end(), false);
     const fnd::Value* indexes = readData(&data, field, true);
     if (indexes == nullptr) {
         return;
@@ -140,7 +153,7 @@ void KRAlert::readIndexes(const KRDataRow& data, const char* field, bool* flags,
     }
     for (const fnd::Value& entry : *indexes) {
         const std::int64_t index = fnd::integerValue(entry, -1);
-        if (index < 0 || static_cast<std::uint64_t>(index) >= count) {
+        if (index < 0 || static_cast<std::uint64_t>(index) >= flags.size()) {
             KR_REPORT_ASSERT("");
             continue;
         }
@@ -148,41 +161,30 @@ void KRAlert::readIndexes(const KRDataRow& data, const char* field, bool* flags,
     }
 }
 
-std::optional<double> KRAlert::readTime(const KRDataRow& data, const char* field) const {
+std::optional<double> KRAlert::readTime(const KRDataRow& data, const char* field,
+                                        const fnd::DateFormatter& wireTime) const {
     const auto text = readText(&data, field, true);
-    return text ? wireTimeFormatter(kWireTimePattern).parse(*text) : std::nullopt;
+    return text ? wireTime.parse(*text) : std::nullopt;
 }
 
 void KRAlert::setDirection(std::size_t index, bool enabled) {
-    if (index >= kDirectionCount) {
-        KR_REPORT_ASSERT("");
-        return;
+    if (isFlagIndex(index, kDirectionCount)) {
+        directions_[index] = enabled;
     }
-    directions_[index] = enabled;
 }
 
 bool KRAlert::direction(std::size_t index) const {
-    if (index >= kDirectionCount) {
-        KR_REPORT_ASSERT("");
-        return false;
-    }
-    return directions_[index];
+    return isFlagIndex(index, kDirectionCount) && directions_[index];
 }
 
 void KRAlert::setDay(std::size_t index, bool enabled) {
-    if (index >= kDayCount) {
-        KR_REPORT_ASSERT("");
-        return;
+    if (isFlagIndex(index, kDayCount)) {
+        days_[index] = enabled;
     }
-    days_[index] = enabled;
 }
 
 bool KRAlert::day(std::size_t index) const {
-    if (index >= kDayCount) {
-        KR_REPORT_ASSERT("");
-        return false;
-    }
-    return days_[index];
+    return isFlagIndex(index, kDayCount) && days_[index];
 }
 
 std::string KRAlert::copyTimeAsString(double time) {
@@ -232,11 +234,11 @@ std::string KRAlert::timeText(double time) {
 }
 
 std::string KRAlert::directionsText() const {
-    return joinedIndexes(directions_.data(), kDirectionCount);
+    return joinedIndexes(directions_);
 }
 
 std::string KRAlert::daysText() const {
-    return joinedIndexes(days_.data(), kDayCount);
+    return joinedIndexes(days_);
 }
 
 std::optional<std::string> KRAlert::reportDescription() const {

@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "Classes/server/KRContainer.h"
+
+namespace fnd {
+class DateFormatter;
+} // namespace fnd
 
 // One wind alert of the account: a rule on a spot that the server evaluates
 // and delivers as push notifications. Thresholds are held in metres per
@@ -94,10 +99,11 @@ public:
     KRAlert() = default;
 
 private:
-    void readIndexes(const KRDataRow& data, const char* field, bool* flags, std::size_t count);
+    void readIndexes(const KRDataRow& data, const char* field, std::span<bool> flags);
     void readThresholds(const KRDataRow& data);
     void readModels(const KRDataRow& data);
-    std::optional<double> readTime(const KRDataRow& data, const char* field) const;
+    std::optional<double> readTime(const KRDataRow& data, const char* field,
+                                   const fnd::DateFormatter& wireTime) const;
 
     std::uint64_t alertID_ = 0;
     std::uint64_t spotID_ = 0;

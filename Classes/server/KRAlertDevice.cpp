@@ -1,7 +1,5 @@
 #include "Classes/server/KRAlertDevice.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 

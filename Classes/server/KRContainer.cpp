@@ -44,6 +44,17 @@ std::uint64_t unsignedFromDouble(double number) {
                                             : static_cast<std::uint64_t>(number);
 }
 
+// The field's value when it is there, or nullptr; a list or dictionary where
+// a scalar is wanted throws.
+const fnd::Value* readScalar(const KRContainer& container, const KRDataRow* dictionary,
+                             std::optional<std::string_view> field, bool required, std::string_view wanted) {
+    const fnd::Value* value = container.readData(dictionary, field, required);
+    if (value != nullptr && !isScalar(*value)) {
+        throwUnreadable(field, container.reportDescription(), wanted);
+    }
+    return value;
+}
+
 // Registered at start-up in every program that uses a model class: this file
 // is linked in whenever any of them is, since each derives from KRContainer.
 [[maybe_unused]] const bool kArchiveClassesRegistered = (KRContainer::registerArchiveClasses(), true);
@@ -85,7 +96,7 @@ float KRContainer::readFloat(const KRDataRow* dictionary, std::optional<std::str
 std::uint64_t KRContainer::readUnsignedInteger(const KRDataRow* dictionary,
                                                std::optional<std::string_view> field, bool required,
                                                std::uint64_t defaultValue) const {
-    const fnd::Value* value = readData(dictionary, field, required);
+    const fnd::Value* value = readScalar(*this, dictionary, field, required, "a whole number");
     if (value == nullptr) {
         return defaultValue;
     }
@@ -97,23 +108,14 @@ std::uint64_t KRContainer::readUnsignedInteger(const KRDataRow* dictionary,
     case fnd::Value::value_t::number_float:
         return unsignedFromDouble(value->get<double>());
     default:
-        if (!isScalar(*value)) {
-            throwUnreadable(field, reportDescription(), "a whole number");
-        }
         return static_cast<std::uint64_t>(fnd::integerValue(*value, 0));
     }
 }
 
 std::int64_t KRContainer::readInteger(const KRDataRow* dictionary, std::optional<std::string_view> field,
                                       bool required, std::int64_t defaultValue) const {
-    const fnd::Value* value = readData(dictionary, field, required);
-    if (value == nullptr) {
-        return defaultValue;
-    }
-    if (!isScalar(*value)) {
-        throwUnreadable(field, reportDescription(), "a whole number");
-    }
-    return fnd::integerValue(*value, 0);
+    const fnd::Value* value = readScalar(*this, dictionary, field, required, "a whole number");
+    return value != nullptr ? fnd::integerValue(*value, 0) : defaultValue;
 }
 
 double KRContainer::readDouble(const KRDataRow* dictionary, std::optional<std::string_view> field,
@@ -123,38 +125,20 @@ double KRContainer::readDouble(const KRDataRow* dictionary, std::optional<std::s
 
 bool KRContainer::readFlag(const KRDataRow* dictionary, std::optional<std::string_view> field, bool required,
                            bool defaultValue) const {
-    const fnd::Value* value = readData(dictionary, field, required);
-    if (value == nullptr) {
-        return defaultValue;
-    }
-    if (!isScalar(*value)) {
-        throwUnreadable(field, reportDescription(), "a flag");
-    }
-    return fnd::flagValue(*value, false);
+    const fnd::Value* value = readScalar(*this, dictionary, field, required, "a flag");
+    return value != nullptr ? fnd::flagValue(*value, false) : defaultValue;
 }
 
 std::optional<std::string> KRContainer::readText(const KRDataRow* dictionary,
                                                  std::optional<std::string_view> field, bool required) const {
-    const fnd::Value* value = readData(dictionary, field, required);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    if (!isScalar(*value)) {
-        throwUnreadable(field, reportDescription(), "a text");
-    }
-    return fnd::textValue(*value);
+    const fnd::Value* value = readScalar(*this, dictionary, field, required, "a text");
+    return value != nullptr ? fnd::textValue(*value) : std::nullopt;
 }
 
 std::optional<double> KRContainer::readNumber(const KRDataRow* dictionary,
                                               std::optional<std::string_view> field, bool required) const {
-    const fnd::Value* value = readData(dictionary, field, required);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    if (!isScalar(*value)) {
-        throwUnreadable(field, reportDescription(), "a number");
-    }
-    return fnd::doubleValue(*value, 0.0);
+    const fnd::Value* value = readScalar(*this, dictionary, field, required, "a number");
+    return value != nullptr ? std::optional(fnd::doubleValue(*value, 0.0)) : std::nullopt;
 }
 
 void KRContainer::registerArchiveClasses() {

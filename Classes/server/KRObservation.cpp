@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "Classes/server/KRException.h"
 #include "Classes/server/KRTimestampReader.h"
 #include "platform/foundation/DateFormatter.h"
@@ -68,12 +66,12 @@ void encodeIfPresent(fnd::KeyedArchiver& coder, const std::optional<double>& num
     }
 }
 
-std::optional<std::string> decodedText(const fnd::KeyedUnarchiver& coder, const char* key) {
-    return coder.containsValueForKey(key) ? std::optional(coder.decodeText(key)) : std::nullopt;
+void decodeIfPresent(const fnd::KeyedUnarchiver& coder, std::optional<std::string>& text, const char* key) {
+    text = coder.containsValueForKey(key) ? std::optional(coder.decodeText(key)) : std::nullopt;
 }
 
-std::optional<double> decodedNumber(const fnd::KeyedUnarchiver& coder, const char* key) {
-    return coder.containsValueForKey(key) ? std::optional(coder.decodeDouble(key)) : std::nullopt;
+void decodeIfPresent(const fnd::KeyedUnarchiver& coder, std::optional<double>& number, const char* key) {
+    number = coder.containsValueForKey(key) ? std::optional(coder.decodeDouble(key)) : std::nullopt;
 }
 
 std::optional<double> positive(std::optional<double> number) {
@@ -139,36 +137,30 @@ std::optional<std::string> KRObservation::reportDescription() const {
     return "KRObservation";
 }
 
+template <typename Self, typename Visit> void KRObservation::forEachArchivedField(Self& self, Visit&& visit) {
+    visit(self.windDescString_, kWindDescKey);
+    visit(self.directionString_, kDirectionStringKey);
+    visit(self.timestamp_, kTimestampKey);
+    visit(self.timestampString_, kTimestampStringKey);
+    visit(self.average_, kAverageKey);
+    visit(self.lull_, kLullKey);
+    visit(self.gust_, kGustKey);
+    visit(self.direction_, kDirectionKey);
+    visit(self.airTemperature_, kAirTemperatureKey);
+    visit(self.waterTemperature_, kWaterTemperatureKey);
+    visit(self.pressure_, kPressureKey);
+    visit(self.waveHeight_, kWaveHeightKey);
+    visit(self.wavePeriod_, kWavePeriodKey);
+}
+
 void KRObservation::encodeWithCoder(fnd::KeyedArchiver& coder) const {
-    encodeIfPresent(coder, windDescString_, kWindDescKey);
-    encodeIfPresent(coder, directionString_, kDirectionStringKey);
-    encodeIfPresent(coder, timestamp_, kTimestampKey);
-    encodeIfPresent(coder, timestampString_, kTimestampStringKey);
-    encodeIfPresent(coder, average_, kAverageKey);
-    encodeIfPresent(coder, lull_, kLullKey);
-    encodeIfPresent(coder, gust_, kGustKey);
-    encodeIfPresent(coder, direction_, kDirectionKey);
-    encodeIfPresent(coder, airTemperature_, kAirTemperatureKey);
-    encodeIfPresent(coder, waterTemperature_, kWaterTemperatureKey);
-    encodeIfPresent(coder, pressure_, kPressureKey);
-    encodeIfPresent(coder, waveHeight_, kWaveHeightKey);
-    encodeIfPresent(coder, wavePeriod_, kWavePeriodKey);
+    forEachArchivedField(*this,
+                         [&](const auto& field, const char* key) { encodeIfPresent(coder, field, key); });
 }
 
 std::shared_ptr<KRObservation> KRObservation::initWithCoder(fnd::KeyedUnarchiver& coder) {
     auto observation = std::make_shared<KRObservation>();
-    observation->windDescString_ = decodedText(coder, kWindDescKey);
-    observation->directionString_ = decodedText(coder, kDirectionStringKey);
-    observation->timestamp_ = decodedNumber(coder, kTimestampKey);
-    observation->timestampString_ = decodedText(coder, kTimestampStringKey);
-    observation->average_ = decodedNumber(coder, kAverageKey);
-    observation->lull_ = decodedNumber(coder, kLullKey);
-    observation->gust_ = decodedNumber(coder, kGustKey);
-    observation->direction_ = decodedNumber(coder, kDirectionKey);
-    observation->airTemperature_ = decodedNumber(coder, kAirTemperatureKey);
-    observation->waterTemperature_ = decodedNumber(coder, kWaterTemperatureKey);
-    observation->pressure_ = decodedNumber(coder, kPressureKey);
-    observation->waveHeight_ = decodedNumber(coder, kWaveHeightKey);
-    observation->wavePeriod_ = decodedNumber(coder, kWavePeriodKey);
+    forEachArchivedField(*observation,
+                         [&](auto& field, const char* key) { decodeIfPresent(coder, field, key); });
     return observation;
 }

@@ -62,6 +62,10 @@ public:
     KRObservation() = default;
 
 private:
+    // Encoding and decoding walk this one list of fields and keys, so the
+    // two cannot drift apart. `Self` is KRObservation, const or not.
+    template <typename Self, typename Visit> static void forEachArchivedField(Self& self, Visit&& visit);
+
     std::optional<std::string> directionString_;
     std::optional<std::string> timestampString_;
     std::optional<std::string> windDescString_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 

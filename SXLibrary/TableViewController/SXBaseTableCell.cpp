@@ -28,7 +28,7 @@ std::string SXBaseTableCell::className() const {
 void SXBaseTableCell::setSelected(bool selected, bool animated) {
     SXTableViewRow::setSelected(selected, animated);
     if (label_) {
-        label_->setTextColor(showsSelectedColours(selected) ? labelSelectedColor_ : labelColor_);
+        label_->setTextColor(labelColorFor(selected));
     }
 }
 
@@ -42,6 +42,15 @@ void SXBaseTableCell::styleLabelAsLeftTitle() {
     label_->setTextAlignment(gfx::TextAlignment::Left);
     label_->setBackgroundColor(gfx::Color::clearColor());
     label_->setAutoresizingMask(kCentredMask);
+}
+
+void SXBaseTableCell::styleAsButton(const gfx::Rect& labelFrame) {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setAccessoryType(ui::TableViewCellAccessoryType::None);
+    label_->setFrame(labelFrame);
+    label_->setFont(gfx::Font::boldSystemFont(15));
+    label_->setTextAlignment(gfx::TextAlignment::Center);
+    label_->setBackgroundColor(gfx::Color::clearColor());
 }
 
 bool SXBaseTableCell::showsSelectedColours(bool selected) const {

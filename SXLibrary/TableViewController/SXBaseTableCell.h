@@ -48,8 +48,14 @@ protected:
     // The small bold title at the left that rows with a control or value
     // on the right share.
     void styleLabelAsLeftTitle();
+    // A row that reads as a button: no highlight, no accessory, and the label
+    // a larger bold title centred in `labelFrame`.
+    void styleAsButton(const gfx::Rect& labelFrame);
     // Whether a row in this selection state shows its selected colours.
     bool showsSelectedColours(bool selected) const;
+    const gfx::Color& labelColorFor(bool selected) const {
+        return showsSelectedColours(selected) ? labelSelectedColor_ : labelColor_;
+    }
     // Row geometry is laid out against the content view's width at the
     // time the row is made, before any table resizes it.
     double contentWidth() const;

@@ -5,16 +5,9 @@
 SXButtonTableCell::SXButtonTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                      const gfx::Color& labelSelectedColor, std::string reuseIdentifier)
     : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
-    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    setAccessoryType(ui::TableViewCellAccessoryType::None);
-    const auto& title = label();
-    title->setFrame({10, 8, contentWidth() - 20, 25});
-    title->setFont(gfx::Font::boldSystemFont(15));
-    title->setTextAlignment(gfx::TextAlignment::Center);
-    title->setBackgroundColor(gfx::Color::clearColor());
-    title->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin |
-                               ui::AutoresizingMask::FlexibleRightMargin);
-    title->setTag(kLabelTag);
+    styleAsButton({10, 8, contentWidth() - 20, 25});
+    label()->setAutoresizingMask(kCentredMask);
+    label()->setTag(kLabelTag);
 }
 
 std::shared_ptr<SXButtonTableCell> SXButtonTableCell::initWithStyle(ui::TableViewCellStyle style,

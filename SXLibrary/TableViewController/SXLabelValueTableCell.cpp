@@ -68,10 +68,8 @@ std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::Label>> SXLabelValueTa
 
     auto lineLabel =
         labelStyledLike(firstLabel, {labelFrame.minX(), y, labelFrame.width(), labelFrame.height()});
-    lineLabel->setAutoresizingMask(kCentredMask);
     contentView()->addSubview(lineLabel);
     auto lineValue = labelStyledLike(firstValue, {10, y, valueFrame.width(), valueFrame.height()});
-    lineValue->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     contentView()->addSubview(lineValue);
     return {std::move(lineLabel), std::move(lineValue)};
 }
@@ -83,13 +81,14 @@ std::shared_ptr<ui::Label> SXLabelValueTableCell::labelStyledLike(const ui::Labe
     line->setFont(model.font());
     line->setTextAlignment(model.textAlignment());
     line->setBackgroundColor(model.backgroundColor());
+    line->setAutoresizingMask(model.autoresizingMask());
     return line;
 }
 
 void SXLabelValueTableCell::colourLine(const std::shared_ptr<ui::Label>& lineLabel,
                                        const std::shared_ptr<ui::Label>& lineValue, bool selected) const {
     if (lineLabel) {
-        lineLabel->setTextColor(showsSelectedColours(selected) ? labelSelectedColor() : labelColor());
+        lineLabel->setTextColor(labelColorFor(selected));
     }
     colourValue(lineValue, selected);
 }

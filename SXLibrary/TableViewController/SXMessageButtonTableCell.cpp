@@ -7,14 +7,8 @@ SXMessageButtonTableCell::SXMessageButtonTableCell(ui::TableViewCellStyle style,
                                                    const gfx::Color& labelSelectedColor,
                                                    std::string reuseIdentifier)
     : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
-    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    setAccessoryType(ui::TableViewCellAccessoryType::None);
     const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-    const auto& message = label();
-    message->setFrame(tablet ? gfx::Rect(10, 8, 708, 50) : gfx::Rect(10, 8, 260, 50));
-    message->setFont(gfx::Font::boldSystemFont(15));
-    message->setTextAlignment(gfx::TextAlignment::Center);
-    message->setBackgroundColor(gfx::Color::clearColor());
+    styleAsButton(tablet ? gfx::Rect(10, 8, 708, 50) : gfx::Rect(10, 8, 260, 50));
 }
 
 std::shared_ptr<SXMessageButtonTableCell>

@@ -1,6 +1,8 @@
 #include "SXLibrary/TableViewController/SXTableViewController.h"
 
+#include <algorithm>
 #include <exception>
+#include <ranges>
 
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRException.h"
@@ -30,6 +32,10 @@ bool isTablet() {
 
 bool isSystem7OrLater() {
     return fnd::Device::foundationVersionNumber() > kLastFoundationVersionOfSystem6;
+}
+
+bool isShown(const std::shared_ptr<SXTableViewSection>& section) {
+    return !section->hidden();
 }
 
 const std::vector<std::shared_ptr<SXTableViewSection>>& noSections() {
@@ -92,10 +98,6 @@ void SXTableViewController::loadView() {
     sections_.emplace();
 }
 
-void SXTableViewController::didReceiveMemoryWarning() {
-    ui::ViewController::didReceiveMemoryWarning();
-}
-
 // ---- sections ------------------------------------------------------------------------------
 
 void SXTableViewController::addSection(const std::shared_ptr<SXTableViewSection>& section) {
@@ -139,17 +141,9 @@ std::shared_ptr<SXTableViewSection> SXTableViewController::visibleSectionAtIndex
     if (index < 0) {
         return nullptr;
     }
-    long seen = 0;
-    for (const auto& section : sections()) {
-        if (section->hidden()) {
-            continue;
-        }
-        if (seen == index) {
-            return section;
-        }
-        ++seen;
-    }
-    return nullptr;
+    auto shown = sections() | std::views::filter(isShown);
+    const auto found = std::ranges::next(shown.begin(), index, shown.end());
+    return found == shown.end() ? nullptr : *found;
 }
 
 const std::vector<std::shared_ptr<SXTableViewSection>>& SXTableViewController::sections() const {
@@ -267,11 +261,7 @@ void SXTableViewController::stopActivity() {
 // ---- the table's questions ------------------------------------------------------------------------
 
 long SXTableViewController::numberOfSectionsInTableView(ui::TableView&) {
-    long count = 0;
-    for (const auto& section : sections()) {
-        count += section->hidden() ? 0 : 1;
-    }
-    return count;
+    return static_cast<long>(std::ranges::count_if(sections(), isShown));
 }
 
 long SXTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, long section) {

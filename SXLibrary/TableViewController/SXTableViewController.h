@@ -42,7 +42,6 @@ public:
 
     // Root view, spinner, message label, table and the (empty) section list.
     void loadView() override;
-    void didReceiveMemoryWarning() override;
 
     // ---- sections ---------------------------------------------------------------------
     // Before loadView() the section is not stored (an assertion is reported),

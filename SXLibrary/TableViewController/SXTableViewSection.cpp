@@ -1,7 +1,18 @@
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 
+#include <algorithm>
+#include <ranges>
+
 #include "Classes/server/DebugOutput.h"
 #include "SXLibrary/TableViewController/SXTableViewRow.h"
+
+namespace {
+
+bool isShown(const std::shared_ptr<SXTableViewRow>& row) {
+    return !row->hidden();
+}
+
+} // namespace
 
 std::shared_ptr<SXTableViewSection> SXTableViewSection::init() {
     return std::make_shared<SXTableViewSection>();
@@ -34,23 +45,11 @@ std::shared_ptr<SXTableViewRow> SXTableViewSection::visibleRowAtIndex(long index
     if (index < 0) {
         return nullptr;
     }
-    long seen = 0;
-    for (const auto& row : rows_) {
-        if (row->hidden()) {
-            continue;
-        }
-        if (seen == index) {
-            return row;
-        }
-        ++seen;
-    }
-    return nullptr;
+    auto shown = rows_ | std::views::filter(isShown);
+    const auto found = std::ranges::next(shown.begin(), index, shown.end());
+    return found == shown.end() ? nullptr : *found;
 }
 
 long SXTableViewSection::numberOfVisibleRowsInSection() const {
-    long count = 0;
-    for (const auto& row : rows_) {
-        count += row->hidden() ? 0 : 1;
-    }
-    return count;
+    return static_cast<long>(std::ranges::count_if(rows_, isShown));
 }

@@ -25,6 +25,9 @@ struct ConfigState {
     std::optional<std::filesystem::path> loadedFrom;
     Value file = Value::object();
     std::map<std::string, Value, std::less<>> overrides;
+    // The key last handed to Log as a secret: each request asks for the key,
+    // and registering means escaping it and re-sorting the secret list.
+    std::string registeredApiKey;
 };
 
 ConfigState& configState() {
@@ -112,7 +115,12 @@ void AppConfig::setServerBaseAddress(std::string address) {
 
 std::string AppConfig::apiKey() {
     std::string key = text(kApiKey);
-    Log::addSecretValue(key);
+    ConfigState& state = configState();
+    std::scoped_lock lock(state.mutex);
+    if (key != state.registeredApiKey) {
+        Log::addSecretValue(key);
+        state.registeredApiKey = key;
+    }
     return key;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/AppDirectories.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@ namespace {
 struct HomeState {
     std::mutex mutex;
     std::optional<std::filesystem::path> chosen;
+    std::atomic<std::uint64_t> generation{0};
 };
 
 HomeState& homeState() {
@@ -72,7 +74,10 @@ std::filesystem::path AppDirectories::home() {
     std::filesystem::path home;
     {
         std::scoped_lock lock(state.mutex);
-        home = state.chosen ? *state.chosen : defaultHome();
+        if (!state.chosen) {
+            state.chosen = defaultHome();
+        }
+        home = *state.chosen;
     }
     return created(std::move(home));
 }
@@ -80,7 +85,14 @@ std::filesystem::path AppDirectories::home() {
 void AppDirectories::setHome(const std::filesystem::path& home) {
     HomeState& state = homeState();
     std::scoped_lock lock(state.mutex);
-    state.chosen = home;
+    if (state.chosen != home) {
+        state.chosen = home;
+        ++state.generation;
+    }
+}
+
+std::uint64_t AppDirectories::homeGeneration() {
+    return homeState().generation.load();
 }
 
 std::filesystem::path AppDirectories::documents() {

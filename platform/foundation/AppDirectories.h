@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -10,12 +11,15 @@ namespace fnd {
 //
 // The home comes from, in this order: setHome() (the host's --home option and
 // the tests), the environment variable VELMORA_HOME, else
-// $XDG_DATA_HOME/velmora or ~/.local/share/velmora.
-// Folders are created on first use.
+// $XDG_DATA_HOME/velmora or ~/.local/share/velmora; the environment is read
+// once, at the first use. Folders are created on first use.
 class AppDirectories {
 public:
     static std::filesystem::path home();
     static void setHome(const std::filesystem::path& home);
+    // Changes whenever setHome() moves to another folder, so that an object
+    // kept per home can tell it is stale without building a path.
+    static std::uint64_t homeGeneration();
 
     static std::filesystem::path documents();
     static std::filesystem::path caches();

@@ -39,6 +39,10 @@ Path Path::roundedRect(const Rect& rect, double radius) {
     return roundedRect(rect, CornerRadii::uniform(radius));
 }
 
+Path Path::rectWithCornerRadius(const Rect& rect, double radius) {
+    return radius > 0 ? roundedRect(rect, radius) : Path::rect(rect);
+}
+
 Path Path::roundedRect(const Rect& rect, const CornerRadii& radii) {
     Path path;
     path.addRoundedRect(rect, radii);

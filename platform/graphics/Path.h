@@ -30,6 +30,8 @@ public:
     static Path rect(const Rect& rect);
     static Path roundedRect(const Rect& rect, double radius);
     static Path roundedRect(const Rect& rect, const CornerRadii& radii);
+    // A rounded rectangle, or the plain rectangle's path when `radius` is not positive.
+    static Path rectWithCornerRadius(const Rect& rect, double radius);
     static Path ellipse(const Rect& rect);
 
     void moveTo(Point point);

@@ -1,5 +1,6 @@
 #include "platform/net/DownloadCache.h"
 
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -51,13 +52,17 @@ std::shared_ptr<DownloadCache> DownloadCache::inCachesFolder(const std::string& 
     return make(fnd::AppDirectories::caches() / name);
 }
 
+// Every request asks for the shared cache, so the folder is only looked up
+// again when the data home has moved.
 std::shared_ptr<DownloadCache> DownloadCache::sharedCache() {
     static std::mutex mutex;
     static std::shared_ptr<DownloadCache> shared;
-    const auto folder = fnd::AppDirectories::caches() / "HTTPCache";
+    static std::uint64_t sharedHomeGeneration = 0;
     std::scoped_lock lock(mutex);
-    if (!shared || shared->storagePath() != folder) {
-        shared = make(folder);
+    const std::uint64_t generation = fnd::AppDirectories::homeGeneration();
+    if (!shared || sharedHomeGeneration != generation) {
+        shared = inCachesFolder("HTTPCache");
+        sharedHomeGeneration = generation;
     }
     return shared;
 }

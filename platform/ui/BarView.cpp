@@ -5,7 +5,13 @@
 
 namespace ui {
 
-BarView::BarView(const gfx::Rect& frame, HairlineEdge hairline) : View(frame), hairline_(hairline) {}
+// The hairline faces the content, so the bar keeps to the opposite edge of
+// its superview when that resizes.
+BarView::BarView(const gfx::Rect& frame, HairlineEdge hairline) : View(frame), hairline_(hairline) {
+    setAutoresizingMask(AutoresizingMask::FlexibleWidth |
+                        (hairline == HairlineEdge::Bottom ? AutoresizingMask::FlexibleBottomMargin
+                                                          : AutoresizingMask::FlexibleTopMargin));
+}
 
 void BarView::setBarStyle(BarStyle style) {
     barStyle_ = style;
@@ -36,10 +42,10 @@ void BarView::layoutSubviews() {
     layoutItemViews();
 }
 
-void BarView::removeItemView(const std::shared_ptr<View>& view) {
-    if (view && view->superview().get() == this) {
-        view->removeFromSuperview();
-    }
+double BarView::placeItemView(View& view, double x) {
+    const gfx::Size size = view.frame().size;
+    view.setFrame({x, bounds().midY() - size.height / 2, size.width, size.height});
+    return size.width;
 }
 
 gfx::Color BarView::itemTint() const {

@@ -21,6 +21,7 @@ public:
     // The hooks of the concrete bars take the concrete bar; they are kept in
     // this form so that one draw() serves every kind of bar.
     using BackgroundHook = std::function<void(BarView&, gfx::DrawingContext&, const gfx::Rect&)>;
+    template <class Bar> using DrawHookOf = std::function<void(Bar&, gfx::DrawingContext&, const gfx::Rect&)>;
 
     BarStyle barStyle() const { return barStyle_; }
     void setBarStyle(BarStyle style);
@@ -40,9 +41,7 @@ protected:
 
     BarView(const gfx::Rect& frame, HairlineEdge hairline);
 
-    template <class Bar>
-    static BackgroundHook
-    backgroundHook(std::function<void(Bar&, gfx::DrawingContext&, const gfx::Rect&)> hook) {
+    template <class Bar> static BackgroundHook backgroundHook(DrawHookOf<Bar> hook) {
         if (!hook) {
             return {};
         }
@@ -51,6 +50,11 @@ protected:
         };
     }
     void setBackgroundHook(BackgroundHook hook);
+    // The hook installed for every bar of a kind (subclasses of the kind included).
+    template <class Bar> static BackgroundHook& appearanceHookOf() {
+        static BackgroundHook hook;
+        return hook;
+    }
     virtual const BackgroundHook& appearanceBackgroundHook() const = 0;
 
     // Drops the bar from the items it held, takes the new ones (without
@@ -71,8 +75,9 @@ protected:
 
     virtual void rebuildItemViews() = 0;
     virtual void layoutItemViews() = 0;
-    // Removes a view this bar added, leaving one that has moved elsewhere.
-    void removeItemView(const std::shared_ptr<View>& view);
+    // Places the view at `x`, centred on the bar's height at its own size;
+    // returns its width.
+    double placeItemView(View& view, double x);
     bool hasDarkStyle() const { return barStyle_ != BarStyle::Default; }
     gfx::Color itemTint() const;
 

@@ -7,6 +7,7 @@
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationBar.h"
@@ -17,33 +18,11 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
 
 namespace {
-
-void collect(const std::shared_ptr<View>& view, const gfx::Rect& clip, int depth,
-             std::vector<std::shared_ptr<View>>& views, std::vector<gfx::Rect>& rects,
-             std::vector<int>& depths) {
-    if (view->isHidden() || view->alpha() < 0.01) {
-        return;
-    }
-    const gfx::Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
-    const gfx::Rect shown = inWindow.intersection(clip);
-    if (!shown.isEmpty()) {
-        views.push_back(view);
-        rects.push_back(shown);
-        depths.push_back(depth);
-    } else if (view->clipsToBounds()) {
-        return;
-    }
-    const gfx::Rect childClip = view->clipsToBounds() ? shown : clip;
-    for (const auto& subview : view->subviews()) {
-        collect(subview, childClip, depth + 1, views, rects, depths);
-    }
-}
 
 // UTF-8 code points, one string each.
 std::vector<std::string> characters(std::string_view text) {
@@ -66,7 +45,7 @@ std::vector<std::string> characters(std::string_view text) {
 
 bool insideBar(const View& view) {
     for (auto parent = view.superview(); parent; parent = parent->superview()) {
-        if (dynamic_cast<NavigationBar*>(parent.get()) || dynamic_cast<Toolbar*>(parent.get())) {
+        if (dynamic_cast<BarView*>(parent.get())) {
             return true;
         }
     }
@@ -93,16 +72,27 @@ std::vector<Driver::Visible> Driver::collectVisible() const {
         return {};
     }
     w->layoutIfNeeded();
-    std::vector<std::shared_ptr<View>> views;
-    std::vector<gfx::Rect> rects;
-    std::vector<int> depths;
-    collect(w, w->bounds(), 0, views, rects, depths);
     std::vector<Visible> visible;
-    visible.reserve(views.size());
-    for (size_t i = 0; i < views.size(); ++i) {
-        visible.push_back({views[i], rects[i], depths[i]});
-    }
+    appendVisible(w, w->bounds(), 0, visible);
     return visible;
+}
+
+void Driver::appendVisible(const std::shared_ptr<View>& view, const gfx::Rect& clip, int depth,
+                           std::vector<Visible>& visible) {
+    if (view->isHidden() || view->alpha() < 0.01) {
+        return;
+    }
+    const gfx::Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
+    const gfx::Rect shown = inWindow.intersection(clip);
+    if (!shown.isEmpty()) {
+        visible.push_back({view, shown, depth});
+    } else if (view->clipsToBounds()) {
+        return;
+    }
+    const gfx::Rect childClip = view->clipsToBounds() ? shown : clip;
+    for (const auto& subview : view->subviews()) {
+        appendVisible(subview, childClip, depth + 1, visible);
+    }
 }
 
 std::vector<std::shared_ptr<View>> Driver::visibleViews() const {
@@ -136,24 +126,25 @@ std::vector<std::shared_ptr<View>> Driver::findAll(const std::function<bool(cons
     return found;
 }
 
+std::shared_ptr<View> Driver::findNth(const std::function<bool(const View&)>& matches, size_t index) const {
+    const auto found = findAll(matches);
+    return index < found.size() ? found[index] : nullptr;
+}
+
 std::shared_ptr<View> Driver::findByText(std::string_view text) const {
-    const auto found = findAll([&](const View& v) { return v.displayedText() == text; });
-    return found.empty() ? nullptr : found.front();
+    return findNth([&](const View& v) { return v.displayedText() == text; });
 }
 
 std::shared_ptr<View> Driver::findByAccessibilityLabel(std::string_view label) const {
-    const auto found = findAll([&](const View& v) { return v.accessibilityLabel() == label; });
-    return found.empty() ? nullptr : found.front();
+    return findNth([&](const View& v) { return v.accessibilityLabel() == label; });
 }
 
 std::shared_ptr<View> Driver::findByTag(int tag) const {
-    const auto found = findAll([&](const View& v) { return v.tag() == tag; });
-    return found.empty() ? nullptr : found.front();
+    return findNth([&](const View& v) { return v.tag() == tag; });
 }
 
 std::shared_ptr<View> Driver::findByClassName(std::string_view className, size_t index) const {
-    const auto found = findAll([&](const View& v) { return v.className() == className; });
-    return index < found.size() ? found[index] : nullptr;
+    return findNth([&](const View& v) { return v.className() == className; }, index);
 }
 
 // ---- touching --------------------------------------------------------------------------
@@ -369,8 +360,8 @@ std::shared_ptr<gfx::Image> Driver::screenshot(double scale) const {
 }
 
 bool Driver::saveScreenshot(const std::filesystem::path& path, double scale) const {
-    const auto image = screenshot(scale);
-    return image && image->writePng(path);
+    const auto w = window();
+    return w && Renderer(scale).writePng(*w, path);
 }
 
 } // namespace ui

@@ -119,6 +119,9 @@ private:
         int depth;
     };
     std::vector<Visible> collectVisible() const;
+    static void appendVisible(const std::shared_ptr<View>& view, const gfx::Rect& clip, int depth,
+                              std::vector<Visible>& visible);
+    std::shared_ptr<View> findNth(const std::function<bool(const View&)>& matches, size_t index = 0) const;
 
     std::shared_ptr<Window> window_;
 };

@@ -48,11 +48,17 @@ void Label::setFont(const gfx::Font& font) {
 }
 
 void Label::setTextColor(const gfx::Color& color) {
+    if (color == textColor_) {
+        return;
+    }
     textColor_ = color;
     textChanged();
 }
 
 void Label::setHighlightedTextColor(std::optional<gfx::Color> color) {
+    if (color == highlightedTextColor_) {
+        return;
+    }
     highlightedTextColor_ = std::move(color);
     textChanged();
 }
@@ -76,11 +82,17 @@ void Label::setEnabled(bool enabled) {
 }
 
 void Label::setTextAlignment(gfx::TextAlignment alignment) {
+    if (alignment == alignment_) {
+        return;
+    }
     alignment_ = alignment;
     textChanged();
 }
 
 void Label::setLineBreakMode(gfx::LineBreakMode mode) {
+    if (mode == lineBreakMode_) {
+        return;
+    }
     lineBreakMode_ = mode;
     textChanged();
 }
@@ -101,11 +113,17 @@ void Label::setMinimumScaleFactor(double factor) {
 }
 
 void Label::setShadowColor(std::optional<gfx::Color> color) {
+    if (color == shadowColor_) {
+        return;
+    }
     shadowColor_ = std::move(color);
     textChanged();
 }
 
 void Label::setShadowOffset(gfx::Size offset) {
+    if (offset == shadowOffset_) {
+        return;
+    }
     shadowOffset_ = offset;
     textChanged();
 }

@@ -12,19 +12,12 @@ namespace ui {
 
 namespace {
 
-BarView::BackgroundHook& appearanceHook() {
-    static BarView::BackgroundHook hook;
-    return hook;
-}
-
 constexpr double kEdgeMargin = 5;
 constexpr double kItemSpacing = 5;
 
 } // namespace
 
-NavigationBar::NavigationBar(const gfx::Rect& frame) : BarView(frame, HairlineEdge::Bottom) {
-    setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleBottomMargin);
-}
+NavigationBar::NavigationBar(const gfx::Rect& frame) : BarView(frame, HairlineEdge::Bottom) {}
 
 std::string NavigationBar::className() const {
     return "NavigationBar";
@@ -57,11 +50,11 @@ void NavigationBar::setDrawHook(DrawHook hook) {
 }
 
 void NavigationBar::setAppearanceDrawHook(DrawHook hook) {
-    appearanceHook() = backgroundHook<NavigationBar>(std::move(hook));
+    appearanceHookOf<NavigationBar>() = backgroundHook<NavigationBar>(std::move(hook));
 }
 
 const BarView::BackgroundHook& NavigationBar::appearanceBackgroundHook() const {
-    return appearanceHook();
+    return appearanceHookOf<NavigationBar>();
 }
 
 void NavigationBar::pressBack() {
@@ -83,7 +76,7 @@ std::string NavigationBar::backTitle() const {
 }
 
 void NavigationBar::removeItemViews() {
-    const auto remove = [this](const std::shared_ptr<View>& view) { removeItemView(view); };
+    const auto remove = [this](const std::shared_ptr<View>& view) { removeSubviewIfPresent(view); };
     remove(backButton_);
     remove(titleLabel_);
     remove(titleView_);
@@ -155,22 +148,17 @@ void NavigationBar::rebuildItemViews() {
 
 void NavigationBar::layoutItemViews() {
     const gfx::Rect b = bounds();
-    auto centreVertically = [&](const std::shared_ptr<View>& view, double x) {
-        const gfx::Size size = view->frame().size;
-        view->setFrame({x, b.midY() - size.height / 2, size.width, size.height});
-        return size.width;
-    };
     double left = b.minX() + kEdgeMargin;
     if (backButton_) {
-        left += centreVertically(backButton_, left) + kItemSpacing;
+        left += placeItemView(*backButton_, left) + kItemSpacing;
     }
     for (const auto& view : leftViews_) {
-        left += centreVertically(view, left) + kItemSpacing;
+        left += placeItemView(*view, left) + kItemSpacing;
     }
     double right = b.maxX() - kEdgeMargin;
     for (const auto& view : rightViews_) {
         right -= view->frame().width();
-        centreVertically(view, right);
+        placeItemView(*view, right);
         right -= kItemSpacing;
     }
     if (titleView_) {

@@ -20,7 +20,7 @@ class NavigationItem;
 // as BarView says, with the hairline along the bottom.
 class NavigationBar : public BarView {
 public:
-    using DrawHook = std::function<void(NavigationBar&, gfx::DrawingContext&, const gfx::Rect&)>;
+    using DrawHook = DrawHookOf<NavigationBar>;
 
     explicit NavigationBar(const gfx::Rect& frame = {0, 0, 320, kHeight});
 

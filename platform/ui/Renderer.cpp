@@ -6,6 +6,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
+#include "platform/graphics/Path.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -16,11 +17,6 @@ gfx::Shadow layerShadow(const Layer& layer) {
     const gfx::Color& color = layer.shadowColor();
     return gfx::Shadow{layer.shadowOffset(), layer.shadowRadius(),
                        color.withAlpha(color.alpha() * layer.shadowOpacity())};
-}
-
-gfx::Path boundsPath(const View& view) {
-    const double radius = view.layer().cornerRadius();
-    return radius > 0 ? gfx::Path::roundedRect(view.bounds(), radius) : gfx::Path::rect(view.bounds());
 }
 
 // A shadow path casts its shadow without being drawn itself: the shape goes
@@ -51,12 +47,7 @@ void drawBorder(gfx::DrawingContext& context, const View& view) {
     }
     context.setStrokeColor(layer.borderColor());
     context.setLineWidth(width);
-    const double radius = layer.cornerRadius() - width / 2;
-    if (radius > 0) {
-        context.strokeRoundedRect(inset, radius);
-    } else {
-        context.strokeRect(inset);
-    }
+    context.stroke(gfx::Path::rectWithCornerRadius(inset, layer.cornerRadius() - width / 2));
 }
 
 // A view that does not clip may have subviews anywhere, and a shadow falls
@@ -117,7 +108,7 @@ void Renderer::drawTree(View& view, gfx::DrawingContext& context, bool isRoot) c
     context.setShadow(std::nullopt);
     context.setAlpha(grouped ? 1 : inherited * alpha);
     if (layer.masksToBounds()) {
-        context.clipToPath(boundsPath(view));
+        context.clipToPath(gfx::Path::rectWithCornerRadius(view.bounds(), layer.cornerRadius()));
     }
     view.draw(context);
     view.clearNeedsDisplay();

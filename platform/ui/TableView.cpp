@@ -48,13 +48,16 @@ std::string TableView::className() const {
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
     dataSource_ = std::move(dataSource);
-    loaded_ = false;
-    setNeedsLayout();
+    reloadOnNextLayout();
 }
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
     delegate_ = delegate;
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
+    reloadOnNextLayout();
+}
+
+void TableView::reloadOnNextLayout() {
     loaded_ = false;
     setNeedsLayout();
 }
@@ -63,40 +66,37 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
 
 void TableView::setRowHeight(double height) {
     rowHeight_ = std::max(height, 0.0);
-    loaded_ = false;
-    setNeedsLayout();
+    reloadOnNextLayout();
 }
 
 void TableView::setSectionHeaderHeight(double height) {
     sectionHeaderHeight_ = std::max(height, 0.0);
-    loaded_ = false;
-    setNeedsLayout();
+    reloadOnNextLayout();
 }
 
 void TableView::setSectionFooterHeight(double height) {
     sectionFooterHeight_ = std::max(height, 0.0);
-    loaded_ = false;
-    setNeedsLayout();
+    reloadOnNextLayout();
 }
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
     separatorStyle_ = style;
-    for (const auto& [path, cell] : cells_) {
-        configureCell(*cell, path);
-    }
+    configureShownCells();
 }
 
 void TableView::setSeparatorColor(const gfx::Color& color) {
     separatorColor_ = color;
+    configureShownCells();
+}
+
+void TableView::configureShownCells() {
     for (const auto& [path, cell] : cells_) {
         configureCell(*cell, path);
     }
 }
 
 void TableView::setBackgroundView(std::shared_ptr<View> view) {
-    if (backgroundView_ && backgroundView_->superview().get() == this) {
-        backgroundView_->removeFromSuperview();
-    }
+    removeSubviewIfPresent(backgroundView_);
     backgroundView_ = std::move(view);
     if (backgroundView_) {
         backgroundView_->setUserInteractionEnabled(false);
@@ -106,9 +106,7 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
-    if (tableHeaderView_ && tableHeaderView_->superview().get() == this) {
-        tableHeaderView_->removeFromSuperview();
-    }
+    removeSubviewIfPresent(tableHeaderView_);
     tableHeaderView_ = std::move(view);
     if (tableHeaderView_) {
         addSubview(tableHeaderView_);
@@ -120,9 +118,7 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view) {
-    if (tableFooterView_ && tableFooterView_->superview().get() == this) {
-        tableFooterView_->removeFromSuperview();
-    }
+    removeSubviewIfPresent(tableFooterView_);
     tableFooterView_ = std::move(view);
     if (tableFooterView_) {
         addSubview(tableFooterView_);
@@ -143,7 +139,6 @@ void TableView::rebuildGeometry() {
     const auto keep = weak_from_this().lock();
     const auto source = dataSource();
     const auto d = tableDelegate();
-    const bool plain = style_ == TableViewStyle::Plain;
     const long count = source ? std::max(0L, source->numberOfSectionsInTableView(*this)) : 0;
     std::vector<Section> sections(static_cast<size_t>(count));
     double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
@@ -154,16 +149,14 @@ void TableView::rebuildGeometry() {
         section.headerTitle = source->tableViewTitleForHeaderInSection(*this, s);
         section.footerTitle = source->tableViewTitleForFooterInSection(*this, s);
 
-        double header = d ? d->tableViewHeightForHeaderInSection(*this, s) : kAutomaticDimension;
-        if (header < 0) {
+        section.headerHeight = d ? d->tableViewHeightForHeaderInSection(*this, s) : kAutomaticDimension;
+        if (section.headerHeight < 0) {
             section.headerView = d ? d->tableViewViewForHeaderInSection(*this, s) : nullptr;
-            header = section.headerView    ? sectionHeaderHeight_
-                     : section.headerTitle ? (plain ? kPlainTitleHeight : kGroupedHeaderTitleHeight)
-                     : plain               ? 0
-                                           : kGroupedSpacing;
+            section.headerHeight =
+                automaticHeight(section.headerView != nullptr, sectionHeaderHeight_,
+                                section.headerTitle.has_value(), kGroupedHeaderTitleHeight);
         }
-        section.headerHeight = header;
-        y += header;
+        y += section.headerHeight;
         section.rowTops.reserve(static_cast<size_t>(rows));
         section.rowHeights.reserve(static_cast<size_t>(rows));
         for (long r = 0; r < rows; ++r) {
@@ -173,26 +166,18 @@ void TableView::rebuildGeometry() {
             y += std::max(height, 0.0);
         }
         section.rowsBottom = y;
-        double footer = d ? d->tableViewHeightForFooterInSection(*this, s) : kAutomaticDimension;
-        if (footer < 0) {
+        section.footerHeight = d ? d->tableViewHeightForFooterInSection(*this, s) : kAutomaticDimension;
+        if (section.footerHeight < 0) {
             section.footerView = d ? d->tableViewViewForFooterInSection(*this, s) : nullptr;
-            footer = section.footerView    ? sectionFooterHeight_
-                     : section.footerTitle ? (plain ? kPlainTitleHeight : kGroupedFooterTitleHeight)
-                     : plain               ? 0
-                                           : kGroupedSpacing;
+            section.footerHeight =
+                automaticHeight(section.footerView != nullptr, sectionFooterHeight_,
+                                section.footerTitle.has_value(), kGroupedFooterTitleHeight);
         }
-        section.footerHeight = footer;
-        y += footer;
+        y += section.footerHeight;
         section.bottom = y;
     }
     sections_ = std::move(sections);
-    // Cells of rows that no longer exist go.
-    const auto shown = cells_;
-    for (const auto& [path, cell] : shown) {
-        if (!isValid(path)) {
-            dropCell(path, true);
-        }
-    }
+    dropCellsWhere([this](const IndexPath& path) { return !isValid(path); });
     if (selected_ && !isValid(*selected_)) {
         selected_.reset();
     }
@@ -200,13 +185,27 @@ void TableView::rebuildGeometry() {
     setNeedsLayout();
 }
 
-double TableView::contentHeight() const {
-    double height = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0)
-                                      : sections_.back().bottom;
-    if (tableFooterView_) {
-        height += tableFooterView_->frame().height();
+double TableView::automaticHeight(bool hasView, double viewHeight, bool hasTitle,
+                                  double groupedTitleHeight) const {
+    const bool plain = style_ == TableViewStyle::Plain;
+    if (hasView) {
+        return viewHeight;
     }
-    return height;
+    if (hasTitle) {
+        return plain ? kPlainTitleHeight : groupedTitleHeight;
+    }
+    return plain ? 0 : kGroupedSpacing;
+}
+
+double TableView::sectionsBottom() const {
+    if (!sections_.empty()) {
+        return sections_.back().bottom;
+    }
+    return tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+}
+
+double TableView::contentHeight() const {
+    return sectionsBottom() + (tableFooterView_ ? tableFooterView_->frame().height() : 0);
 }
 
 bool TableView::isValid(const IndexPath& path) const {
@@ -246,74 +245,46 @@ void TableView::record(TableViewUpdate update) {
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
                                        TableViewRowAnimation animation) {
-    record({TableViewUpdate::Kind::ReloadRows,
-            indexPaths,
-            {},
-            animation,
-            animation != TableViewRowAnimation::None});
-    pending_.reloadRows.insert(pending_.reloadRows.end(), indexPaths.begin(), indexPaths.end());
-    if (updateDepth_ == 0) {
-        applyPending();
-    }
+    queueRowUpdate(TableViewUpdate::Kind::ReloadRows, indexPaths, animation, pending_.reloadRows);
 }
 
 void TableView::reloadSections(const std::vector<long>& sections, TableViewRowAnimation animation) {
-    record({TableViewUpdate::Kind::ReloadSections,
-            {},
-            sections,
-            animation,
-            animation != TableViewRowAnimation::None});
-    pending_.reloadSections.insert(pending_.reloadSections.end(), sections.begin(), sections.end());
-    if (updateDepth_ == 0) {
-        applyPending();
-    }
+    queueSectionUpdate(TableViewUpdate::Kind::ReloadSections, sections, animation, pending_.reloadSections);
 }
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
                                        TableViewRowAnimation animation) {
-    record({TableViewUpdate::Kind::InsertRows,
-            indexPaths,
-            {},
-            animation,
-            animation != TableViewRowAnimation::None});
-    pending_.insertRows.insert(pending_.insertRows.end(), indexPaths.begin(), indexPaths.end());
-    if (updateDepth_ == 0) {
-        applyPending();
-    }
+    queueRowUpdate(TableViewUpdate::Kind::InsertRows, indexPaths, animation, pending_.insertRows);
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
                                        TableViewRowAnimation animation) {
-    record({TableViewUpdate::Kind::DeleteRows,
-            indexPaths,
-            {},
-            animation,
-            animation != TableViewRowAnimation::None});
-    pending_.deleteRows.insert(pending_.deleteRows.end(), indexPaths.begin(), indexPaths.end());
-    if (updateDepth_ == 0) {
-        applyPending();
-    }
+    queueRowUpdate(TableViewUpdate::Kind::DeleteRows, indexPaths, animation, pending_.deleteRows);
 }
 
 void TableView::insertSections(const std::vector<long>& sections, TableViewRowAnimation animation) {
-    record({TableViewUpdate::Kind::InsertSections,
-            {},
-            sections,
-            animation,
-            animation != TableViewRowAnimation::None});
-    pending_.insertSections.insert(pending_.insertSections.end(), sections.begin(), sections.end());
-    if (updateDepth_ == 0) {
-        applyPending();
-    }
+    queueSectionUpdate(TableViewUpdate::Kind::InsertSections, sections, animation, pending_.insertSections);
 }
 
 void TableView::deleteSections(const std::vector<long>& sections, TableViewRowAnimation animation) {
-    record({TableViewUpdate::Kind::DeleteSections,
-            {},
-            sections,
-            animation,
-            animation != TableViewRowAnimation::None});
-    pending_.deleteSections.insert(pending_.deleteSections.end(), sections.begin(), sections.end());
+    queueSectionUpdate(TableViewUpdate::Kind::DeleteSections, sections, animation, pending_.deleteSections);
+}
+
+void TableView::queueRowUpdate(TableViewUpdate::Kind kind, const std::vector<IndexPath>& indexPaths,
+                               TableViewRowAnimation animation, std::vector<IndexPath>& pending) {
+    record({kind, indexPaths, {}, animation, animation != TableViewRowAnimation::None});
+    pending.insert(pending.end(), indexPaths.begin(), indexPaths.end());
+    applyUnlessBatched();
+}
+
+void TableView::queueSectionUpdate(TableViewUpdate::Kind kind, const std::vector<long>& sections,
+                                   TableViewRowAnimation animation, std::vector<long>& pending) {
+    record({kind, {}, sections, animation, animation != TableViewRowAnimation::None});
+    pending.insert(pending.end(), sections.begin(), sections.end());
+    applyUnlessBatched();
+}
+
+void TableView::applyUnlessBatched() {
     if (updateDepth_ == 0) {
         applyPending();
     }
@@ -489,9 +460,7 @@ void TableView::dropCell(const IndexPath& path, bool enqueueCell) {
     }
     const auto cell = found->second;
     cells_.erase(found);
-    if (cell->superview().get() == this) {
-        cell->removeFromSuperview();
-    }
+    removeSubviewIfPresent(cell);
     if (cell->isHighlighted()) {
         cell->setHighlighted(false, false);
     }
@@ -504,8 +473,19 @@ void TableView::dropCell(const IndexPath& path, bool enqueueCell) {
 }
 
 void TableView::dropAllCells() {
-    const auto shown = cells_;
-    for (const auto& [path, cell] : shown) {
+    dropCellsWhere([](const IndexPath&) { return true; });
+}
+
+// The paths are gathered first: dropping a cell tells the delegate, which
+// may change the shown cells.
+void TableView::dropCellsWhere(const std::function<bool(const IndexPath&)>& drops) {
+    std::vector<IndexPath> dropped;
+    for (const auto& [path, cell] : cells_) {
+        if (drops(path)) {
+            dropped.push_back(path);
+        }
+    }
+    for (const IndexPath& path : dropped) {
         dropCell(path, true);
     }
 }
@@ -513,9 +493,7 @@ void TableView::dropAllCells() {
 void TableView::dropSupplementaryViews() {
     for (auto* shown : {&shownHeaders_, &shownFooters_}) {
         for (const auto& [section, view] : *shown) {
-            if (view->superview().get() == this) {
-                view->removeFromSuperview();
-            }
+            removeSubviewIfPresent(view);
         }
         shown->clear();
     }
@@ -744,9 +722,8 @@ void TableView::layoutSubviews() {
         tableHeaderView_->setFrame({0, 0, visible.width(), tableHeaderView_->frame().height()});
     }
     if (tableFooterView_) {
-        const double top = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0)
-                                             : sections_.back().bottom;
-        tableFooterView_->setFrame({0, top, visible.width(), tableFooterView_->frame().height()});
+        tableFooterView_->setFrame(
+            {0, sectionsBottom(), visible.width(), tableFooterView_->frame().height()});
     }
     layoutCells(visible);
     layoutSupplementaryViews(visible);
@@ -771,12 +748,8 @@ void TableView::layoutCells(const gfx::Rect& visible) {
             }
         }
     }
-    const auto shown = cells_;
-    for (const auto& [path, cell] : shown) {
-        if (!std::binary_search(wanted.begin(), wanted.end(), path)) {
-            dropCell(path, true);
-        }
-    }
+    dropCellsWhere(
+        [&](const IndexPath& path) { return !std::binary_search(wanted.begin(), wanted.end(), path); });
     for (const IndexPath& path : wanted) {
         if (!cells_.contains(path)) {
             showCell(path, obtainCell(path));

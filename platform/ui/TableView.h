@@ -192,9 +192,16 @@ private:
     };
 
     void ensureLoaded();
+    void reloadOnNextLayout();
     void rebuildGeometry();
+    // The height of a section's header or footer that the delegate leaves automatic.
+    double automaticHeight(bool hasView, double viewHeight, bool hasTitle, double groupedTitleHeight) const;
+    // Where the table footer view starts.
+    double sectionsBottom() const;
     double contentHeight() const;
+    void configureShownCells();
     void dropCell(const IndexPath& path, bool enqueue);
+    void dropCellsWhere(const std::function<bool(const IndexPath&)>& drops);
     void dropAllCells();
     void dropSupplementaryViews();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
@@ -204,6 +211,12 @@ private:
     void layoutCells(const gfx::Rect& visible);
     void layoutSupplementaryViews(const gfx::Rect& visible);
     std::shared_ptr<View> makeTitleView(const std::string& title, bool header) const;
+    // Records the update and applies it now, or at endUpdates() inside a batch.
+    void queueRowUpdate(TableViewUpdate::Kind kind, const std::vector<IndexPath>& indexPaths,
+                        TableViewRowAnimation animation, std::vector<IndexPath>& pending);
+    void queueSectionUpdate(TableViewUpdate::Kind kind, const std::vector<long>& sections,
+                            TableViewRowAnimation animation, std::vector<long>& pending);
+    void applyUnlessBatched();
     void applyPending();
     void record(TableViewUpdate update);
     bool isValid(const IndexPath& path) const;

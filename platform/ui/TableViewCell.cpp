@@ -133,9 +133,7 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
 }
 
 void TableViewCell::rebuildAccessory() {
-    if (shownAccessory_ && shownAccessory_->superview().get() == this) {
-        shownAccessory_->removeFromSuperview();
-    }
+    removeSubviewIfPresent(shownAccessory_);
     shownAccessory_.reset();
     if (accessoryView_) {
         shownAccessory_ = accessoryView_;
@@ -171,9 +169,7 @@ void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style) {
 // ---- backgrounds and selection ------------------------------------------------------------
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
-    if (backgroundView_ && backgroundView_->superview().get() == this) {
-        backgroundView_->removeFromSuperview();
-    }
+    removeSubviewIfPresent(backgroundView_);
     backgroundView_ = std::move(view);
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
@@ -192,9 +188,7 @@ std::shared_ptr<View> TableViewCell::selectedBackgroundView() {
 }
 
 void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
-    if (selectedBackgroundView_ && selectedBackgroundView_->superview().get() == this) {
-        selectedBackgroundView_->removeFromSuperview();
-    }
+    removeSubviewIfPresent(selectedBackgroundView_);
     selectedBackgroundView_ = std::move(view);
     updateSelectionAppearance();
 }
@@ -217,8 +211,8 @@ void TableViewCell::updateSelectionAppearance() {
             insertSubviewBelow(background, contentView_);
         }
         background->setFrame(bounds());
-    } else if (selectedBackgroundView_ && selectedBackgroundView_->superview().get() == this) {
-        selectedBackgroundView_->removeFromSuperview();
+    } else {
+        removeSubviewIfPresent(selectedBackgroundView_);
     }
     for (const auto& label : {textLabel_, detailLabel_}) {
         if (label) {

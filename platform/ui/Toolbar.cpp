@@ -8,19 +8,12 @@ namespace ui {
 
 namespace {
 
-BarView::BackgroundHook& appearanceHook() {
-    static BarView::BackgroundHook hook;
-    return hook;
-}
-
 constexpr double kEdgeMargin = 6;
 constexpr double kItemSpacing = 10;
 
 } // namespace
 
-Toolbar::Toolbar(const gfx::Rect& frame) : BarView(frame, HairlineEdge::Top) {
-    setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleTopMargin);
-}
+Toolbar::Toolbar(const gfx::Rect& frame) : BarView(frame, HairlineEdge::Top) {}
 
 std::string Toolbar::className() const {
     return "Toolbar";
@@ -35,16 +28,16 @@ void Toolbar::setDrawHook(DrawHook hook) {
 }
 
 void Toolbar::setAppearanceDrawHook(DrawHook hook) {
-    appearanceHook() = backgroundHook<Toolbar>(std::move(hook));
+    appearanceHookOf<Toolbar>() = backgroundHook<Toolbar>(std::move(hook));
 }
 
 const BarView::BackgroundHook& Toolbar::appearanceBackgroundHook() const {
-    return appearanceHook();
+    return appearanceHookOf<Toolbar>();
 }
 
 void Toolbar::rebuildItemViews() {
     for (const auto& view : itemViews_) {
-        removeItemView(view);
+        removeSubviewIfPresent(view);
     }
     itemViews_.clear();
     const gfx::Color tint = itemTint();
@@ -78,9 +71,7 @@ void Toolbar::layoutItemViews() {
         if (items_[i]->isFlexibleSpace()) {
             x += flexibleWidth + kItemSpacing;
         } else if (const auto& view = itemViews_[i]) {
-            const gfx::Size size = view->frame().size;
-            view->setFrame({x, b.midY() - size.height / 2, size.width, size.height});
-            x += size.width + kItemSpacing;
+            x += placeItemView(*view, x) + kItemSpacing;
         } else {
             x += items_[i]->width() + kItemSpacing;
         }

@@ -16,7 +16,7 @@ class BarButtonItem;
 // the top.
 class Toolbar : public BarView {
 public:
-    using DrawHook = std::function<void(Toolbar&, gfx::DrawingContext&, const gfx::Rect&)>;
+    using DrawHook = DrawHookOf<Toolbar>;
 
     explicit Toolbar(const gfx::Rect& frame = {0, 0, 320, kHeight});
 

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Path.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -328,6 +329,12 @@ void View::attachSubview(const std::shared_ptr<View>& view, size_t index) {
     didAddSubview(*view);
 }
 
+void View::removeSubviewIfPresent(const std::shared_ptr<View>& view) {
+    if (view && view->superview_ == this) {
+        view->removeFromSuperview();
+    }
+}
+
 void View::removeFromSuperview() {
     if (!superview_) {
         return;
@@ -428,11 +435,7 @@ void View::sizeToFit() {
 void View::draw(gfx::DrawingContext& context) {
     if (backgroundColor_.alpha() > 0) {
         context.setFillColor(backgroundColor_);
-        if (layer_.cornerRadius() > 0) {
-            context.fillRoundedRect(bounds_, layer_.cornerRadius());
-        } else {
-            context.fillRect(bounds_);
-        }
+        context.fill(gfx::Path::rectWithCornerRadius(bounds_, layer_.cornerRadius()));
     }
     drawRect(context, bounds_);
 }

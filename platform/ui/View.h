@@ -198,6 +198,9 @@ public:
     virtual std::string displayedText() const;
 
 protected:
+    // For a view kept in a member: removes it only while it is still this
+    // view's subview, so that one someone has since moved elsewhere stays.
+    void removeSubviewIfPresent(const std::shared_ptr<View>& view);
     // Subclasses that hold their own hidden children (a cell's backgrounds)
     // resize them here as for any subview.
     virtual void boundsSizeDidChange(gfx::Size oldSize);

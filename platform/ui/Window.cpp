@@ -56,8 +56,8 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (visible && controller) {
         controller->beginAppearanceTransition(true, false);
     }
-    if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview().get() == this) {
-        old->viewIfLoaded()->removeFromSuperview();
+    if (old) {
+        removeSubviewIfPresent(old->viewIfLoaded());
     }
     root_ = std::move(controller);
     if (root_) {
@@ -241,9 +241,7 @@ void Window::showPanel(const std::shared_ptr<AlertPanel>& panel) {
     if (panel == panel_) {
         return;
     }
-    if (panel_ && panel_->superview().get() == this) {
-        panel_->removeFromSuperview();
-    }
+    removeSubviewIfPresent(panel_);
     panel_ = panel;
     if (!panel_) {
         if (dimmingView_) {

@@ -34,11 +34,4 @@ AlertRule* Account::alert(std::uint64_t id) {
     return found == alerts.end() ? nullptr : &*found;
 }
 
-bool Account::isFavorite(std::uint64_t spotId) const {
-    return std::any_of(profiles.begin(), profiles.end(), [spotId](const Profile& profile) {
-        return std::any_of(profile.entries.begin(), profile.entries.end(),
-                           [spotId](const FavoriteEntry& entry) { return entry.spotId == spotId; });
-    });
-}
-
 } // namespace standin

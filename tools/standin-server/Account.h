@@ -92,8 +92,6 @@ struct Account {
     const Profile* masterProfile() const;
     const UserSpot* userSpot(std::uint64_t favSpotId) const;
     AlertRule* alert(std::uint64_t id);
-    // Whether any profile holds the spot.
-    bool isFavorite(std::uint64_t spotId) const;
 };
 
 } // namespace standin

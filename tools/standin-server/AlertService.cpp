@@ -14,7 +14,6 @@
 #include "tools/standin-server/AlertCheck.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/QueryValues.h"
-#include "tools/standin-server/Server.h"
 #include "tools/standin-server/SpotCatalog.h"
 
 namespace standin {
@@ -237,9 +236,7 @@ Reply AlertService::addAlert(const Request& request) {
         if (!spots().find(*spotId)) {
             return Envelope::reply(Envelope::notFound, "Spot not found");
         }
-        auto profileId = QueryValues::integer(request, "profile_id").value_or(0);
-        const Profile* profile =
-            profileId == 0 ? account.masterProfile() : account.profile(static_cast<std::uint64_t>(profileId));
+        const Profile* profile = requestedProfile(request, account);
         if (!profile) {
             return Envelope::reply(Envelope::notFound, "Profile not found");
         }

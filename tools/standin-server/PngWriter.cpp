@@ -22,9 +22,10 @@ void appendBigEndian(std::string& out, std::uint32_t value) {
 
 void appendChunk(std::string& out, std::string_view type, std::string_view data) {
     appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    std::string typed(type);
-    typed.append(data);
-    out.append(typed);
+    out.append(type);
+    out.append(data);
+    // The checksum covers the type and the data, which now end `out`.
+    std::string_view typed = std::string_view(out).substr(out.size() - type.size() - data.size());
     uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
     appendBigEndian(out, static_cast<std::uint32_t>(crc));
 }

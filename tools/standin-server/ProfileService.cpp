@@ -11,7 +11,6 @@
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/QueryValues.h"
-#include "tools/standin-server/Server.h"
 #include "tools/standin-server/SpotCatalog.h"
 
 namespace standin {
@@ -67,13 +66,6 @@ bool nameTaken(const Account& account, const std::string& name, std::uint64_t ex
     return std::any_of(account.profiles.begin(), account.profiles.end(), [&](const Profile& profile) {
         return profile.id != exceptProfile && QueryValues::lowerCase(profile.name) == wanted;
     });
-}
-
-// The profile named by "profile_id", the master profile when it is absent
-// or 0; null when the account has no such profile.
-Profile* requestedProfile(const Request& request, Account& account) {
-    auto id = QueryValues::integer(request, "profile_id").value_or(0);
-    return id == 0 ? account.masterProfile() : account.profile(static_cast<std::uint64_t>(id));
 }
 
 Reply profileNotFound() {

@@ -4,6 +4,7 @@
 
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/Envelope.h"
+#include "tools/standin-server/QueryValues.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SpotCatalog.h"
 
@@ -29,6 +30,11 @@ Reply SignedInService::onAccount(const Request& request, const std::function<Rep
         return Envelope::reply(Envelope::invalidToken, "Invalid token");
     }
     return Envelope::reply(Envelope::signInRequired, "Sign-in required");
+}
+
+Profile* SignedInService::requestedProfile(const Request& request, Account& account) {
+    auto id = QueryValues::integer(request, "profile_id").value_or(0);
+    return id == 0 ? account.masterProfile() : account.profile(static_cast<std::uint64_t>(id));
 }
 
 } // namespace standin

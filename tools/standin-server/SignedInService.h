@@ -14,9 +14,11 @@ namespace standin {
 class AccountStore;
 class SpotCatalog;
 struct Account;
+struct Profile;
 
-// A service whose methods work on the account of a signed-in session: status
-// 2 for an unknown token, 10 for a guest.
+// A service that answers for the user of a request's session from the shared
+// spot catalog and account store. Methods that work on the account of a
+// signed-in session answer status 2 for an unknown token, 10 for a guest.
 class SignedInService : public Service {
 public:
     ~SignedInService() override;
@@ -41,6 +43,10 @@ protected:
     // Runs `change` on the account of the request's session ("tl_token")
     // under the store's lock.
     Reply onAccount(const Request& request, const std::function<Reply(Account&)>& change);
+
+    // The profile that "profile_id" names, the master profile when it is
+    // absent or 0; null when the account has no such profile.
+    static Profile* requestedProfile(const Request& request, Account& account);
 
     const SpotCatalog& spots() const { return *spots_; }
     AccountStore& accounts() { return *accounts_; }

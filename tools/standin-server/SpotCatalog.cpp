@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "tools/standin-server/DataSet.h"
@@ -31,6 +32,26 @@ int longitudeCell(double longitude) {
 
 bool insideLongitudes(double longitude, double west, double east) {
     return west <= east ? (longitude >= west && longitude <= east) : (longitude >= west || longitude <= east);
+}
+
+template <class Named> std::vector<std::string> lowerNamesOf(const std::vector<Named>& list) {
+    std::vector<std::string> names;
+    names.reserve(list.size());
+    for (const Named& item : list) {
+        names.push_back(QueryValues::lowerCase(item.name));
+    }
+    return names;
+}
+
+// The index of the first name equal to `wanted`, or holding it when `partly`.
+std::optional<std::size_t> indexOfName(const std::vector<std::string>& names, const std::string& wanted,
+                                       bool partly) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (partly ? names[i].find(wanted) != std::string::npos : names[i] == wanted) {
+            return i;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -60,8 +81,7 @@ std::shared_ptr<const SpotCatalog> SpotCatalog::fromDataSet(const DataSet& data)
 
 void SpotCatalog::buildIndex() {
     grid_.assign(static_cast<std::size_t>(kLatitudeCells * kLongitudeCells), {});
-    byId_.clear();
-    lowerSpotNames_.clear();
+    byRegion_.assign(world_.regions.size(), {});
     for (std::size_t i = 0; i < world_.spots.size(); ++i) {
         const SpotRecord& spot = world_.spots[i];
         auto index = static_cast<std::uint32_t>(i);
@@ -69,9 +89,14 @@ void SpotCatalog::buildIndex() {
                                        longitudeCell(spot.longitude()))]
             .push_back(index);
         byId_.emplace_back(spot.id, index);
-        lowerSpotNames_.push_back(QueryValues::lowerCase(spot.name));
+        if (spot.region < byRegion_.size()) {
+            byRegion_[spot.region].push_back(index);
+        }
     }
     std::sort(byId_.begin(), byId_.end());
+    lowerSpotNames_ = lowerNamesOf(world_.spots);
+    lowerPlaceNames_ = lowerNamesOf(world_.places);
+    lowerRegionNames_ = lowerNamesOf(world_.regions);
 }
 
 const SpotRecord* SpotCatalog::find(std::uint64_t spotId) const {
@@ -89,14 +114,6 @@ const Provider* SpotCatalog::provider(int id) const {
         }
     }
     return nullptr;
-}
-
-const Place* SpotCatalog::place(std::size_t index) const {
-    return index < world_.places.size() ? &world_.places[index] : nullptr;
-}
-
-const Region* SpotCatalog::region(std::size_t index) const {
-    return index < world_.regions.size() ? &world_.regions[index] : nullptr;
 }
 
 const std::vector<std::uint32_t>& SpotCatalog::cell(int latCell, int lonCell) const {
@@ -189,24 +206,25 @@ const SpotRecord* SpotCatalog::nearest(double latitude, double longitude,
     return nullptr;
 }
 
-const Place* SpotCatalog::placeNamed(std::string_view name) const {
-    std::string wanted = QueryValues::lowerCase(name);
-    for (const Place& place : world_.places) {
-        if (QueryValues::lowerCase(place.name) == wanted) {
-            return &place;
+std::vector<const SpotRecord*> SpotCatalog::spotsIn(const Region& region) const {
+    std::vector<const SpotRecord*> found;
+    auto index = static_cast<std::size_t>(&region - world_.regions.data());
+    if (index < byRegion_.size()) {
+        for (std::uint32_t spot : byRegion_[index]) {
+            found.push_back(&world_.spots[spot]);
         }
     }
-    return nullptr;
+    return found;
+}
+
+const Place* SpotCatalog::placeNamed(std::string_view name) const {
+    auto found = indexOfName(lowerPlaceNames_, QueryValues::lowerCase(name), false);
+    return found ? &world_.places[*found] : nullptr;
 }
 
 const Region* SpotCatalog::regionNamed(std::string_view name) const {
-    std::string wanted = QueryValues::lowerCase(name);
-    for (const Region& region : world_.regions) {
-        if (QueryValues::lowerCase(region.name) == wanted) {
-            return &region;
-        }
-    }
-    return nullptr;
+    auto found = indexOfName(lowerRegionNames_, QueryValues::lowerCase(name), false);
+    return found ? &world_.regions[*found] : nullptr;
 }
 
 const Place* SpotCatalog::placeContaining(std::string_view text) const {
@@ -214,12 +232,8 @@ const Place* SpotCatalog::placeContaining(std::string_view text) const {
     if (wanted.empty()) {
         return nullptr;
     }
-    for (const Place& place : world_.places) {
-        if (QueryValues::lowerCase(place.name).find(wanted) != std::string::npos) {
-            return &place;
-        }
-    }
-    return nullptr;
+    auto found = indexOfName(lowerPlaceNames_, wanted, true);
+    return found ? &world_.places[*found] : nullptr;
 }
 
 std::vector<const SpotRecord*> SpotCatalog::spotsNamedLike(std::string_view text) const {

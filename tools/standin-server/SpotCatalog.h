@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -39,8 +40,6 @@ public:
 
     const SpotRecord* find(std::uint64_t spotId) const;
     const Provider* provider(int id) const;
-    const Place* place(std::size_t index) const;
-    const Region* region(std::size_t index) const;
 
     // The spots inside the box. A box whose western edge lies east of its
     // eastern edge crosses the date line.
@@ -50,6 +49,9 @@ public:
     // The nearest spot that `accept` takes, or null.
     const SpotRecord* nearest(double latitude, double longitude,
                               const std::function<bool(const SpotRecord&)>& accept) const;
+
+    // The spots of one of regions(), in the order of spots().
+    std::vector<const SpotRecord*> spotsIn(const Region& region) const;
 
     // Names compare without regard to (ASCII) case.
     const Place* placeNamed(std::string_view name) const;
@@ -67,7 +69,13 @@ private:
     // Spot indexes per one-degree cell, 180 rows of 360.
     std::vector<std::vector<std::uint32_t>> grid_;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> byId_;
+    // Spot indexes per region, in the order of regions().
+    std::vector<std::vector<std::uint32_t>> byRegion_;
+    // The names of spots, places and regions in lower case, in the order of
+    // their lists, so that a search lowers only its own text.
     std::vector<std::string> lowerSpotNames_;
+    std::vector<std::string> lowerPlaceNames_;
+    std::vector<std::string> lowerRegionNames_;
 };
 
 } // namespace standin

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -389,6 +390,7 @@ public:
 
     void build() {
         firstPlace_ = world_.places.size();
+        firstSpot_ = world_.spots.size();
         if (!region_.coasts.empty()) {
             for (int i = 0; i < region_.places; ++i) {
                 addPlace();
@@ -630,27 +632,23 @@ private:
     Region summary() const {
         Region region;
         region.name = region_.name;
-        double latitudes = 0.0;
-        double longitudes = 0.0;
-        std::size_t count = 0;
-        for (const SpotRecord& spot : world_.spots) {
-            if (spot.region == regionIndex_) {
-                latitudes += spot.latitude();
-                longitudes += spot.longitude();
-                ++count;
-            }
-        }
-        if (count == 0) {
+        // The region's spots are the ones added since build() began.
+        auto ownSpots = std::span(world_.spots).subspan(firstSpot_);
+        if (ownSpots.empty()) {
             return region;
         }
-        region.latitude = latitudes / static_cast<double>(count);
-        region.longitude = longitudes / static_cast<double>(count);
-        for (const SpotRecord& spot : world_.spots) {
-            if (spot.region == regionIndex_) {
-                region.radiusKm =
-                    std::max(region.radiusKm, GeoMath::distanceKm(region.latitude, region.longitude,
-                                                                  spot.latitude(), spot.longitude()));
-            }
+        double latitudes = 0.0;
+        double longitudes = 0.0;
+        for (const SpotRecord& spot : ownSpots) {
+            latitudes += spot.latitude();
+            longitudes += spot.longitude();
+        }
+        region.latitude = latitudes / static_cast<double>(ownSpots.size());
+        region.longitude = longitudes / static_cast<double>(ownSpots.size());
+        for (const SpotRecord& spot : ownSpots) {
+            region.radiusKm =
+                std::max(region.radiusKm, GeoMath::distanceKm(region.latitude, region.longitude,
+                                                              spot.latitude(), spot.longitude()));
         }
         return region;
     }
@@ -662,6 +660,7 @@ private:
     NameBook& names_;
     SpotWorld& world_;
     std::size_t firstPlace_ = 0;
+    std::size_t firstSpot_ = 0;
     int buoys_ = 0;
 };
 

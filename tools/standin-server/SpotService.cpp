@@ -15,7 +15,6 @@
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/GeoMath.h"
 #include "tools/standin-server/QueryValues.h"
-#include "tools/standin-server/Server.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotTable.h"
 
@@ -187,24 +186,17 @@ struct SearchHit {
 } // namespace
 
 SpotService::SpotService(std::shared_ptr<const SpotCatalog> spots, std::shared_ptr<AccountStore> accounts)
-    : spots_(spots ? std::move(spots) : std::make_shared<const SpotCatalog>()),
-      accounts_(accounts ? std::move(accounts) : std::make_shared<AccountStore>()) {}
+    : SignedInService(kServiceName, std::move(spots), std::move(accounts)) {}
 
 SpotService::~SpotService() = default;
 
 void SpotService::registerRoutes(Server& server) {
-    server.setRoute(restPath(kServiceName, "getSpotSetByZoomLevel"),
-                    [this](const Request& request) { return getSpotSetByZoomLevel(request); });
-    server.setRoute(restPath(kServiceName, "getSpotSetBySearch"),
-                    [this](const Request& request) { return getSpotSetBySearch(request); });
-    server.setRoute(restPath(kServiceName, "getSpotSetByLatLon"),
-                    [this](const Request& request) { return getSpotSetByLatLon(request); });
-    server.setRoute(restPath(kServiceName, "getSpotSetByProfile"),
-                    [this](const Request& request) { return getSpotSetByProfile(request); });
-    server.setRoute(restPath(kServiceName, "getSpotSetByList"),
-                    [this](const Request& request) { return getSpotSetByList(request); });
-    server.setRoute(restPath(kServiceName, "getSpotSetByActiveAlerts"),
-                    [this](const Request& request) { return getSpotSetByActiveAlerts(request); });
+    route(server, "getSpotSetByZoomLevel", &SpotService::getSpotSetByZoomLevel);
+    route(server, "getSpotSetBySearch", &SpotService::getSpotSetBySearch);
+    route(server, "getSpotSetByLatLon", &SpotService::getSpotSetByLatLon);
+    route(server, "getSpotSetByProfile", &SpotService::getSpotSetByProfile);
+    route(server, "getSpotSetByList", &SpotService::getSpotSetByList);
+    route(server, "getSpotSetByActiveAlerts", &SpotService::getSpotSetByActiveAlerts);
 }
 
 namespace {
@@ -277,11 +269,10 @@ std::optional<SearchHit> searchFor(const std::string& text, double radiusKm, con
     }
     if (const Region* region = catalog.regionNamed(text)) {
         SearchHit hit{region->latitude, region->longitude, 1, region->radiusKm, {}};
-        auto regionIndex = static_cast<std::size_t>(region - catalog.regions().data());
-        for (const SpotRecord& spot : catalog.spots()) {
-            if (spot.region == regionIndex && query.wants(spot.type)) {
-                hit.found.push_back({&spot, GeoMath::distanceKm(region->latitude, region->longitude,
-                                                                spot.latitude(), spot.longitude())});
+        for (const SpotRecord* spot : catalog.spotsIn(*region)) {
+            if (query.wants(spot->type)) {
+                hit.found.push_back({spot, GeoMath::distanceKm(region->latitude, region->longitude,
+                                                               spot->latitude(), spot->longitude())});
             }
         }
         return hit;
@@ -313,14 +304,14 @@ std::optional<SearchHit> searchFor(const std::string& text, double radiusKm, con
 } // namespace
 
 Reply SpotService::getSpotSetByZoomLevel(const Request& request) {
-    Query query = queryFrom(request, *accounts_, "distance");
+    Query query = queryFrom(request, accounts(), "distance");
     auto latMin = QueryValues::number(request, "lat_min");
     auto lonMin = QueryValues::number(request, "lon_min");
     auto latMax = QueryValues::number(request, "lat_max");
     auto lonMax = QueryValues::number(request, "lon_max");
     if (!latMin || !lonMin || !latMax || !lonMax) {
         return failure(Envelope::invalidParameter, "lat_min, lon_min, lat_max and lon_max must be numbers",
-                       query, *spots_);
+                       query, spots());
     }
     if (*latMin > *latMax) {
         std::swap(*latMin, *latMax);
@@ -329,7 +320,7 @@ Reply SpotService::getSpotSetByZoomLevel(const Request& request) {
         query.types.erase(std::remove(query.types.begin(), query.types.end(), SpotCodes::nowcastPoint),
                           query.types.end());
     }
-    std::vector<const SpotRecord*> inside = spots_->inBox(*latMin, *lonMin, *latMax, *lonMax);
+    std::vector<const SpotRecord*> inside = spots().inBox(*latMin, *lonMin, *latMax, *lonMax);
     inside.erase(std::remove_if(inside.begin(), inside.end(),
                                 [&](const SpotRecord* spot) { return !query.wants(spot->type); }),
                  inside.end());
@@ -346,7 +337,7 @@ Reply SpotService::getSpotSetByZoomLevel(const Request& request) {
     std::vector<SpotRow> rows;
     rows.reserve(inside.size());
     for (const SpotRecord* spot : inside) {
-        SpotRow row = SpotTable::rowFor(*spot, *spots_, query.now);
+        SpotRow row = SpotTable::rowFor(*spot, spots(), query.now);
         row.distanceKm = GeoMath::distanceKm(centreLat, centreLon, spot->latitude(), spot->longitude());
         rows.push_back(std::move(row));
     }
@@ -362,53 +353,51 @@ Reply SpotService::getSpotSetByZoomLevel(const Request& request) {
     markFavorites(rows, query.account);
     SpotTable::sort(rows, query.sort);
     double halfDiagonal = GeoMath::distanceKm(*latMin, *lonMin, *latMax, *lonMax) / 2.0;
-    return tableReply(std::move(rows), query, *spots_, searchMeta(centreLat, centreLon, halfDiagonal, 0));
+    return tableReply(std::move(rows), query, spots(), searchMeta(centreLat, centreLon, halfDiagonal, 0));
 }
 
 Reply SpotService::getSpotSetBySearch(const Request& request) {
-    Query query = queryFrom(request, *accounts_, "distance");
+    Query query = queryFrom(request, accounts(), "distance");
     std::string text = request.queryValue("search");
     auto radius = QueryValues::number(request, "search_dist");
     double radiusKm = radius && *radius > 0 ? *radius : kDefaultSearchKm;
-    auto hit = searchFor(text, radiusKm, query, *spots_);
+    auto hit = searchFor(text, radiusKm, query, spots());
     if (!hit) {
-        return failure(Envelope::noData, "No spots found", query, *spots_, searchMeta(0.0, 0.0, radiusKm, 0));
+        return failure(Envelope::noData, "No spots found", query, spots(), searchMeta(0.0, 0.0, radiusKm, 0));
     }
-    std::vector<SpotRow> rows = rowsFor(hit->found, query, *spots_);
+    std::vector<SpotRow> rows = rowsFor(hit->found, query, spots());
     markFavorites(rows, query.account);
     SpotTable::sort(rows, query.sort);
-    return tableReply(std::move(rows), query, *spots_,
+    return tableReply(std::move(rows), query, spots(),
                       searchMeta(hit->latitude, hit->longitude, hit->radiusKm, hit->accuracy));
 }
 
 Reply SpotService::getSpotSetByLatLon(const Request& request) {
-    Query query = queryFrom(request, *accounts_, "distance");
+    Query query = queryFrom(request, accounts(), "distance");
     auto latitude = QueryValues::number(request, "lat");
     auto longitude = QueryValues::number(request, "lon");
     if (!latitude || !longitude || std::fabs(*latitude) > 90.0 || std::fabs(*longitude) > 180.0) {
-        return failure(Envelope::invalidParameter, "lat and lon must be a position", query, *spots_);
+        return failure(Envelope::invalidParameter, "lat and lon must be a position", query, spots());
     }
     auto radius = QueryValues::number(request, "search_dist");
     double radiusKm = radius && *radius > 0 ? *radius : kDefaultSearchKm;
-    std::vector<SpotRow> rows = rowsFor(spots_->within(*latitude, *longitude, radiusKm), query, *spots_);
+    std::vector<SpotRow> rows = rowsFor(spots().within(*latitude, *longitude, radiusKm), query, spots());
     markFavorites(rows, query.account);
     SpotTable::sort(rows, query.sort);
-    return tableReply(std::move(rows), query, *spots_, searchMeta(*latitude, *longitude, radiusKm, 3));
+    return tableReply(std::move(rows), query, spots(), searchMeta(*latitude, *longitude, radiusKm, 3));
 }
 
 Reply SpotService::getSpotSetByProfile(const Request& request) {
-    Query query = queryFrom(request, *accounts_, "distance");
-    if (auto refusal = refusalUnlessSignedIn(*accounts_, query, *spots_)) {
+    Query query = queryFrom(request, accounts(), "distance");
+    if (auto refusal = refusalUnlessSignedIn(accounts(), query, spots())) {
         return *refusal;
     }
     if (!query.account) {
-        return failure(Envelope::invalidToken, "Invalid token", query, *spots_);
+        return failure(Envelope::invalidToken, "Invalid token", query, spots());
     }
-    auto requested = QueryValues::integer(request, "profile_id").value_or(0);
-    const Profile* profile = requested == 0 ? query.account->masterProfile()
-                                            : query.account->profile(static_cast<std::uint64_t>(requested));
+    const Profile* profile = requestedProfile(request, *query.account);
     if (!profile) {
-        return failure(Envelope::notFound, "Profile not found", query, *spots_);
+        return failure(Envelope::notFound, "Profile not found", query, spots());
     }
     auto latitude = QueryValues::number(request, "lat");
     auto longitude = QueryValues::number(request, "lon");
@@ -422,8 +411,8 @@ Reply SpotService::getSpotSetByProfile(const Request& request) {
             if (const UserSpot* spot = query.account->userSpot(entry.favSpotId)) {
                 row = SpotTable::rowFor(*spot, query.now);
             }
-        } else if (const SpotRecord* spot = spots_->find(entry.spotId)) {
-            row = SpotTable::rowFor(*spot, *spots_, query.now);
+        } else if (const SpotRecord* spot = spots().find(entry.spotId)) {
+            row = SpotTable::rowFor(*spot, spots(), query.now);
         }
         if (!row) {
             continue;
@@ -439,19 +428,19 @@ Reply SpotService::getSpotSetByProfile(const Request& request) {
     nlohmann::json meta = {{"profile_id", profile->id},
                            {"profile_name", profile->name},
                            {"profile_alerts_enabled", profile->alertsEnabled}};
-    return tableReply(std::move(rows), query, *spots_, std::move(meta), Envelope::noData,
+    return tableReply(std::move(rows), query, spots(), std::move(meta), Envelope::noData,
                       "The profile has no spots");
 }
 
 Reply SpotService::getSpotSetByList(const Request& request) {
-    Query query = queryFrom(request, *accounts_, "name");
+    Query query = queryFrom(request, accounts(), "name");
     std::vector<SpotRow> rows;
     for (const std::string& item : QueryValues::items(request.queryValue("spot_list"))) {
         if (auto position = positionFrom(item, ':')) {
             rows.push_back(SpotTable::pointAt(position->first, position->second, query.now));
         } else if (auto id = QueryValues::integer(item); id && *id > 0) {
-            if (const SpotRecord* spot = spots_->find(static_cast<std::uint64_t>(*id))) {
-                rows.push_back(SpotTable::rowFor(*spot, *spots_, query.now));
+            if (const SpotRecord* spot = spots().find(static_cast<std::uint64_t>(*id))) {
+                rows.push_back(SpotTable::rowFor(*spot, spots(), query.now));
             }
         }
     }
@@ -470,9 +459,9 @@ Reply SpotService::getSpotSetByList(const Request& request) {
                 auto entry = std::find_if(profile.entries.begin(), profile.entries.end(),
                                           [&](const FavoriteEntry& e) { return e.favSpotId == favSpotId; });
                 const SpotRecord* spot =
-                    entry == profile.entries.end() ? nullptr : spots_->find(entry->spotId);
+                    entry == profile.entries.end() ? nullptr : spots().find(entry->spotId);
                 if (spot) {
-                    SpotRow row = SpotTable::rowFor(*spot, *spots_, query.now);
+                    SpotRow row = SpotTable::rowFor(*spot, spots(), query.now);
                     row.favSpotId = favSpotId;
                     rows.push_back(std::move(row));
                     break;
@@ -484,39 +473,39 @@ Reply SpotService::getSpotSetByList(const Request& request) {
     if (query.sortGiven) {
         SpotTable::sort(rows, query.sort);
     }
-    return tableReply(std::move(rows), query, *spots_);
+    return tableReply(std::move(rows), query, spots());
 }
 
 Reply SpotService::getSpotSetByActiveAlerts(const Request& request) {
-    Query query = queryFrom(request, *accounts_, "name");
-    if (auto refusal = refusalUnlessSignedIn(*accounts_, query, *spots_)) {
+    Query query = queryFrom(request, accounts(), "name");
+    if (auto refusal = refusalUnlessSignedIn(accounts(), query, spots())) {
         return *refusal;
     }
     if (!query.account) {
-        return failure(Envelope::invalidToken, "Invalid token", query, *spots_);
+        return failure(Envelope::invalidToken, "Invalid token", query, spots());
     }
     auto deviceTypes = QueryValues::integers(request.queryValue("device_type_ids"));
     if (!deviceTypes) {
-        return failure(Envelope::invalidParameter, "device_type_ids must be numbers", query, *spots_);
+        return failure(Envelope::invalidParameter, "device_type_ids must be numbers", query, spots());
     }
     std::vector<int> types(deviceTypes->begin(), deviceTypes->end());
     std::set<std::uint64_t> shown;
     std::vector<SpotRow> rows;
     for (const AlertRule& alert : query.account->alerts) {
-        const SpotRecord* spot = spots_->find(alert.spotId);
+        const SpotRecord* spot = spots().find(alert.spotId);
         if (!spot || shown.count(spot->id) != 0 ||
             !AlertCheck::reachesDeviceType(alert, *query.account, types) ||
             !AlertCheck::isFiring(alert, *spot, query.now)) {
             continue;
         }
         shown.insert(spot->id);
-        rows.push_back(SpotTable::rowFor(*spot, *spots_, query.now));
+        rows.push_back(SpotTable::rowFor(*spot, spots(), query.now));
     }
     markFavorites(rows, query.account);
     if (query.sortGiven) {
         SpotTable::sort(rows, query.sort);
     }
-    return tableReply(std::move(rows), query, *spots_, nlohmann::json::object(), Envelope::noData,
+    return tableReply(std::move(rows), query, spots(), nlohmann::json::object(), Envelope::noData,
                       "No active alerts");
 }
 

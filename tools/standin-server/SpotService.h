@@ -4,7 +4,7 @@
 
 #include "tools/standin-server/Reply.h"
 #include "tools/standin-server/Request.h"
-#include "tools/standin-server/Service.h"
+#include "tools/standin-server/SignedInService.h"
 
 namespace standin {
 
@@ -22,7 +22,7 @@ class SpotCatalog;
 // rows has status 6. Spot sets are public: any token, or none, may ask,
 // except for the profile and active-alert sets, which need a signed-in
 // session (status 2 for an unknown token, 10 for a guest).
-class SpotService : public Service {
+class SpotService : public SignedInService {
 public:
     static constexpr int kMaximumPerPage = 10000;
 
@@ -31,7 +31,7 @@ public:
 
     void registerRoutes(Server& server) override;
 
-    const SpotCatalog& catalog() const { return *spots_; }
+    const SpotCatalog& catalog() const { return spots(); }
 
     // lat_min, lon_min, lat_max, lon_max, zoom, marker_w, marker_h, nowcast:
     // the spots inside the box; with a zoom, only the highest-ranked spot of
@@ -56,10 +56,6 @@ public:
     // device_type_ids: the spots whose alerts fire now, for the account's
     // devices of those types.
     Reply getSpotSetByActiveAlerts(const Request& request);
-
-private:
-    std::shared_ptr<const SpotCatalog> spots_;
-    std::shared_ptr<AccountStore> accounts_;
 };
 
 } // namespace standin

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "platform/foundation/Value.h"
 #include "tools/standin-server/Account.h"
+#include "tools/standin-server/AlertCheck.h"
 #include "tools/standin-server/GeoMath.h"
 #include "tools/standin-server/QueryValues.h"
 #include "tools/standin-server/SeededRandom.h"
@@ -82,6 +84,24 @@ std::string lowerName(const SpotRow& row) {
 
 double windOf(const SpotRow& row) {
     return row.reading && row.reading->average ? *row.reading->average : -1.0;
+}
+
+enum class SortKey { name, distance, provider, windSpeed, rank };
+
+SortKey sortKeyFor(std::string_view word) {
+    if (word == "name") {
+        return SortKey::name;
+    }
+    if (word == "distance") {
+        return SortKey::distance;
+    }
+    if (word == "provider") {
+        return SortKey::provider;
+    }
+    if (word == "wind_speed" || word == "windspeed") {
+        return SortKey::windSpeed;
+    }
+    return SortKey::rank;
 }
 
 } // namespace
@@ -163,47 +183,55 @@ SpotRow SpotTable::pointAt(double latitude, double longitude, double now) {
 }
 
 void SpotTable::sort(std::vector<SpotRow>& rows, std::string_view sortWord) {
-    // Names are compared once per row rather than once per comparison.
-    std::vector<std::pair<std::string, std::size_t>> keys;
-    keys.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        keys.emplace_back(lowerName(rows[i]), i);
+    SortKey key = sortKeyFor(sortWord);
+    // Names are lowered once per row rather than once per comparison.
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    for (const SpotRow& row : rows) {
+        names.push_back(lowerName(row));
     }
-    auto byName = [&](const auto& a, const auto& b) {
-        if (a.first != b.first) {
-            return a.first < b.first;
-        }
-        return rows[a.second].spotId < rows[b.second].spotId;
-    };
-    auto compare = [&](const auto& a, const auto& b) {
-        const SpotRow& left = rows[a.second];
-        const SpotRow& right = rows[b.second];
-        if (sortWord == "distance") {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    auto compare = [&](std::size_t a, std::size_t b) {
+        const SpotRow& left = rows[a];
+        const SpotRow& right = rows[b];
+        switch (key) {
+        case SortKey::distance: {
             double l = left.distanceKm.value_or(HUGE_VAL);
             double r = right.distanceKm.value_or(HUGE_VAL);
             if (l != r) {
                 return l < r;
             }
-        } else if (sortWord == "provider") {
+            break;
+        }
+        case SortKey::provider:
             if (left.provider != right.provider) {
                 return left.provider < right.provider;
             }
-        } else if (sortWord == "wind_speed" || sortWord == "windspeed") {
+            break;
+        case SortKey::windSpeed:
             if (windOf(left) != windOf(right)) {
                 return windOf(left) > windOf(right);
             }
-        } else if (sortWord != "name") {
+            break;
+        case SortKey::rank:
             if (left.rank != right.rank) {
                 return left.rank > right.rank;
             }
+            break;
+        case SortKey::name:
+            break;
         }
-        return byName(a, b);
+        if (names[a] != names[b]) {
+            return names[a] < names[b];
+        }
+        return left.spotId < right.spotId;
     };
-    std::sort(keys.begin(), keys.end(), compare);
+    std::sort(order.begin(), order.end(), compare);
     std::vector<SpotRow> sorted;
     sorted.reserve(rows.size());
-    for (const auto& key : keys) {
-        sorted.push_back(std::move(rows[key.second]));
+    for (std::size_t index : order) {
+        sorted.push_back(std::move(rows[index]));
     }
     rows = std::move(sorted);
 }
@@ -300,8 +328,7 @@ nlohmann::json SpotTable::table(const std::vector<SpotRow>& rows, const UnitWord
 std::string SpotTable::compassText(double degrees) {
     static const char* const kPoints[] = {"N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE",
                                           "S", "SSW", "SW", "WSW", "W", "WNW", "NW", "NNW"};
-    double normalized = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
-    return kPoints[static_cast<int>(std::floor(normalized / 22.5 + 0.5)) % 16];
+    return kPoints[AlertCheck::directionSector(degrees)];
 }
 
 } // namespace standin
