@@ -11,6 +11,19 @@ function(velmora_layer name folder)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  velmora_batch_sources(${name})
+endfunction()
+
+# Compiles a target's sources in batches. Parsing the shared headers (the
+# JSON value above all) is most of the cost of a source file; doing it once
+# per batch keeps the two builds of the suite inside the CI budget. File-local
+# names in a batch share one translation unit, so they must differ between
+# the files of a folder.
+function(velmora_batch_sources target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A private struct of a class holding a file-local type is fine in a source
+  # file; GCC only warns because the batch includes that file.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # One test executable per layer, made of every test file in its folder.

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr const char* kActiveKey = "Archiv_KRAlertDevice_Active";
-constexpr const char* kIDKey = "Archiv_KRAlertDevice_ID";
+constexpr const char* kAlertDeviceIDKey = "Archiv_KRAlertDevice_ID";
 constexpr const char* kMaxMessageCountKey = "Archiv_KRAlertDevice_MaxMessageCount";
 constexpr const char* kMessageCountKey = "Archiv_KRAlertDevice_MessageCount";
 } // namespace
@@ -25,7 +25,7 @@ std::optional<std::string> KRAlertDevice::reportDescription() const {
 
 void KRAlertDevice::encodeWithCoder(fnd::KeyedArchiver& coder) const {
     coder.encodeBool(active_, kActiveKey);
-    coder.encodeInt64(static_cast<std::int64_t>(deviceID_), kIDKey);
+    coder.encodeInt64(static_cast<std::int64_t>(deviceID_), kAlertDeviceIDKey);
     coder.encodeInt64(static_cast<std::int64_t>(maxMessageCount_), kMaxMessageCountKey);
     coder.encodeInt64(static_cast<std::int64_t>(messageCount_), kMessageCountKey);
 }
@@ -33,7 +33,7 @@ void KRAlertDevice::encodeWithCoder(fnd::KeyedArchiver& coder) const {
 std::shared_ptr<KRAlertDevice> KRAlertDevice::initWithCoder(fnd::KeyedUnarchiver& coder) {
     auto device = std::make_shared<KRAlertDevice>();
     device->active_ = coder.decodeBool(kActiveKey);
-    device->deviceID_ = static_cast<std::uint64_t>(coder.decodeInt64(kIDKey));
+    device->deviceID_ = static_cast<std::uint64_t>(coder.decodeInt64(kAlertDeviceIDKey));
     device->maxMessageCount_ = static_cast<std::uint64_t>(coder.decodeInt64(kMaxMessageCountKey));
     device->messageCount_ = static_cast<std::uint64_t>(coder.decodeInt64(kMessageCountKey));
     return device;

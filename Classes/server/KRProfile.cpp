@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char* kIDKey = "Archiv_KRProfile_ID";
-constexpr const char* kNameKey = "Archiv_KRProfile_Name";
+constexpr const char* kProfileIDKey = "Archiv_KRProfile_ID";
+constexpr const char* kProfileNameKey = "Archiv_KRProfile_Name";
 constexpr const char* kIsMasterKey = "Archiv_KRProfile_IsImmutable";
 constexpr const char* kAlertsActiveKey = "Archiv_KRProfile_AlertsActive";
 
@@ -97,9 +97,9 @@ std::optional<std::string> KRProfile::reportDescription() const {
 }
 
 void KRProfile::encodeWithCoder(fnd::KeyedArchiver& coder) const {
-    coder.encodeInt64(static_cast<std::int64_t>(profileID_), kIDKey);
+    coder.encodeInt64(static_cast<std::int64_t>(profileID_), kProfileIDKey);
     if (const auto profileName = name()) {
-        coder.encodeText(*profileName, kNameKey);
+        coder.encodeText(*profileName, kProfileNameKey);
     }
     coder.encodeBool(isMaster_, kIsMasterKey);
     coder.encodeBool(alertsActive_, kAlertsActiveKey);
@@ -107,9 +107,9 @@ void KRProfile::encodeWithCoder(fnd::KeyedArchiver& coder) const {
 
 std::shared_ptr<KRProfile> KRProfile::initWithCoder(fnd::KeyedUnarchiver& coder) {
     auto profile = std::make_shared<KRProfile>();
-    profile->profileID_ = static_cast<std::uint64_t>(coder.decodeInt64(kIDKey));
-    if (coder.containsValueForKey(kNameKey)) {
-        profile->name_ = coder.decodeText(kNameKey);
+    profile->profileID_ = static_cast<std::uint64_t>(coder.decodeInt64(kProfileIDKey));
+    if (coder.containsValueForKey(kProfileNameKey)) {
+        profile->name_ = coder.decodeText(kProfileNameKey);
     }
     profile->isMaster_ = coder.decodeBool(kIsMasterKey);
     profile->alertsActive_ = coder.decodeBool(kAlertsActiveKey);

@@ -4,9 +4,9 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 
 namespace {
-constexpr const char* kLatitudeKey = "Archiv_KRSearchResult_Latitude";
-constexpr const char* kLongitudeKey = "Archiv_KRSearchResult_Longitude";
-constexpr const char* kDistanceKey = "Archiv_KRSearchResult_Distance";
+constexpr const char* kResultLatitudeKey = "Archiv_KRSearchResult_Latitude";
+constexpr const char* kResultLongitudeKey = "Archiv_KRSearchResult_Longitude";
+constexpr const char* kResultDistanceKey = "Archiv_KRSearchResult_Distance";
 constexpr const char* kSpotCountKey = "Archiv_KRSearchResult_SpotCount";
 constexpr const char* kAccuracyKey = "Archiv_KRSearchResult_Accuracy";
 } // namespace
@@ -31,18 +31,18 @@ std::optional<std::string> KRSearchResult::reportDescription() const {
 }
 
 void KRSearchResult::encodeWithCoder(fnd::KeyedArchiver& coder) const {
-    coder.encodeFloat(static_cast<float>(center_.latitude), kLatitudeKey);
-    coder.encodeFloat(static_cast<float>(center_.longitude), kLongitudeKey);
-    coder.encodeInt64(static_cast<std::int64_t>(distanceInKM_), kDistanceKey);
+    coder.encodeFloat(static_cast<float>(center_.latitude), kResultLatitudeKey);
+    coder.encodeFloat(static_cast<float>(center_.longitude), kResultLongitudeKey);
+    coder.encodeInt64(static_cast<std::int64_t>(distanceInKM_), kResultDistanceKey);
     coder.encodeInt64(static_cast<std::int64_t>(spotCount_), kSpotCountKey);
     coder.encodeInt64(static_cast<std::int64_t>(accuracy_), kAccuracyKey);
 }
 
 std::shared_ptr<KRSearchResult> KRSearchResult::initWithCoder(fnd::KeyedUnarchiver& coder) {
     auto result = std::make_shared<KRSearchResult>();
-    result->center_.latitude = coder.decodeFloat(kLatitudeKey);
-    result->center_.longitude = coder.decodeFloat(kLongitudeKey);
-    result->distanceInKM_ = static_cast<std::uint64_t>(coder.decodeInt64(kDistanceKey));
+    result->center_.latitude = coder.decodeFloat(kResultLatitudeKey);
+    result->center_.longitude = coder.decodeFloat(kResultLongitudeKey);
+    result->distanceInKM_ = static_cast<std::uint64_t>(coder.decodeInt64(kResultDistanceKey));
     result->spotCount_ = static_cast<std::uint64_t>(coder.decodeInt64(kSpotCountKey));
     result->accuracy_ = static_cast<std::uint64_t>(coder.decodeInt64(kAccuracyKey));
     return result;

@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr const char* kIDKey = "Archiv_KRSpot_ID";
+constexpr const char* kSpotIDKey = "Archiv_KRSpot_ID";
 constexpr const char* kFavSpotIDKey = "Archiv_KRSpot_FavSpotID";
-constexpr const char* kNameKey = "Archiv_KRSpot_Name";
-constexpr const char* kLatitudeKey = "Archiv_KRSpot_Latitude";
-constexpr const char* kLongitudeKey = "Archiv_KRSpot_Longitude";
-constexpr const char* kDistanceKey = "Archiv_KRSpot_DistanceInKM";
+constexpr const char* kSpotNameKey = "Archiv_KRSpot_Name";
+constexpr const char* kSpotLatitudeKey = "Archiv_KRSpot_Latitude";
+constexpr const char* kSpotLongitudeKey = "Archiv_KRSpot_Longitude";
+constexpr const char* kSpotDistanceKey = "Archiv_KRSpot_DistanceInKM";
 constexpr const char* kSpotRankKey = "Archiv_KRSpot_SpotRank";
 constexpr const char* kTypeKey = "Archiv_KRSpot_Type";
 constexpr const char* kProviderKey = "Archiv_KRSpot_Provider";
@@ -138,14 +138,14 @@ std::optional<std::string> KRSpot::reportDescription() const {
 }
 
 void KRSpot::encodeWithCoder(fnd::KeyedArchiver& coder) const {
-    coder.encodeInt64(static_cast<std::int64_t>(spotID_), kIDKey);
+    coder.encodeInt64(static_cast<std::int64_t>(spotID_), kSpotIDKey);
     coder.encodeInt64(static_cast<std::int64_t>(favSpotID_), kFavSpotIDKey);
     if (name_) {
-        coder.encodeText(*name_, kNameKey);
+        coder.encodeText(*name_, kSpotNameKey);
     }
-    coder.encodeFloat(static_cast<float>(coordinate_.latitude), kLatitudeKey);
-    coder.encodeFloat(static_cast<float>(coordinate_.longitude), kLongitudeKey);
-    coder.encodeFloat(distanceInKM_, kDistanceKey);
+    coder.encodeFloat(static_cast<float>(coordinate_.latitude), kSpotLatitudeKey);
+    coder.encodeFloat(static_cast<float>(coordinate_.longitude), kSpotLongitudeKey);
+    coder.encodeFloat(distanceInKM_, kSpotDistanceKey);
     coder.encodeFloat(spotRank_, kSpotRankKey);
     coder.encodeInt64(static_cast<std::int64_t>(type_), kTypeKey);
     coder.encodeInt64(static_cast<std::int64_t>(provider_), kProviderKey);
@@ -157,14 +157,14 @@ void KRSpot::encodeWithCoder(fnd::KeyedArchiver& coder) const {
 
 std::shared_ptr<KRSpot> KRSpot::initWithCoder(fnd::KeyedUnarchiver& coder) {
     auto spot = std::make_shared<KRSpot>();
-    spot->spotID_ = static_cast<std::uint64_t>(coder.decodeInt64(kIDKey));
+    spot->spotID_ = static_cast<std::uint64_t>(coder.decodeInt64(kSpotIDKey));
     spot->favSpotID_ = static_cast<std::uint64_t>(coder.decodeInt64(kFavSpotIDKey));
-    if (coder.containsValueForKey(kNameKey)) {
-        spot->name_ = coder.decodeText(kNameKey);
+    if (coder.containsValueForKey(kSpotNameKey)) {
+        spot->name_ = coder.decodeText(kSpotNameKey);
     }
-    spot->coordinate_.latitude = coder.decodeFloat(kLatitudeKey);
-    spot->coordinate_.longitude = coder.decodeFloat(kLongitudeKey);
-    spot->distanceInKM_ = coder.decodeFloat(kDistanceKey);
+    spot->coordinate_.latitude = coder.decodeFloat(kSpotLatitudeKey);
+    spot->coordinate_.longitude = coder.decodeFloat(kSpotLongitudeKey);
+    spot->distanceInKM_ = coder.decodeFloat(kSpotDistanceKey);
     spot->spotRank_ = coder.decodeFloat(kSpotRankKey);
     spot->type_ = static_cast<std::uint64_t>(coder.decodeInt64(kTypeKey));
     spot->provider_ = static_cast<std::uint64_t>(coder.decodeInt64(kProviderKey));

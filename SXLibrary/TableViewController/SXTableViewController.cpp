@@ -34,7 +34,7 @@ bool isSystem7OrLater() {
     return fnd::Device::foundationVersionNumber() > kLastFoundationVersionOfSystem6;
 }
 
-bool isShown(const std::shared_ptr<SXTableViewSection>& section) {
+bool isSectionShown(const std::shared_ptr<SXTableViewSection>& section) {
     return !section->hidden();
 }
 
@@ -141,7 +141,7 @@ std::shared_ptr<SXTableViewSection> SXTableViewController::visibleSectionAtIndex
     if (index < 0) {
         return nullptr;
     }
-    auto shown = sections() | std::views::filter(isShown);
+    auto shown = sections() | std::views::filter(isSectionShown);
     const auto found = std::ranges::next(shown.begin(), index, shown.end());
     return found == shown.end() ? nullptr : *found;
 }
@@ -261,7 +261,7 @@ void SXTableViewController::stopActivity() {
 // ---- the table's questions ------------------------------------------------------------------------
 
 long SXTableViewController::numberOfSectionsInTableView(ui::TableView&) {
-    return static_cast<long>(std::ranges::count_if(sections(), isShown));
+    return static_cast<long>(std::ranges::count_if(sections(), isSectionShown));
 }
 
 long SXTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, long section) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool isShown(const std::shared_ptr<SXTableViewRow>& row) {
+bool isRowShown(const std::shared_ptr<SXTableViewRow>& row) {
     return !row->hidden();
 }
 
@@ -45,11 +45,11 @@ std::shared_ptr<SXTableViewRow> SXTableViewSection::visibleRowAtIndex(long index
     if (index < 0) {
         return nullptr;
     }
-    auto shown = rows_ | std::views::filter(isShown);
+    auto shown = rows_ | std::views::filter(isRowShown);
     const auto found = std::ranges::next(shown.begin(), index, shown.end());
     return found == shown.end() ? nullptr : *found;
 }
 
 long SXTableViewSection::numberOfVisibleRowsInSection() const {
-    return static_cast<long>(std::ranges::count_if(rows_, isShown));
+    return static_cast<long>(std::ranges::count_if(rows_, isRowShown));
 }

@@ -13,7 +13,7 @@ namespace ui {
 namespace {
 
 constexpr double kMargin = 8;
-constexpr double kButtonHeight = 44;
+constexpr double kSheetButtonHeight = 44;
 constexpr double kMaximumWidth = 320;
 
 } // namespace
@@ -93,16 +93,16 @@ double ActionSheet::layOut(double width, bool apply) {
             continue;
         }
         if (apply) {
-            views[static_cast<size_t>(index)]->setFrame({0, y, width, kButtonHeight});
+            views[static_cast<size_t>(index)]->setFrame({0, y, width, kSheetButtonHeight});
         }
-        y += kButtonHeight;
+        y += kSheetButtonHeight;
     }
     if (cancelButtonIndex() >= 0 && cancelButtonIndex() < numberOfButtons()) {
         y += kMargin;
         if (apply) {
-            views[static_cast<size_t>(cancelButtonIndex())]->setFrame({0, y, width, kButtonHeight});
+            views[static_cast<size_t>(cancelButtonIndex())]->setFrame({0, y, width, kSheetButtonHeight});
         }
-        y += kButtonHeight;
+        y += kSheetButtonHeight;
     }
     return y;
 }

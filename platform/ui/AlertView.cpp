@@ -16,7 +16,7 @@ namespace ui {
 namespace {
 
 constexpr double kPadding = 16;
-constexpr double kButtonHeight = 44;
+constexpr double kAlertButtonHeight = 44;
 constexpr double kFieldHeight = 28;
 constexpr double kCornerRadius = 7;
 const gfx::Color kSeparator = gfx::Color::withWhite(0.8);
@@ -156,10 +156,10 @@ double AlertView::layOut(bool apply) {
         for (long index = 0; index < 2; ++index) {
             if (apply) {
                 views[static_cast<size_t>(index)]->setFrame(
-                    {kWidth / 2 * static_cast<double>(index), y, kWidth / 2, kButtonHeight});
+                    {kWidth / 2 * static_cast<double>(index), y, kWidth / 2, kAlertButtonHeight});
             }
         }
-        return y + kButtonHeight;
+        return y + kAlertButtonHeight;
     }
     std::vector<long> order;
     for (long index = 0; index < numberOfButtons(); ++index) {
@@ -172,9 +172,9 @@ double AlertView::layOut(bool apply) {
     }
     for (long index : order) {
         if (apply) {
-            views[static_cast<size_t>(index)]->setFrame({0, y, kWidth, kButtonHeight});
+            views[static_cast<size_t>(index)]->setFrame({0, y, kWidth, kAlertButtonHeight});
         }
-        y += kButtonHeight;
+        y += kAlertButtonHeight;
     }
     return y;
 }

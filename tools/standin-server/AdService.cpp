@@ -20,7 +20,7 @@ namespace standin {
 namespace {
 
 constexpr const char* kServiceName = "ad";
-constexpr const char* kDataFile = "ads.json";
+constexpr const char* kAdDataFile = "ads.json";
 
 struct Colour {
     double red = 0;
@@ -124,7 +124,7 @@ std::string baseAddressFor(const Request& request, const Server* server) {
 } // namespace
 
 AdService::AdService(const DataSet& data) {
-    nlohmann::json table = data.load(kDataFile);
+    nlohmann::json table = data.load(kAdDataFile);
     const nlohmann::json* list = fnd::member(table, "banners");
     if (!list || !list->is_array()) {
         if (table.is_object()) {

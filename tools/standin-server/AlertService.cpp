@@ -20,7 +20,7 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kServiceName = "alert";
+constexpr const char* kAlertServiceName = "alert";
 constexpr const char* kSuccessMessage = "OK";
 constexpr int kFrequencies[] = {30, 60, 120, 360, 720, 1440};
 // What a new alert must carry; an update may carry any of them.
@@ -175,7 +175,7 @@ Reply alertNotFound() {
 } // namespace
 
 AlertService::AlertService(std::shared_ptr<const SpotCatalog> spots, std::shared_ptr<AccountStore> accounts)
-    : SignedInService(kServiceName, std::move(spots), std::move(accounts)) {}
+    : SignedInService(kAlertServiceName, std::move(spots), std::move(accounts)) {}
 
 AlertService::~AlertService() = default;
 

@@ -7,6 +7,7 @@ class GeoMath {
 public:
     static constexpr double kEarthRadiusKm = 6371.0;
     static constexpr double kKmPerDegree = 111.195;
+    static constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
     // Great-circle distance (haversine).
     static double distanceKm(double lat1, double lon1, double lat2, double lon2);

@@ -17,7 +17,7 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kServiceName = "profile";
+constexpr const char* kProfileServiceName = "profile";
 constexpr const char* kDataFile = "units.json";
 constexpr const char* kSuccessMessage = "OK";
 
@@ -76,7 +76,7 @@ Reply profileNotFound() {
 
 ProfileService::ProfileService(const DataSet& data, std::shared_ptr<const SpotCatalog> spots,
                                std::shared_ptr<AccountStore> accounts)
-    : SignedInService(kServiceName, std::move(spots), std::move(accounts)) {
+    : SignedInService(kProfileServiceName, std::move(spots), std::move(accounts)) {
     nlohmann::json table = data.load(kDataFile);
     if (!table.is_object()) {
         return;

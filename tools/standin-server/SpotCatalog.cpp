@@ -16,10 +16,9 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kDataFile = "spots.json";
+constexpr const char* kSpotDataFile = "spots.json";
 constexpr int kLatitudeCells = 180;
 constexpr int kLongitudeCells = 360;
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 int latitudeCell(double latitude) {
     return std::clamp(static_cast<int>(std::floor(latitude + 90.0)), 0, kLatitudeCells - 1);
@@ -70,7 +69,7 @@ std::shared_ptr<const SpotCatalog> SpotCatalog::fromDataSet(const DataSet& data)
     static nlohmann::json lastDescription;
     static std::shared_ptr<const SpotCatalog> lastCatalog;
 
-    nlohmann::json description = data.load(kDataFile);
+    nlohmann::json description = data.load(kSpotDataFile);
     std::scoped_lock lock(mutex);
     if (!lastCatalog || description != lastDescription) {
         lastCatalog = std::make_shared<const SpotCatalog>(SpotGenerator::generate(description));
@@ -174,7 +173,7 @@ std::vector<SpotCatalog::Found> SpotCatalog::within(double latitude, double long
     }
     double latSpan = radiusKm / GeoMath::kKmPerDegree;
     double farthestLatitude = std::min(89.0, std::fabs(latitude) + latSpan);
-    double lonSpan = radiusKm / (GeoMath::kKmPerDegree * std::cos(farthestLatitude * kDegreesToRadians));
+    double lonSpan = radiusKm / (GeoMath::kKmPerDegree * std::cos(farthestLatitude * GeoMath::kDegreesToRadians));
     int lonFrom = 0;
     int lonTo = kLongitudeCells - 1;
     if (lonSpan < 180.0 && std::fabs(latitude) + latSpan < 89.0) {

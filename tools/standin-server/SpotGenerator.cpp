@@ -21,7 +21,6 @@ namespace standin {
 
 namespace {
 
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 struct LatLon {
     double latitude = 0.0;
@@ -275,7 +274,7 @@ const std::string& pick(SeededRandom& random, const std::vector<std::string>& ch
 
 LatLon moved(LatLon point, double northKm, double eastKm) {
     point.latitude = std::clamp(point.latitude + northKm / GeoMath::kKmPerDegree, -89.9, 89.9);
-    double cosine = std::max(0.05, std::cos(point.latitude * kDegreesToRadians));
+    double cosine = std::max(0.05, std::cos(point.latitude * GeoMath::kDegreesToRadians));
     point.longitude =
         GeoMath::normalizedLongitude(point.longitude + eastKm / (GeoMath::kKmPerDegree * cosine));
     return point;
@@ -576,7 +575,7 @@ private:
     std::vector<std::size_t> nearestPlaces(const SpotRecord& spot, std::size_t count) const {
         // A flat-map distance orders places within one region well enough, at
         // a fraction of the great-circle formula's cost.
-        double shrink = std::cos(spot.latitude() * kDegreesToRadians);
+        double shrink = std::cos(spot.latitude() * GeoMath::kDegreesToRadians);
         std::vector<std::pair<double, std::size_t>> byDistance;
         for (std::size_t i = firstPlace_; i < world_.places.size(); ++i) {
             const Place& place = world_.places[i];

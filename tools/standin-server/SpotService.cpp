@@ -22,8 +22,8 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kServiceName = "spot";
-constexpr const char* kSuccessMessage = "OK";
+constexpr const char* kSpotServiceName = "spot";
+constexpr const char* kSpotSuccessMessage = "OK";
 constexpr double kDefaultSearchKm = 100.0;
 constexpr int kDefaultPerPage = 100;
 constexpr double kDefaultMarkerPoints = 100.0;
@@ -186,7 +186,7 @@ struct SearchHit {
 } // namespace
 
 SpotService::SpotService(std::shared_ptr<const SpotCatalog> spots, std::shared_ptr<AccountStore> accounts)
-    : SignedInService(kServiceName, std::move(spots), std::move(accounts)) {}
+    : SignedInService(kSpotServiceName, std::move(spots), std::move(accounts)) {}
 
 SpotService::~SpotService() = default;
 
@@ -215,7 +215,7 @@ Reply tableReply(std::vector<SpotRow> rows, const Query& query, const SpotCatalo
         data["spot_count"] = total;
     }
     bool empty = shown.empty();
-    return Envelope::reply(empty ? failureCode : Envelope::success, empty ? failureMessage : kSuccessMessage,
+    return Envelope::reply(empty ? failureCode : Envelope::success, empty ? failureMessage : kSpotSuccessMessage,
                            std::move(data));
 }
 
