@@ -23,12 +23,13 @@ std::shared_ptr<KestalAPIMemberAddMemberOperation> KestalAPIMemberAddMemberOpera
     if (!delegate) {
         KR_REPORT_ASSERT("");
     }
-    return std::make_shared<KestalAPIMemberAddMemberOperation>(std::move(token), delegate);
+    return fnd::make<KestalAPIMemberAddMemberOperation>(std::move(token), delegate);
 }
 
 KestalAPIMemberAddMemberOperation::KestalAPIMemberAddMemberOperation(
-    std::optional<std::string> token, const std::shared_ptr<KestalAPIMemberAddMemberDelegate>& delegate)
-    : KestalAPISessionOperation(std::move(token)), delegate_(delegate) {}
+    fnd::Passkey key, std::optional<std::string> token,
+    const std::shared_ptr<KestalAPIMemberAddMemberDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
 
 bool KestalAPIMemberAddMemberOperation::validStatusCode(std::int64_t code) const {
     return code == kAddMemberDuplicate || code == kAddMemberBadEmail || code == kAddMemberBadPassword ||

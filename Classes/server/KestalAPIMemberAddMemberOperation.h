@@ -28,7 +28,7 @@ public:
     static std::shared_ptr<KestalAPIMemberAddMemberOperation>
     initWithToken(std::optional<std::string> token,
                   const std::shared_ptr<KestalAPIMemberAddMemberDelegate>& delegate);
-    KestalAPIMemberAddMemberOperation(std::optional<std::string> token,
+    KestalAPIMemberAddMemberOperation(fnd::Passkey key, std::optional<std::string> token,
                                       const std::shared_ptr<KestalAPIMemberAddMemberDelegate>& delegate);
 
     const std::optional<std::string>& email() const { return email_; }

@@ -23,12 +23,13 @@ std::shared_ptr<KestalAPIMemberResetPasswordOperation> KestalAPIMemberResetPassw
     if (!delegate) {
         KR_REPORT_ASSERT("");
     }
-    return std::make_shared<KestalAPIMemberResetPasswordOperation>(std::move(token), delegate);
+    return fnd::make<KestalAPIMemberResetPasswordOperation>(std::move(token), delegate);
 }
 
 KestalAPIMemberResetPasswordOperation::KestalAPIMemberResetPasswordOperation(
-    std::optional<std::string> token, const std::shared_ptr<KestalAPIMemberResetPasswordDelegate>& delegate)
-    : KestalAPISessionOperation(std::move(token)), delegate_(delegate) {}
+    fnd::Passkey key, std::optional<std::string> token,
+    const std::shared_ptr<KestalAPIMemberResetPasswordDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
 
 bool KestalAPIMemberResetPasswordOperation::validStatusCode(std::int64_t code) const {
     return code == kResetPasswordCode10 || code == kResetPasswordBadEmail ||

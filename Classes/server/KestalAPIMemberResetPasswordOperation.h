@@ -28,7 +28,7 @@ public:
     initWithToken(std::optional<std::string> token,
                   const std::shared_ptr<KestalAPIMemberResetPasswordDelegate>& delegate);
     KestalAPIMemberResetPasswordOperation(
-        std::optional<std::string> token,
+        fnd::Passkey key, std::optional<std::string> token,
         const std::shared_ptr<KestalAPIMemberResetPasswordDelegate>& delegate);
 
     // The account's user name.

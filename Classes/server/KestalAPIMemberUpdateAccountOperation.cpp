@@ -21,12 +21,13 @@ std::shared_ptr<KestalAPIMemberUpdateAccountOperation> KestalAPIMemberUpdateAcco
     if (!delegate) {
         KR_REPORT_ASSERT("");
     }
-    return std::make_shared<KestalAPIMemberUpdateAccountOperation>(std::move(token), delegate);
+    return fnd::make<KestalAPIMemberUpdateAccountOperation>(std::move(token), delegate);
 }
 
 KestalAPIMemberUpdateAccountOperation::KestalAPIMemberUpdateAccountOperation(
-    std::optional<std::string> token, const std::shared_ptr<KestalAPIMemberUpdateAccountDelegate>& delegate)
-    : KestalAPISessionOperation(std::move(token)), delegate_(delegate) {}
+    fnd::Passkey key, std::optional<std::string> token,
+    const std::shared_ptr<KestalAPIMemberUpdateAccountDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
 
 bool KestalAPIMemberUpdateAccountOperation::validStatusCode(std::int64_t code) const {
     return code == kUpdateAccountCode10 || code == kUpdateAccountBadEmail ||

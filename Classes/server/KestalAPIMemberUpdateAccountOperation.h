@@ -27,7 +27,7 @@ public:
     initWithToken(std::optional<std::string> token,
                   const std::shared_ptr<KestalAPIMemberUpdateAccountDelegate>& delegate);
     KestalAPIMemberUpdateAccountOperation(
-        std::optional<std::string> token,
+        fnd::Passkey key, std::optional<std::string> token,
         const std::shared_ptr<KestalAPIMemberUpdateAccountDelegate>& delegate);
 
     // The current user name and password.

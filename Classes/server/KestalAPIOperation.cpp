@@ -29,10 +29,11 @@ std::shared_ptr<KestalAPIOperation> KestalAPIOperation::initWithToken(std::optio
     if (!token) {
         KR_REPORT_ASSERT("");
     }
-    return std::make_shared<KestalAPIOperation>(std::move(token));
+    return fnd::make<KestalAPIOperation>(std::move(token));
 }
 
-KestalAPIOperation::KestalAPIOperation(std::optional<std::string> token) : token_(std::move(token)) {}
+KestalAPIOperation::KestalAPIOperation(fnd::Passkey key, std::optional<std::string> token)
+    : fnd::Operation(key), token_(std::move(token)) {}
 
 void KestalAPIOperation::main() {
     if (isCancelled()) {

@@ -35,7 +35,7 @@ public:
 
     // An operation without delegate; a missing token is reported.
     static std::shared_ptr<KestalAPIOperation> initWithToken(std::optional<std::string> token);
-    explicit KestalAPIOperation(std::optional<std::string> token);
+    KestalAPIOperation(fnd::Passkey key, std::optional<std::string> token);
 
     // The session token sent as "tl_token".
     const std::optional<std::string>& token() const { return token_; }

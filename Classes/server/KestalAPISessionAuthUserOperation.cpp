@@ -20,12 +20,13 @@ std::shared_ptr<KestalAPISessionAuthUserOperation> KestalAPISessionAuthUserOpera
     if (!delegate) {
         KR_REPORT_ASSERT("");
     }
-    return std::make_shared<KestalAPISessionAuthUserOperation>(std::move(token), delegate);
+    return fnd::make<KestalAPISessionAuthUserOperation>(std::move(token), delegate);
 }
 
 KestalAPISessionAuthUserOperation::KestalAPISessionAuthUserOperation(
-    std::optional<std::string> token, const std::shared_ptr<KestalAPISessionAuthUserDelegate>& delegate)
-    : KestalAPISessionOperation(std::move(token)), delegate_(delegate) {}
+    fnd::Passkey key, std::optional<std::string> token,
+    const std::shared_ptr<KestalAPISessionAuthUserDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
 
 bool KestalAPISessionAuthUserOperation::validStatusCode(std::int64_t code) const {
     return code == kAuthUserWrongUsername || code == kAuthUserWrongPassword ||

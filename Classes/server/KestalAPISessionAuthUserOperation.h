@@ -27,7 +27,7 @@ public:
     static std::shared_ptr<KestalAPISessionAuthUserOperation>
     initWithToken(std::optional<std::string> token,
                   const std::shared_ptr<KestalAPISessionAuthUserDelegate>& delegate);
-    KestalAPISessionAuthUserOperation(std::optional<std::string> token,
+    KestalAPISessionAuthUserOperation(fnd::Passkey key, std::optional<std::string> token,
                                       const std::shared_ptr<KestalAPISessionAuthUserDelegate>& delegate);
 
     // What the user typed, sent as "tl_user" and "tl_pass". Unlike the user

@@ -14,12 +14,13 @@ std::shared_ptr<KestalAPISessionCheckTokenOperation> KestalAPISessionCheckTokenO
     if (!delegate) {
         KR_REPORT_ASSERT("");
     }
-    return std::make_shared<KestalAPISessionCheckTokenOperation>(std::move(token), delegate);
+    return fnd::make<KestalAPISessionCheckTokenOperation>(std::move(token), delegate);
 }
 
 KestalAPISessionCheckTokenOperation::KestalAPISessionCheckTokenOperation(
-    std::optional<std::string> token, const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate)
-    : KestalAPISessionOperation(std::move(token)), delegate_(delegate) {}
+    fnd::Passkey key, std::optional<std::string> token,
+    const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
 
 std::int64_t KestalAPISessionCheckTokenOperation::invokeAPIRequest() {
     if (!token() || token()->empty()) {

@@ -17,7 +17,7 @@ public:
     static std::shared_ptr<KestalAPISessionCheckTokenOperation>
     initWithToken(std::optional<std::string> token,
                   const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate);
-    KestalAPISessionCheckTokenOperation(std::optional<std::string> token,
+    KestalAPISessionCheckTokenOperation(fnd::Passkey key, std::optional<std::string> token,
                                         const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate);
 
 protected:

@@ -10,12 +10,12 @@ std::shared_ptr<KestalAPISessionGetTokenOperation> KestalAPISessionGetTokenOpera
     if (!delegate) {
         KR_REPORT_ASSERT("");
     }
-    return std::make_shared<KestalAPISessionGetTokenOperation>(delegate);
+    return fnd::make<KestalAPISessionGetTokenOperation>(delegate);
 }
 
 KestalAPISessionGetTokenOperation::KestalAPISessionGetTokenOperation(
-    const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate)
-    : KestalAPISessionOperation(std::nullopt), delegate_(delegate) {}
+    fnd::Passkey key, const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::nullopt), delegate_(delegate) {}
 
 std::int64_t KestalAPISessionGetTokenOperation::invokeAPIRequest() {
     const fnd::Value reply = copyJSONRequestFromURLString(

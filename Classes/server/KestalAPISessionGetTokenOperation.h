@@ -13,8 +13,8 @@ public:
     // A missing delegate is reported.
     static std::shared_ptr<KestalAPISessionGetTokenOperation>
     initWithDelegate(const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate);
-    explicit KestalAPISessionGetTokenOperation(
-        const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate);
+    KestalAPISessionGetTokenOperation(fnd::Passkey key,
+                                      const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate);
 
 protected:
     std::int64_t invokeAPIRequest() override;

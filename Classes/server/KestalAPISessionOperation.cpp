@@ -64,8 +64,8 @@ struct KestalAPISessionOperation::SentValues {
     fnd::Value savedMessages = fnd::Value::array();
 };
 
-KestalAPISessionOperation::KestalAPISessionOperation(std::optional<std::string> token)
-    : KestalAPIOperation(std::move(token)), sent_(std::make_unique<SentValues>()) {
+KestalAPISessionOperation::KestalAPISessionOperation(fnd::Passkey key, std::optional<std::string> token)
+    : KestalAPIOperation(key, std::move(token)), sent_(std::make_unique<SentValues>()) {
     // The push token travels in addresses of its own key.
     static const bool pushTokenKeyIsSecret = (fnd::Log::addSecretKey("iphone_token"), true);
     (void)pushTokenKeyIsSecret;

@@ -20,7 +20,7 @@ class KestalAPISessionOperation : public KestalAPIOperation {
 public:
     using MessageAction = KRApplicationServices::MessageAction;
 
-    explicit KestalAPISessionOperation(std::optional<std::string> token);
+    KestalAPISessionOperation(fnd::Passkey key, std::optional<std::string> token);
     ~KestalAPISessionOperation() override;
 
     // 0 is a guest; any other value an account.

@@ -12,12 +12,13 @@ std::shared_ptr<KestalAPISessionPurgeTokenOperation> KestalAPISessionPurgeTokenO
     if (!delegate) {
         KR_REPORT_ASSERT("");
     }
-    return std::make_shared<KestalAPISessionPurgeTokenOperation>(std::move(token), delegate);
+    return fnd::make<KestalAPISessionPurgeTokenOperation>(std::move(token), delegate);
 }
 
 KestalAPISessionPurgeTokenOperation::KestalAPISessionPurgeTokenOperation(
-    std::optional<std::string> token, const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate)
-    : KestalAPISessionOperation(std::move(token)), delegate_(delegate) {}
+    fnd::Passkey key, std::optional<std::string> token,
+    const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
 
 std::int64_t KestalAPISessionPurgeTokenOperation::invokeAPIRequest() {
     unregisterDeviceToken();

@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<KestalAPISessionPurgeTokenOperation>
     initWithToken(std::optional<std::string> token,
                   const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate);
-    KestalAPISessionPurgeTokenOperation(std::optional<std::string> token,
+    KestalAPISessionPurgeTokenOperation(fnd::Passkey key, std::optional<std::string> token,
                                         const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate);
 
 protected:

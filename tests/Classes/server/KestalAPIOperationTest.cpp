@@ -23,14 +23,15 @@ using velmora::test::RecordingSessionDelegate;
 // Exposes the transport to the test.
 class KestalTransportProbe : public KestalAPIOperation {
 public:
-    KestalTransportProbe() : KestalAPIOperation(std::string("probe")) {}
+    explicit KestalTransportProbe(fnd::Passkey key) : KestalAPIOperation(key, std::string("probe")) {}
     using KestalAPIOperation::copyJSONRequestFromURLString;
 };
 
 // Answers a fixed code from its call, to drive the run sequence alone.
 class KestalFixedCodeOperation : public KestalAPIOperation {
 public:
-    KestalFixedCodeOperation(std::string token, std::int64_t code) : KestalAPIOperation(token), code_(code) {}
+    KestalFixedCodeOperation(fnd::Passkey key, std::string token, std::int64_t code)
+        : KestalAPIOperation(key, std::move(token)), code_(code) {}
     std::atomic<bool> finished{false};
 
 protected:
@@ -85,10 +86,10 @@ TEST_F(KestalAPIOperationTest, TransportAnswersFailuresAsStatusEnvelopesAndNever
         return reply;
     });
     const std::string url = fnd::AppConfig::serverBaseAddress() + "krengine/rest/session/probe?x=1";
-    KestalTransportProbe probe;
+    const auto probe = fnd::make<KestalTransportProbe>();
 
-    EXPECT_EQ(KestalAPIOperation::getStatusCode(probe.copyJSONRequestFromURLString(url)), 0);
-    EXPECT_EQ(KestalAPIOperation::getStatusCode(probe.copyJSONRequestFromURLString(url)), 0);
+    EXPECT_EQ(KestalAPIOperation::getStatusCode(probe->copyJSONRequestFromURLString(url)), 0);
+    EXPECT_EQ(KestalAPIOperation::getStatusCode(probe->copyJSONRequestFromURLString(url)), 0);
     ASSERT_EQ(server().requestCount(path), 2u) << "a fresh reply is fetched again";
     EXPECT_EQ(server().recordedRequests(path)[0].header("Accept-Encoding"), "gzip");
 
@@ -111,7 +112,7 @@ TEST_F(KestalAPIOperationTest, TransportAnswersFailuresAsStatusEnvelopesAndNever
         SCOPED_TRACE(c.name);
         server().injectFault(path, c.fault);
         velmora::test::ReportRecorder reports;
-        const fnd::Value reply = probe.copyJSONRequestFromURLString(url);
+        const fnd::Value reply = probe->copyJSONRequestFromURLString(url);
         EXPECT_EQ(KestalAPIOperation::getStatusCode(reply), c.code);
         EXPECT_EQ(KestalAPIOperation::getStatusMessage(reply), c.message);
         EXPECT_EQ(reports.count(), c.report ? 1u : 0u);
@@ -138,7 +139,7 @@ TEST_F(KestalAPIOperationTest, OnlyStatusTwoOfAManualOperationReachesTheFacade) 
         SCOPED_TRACE(c.name);
         const std::string token = storeNewToken();
         const int fetchesBefore = services->tokenFetches;
-        auto operation = std::make_shared<KestalFixedCodeOperation>(token, c.code);
+        auto operation = fnd::make<KestalFixedCodeOperation>(token, c.code);
         operation->setManualRequest(c.manual);
         KRAPI::sharedKRAPI()->enqueueAPIRequest(operation);
         ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return operation->finished.load(); }));
