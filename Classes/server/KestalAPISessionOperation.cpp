@@ -65,15 +65,12 @@ struct KestalAPISessionOperation::SentValues {
 };
 
 KestalAPISessionOperation::KestalAPISessionOperation(fnd::Passkey key, std::optional<std::string> token)
-    : KestalAPIOperation(key, std::move(token)), sent_(std::make_unique<SentValues>()) {
-    // The push token travels in addresses of its own key.
-    static const bool pushTokenKeyIsSecret = (fnd::Log::addSecretKey("iphone_token"), true);
-    (void)pushTokenKeyIsSecret;
-}
+    : KestalAPIOperation(key, std::move(token)), sent_(std::make_unique<SentValues>()) {}
 
 KestalAPISessionOperation::~KestalAPISessionOperation() = default;
 
 void KestalAPISessionOperation::setPushNotificationDeviceToken(std::optional<std::string> token) {
+    // Addresses hide it by its key; device lists in replies carry it too.
     if (token) {
         fnd::Log::addSecretValue(*token);
     }
