@@ -452,7 +452,8 @@ const std::shared_ptr<ui::PinchGestureRecognizer>& MapView::pinchGestureRecogniz
 
 void MapView::handlePan() {
     ui::PanGestureRecognizer& pan = *d_->pan;
-    if (!d_->scrollEnabled || d_->pinching) {
+    // Two fingers pinch; the pinch moves the map then.
+    if (!d_->scrollEnabled || d_->pinching || d_->pinch->numberOfTouches() == 2) {
         return;
     }
     switch (pan.state()) {
@@ -489,7 +490,8 @@ void MapView::handlePinch() {
     case ui::GestureState::Began:
         d_->pinching = true;
         d_->pinchStartScale = d_->viewport.zoomScale;
-        d_->pinchAnchor = d_->viewport.mapPointForPoint(centroid);
+        // The place that was under the fingers when they came down.
+        d_->pinchAnchor = d_->viewport.mapPointForPoint(pinch.startCentroidInView(this));
         [[fallthrough]];
     case ui::GestureState::Changed: {
         if (!d_->pinching) {
@@ -512,7 +514,7 @@ void MapView::handlePinch() {
         }
         d_->pinching = false;
         // A finger still down pans on from here, not from where it began.
-        if (d_->pan->hasRecognized()) {
+        if (d_->pan->hasRecognized() && d_->pan->state() != ui::GestureState::Ended) {
             d_->pan->setTranslation({0, 0}, this);
             d_->panStartCenter = d_->viewport.center;
         }

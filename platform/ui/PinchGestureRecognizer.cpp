@@ -24,6 +24,10 @@ gfx::Point PinchGestureRecognizer::centroidInView(const View* view) const {
     return view ? view->convertPointFromView(middle, nullptr) : middle;
 }
 
+gfx::Point PinchGestureRecognizer::startCentroidInView(const View* view) const {
+    return view ? view->convertPointFromView(startCentroid_, nullptr) : startCentroid_;
+}
+
 double PinchGestureRecognizer::distance() const {
     return std::hypot(fingers_[1].x - fingers_[0].x, fingers_[1].y - fingers_[0].y);
 }
@@ -39,6 +43,7 @@ void PinchGestureRecognizer::touchesBegan(const Touch& touch) {
     down_[touch.finger == 1 ? 1 : 0] = true;
     if (down_[0] && down_[1]) {
         startDistance_ = distance();
+        startCentroid_ = centroidInView(nullptr);
         scale_ = 1;
     }
 }

@@ -20,6 +20,10 @@ public:
     // The point halfway between the fingers, in `view`'s coordinates (the
     // window's for null).
     gfx::Point centroidInView(const View* view) const;
+    // The same when the second finger came down.
+    gfx::Point startCentroidInView(const View* view) const;
+    // Fingers on the screen: 0, 1 or 2.
+    int numberOfTouches() const { return int(down_[0]) + int(down_[1]); }
 
     bool followsSecondFinger() const override { return true; }
     void touchesBegan(const Touch& touch) override;
@@ -36,6 +40,7 @@ private:
     gfx::Point fingers_[2];
     bool down_[2] = {false, false};
     double startDistance_ = 0;
+    gfx::Point startCentroid_;
     double scale_ = 1;
 };
 
