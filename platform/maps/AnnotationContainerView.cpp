@@ -2,7 +2,7 @@
 
 namespace maps {
 
-AnnotationContainerView::AnnotationContainerView() {
+AnnotationContainerView::AnnotationContainerView(fnd::Passkey key) : ui::View(key) {
     setBackgroundColor(gfx::Color::clearColor());
     setOpaque(false);
     setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);

@@ -11,7 +11,7 @@ namespace maps {
 // it is the bare map (MapView::isMapSurface).
 class AnnotationContainerView : public ui::View {
 public:
-    AnnotationContainerView();
+    explicit AnnotationContainerView(fnd::Passkey);
 
     std::string className() const override;
 

@@ -5,8 +5,10 @@
 
 namespace maps {
 
-AnnotationView::AnnotationView(std::shared_ptr<Annotation> annotation, std::string reuseIdentifier)
-    : ui::View(gfx::Rect()), annotation_(std::move(annotation)), reuseIdentifier_(std::move(reuseIdentifier)) {
+AnnotationView::AnnotationView(fnd::Passkey key, std::shared_ptr<Annotation> annotation,
+                               std::string reuseIdentifier)
+    : ui::View(key, gfx::Rect()), annotation_(std::move(annotation)),
+      reuseIdentifier_(std::move(reuseIdentifier)) {
     setBackgroundColor(gfx::Color::clearColor());
     setOpaque(false);
 }

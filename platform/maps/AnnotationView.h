@@ -25,7 +25,7 @@ namespace maps {
 // Main thread only.
 class AnnotationView : public ui::View {
 public:
-    AnnotationView(std::shared_ptr<Annotation> annotation, std::string reuseIdentifier);
+    AnnotationView(fnd::Passkey, std::shared_ptr<Annotation> annotation, std::string reuseIdentifier);
     ~AnnotationView() override;
 
     std::string className() const override;

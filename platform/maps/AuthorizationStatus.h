@@ -6,7 +6,8 @@ namespace maps {
 enum class AuthorizationStatus { NotDetermined, Restricted, Denied, AuthorizedAlways, AuthorizedWhenInUse };
 
 inline bool isAuthorized(AuthorizationStatus status) {
-    return status == AuthorizationStatus::AuthorizedAlways || status == AuthorizationStatus::AuthorizedWhenInUse;
+    return status == AuthorizationStatus::AuthorizedAlways ||
+           status == AuthorizationStatus::AuthorizedWhenInUse;
 }
 
 } // namespace maps

@@ -132,8 +132,10 @@ void drawEarth(cairo_surface_t* target, const gfx::Image& earth, const TileFrame
         const double sy = std::clamp((90.0 - latitude) / 180.0 * sourceHeight - 0.5, 0.0, sourceHeight - 1.0);
         const int top = std::min(static_cast<int>(sy), sourceHeight - 2);
         const double fy = sy - top;
-        const auto* row0 = reinterpret_cast<const uint32_t*>(sourceData + static_cast<ptrdiff_t>(top) * sourceStride);
-        const auto* row1 = reinterpret_cast<const uint32_t*>(sourceData + static_cast<ptrdiff_t>(top + 1) * sourceStride);
+        const auto* row0 =
+            reinterpret_cast<const uint32_t*>(sourceData + static_cast<ptrdiff_t>(top) * sourceStride);
+        const auto* row1 =
+            reinterpret_cast<const uint32_t*>(sourceData + static_cast<ptrdiff_t>(top + 1) * sourceStride);
         auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(py) * stride);
         for (int px = 0; px < width; ++px) {
             const size_t i = static_cast<size_t>(px);
@@ -201,7 +203,9 @@ std::shared_ptr<gfx::Image> BaseMapTileRenderer::render(const TileKey& requested
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     auto image = gfx::Image::adoptSurface(surface, key.scale);
-    return image ? image : gfx::Image::filled({TileKey::kTilePoints, TileKey::kTilePoints}, BaseMapStyle::sea(), key.scale);
+    return image ? image
+                 : gfx::Image::filled({TileKey::kTilePoints, TileKey::kTilePoints}, BaseMapStyle::sea(),
+                                      key.scale);
 }
 
 } // namespace maps

@@ -33,7 +33,8 @@ MapPoint crossingEdge(const MapPoint& a, const MapPoint& b, ClipEdge edge, const
     return {a.x + t * (b.x - a.x), y};
 }
 
-void clipAgainstEdge(const std::vector<MapPoint>& in, ClipEdge edge, const MapRect& box, std::vector<MapPoint>& out) {
+void clipAgainstEdge(const std::vector<MapPoint>& in, ClipEdge edge, const MapRect& box,
+                     std::vector<MapPoint>& out) {
     out.clear();
     if (in.empty()) {
         return;
@@ -83,7 +84,8 @@ bool clipSegment(const MapPoint& a, const MapPoint& b, const MapRect& box, doubl
 
 } // namespace
 
-void GeometryClipper::clipRing(const std::vector<MapPoint>& ring, const MapRect& box, std::vector<MapPoint>& out) {
+void GeometryClipper::clipRing(const std::vector<MapPoint>& ring, const MapRect& box,
+                               std::vector<MapPoint>& out) {
     thread_local std::vector<MapPoint> scratch;
     out.clear();
     if (ring.size() < 3) {

@@ -7,7 +7,7 @@
 
 namespace maps {
 
-LocationManager::LocationManager() = default;
+LocationManager::LocationManager(fnd::Passkey) {}
 
 LocationManager::~LocationManager() {
     LocationProvider::shared().removeManager(this);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/maps/AuthorizationStatus.h"
 #include "platform/maps/Location.h"
 
@@ -26,7 +27,7 @@ public:
     // Every fix is delivered.
     static constexpr double kDistanceFilterNone = -1;
 
-    LocationManager();
+    explicit LocationManager(fnd::Passkey);
     ~LocationManager();
     LocationManager(const LocationManager&) = delete;
     LocationManager& operator=(const LocationManager&) = delete;

@@ -82,13 +82,15 @@ double metersBetweenCoordinates(const Coordinate& a, const Coordinate& b) {
     const double phi2 = b.latitude * kGeometryRadians;
     const double dPhi = phi2 - phi1;
     const double dLambda = (b.longitude - a.longitude) * kGeometryRadians;
-    const double h = std::pow(std::sin(dPhi / 2), 2) + std::cos(phi1) * std::cos(phi2) * std::pow(std::sin(dLambda / 2), 2);
+    const double h = std::pow(std::sin(dPhi / 2), 2) +
+                     std::cos(phi1) * std::cos(phi2) * std::pow(std::sin(dLambda / 2), 2);
     return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
 double metersPerMapPointAtLatitude(double latitude) {
     const double latitudeOnMap = std::clamp(latitude, -kMaxMercatorLatitude, kMaxMercatorLatitude);
-    return 2 * std::numbers::pi * kEarthRadius / MapRect::kWorldWidth * std::cos(latitudeOnMap * kGeometryRadians);
+    return 2 * std::numbers::pi * kEarthRadius / MapRect::kWorldWidth *
+           std::cos(latitudeOnMap * kGeometryRadians);
 }
 
 double mapPointsPerMeterAtLatitude(double latitude) {

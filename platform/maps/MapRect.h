@@ -33,7 +33,9 @@ struct MapRect {
     double maxY() const { return origin.y + size.height; }
     MapPoint center() const { return {midX(), midY()}; }
 
-    MapRect offsetBy(double dx, double dy) const { return make(origin.x + dx, origin.y + dy, size.width, size.height); }
+    MapRect offsetBy(double dx, double dy) const {
+        return make(origin.x + dx, origin.y + dy, size.width, size.height);
+    }
     // Grows by dx on the left and right and by dy at the top and bottom
     // (shrinks for negative values); null when nothing is left.
     MapRect insetBy(double dx, double dy) const;

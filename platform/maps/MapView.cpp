@@ -164,14 +164,15 @@ private:
     std::weak_ptr<ui::View> map_;
 };
 
-MapView::MapView(const gfx::Rect& frame) : ui::View(frame), d_(std::make_unique<State>()) {
+MapView::MapView(fnd::Passkey key, const gfx::Rect& frame)
+    : ui::View(key, frame), d_(std::make_unique<State>()) {
     setClipsToBounds(true);
     setMultipleTouchEnabled(true);
     d_->viewport.size = bounds().size;
     d_->viewport.zoomScale = MapViewport::minimumZoomScale(bounds().size);
     d_->viewport = d_->viewport.clamped();
 
-    d_->container = std::make_shared<AnnotationContainerView>();
+    d_->container = fnd::make<AnnotationContainerView>();
     d_->container->setFrame(bounds());
     d_->container->setLayoutHandler([this] { updateAnnotationViews(); });
     addSubview(d_->container);
@@ -181,23 +182,24 @@ MapView::MapView(const gfx::Rect& frame) : ui::View(frame), d_(std::make_unique<
     auto mapOf = [](ui::GestureRecognizer& recognizer) {
         return std::dynamic_pointer_cast<MapView>(recognizer.view());
     };
-    d_->pan = std::make_shared<ui::PanGestureRecognizer>([mapOf](ui::GestureRecognizer& r) {
+    d_->pan = fnd::make<ui::PanGestureRecognizer>([mapOf](ui::GestureRecognizer& r) {
         if (auto map = mapOf(r)) {
             map->handlePan();
         }
     });
-    d_->pinch = std::make_shared<ui::PinchGestureRecognizer>([mapOf](ui::GestureRecognizer& r) {
+    d_->pinch = fnd::make<ui::PinchGestureRecognizer>([mapOf](ui::GestureRecognizer& r) {
         if (auto map = mapOf(r)) {
             map->handlePinch();
         }
     });
-    d_->tap = std::make_shared<MapTapRecognizer>([mapOf](ui::GestureRecognizer& r) {
+    d_->tap = fnd::make<MapTapRecognizer>([mapOf](ui::GestureRecognizer& r) {
         auto map = mapOf(r);
         if (map && r.state() == ui::GestureState::Ended) {
             map->handleTap(static_cast<MapTapRecognizer&>(r).hitView());
         }
     });
-    for (const auto& recognizer : std::initializer_list<std::shared_ptr<ui::GestureRecognizer>>{d_->pan, d_->pinch, d_->tap}) {
+    for (const auto& recognizer :
+         std::initializer_list<std::shared_ptr<ui::GestureRecognizer>>{d_->pan, d_->pinch, d_->tap}) {
         // The map's annotation views keep their own touches while it pans.
         recognizer->setCancelsTouchesInView(false);
         addGestureRecognizer(recognizer);
@@ -250,8 +252,8 @@ CoordinateRegion MapView::regionThatFits(const CoordinateRegion& region) const {
     if (!isValidRegion(region)) {
         throw InvalidRegionError(region);
     }
-    const MapViewport target = d_->viewport.fittingAround(mapPointForCoordinate(region.center),
-                                                          mapRectForCoordinateRegion(region));
+    const MapViewport target =
+        d_->viewport.fittingAround(mapPointForCoordinate(region.center), mapRectForCoordinateRegion(region));
     return coordinateRegionForMapRect(target.visibleMapRect());
 }
 
@@ -259,8 +261,9 @@ void MapView::setRegion(const CoordinateRegion& region, bool animated) {
     if (!isValidRegion(region)) {
         throw InvalidRegionError(region);
     }
-    moveTo(d_->viewport.fittingAround(mapPointForCoordinate(region.center), mapRectForCoordinateRegion(region)),
-           animated);
+    moveTo(
+        d_->viewport.fittingAround(mapPointForCoordinate(region.center), mapRectForCoordinateRegion(region)),
+        animated);
 }
 
 Coordinate MapView::centerCoordinate() const {
@@ -499,8 +502,9 @@ void MapView::handlePinch() {
         }
         beginRegionChange(false);
         MapViewport target = d_->viewport;
-        target.zoomScale = std::clamp(d_->pinchStartScale * pinch.scale(), MapViewport::minimumZoomScale(bounds().size),
-                                      MapViewport::kMaximumZoomScale);
+        target.zoomScale =
+            std::clamp(d_->pinchStartScale * pinch.scale(), MapViewport::minimumZoomScale(bounds().size),
+                       MapViewport::kMaximumZoomScale);
         // The place under the fingers stays under them.
         target.center = {d_->pinchAnchor.x - (centroid.x - bounds().size.width / 2) / target.zoomScale,
                          d_->pinchAnchor.y - (centroid.y - bounds().size.height / 2) / target.zoomScale};
@@ -623,12 +627,14 @@ std::vector<std::shared_ptr<Annotation>> MapView::annotationsInMapRect(const Map
     return inside;
 }
 
-std::shared_ptr<AnnotationView> MapView::viewForAnnotation(const std::shared_ptr<Annotation>& annotation) const {
+std::shared_ptr<AnnotationView>
+MapView::viewForAnnotation(const std::shared_ptr<Annotation>& annotation) const {
     auto found = d_->views.find(annotation.get());
     return found == d_->views.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<AnnotationView> MapView::dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier) {
+std::shared_ptr<AnnotationView>
+MapView::dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier) {
     auto found = d_->reuse.find(identifier);
     if (found == d_->reuse.end() || found->second.empty()) {
         return nullptr;
@@ -701,9 +707,9 @@ std::shared_ptr<AnnotationView> MapView::makeAnnotationView(const std::shared_pt
     }
     if (!view) {
         if (annotation == d_->userLocation) {
-            view = std::make_shared<UserLocationView>(annotation);
+            view = fnd::make<UserLocationView>(annotation);
         } else {
-            auto pin = std::make_shared<PinAnnotationView>(annotation, "");
+            auto pin = fnd::make<PinAnnotationView>(annotation, "");
             pin->setCanShowCallout(true);
             view = pin;
         }
@@ -843,7 +849,8 @@ void MapView::positionAnnotationViews() {
     }
     if (auto owner = d_->calloutOwner.lock(); owner && d_->callout) {
         const gfx::Rect anchor = owner->frame();
-        const gfx::Point tip{anchor.midX() + owner->calloutOffset().x, anchor.minY() + owner->calloutOffset().y};
+        const gfx::Point tip{anchor.midX() + owner->calloutOffset().x,
+                             anchor.minY() + owner->calloutOffset().y};
         const gfx::Size size = d_->callout->bounds().size;
         d_->callout->setFrame({tip.x - size.width / 2, tip.y - size.height, size.width, size.height});
         d_->container->bringSubviewToFront(d_->callout);
@@ -858,7 +865,7 @@ void MapView::layoutSubviews() {
 void MapView::showCallout(const std::shared_ptr<AnnotationView>& view) {
     hideCallout();
     if (!d_->callout) {
-        d_->callout = std::make_shared<StandardCalloutView>();
+        d_->callout = fnd::make<StandardCalloutView>();
     }
     d_->callout->showFor(*view, bounds().size.width - 20);
     d_->calloutOwner = view;
@@ -877,7 +884,8 @@ void MapView::showCallout(const std::shared_ptr<AnnotationView>& view) {
                     return;
                 }
                 if (auto delegate = map->d_->delegate.lock()) {
-                    delegate->mapViewAnnotationViewCalloutAccessoryControlTapped(*map, *annotationView, sender);
+                    delegate->mapViewAnnotationViewCalloutAccessoryControlTapped(*map, *annotationView,
+                                                                                 sender);
                 }
             },
             ui::ControlEvent::TouchUpInside);
@@ -937,7 +945,7 @@ void MapView::setShowsUserLocation(bool shows) {
             d_->userLocation = std::make_shared<UserLocation>();
         }
         d_->locationListener = std::make_shared<LocationListener>(weak_from_this());
-        d_->locationManager = std::make_shared<LocationManager>();
+        d_->locationManager = fnd::make<LocationManager>();
         d_->locationManager->setDelegate(d_->locationListener);
         d_->locationManager->startUpdatingLocation();
         d_->userLocation->setUpdating(true);
@@ -993,7 +1001,8 @@ void MapView::insertOverlay(const std::shared_ptr<Overlay>& overlay, size_t inde
     if (!overlay || std::find(d_->overlays.begin(), d_->overlays.end(), overlay) != d_->overlays.end()) {
         return;
     }
-    d_->overlays.insert(d_->overlays.begin() + static_cast<long>(std::min(index, d_->overlays.size())), overlay);
+    d_->overlays.insert(d_->overlays.begin() + static_cast<long>(std::min(index, d_->overlays.size())),
+                        overlay);
     scheduleContentUpdate();
     setNeedsDisplay();
 }
@@ -1261,7 +1270,8 @@ void MapView::drawOverlayTiles(gfx::DrawingContext& context, int zoom) {
                     }
                     auto guard = context.savedState();
                     context.setAlpha(context.alpha() * alpha);
-                    context.drawImage(*tile->second.image, snappedToPixels(rectForMapRect(key.mapRect()), deviceScale));
+                    context.drawImage(*tile->second.image,
+                                      snappedToPixels(rectForMapRect(key.mapRect()), deviceScale));
                 }
             }
         }

@@ -45,7 +45,7 @@ class UserLocation;
 // Main thread only.
 class MapView : public ui::View {
 public:
-    explicit MapView(const gfx::Rect& frame = {});
+    explicit MapView(fnd::Passkey, const gfx::Rect& frame = {});
     ~MapView() override;
 
     std::string className() const override;
@@ -127,7 +127,8 @@ public:
     std::shared_ptr<AnnotationView> viewForAnnotation(const std::shared_ptr<Annotation>& annotation) const;
     // A view that left the map with this reuse identifier, ready for reuse;
     // null when none waits.
-    std::shared_ptr<AnnotationView> dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier);
+    std::shared_ptr<AnnotationView>
+    dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier);
 
     std::vector<std::shared_ptr<Annotation>> selectedAnnotations() const;
     // Deselects the one selected before, makes sure the annotation has a view,

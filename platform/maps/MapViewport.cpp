@@ -38,7 +38,8 @@ gfx::Point MapViewport::pointForMapPoint(const MapPoint& point) const {
 }
 
 MapPoint MapViewport::mapPointForPoint(const gfx::Point& point) const {
-    return {center.x + (point.x - size.width / 2) / zoomScale, center.y + (point.y - size.height / 2) / zoomScale};
+    return {center.x + (point.x - size.width / 2) / zoomScale,
+            center.y + (point.y - size.height / 2) / zoomScale};
 }
 
 gfx::Rect MapViewport::rectForMapRect(const MapRect& rect) const {
@@ -95,7 +96,8 @@ MapViewport MapViewport::fittingAround(const MapPoint& around, const MapRect& re
     result.center = around;
     const double halfWidth = std::max(around.x - rect.minX(), rect.maxX() - around.x);
     const double halfHeight = std::max(around.y - rect.minY(), rect.maxY() - around.y);
-    result.zoomScale = std::min(scaleToShow(size.width, 2 * halfWidth), scaleToShow(size.height, 2 * halfHeight));
+    result.zoomScale =
+        std::min(scaleToShow(size.width, 2 * halfWidth), scaleToShow(size.height, 2 * halfHeight));
     return result.clamped();
 }
 

@@ -4,7 +4,7 @@
 
 namespace maps {
 
-OverlayView::OverlayView(std::shared_ptr<Overlay> overlay) : overlay_(std::move(overlay)) {}
+OverlayView::OverlayView(fnd::Passkey, std::shared_ptr<Overlay> overlay) : overlay_(std::move(overlay)) {}
 
 OverlayView::~OverlayView() = default;
 

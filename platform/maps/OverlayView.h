@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/graphics/Rect.h"
 #include "platform/maps/MapRect.h"
 #include "platform/maps/Overlay.h"
@@ -33,7 +34,7 @@ namespace maps {
 // thread may call.
 class OverlayView : public std::enable_shared_from_this<OverlayView> {
 public:
-    explicit OverlayView(std::shared_ptr<Overlay> overlay);
+    OverlayView(fnd::Passkey, std::shared_ptr<Overlay> overlay);
     virtual ~OverlayView();
     OverlayView(const OverlayView&) = delete;
     OverlayView& operator=(const OverlayView&) = delete;

@@ -20,8 +20,9 @@ gfx::Color pinHeadColor(PinColor color) {
 
 } // namespace
 
-PinAnnotationView::PinAnnotationView(std::shared_ptr<Annotation> annotation, std::string reuseIdentifier)
-    : AnnotationView(std::move(annotation), std::move(reuseIdentifier)) {
+PinAnnotationView::PinAnnotationView(fnd::Passkey key, std::shared_ptr<Annotation> annotation,
+                                     std::string reuseIdentifier)
+    : AnnotationView(key, std::move(annotation), std::move(reuseIdentifier)) {
     setFrame({0, 0, kPinWidth, kPinHeight});
     // The needle's point is the bottom centre.
     setCenterOffset({0, -kPinHeight / 2});
@@ -50,7 +51,8 @@ void PinAnnotationView::drawRect(gfx::DrawingContext& context, const gfx::Rect&)
     context.setLineWidth(1);
     context.strokeEllipse(headRect.insetBy(0.5, 0.5));
     context.setFillColor(gfx::Color::withWhite(1, 0.55));
-    context.fillEllipse({headRect.minX() + head * 0.22, headRect.minY() + head * 0.18, head * 0.3, head * 0.3});
+    context.fillEllipse(
+        {headRect.minX() + head * 0.22, headRect.minY() + head * 0.18, head * 0.3, head * 0.3});
 }
 
 } // namespace maps

@@ -11,7 +11,7 @@ enum class PinColor { Red, Green, Purple };
 // gives no view.
 class PinAnnotationView : public AnnotationView {
 public:
-    PinAnnotationView(std::shared_ptr<Annotation> annotation, std::string reuseIdentifier);
+    PinAnnotationView(fnd::Passkey, std::shared_ptr<Annotation> annotation, std::string reuseIdentifier);
 
     std::string className() const override;
 

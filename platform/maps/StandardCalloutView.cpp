@@ -17,12 +17,13 @@ constexpr double kCalloutRadius = 8;
 
 } // namespace
 
-StandardCalloutView::StandardCalloutView() : ui::View(gfx::Rect(0, 0, 120, kCalloutBodyHeight + kPointerHeight)) {
+StandardCalloutView::StandardCalloutView(fnd::Passkey key)
+    : ui::View(key, gfx::Rect(0, 0, 120, kCalloutBodyHeight + kPointerHeight)) {
     setBackgroundColor(gfx::Color::clearColor());
     setOpaque(false);
-    title_ = std::make_shared<ui::Label>();
+    title_ = fnd::make<ui::Label>();
     title_->setFont(gfx::Font::boldSystemFont(15));
-    subtitle_ = std::make_shared<ui::Label>();
+    subtitle_ = fnd::make<ui::Label>();
     subtitle_->setFont(gfx::Font::systemFont(12));
     subtitle_->setTextColor(gfx::Color::withWhite(0.35));
     addSubview(title_);
@@ -33,7 +34,8 @@ std::string StandardCalloutView::className() const {
     return "StandardCalloutView";
 }
 
-void StandardCalloutView::replaceAccessory(std::shared_ptr<ui::View>& slot, const std::shared_ptr<ui::View>& view) {
+void StandardCalloutView::replaceAccessory(std::shared_ptr<ui::View>& slot,
+                                           const std::shared_ptr<ui::View>& view) {
     if (slot == view) {
         return;
     }
@@ -50,7 +52,8 @@ void StandardCalloutView::showFor(const AnnotationView& view, double maximumWidt
     subtitle_->setText(annotation ? annotation->subtitle().value_or("") : "");
     replaceAccessory(left_, view.leftCalloutAccessoryView());
     replaceAccessory(right_, view.rightCalloutAccessoryView());
-    const double textWidth = std::max(title_->sizeThatFits({1000, 30}).width, subtitle_->sizeThatFits({1000, 30}).width);
+    const double textWidth =
+        std::max(title_->sizeThatFits({1000, 30}).width, subtitle_->sizeThatFits({1000, 30}).width);
     double width = textWidth + 2 * kCalloutPadding;
     for (const auto* accessory : {&left_, &right_}) {
         if (*accessory) {
@@ -73,7 +76,8 @@ void StandardCalloutView::layoutSubviews() {
     }
     if (right_) {
         const gfx::Size size = right_->bounds().size;
-        right_->setFrame({right - size.width, (kCalloutBodyHeight - size.height) / 2, size.width, size.height});
+        right_->setFrame(
+            {right - size.width, (kCalloutBodyHeight - size.height) / 2, size.width, size.height});
         right -= size.width + kCalloutPadding;
     }
     const bool twoLines = !subtitle_->text().empty();

@@ -17,7 +17,7 @@ class AnnotationView;
 // callout accessory views. The map places it and wires the accessories.
 class StandardCalloutView : public ui::View {
 public:
-    StandardCalloutView();
+    explicit StandardCalloutView(fnd::Passkey);
 
     std::string className() const override;
 

@@ -16,7 +16,8 @@ TileWorkQueue& TileWorkQueue::shared() {
     return *queue;
 }
 
-TileWorkQueue::TileWorkQueue() : maxThreads_(std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4)) {}
+TileWorkQueue::TileWorkQueue()
+    : maxThreads_(std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4)) {}
 
 void TileWorkQueue::submit(std::function<void()> job) {
     {

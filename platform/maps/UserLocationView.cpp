@@ -4,8 +4,8 @@
 
 namespace maps {
 
-UserLocationView::UserLocationView(std::shared_ptr<Annotation> annotation)
-    : AnnotationView(std::move(annotation), kReuseIdentifier) {
+UserLocationView::UserLocationView(fnd::Passkey key, std::shared_ptr<Annotation> annotation)
+    : AnnotationView(key, std::move(annotation), kReuseIdentifier) {
     setFrame({0, 0, kDiameter, kDiameter});
 }
 

@@ -7,7 +7,7 @@ namespace maps {
 // The map's own marker of the user's position: a blue dot in a white ring.
 class UserLocationView : public AnnotationView {
 public:
-    explicit UserLocationView(std::shared_ptr<Annotation> annotation);
+    UserLocationView(fnd::Passkey, std::shared_ptr<Annotation> annotation);
 
     std::string className() const override;
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;

@@ -24,7 +24,8 @@ double longitudeForPixelX(double x) {
 }
 
 double latitudeForPixelY(double y) {
-    return (std::numbers::pi / 2 - 2 * std::atan(std::exp((std::round(y) - kZoomPixelOffset) / kZoomPixelRadius))) *
+    return (std::numbers::pi / 2 -
+            2 * std::atan(std::exp((std::round(y) - kZoomPixelOffset) / kZoomPixelRadius))) *
            180.0 / std::numbers::pi;
 }
 

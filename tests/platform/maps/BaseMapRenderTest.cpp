@@ -31,9 +31,10 @@ protected:
 // Tile zoom 7 over the German Bight: the Frisian coast, Jutland and the
 // Dutch border in one phone screen.
 TEST_F(BaseMapRenderTest, NorthSeaCoastAtZoomSeven) {
-    auto map = std::make_shared<maps::MapView>(gfx::Rect(0, 0, 320, 568));
+    auto map = fnd::make<maps::MapView>(gfx::Rect(0, 0, 320, 568));
     const maps::MapPoint center = maps::mapPointForCoordinate({54.2, 8.0});
-    map->setVisibleMapRect(maps::MapRect::make(center.x - 160 * 8192, center.y - 284 * 8192, 320 * 8192, 568 * 8192));
+    map->setVisibleMapRect(
+        maps::MapRect::make(center.x - 160 * 8192, center.y - 284 * 8192, 320 * 8192, 568 * 8192));
     ASSERT_NEAR(map->zoomScale(), 1.0 / 8192, 1e-12);
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return map->visibleTilesReady(); }, 60));
     auto image = ui::Renderer(2).render(*map);
@@ -75,7 +76,7 @@ TEST_F(BaseMapRenderTest, NorthSeaCoastAtZoomSeven) {
 // The same place as a satellite picture: blue sea and green land, with
 // light coasts and borders over it in the hybrid map.
 TEST_F(BaseMapRenderTest, SatelliteAndHybridMaps) {
-    auto map = std::make_shared<maps::MapView>(gfx::Rect(0, 0, 320, 568));
+    auto map = fnd::make<maps::MapView>(gfx::Rect(0, 0, 320, 568));
     map->setRegion({{54.2, 8.0}, {3, 3}});
     for (maps::MapType type : {maps::MapType::Satellite, maps::MapType::Hybrid}) {
         SCOPED_TRACE(std::string(maps::mapTypeName(type)));
@@ -104,9 +105,8 @@ TEST_F(BaseMapRenderTest, TilesAreKeptOnDisk) {
     ASSERT_FALSE(std::filesystem::exists(maps::BaseMapTiles::diskPath(key)));
     bool ready = false;
     maps::BaseMapTiles::shared().requestTile(key, [&] { ready = true; });
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] {
-        return ready && std::filesystem::exists(maps::BaseMapTiles::diskPath(key));
-    }, 60));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+        [&] { return ready && std::filesystem::exists(maps::BaseMapTiles::diskPath(key)); }, 60));
     auto drawn = maps::BaseMapTiles::shared().cachedTile(key);
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->pixelWidth(), 512);

@@ -16,15 +16,17 @@ class RecordingLocationDelegate : public maps::LocationManagerDelegate {
 public:
     EventLog events;
     std::vector<maps::Location> fixes;
-    void locationManagerDidUpdateToLocationFromLocation(maps::LocationManager&, const maps::Location& location,
-                                                        const std::optional<maps::Location>& previous) override {
+    void
+    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager&, const maps::Location& location,
+                                                   const std::optional<maps::Location>& previous) override {
         fixes.push_back(location);
         events.push_back(std::string("fix") + (previous ? " after fix" : ""));
     }
     void locationManagerDidFailWithError(maps::LocationManager&, const maps::LocationError& error) override {
         events.push_back(error.domain + " " + std::to_string(error.code));
     }
-    void locationManagerDidChangeAuthorizationStatus(maps::LocationManager&, AuthorizationStatus status) override {
+    void locationManagerDidChangeAuthorizationStatus(maps::LocationManager&,
+                                                     AuthorizationStatus status) override {
         events.push_back("status " + std::to_string(static_cast<int>(status)));
     }
 };
@@ -34,7 +36,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         maps::LocationProvider::shared().reset();
-        manager = std::make_shared<maps::LocationManager>();
+        manager = fnd::make<maps::LocationManager>();
         delegate = std::make_shared<RecordingLocationDelegate>();
         manager->setDelegate(delegate);
     }
@@ -72,7 +74,7 @@ TEST_F(LocationManagerTest, PermissionAndWhatStartingGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         provider.reset();
-        manager = std::make_shared<maps::LocationManager>();
+        manager = fnd::make<maps::LocationManager>();
         delegate = std::make_shared<RecordingLocationDelegate>();
         manager->setDelegate(delegate);
         provider.setAnswerToRequests(c.answer);
@@ -118,7 +120,8 @@ TEST_F(LocationManagerTest, FixesComeWithTimeStampsThroughTheDistanceFilter) {
     settle();
     EXPECT_EQ(delegate->fixes.size(), 2u);
     // A change of the permission reaches a manager that is not updating too.
-    EXPECT_EQ(delegate->events.back(), "status " + std::to_string(static_cast<int>(AuthorizationStatus::Denied)));
+    EXPECT_EQ(delegate->events.back(),
+              "status " + std::to_string(static_cast<int>(AuthorizationStatus::Denied)));
     EXPECT_EQ(maps::LocationManager::authorizationStatus(), AuthorizationStatus::Denied);
 }
 

@@ -71,7 +71,8 @@ TEST(MapGeometryTest, RegionsByDistanceAndDistancesAgree) {
         const char* name;
         Coordinate center;
     };
-    for (const Case& c : {Case{"equator", {0, 0}}, Case{"north sea", {54.2, 8.0}}, Case{"date line", {-40, 179.99}}}) {
+    for (const Case& c :
+         {Case{"equator", {0, 0}}, Case{"north sea", {54.2, 8.0}}, Case{"date line", {-40, 179.99}}}) {
         SCOPED_TRACE(c.name);
         const auto region = maps::coordinateRegionWithDistance(c.center, 3000, 3000);
         const double northSouth = maps::metersBetweenCoordinates(

@@ -16,7 +16,8 @@ void RecordingDelegate::mapViewRegionDidChangeAnimated(maps::MapView&, bool anim
 }
 
 std::shared_ptr<maps::AnnotationView>
-RecordingDelegate::mapViewViewForAnnotation(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation) {
+RecordingDelegate::mapViewViewForAnnotation(maps::MapView& mapView,
+                                            const std::shared_ptr<maps::Annotation>& annotation) {
     auto place = std::dynamic_pointer_cast<Place>(annotation);
     if (!place) {
         return nullptr;
@@ -29,15 +30,15 @@ RecordingDelegate::mapViewViewForAnnotation(maps::MapView& mapView, const std::s
     if (view) {
         view->setAnnotation(annotation);
     } else {
-        view = std::make_shared<maps::AnnotationView>(annotation, "place");
+        view = fnd::make<maps::AnnotationView>(annotation, "place");
         view->setFrame({0, 0, 20, 20});
         view->setBackgroundColor(gfx::Color::redColor());
     }
     return view;
 }
 
-void RecordingDelegate::mapViewDidAddAnnotationViews(maps::MapView&,
-                                                     const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
+void RecordingDelegate::mapViewDidAddAnnotationViews(
+    maps::MapView&, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     std::string line = "added";
     for (const auto& view : views) {
         line += " " + nameOf(*view);
@@ -55,13 +56,14 @@ void RecordingDelegate::mapViewDidDeselectAnnotationView(maps::MapView&,
     events.push_back("deselect " + nameOf(*view));
 }
 
-void RecordingDelegate::mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView&, maps::AnnotationView& view,
+void RecordingDelegate::mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView&,
+                                                                           maps::AnnotationView& view,
                                                                            ui::Control& control) {
     events.push_back("accessory " + nameOf(view) + " " + control.className());
 }
 
-std::shared_ptr<maps::OverlayView> RecordingDelegate::mapViewViewForOverlay(maps::MapView&,
-                                                                            const std::shared_ptr<maps::Overlay>& overlay) {
+std::shared_ptr<maps::OverlayView>
+RecordingDelegate::mapViewViewForOverlay(maps::MapView&, const std::shared_ptr<maps::Overlay>& overlay) {
     events.push_back("view for overlay");
     return makeOverlayView ? makeOverlayView(overlay) : nullptr;
 }
@@ -75,7 +77,7 @@ void MapTest::SetUp() {
     UiTest::SetUp();
     maps::LocationProvider::shared().reset();
     window = showWindow();
-    map = std::make_shared<maps::MapView>(window->bounds());
+    map = fnd::make<maps::MapView>(window->bounds());
     delegate = std::make_shared<RecordingDelegate>();
     map->setDelegate(delegate);
     window->addSubview(map);

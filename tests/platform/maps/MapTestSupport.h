@@ -34,22 +34,27 @@ private:
 class RecordingDelegate : public maps::MapViewDelegate {
 public:
     velmora::test::EventLog events;
-    std::function<std::shared_ptr<maps::AnnotationView>(maps::MapView&, const std::shared_ptr<maps::Annotation>&)>
+    std::function<std::shared_ptr<maps::AnnotationView>(maps::MapView&,
+                                                        const std::shared_ptr<maps::Annotation>&)>
         makeView;
     std::function<std::shared_ptr<maps::OverlayView>(const std::shared_ptr<maps::Overlay>&)> makeOverlayView;
 
     void mapViewRegionWillChangeAnimated(maps::MapView&, bool animated) override;
     void mapViewRegionDidChangeAnimated(maps::MapView&, bool animated) override;
-    std::shared_ptr<maps::AnnotationView> mapViewViewForAnnotation(
-        maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation) override;
-    void mapViewDidAddAnnotationViews(maps::MapView&,
-                                      const std::vector<std::shared_ptr<maps::AnnotationView>>& views) override;
-    void mapViewDidSelectAnnotationView(maps::MapView&, const std::shared_ptr<maps::AnnotationView>& view) override;
-    void mapViewDidDeselectAnnotationView(maps::MapView&, const std::shared_ptr<maps::AnnotationView>& view) override;
+    std::shared_ptr<maps::AnnotationView>
+    mapViewViewForAnnotation(maps::MapView& mapView,
+                             const std::shared_ptr<maps::Annotation>& annotation) override;
+    void
+    mapViewDidAddAnnotationViews(maps::MapView&,
+                                 const std::vector<std::shared_ptr<maps::AnnotationView>>& views) override;
+    void mapViewDidSelectAnnotationView(maps::MapView&,
+                                        const std::shared_ptr<maps::AnnotationView>& view) override;
+    void mapViewDidDeselectAnnotationView(maps::MapView&,
+                                          const std::shared_ptr<maps::AnnotationView>& view) override;
     void mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView&, maps::AnnotationView& view,
                                                             ui::Control& control) override;
-    std::shared_ptr<maps::OverlayView> mapViewViewForOverlay(maps::MapView&,
-                                                             const std::shared_ptr<maps::Overlay>& overlay) override;
+    std::shared_ptr<maps::OverlayView>
+    mapViewViewForOverlay(maps::MapView&, const std::shared_ptr<maps::Overlay>& overlay) override;
 };
 
 // The name of the place a view shows, or "?".

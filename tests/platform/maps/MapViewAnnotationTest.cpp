@@ -126,7 +126,7 @@ TEST_F(MapViewAnnotationTest, TapsSelectAndDeselect) {
 
 TEST_F(MapViewAnnotationTest, AViewMayRefuseToLookDeselected) {
     delegate->makeView = [](maps::MapView&, const std::shared_ptr<maps::Annotation>& annotation) {
-        auto view = std::make_shared<FrozenView>(annotation, "frozen");
+        auto view = fnd::make<FrozenView>(annotation, "frozen");
         view->setFrame({0, 0, 30, 30});
         return view;
     };

@@ -60,8 +60,11 @@ TEST_F(MapViewRegionTest, InvalidRegionsAreRejectedAndTheMapStays) {
     settle();
     delegate->events.clear();
     const maps::MapRect before = map->visibleMapRect();
-    const CoordinateRegion invalid[] = {
-        {{0, 0}, {198, 396}}, {{95, 0}, {1, 1}}, {{0, 0}, {-1, 2}}, {{NAN, 3}, {1, 1}}, {{0, 0}, {1, INFINITY}}};
+    const CoordinateRegion invalid[] = {{{0, 0}, {198, 396}},
+                                        {{95, 0}, {1, 1}},
+                                        {{0, 0}, {-1, 2}},
+                                        {{NAN, 3}, {1, 1}},
+                                        {{0, 0}, {1, INFINITY}}};
     for (const CoordinateRegion& region : invalid) {
         SCOPED_TRACE(maps::InvalidRegionError::describe(region));
         EXPECT_THROW(map->setRegion(region), maps::InvalidRegionError);
@@ -74,7 +77,8 @@ TEST_F(MapViewRegionTest, InvalidRegionsAreRejectedAndTheMapStays) {
     try {
         map->setRegion({{0, 0}, {198, 396}});
     } catch (const maps::InvalidRegionError& error) {
-        EXPECT_STREQ(error.what(), "Invalid Region <center:+0.00000000, +0.00000000 span:+198.00000000, +396.00000000>");
+        EXPECT_STREQ(error.what(),
+                     "Invalid Region <center:+0.00000000, +0.00000000 span:+198.00000000, +396.00000000>");
     }
     settle();
     EXPECT_EQ(map->visibleMapRect(), before);
@@ -128,7 +132,8 @@ TEST_F(MapViewRegionTest, CentringAtZoomLevels) {
         EXPECT_NEAR(map->centerCoordinate().latitude, c.center.latitude, 1e-6);
         EXPECT_NEAR(std::abs(map->centerCoordinate().longitude), std::abs(c.center.longitude), 1e-6);
         const maps::CoordinateSpan span = map->coordinateSpanForZoomLevel(c.center, std::min(c.level, 28.0));
-        EXPECT_EQ(span.longitudeDelta, maps::spanForZoomLevel(c.center, std::min(c.level, 28.0), {320, 568}).longitudeDelta);
+        EXPECT_EQ(span.longitudeDelta,
+                  maps::spanForZoomLevel(c.center, std::min(c.level, 28.0), {320, 568}).longitudeDelta);
     }
 }
 

@@ -49,7 +49,7 @@ protected:
         maps::BaseMapTiles::shared().clearMemory();
         map->setRegion({{54.2, 8.0}, {1, 1}});
         delegate->makeOverlayView = [this](const std::shared_ptr<maps::Overlay>& overlay) {
-            view = std::make_shared<FillView>(overlay);
+            view = fnd::make<FillView>(overlay);
             return view;
         };
     }
@@ -80,7 +80,8 @@ TEST_F(OverlayViewTest, OverlaysAreDrawnOverTheBaseMapAtTheirAlpha) {
     // Half the overlay's red over whatever lies beneath.
     EXPECT_GT(inside.red(), 0.6) << describePixel(*image, 40, 2 * 284);
     EXPECT_LT(inside.green(), outside.green());
-    EXPECT_FALSE(pixelIs(*image, 40, 40, gfx::Color::withRGB255(200, 30, 30), 60)) << describePixel(*image, 40, 40);
+    EXPECT_FALSE(pixelIs(*image, 40, 40, gfx::Color::withRGB255(200, 30, 30), 60))
+        << describePixel(*image, 40, 40);
 
     map->removeOverlay(overlay);
     EXPECT_TRUE(map->overlays().empty());
@@ -104,7 +105,8 @@ TEST_F(OverlayViewTest, AViewThatCannotDrawYetIsAskedAgainAfterSetNeedsDisplay) 
     settle();
     auto after = renderWhenReady();
     EXPECT_GT(view->draws.load(), 0);
-    EXPECT_TRUE(pixelIs(*after, 300, 500, gfx::Color::withRGB255(200, 30, 30), 10)) << describePixel(*after, 300, 500);
+    EXPECT_TRUE(pixelIs(*after, 300, 500, gfx::Color::withRGB255(200, 30, 30), 10))
+        << describePixel(*after, 300, 500);
 }
 
 } // namespace overlay_view_test
