@@ -79,8 +79,8 @@ std::shared_ptr<gfx::Image> markerImage() {
 class MarkerDelegate : public maps::MapViewDelegate {
 public:
     std::shared_ptr<gfx::Image> image = markerImage();
-    std::shared_ptr<maps::AnnotationView> mapViewViewForAnnotation(
-        maps::MapView&, const std::shared_ptr<maps::Annotation>& annotation) override {
+    std::shared_ptr<maps::AnnotationView>
+    mapViewViewForAnnotation(maps::MapView&, const std::shared_ptr<maps::Annotation>& annotation) override {
         auto view = fnd::make<maps::AnnotationView>(annotation, "marker");
         view->setImage(image);
         return view;
@@ -102,14 +102,14 @@ MapScene makeMap() {
     scene.map->setDelegate(scene.delegate);
     const maps::MapPoint center = maps::mapPointForCoordinate({54.2, 8.0});
     const double size = 8192;
-    scene.map->setVisibleMapRect(maps::MapRect::make(center.x - kWidth / 2 * size, center.y - kHeight / 2 * size,
-                                                     kWidth * size, kHeight * size));
+    scene.map->setVisibleMapRect(maps::MapRect::make(
+        center.x - kWidth / 2 * size, center.y - kHeight / 2 * size, kWidth * size, kHeight * size));
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(10, kWidth - 10);
     std::uniform_real_distribution<double> y(10, kHeight - 10);
     for (int i = 0; i < kMarkers; ++i) {
-        scene.map->addAnnotation(
-            std::make_shared<Marker>(scene.map->convertPointToCoordinate({x(random), y(random)}, scene.map.get())));
+        scene.map->addAnnotation(std::make_shared<Marker>(
+            scene.map->convertPointToCoordinate({x(random), y(random)}, scene.map.get())));
     }
     fnd::MainLoop::main().pumpUntil([&] { return scene.map->visibleTilesReady(); }, 120);
     scene.map->layoutIfNeeded();
@@ -135,15 +135,18 @@ public:
         const int zoom = map.tileZoom();
         const double width = maps::TileKey::tileMapWidth(zoom);
         const maps::MapRect visible = map.visibleMapRect();
-        for (long ty = static_cast<long>(std::floor(visible.minY() / width)); ty * width < visible.maxY(); ++ty) {
-            for (long tx = static_cast<long>(std::floor(visible.minX() / width)); tx * width < visible.maxX(); ++tx) {
+        for (long ty = static_cast<long>(std::floor(visible.minY() / width)); ty * width < visible.maxY();
+             ++ty) {
+            for (long tx = static_cast<long>(std::floor(visible.minX() / width)); tx * width < visible.maxX();
+                 ++tx) {
                 const maps::TileKey key{map.mapType(), zoom, tx, ty, kScale};
                 if (auto image = maps::BaseMapTiles::shared().cachedTile(key)) {
                     const gfx::Rect rect = map.rectForMapRect(key.mapRect());
-                    tiles_.push_back({image, {std::round(rect.minX() * kScale) / kScale,
-                                              std::round(rect.minY() * kScale) / kScale,
-                                              std::round(rect.width() * kScale) / kScale,
-                                              std::round(rect.height() * kScale) / kScale}});
+                    tiles_.push_back({image,
+                                      {std::round(rect.minX() * kScale) / kScale,
+                                       std::round(rect.minY() * kScale) / kScale,
+                                       std::round(rect.width() * kScale) / kScale,
+                                       std::round(rect.height() * kScale) / kScale}});
                 }
             }
         }
@@ -273,8 +276,8 @@ bool inputsAreSound() {
         }
     }
     const double share = static_cast<double>(differing) / (static_cast<double>(width) * height * 4);
-    std::printf("%zu tiles, %d markers; the two frames differ in %.3f%% of their channel values\n", bare.tileCount(),
-                kMarkers, share * 100);
+    std::printf("%zu tiles, %d markers; the two frames differ in %.3f%% of their channel values\n",
+                bare.tileCount(), kMarkers, share * 100);
     return share < 0.01;
 }
 
