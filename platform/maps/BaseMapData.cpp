@@ -83,8 +83,9 @@ GeoLayer readShapefile(const std::filesystem::path& path) {
 } // namespace
 
 BaseMapData& BaseMapData::shared() {
-    static BaseMapData data;
-    return data;
+    // Never destroyed: drawing threads may still read it while the process exits.
+    static BaseMapData* data = new BaseMapData;
+    return *data;
 }
 
 std::filesystem::path BaseMapData::dataDirectory() {

@@ -174,7 +174,13 @@ MapView::MapView(fnd::Passkey key, const gfx::Rect& frame)
 
     d_->container = fnd::make<AnnotationContainerView>();
     d_->container->setFrame(bounds());
-    d_->container->setLayoutHandler([this] { updateAnnotationViews(); });
+    // Through the superview, so that a container someone keeps after the map
+    // has gone calls nothing.
+    d_->container->setLayoutHandler([container = d_->container.get()] {
+        if (auto map = std::dynamic_pointer_cast<MapView>(container->superview())) {
+            map->updateAnnotationViews();
+        }
+    });
     addSubview(d_->container);
 
     // The recognizers call back through their view, which is null once this

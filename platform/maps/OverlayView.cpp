@@ -13,8 +13,8 @@ std::string OverlayView::className() const {
 }
 
 void OverlayView::setAlpha(double alpha) {
+    // Applied when the tiles are laid over the map; nothing is drawn again.
     alpha_.store(std::clamp(alpha, 0.0, 1.0));
-    setNeedsDisplay();
 }
 
 gfx::Point OverlayView::pointForMapPoint(const MapPoint& point) const {
