@@ -8,6 +8,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 using fnd::SettingsSuite;
@@ -117,13 +118,11 @@ TEST(SettingsSuiteTest, CorruptFileIsKeptAsideAndSuiteStartsEmpty) {
         velmora::test::TempHome home;
         const auto file = home.path() / "Library" / "Preferences" / "group.com.velmora.json";
         writeFile(file, contents);
-        fnd::Log::captureForTests(true);
-        fnd::Log::clearCaptured();
+        velmora::test::LogCapture logCapture;
 
         const auto suite = SettingsSuite::named(kSuiteName);
 
-        const auto lines = fnd::Log::capturedLines();
-        fnd::Log::captureForTests(false);
+        const auto lines = logCapture.lines();
         EXPECT_TRUE(suite->dictionaryRepresentation().empty());
         EXPECT_FALSE(std::filesystem::exists(file));
         const auto aside = filesStartingWith(file.parent_path(), "group.com.velmora.json.corrupt-");
