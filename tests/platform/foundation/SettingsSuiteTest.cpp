@@ -7,6 +7,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
@@ -18,8 +19,10 @@ namespace {
 
 constexpr const char* kSuiteName = "group.com.velmora";
 
+// In folders such as the application makes them, so that only the file
+// itself is the test's doing.
 void writeFile(const std::filesystem::path& path, std::string_view contents) {
-    std::filesystem::create_directories(path.parent_path());
+    fnd::PrivateFiles::createFolders(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
 }
 
