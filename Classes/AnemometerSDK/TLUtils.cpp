@@ -1,0 +1,158 @@
+#include "Classes/AnemometerSDK/TLUtils.h"
+
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "Classes/AnemometerSDK/AnemometerObservation.h"
+#include "Classes/AnemometerSDK/SensorObservationSummary.h"
+#include "Classes/AnemometerSDK/WindSpeed.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/NSNumber.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/SettingsSuite.h"
+
+namespace {
+
+enum WindMeterSpeedUnit : std::int64_t {
+    kUnitMph = 0,
+    kUnitKnots = 1,
+    kUnitKph = 2,
+    kUnitMps = 3,
+    kUnitBeaufort = 4
+};
+
+std::int64_t windMeterSetting(const char* key) {
+    return KRAPI::userDefaults()->integerForKey(key);
+}
+
+bool usesTrueNorth() {
+    return windMeterSetting(TLUtils::kDeclinationSettingKey) != 0;
+}
+
+bool showsDegrees() {
+    return windMeterSetting(TLUtils::kDirectionSettingKey) != 0;
+}
+
+std::string unitLabelUpperCase(const std::string& text) {
+    std::string upper;
+    icu::UnicodeString::fromUTF8(text).toUpper().toUTF8String(upper);
+    return upper;
+}
+
+std::int64_t wholePart(double number) {
+    return std::isfinite(number) ? static_cast<std::int64_t>(number) : 0;
+}
+
+} // namespace
+
+std::shared_ptr<TLUtils> TLUtils::init() {
+    return std::make_shared<TLUtils>();
+}
+
+std::string TLUtils::windSpeedPerUnitSetting(double metresPerSecond) const {
+    switch (windMeterSetting(kSpeedSettingKey)) {
+    case kUnitMph:
+        return fnd::format("%.1f", WindSpeed::mph(metresPerSecond));
+    case kUnitKnots:
+        return fnd::format("%.1f", WindSpeed::knots(metresPerSecond));
+    case kUnitKph:
+        return fnd::format("%.1f", WindSpeed::kph(metresPerSecond));
+    case kUnitMps:
+        return fnd::format("%.1f", WindSpeed::mps(metresPerSecond));
+    case kUnitBeaufort:
+        return fnd::format("%d", WindSpeed::beaufort(metresPerSecond));
+    default:
+        return "---";
+    }
+}
+
+std::string TLUtils::windUnitsLabel() const {
+    switch (windMeterSetting(kSpeedSettingKey)) {
+    case kUnitKnots:
+        return fnd::LocalizedStrings::localizedString("Knots");
+    case kUnitKph:
+        return fnd::LocalizedStrings::localizedString("Kilometers per hour");
+    case kUnitMps:
+        return fnd::LocalizedStrings::localizedString("Meters per second");
+    case kUnitBeaufort:
+        return fnd::LocalizedStrings::localizedString("Beaufort");
+    default:
+        return fnd::LocalizedStrings::localizedString("Miles per hour");
+    }
+}
+
+std::string TLUtils::windUnitsAbbLabel() const {
+    switch (windMeterSetting(kSpeedSettingKey)) {
+    case kUnitKnots:
+        return fnd::LocalizedStrings::localizedString("kts");
+    case kUnitKph:
+        return fnd::LocalizedStrings::localizedString("kph");
+    case kUnitMps:
+        return fnd::LocalizedStrings::localizedString("mps");
+    case kUnitBeaufort:
+        return unitLabelUpperCase(fnd::LocalizedStrings::localizedString("bft"));
+    default:
+        return fnd::LocalizedStrings::localizedString("mph");
+    }
+}
+
+std::string TLUtils::windDirectionUnitsLabel() const {
+    return fnd::LocalizedStrings::localizedString(usesTrueNorth() ? "True North" : "Magnetic North");
+}
+
+std::string TLUtils::windDirectionUnitsAbbLabel() const {
+    return fnd::LocalizedStrings::localizedString(usesTrueNorth() ? "True" : "Mag");
+}
+
+std::string TLUtils::windDirectionPerUnitSetting(const AnemometerObservation& observation) const {
+    const bool trueNorth = usesTrueNorth();
+    const double direction =
+        (trueNorth ? observation.windDirectionDegreesTrue() : observation.windDirectionDegreesMagnetic())
+            .value_or(0.0);
+    if (wholePart(direction) == -1 || observation.windSpeed().value_or(0.0) == 0.0) {
+        return "---";
+    }
+    if (showsDegrees()) {
+        return fnd::format("%.0f°", direction);
+    }
+    return (trueNorth ? observation.windDirectionStringTrue() : observation.windDirectionStringMagnetic())
+        .value_or(std::string());
+}
+
+std::string TLUtils::windDirectionSummaryPerUnitSetting(const SensorObservationSummary& summary) const {
+    const float reported = summary.report_direction().value_or(0.0f);
+    const float direction = wholePart(reported) >= 0 ? reported
+                                                     : (usesTrueNorth() ? summary.obs_direction_true()
+                                                                        : summary.obs_direction_magnetic())
+                                                           .value_or(0.0f);
+    if (showsDegrees()) {
+        return fnd::format("%.0f°", direction);
+    }
+    return NSNumber::directionString(direction);
+}
+
+std::string TLUtils::latitudeLongitudeFormatted(double latitude, double longitude) const {
+    // The letters carry the hemisphere, so the numbers are magnitudes:
+    // "33.87S", never "-33.87S".
+    const std::string north = fnd::LocalizedStrings::localizedString(latitude < 0 ? "S" : "N");
+    const std::string east = fnd::LocalizedStrings::localizedString(longitude < 0 ? "W" : "E");
+    return fnd::format("%.2f%@, %.2f%@", std::fabs(latitude), north, std::fabs(longitude), east);
+}
+
+float TLUtils::convertWindUnitsToMPS(float value) const {
+    switch (windMeterSetting(kSpeedSettingKey)) {
+    case kUnitMph:
+        return static_cast<float>(value / WindSpeed::kMilesPerHourPerMetrePerSecond);
+    case kUnitKnots:
+        return static_cast<float>(value / WindSpeed::kKnotsPerMetrePerSecond);
+    case kUnitKph:
+        return static_cast<float>(value / WindSpeed::kKilometresPerHourPerMetrePerSecond);
+    case kUnitMps:
+        return value;
+    default:
+        return WindSpeed::metresPerSecondOfBeaufort(value);
+    }
+}
