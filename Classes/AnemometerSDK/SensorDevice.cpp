@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr const char* kSensorLibraryVersion = "1.0";
-constexpr int kFirstSystemWithVendorIdentifier = 6;
+constexpr const char* kSensorDeviceLibraryVersion = "1.0";
+constexpr int kSensorDeviceFirstSystemWithVendorId = 6;
 
 // The phone platform's numbering of interface orientations, which the texts
 // are keyed by.
-long platformOrientationValue(fnd::InterfaceOrientation orientation) {
+long sensorDeviceOrientationValue(fnd::InterfaceOrientation orientation) {
     switch (orientation) {
     case fnd::InterfaceOrientation::Portrait:
         return 1;
@@ -31,7 +31,7 @@ long platformOrientationValue(fnd::InterfaceOrientation orientation) {
     return 0;
 }
 
-long platformBatteryStateValue(fnd::BatteryState state) {
+long sensorDeviceBatteryStateValue(fnd::BatteryState state) {
     switch (state) {
     case fnd::BatteryState::Unplugged:
         return 1;
@@ -54,11 +54,12 @@ SensorDevice::SensorDevice() {
 std::shared_ptr<SensorDevice> SensorDevice::init() {
     auto device = std::make_shared<SensorDevice>();
     device->model_ = platform();
-    device->orientation_ = orientationString(platformOrientationValue(fnd::Device::statusBarOrientation()));
-    device->uniqueIdentifier_ = fnd::Device::systemMajorVersion() >= kFirstSystemWithVendorIdentifier
+    device->orientation_ =
+        orientationString(sensorDeviceOrientationValue(fnd::Device::statusBarOrientation()));
+    device->uniqueIdentifier_ = fnd::Device::systemMajorVersion() >= kSensorDeviceFirstSystemWithVendorId
                                     ? fnd::Device::vendorIdentifier()
                                     : std::string("NOT_AVAILABLE");
-    device->batteryState_ = batteryStateString(platformBatteryStateValue(fnd::Device::batteryState()));
+    device->batteryState_ = batteryStateString(sensorDeviceBatteryStateValue(fnd::Device::batteryState()));
     device->batteryLevel_ = static_cast<double>(fnd::Device::batteryLevel()) * 100.0;
     device->modelHardware_ = hwmodel();
     device->osVersion_ = fnd::Device::systemVersion();
@@ -66,7 +67,7 @@ std::shared_ptr<SensorDevice> SensorDevice::init() {
     device->applicationName_ = fnd::Bundle::infoText("CFBundleName");
     device->applicationVersion_ = fnd::Bundle::shortVersionString();
     device->applicationBuild_ = fnd::Bundle::bundleVersion();
-    device->sensorLibraryVersion_ = kSensorLibraryVersion;
+    device->sensorLibraryVersion_ = kSensorDeviceLibraryVersion;
     return device;
 }
 

@@ -117,11 +117,11 @@ struct SampleSetFigures {
     std::int64_t entries = 0;
 };
 
-float sampleNumber(const fnd::Value& value) {
+float storedSampleNumber(const fnd::Value& value) {
     return static_cast<float>(fnd::doubleValue(value));
 }
 
-std::string sampleText(const fnd::Value& value) {
+std::string storedSampleText(const fnd::Value& value) {
     return fnd::textValue(value).value_or(std::string());
 }
 
@@ -142,28 +142,28 @@ SampleSetFigures figuresOfSampleSet(const SensorObservations& sampleSet) {
             anemometer && anemometer->is_object()) {
             for (const auto& [key, value] : anemometer->items()) {
                 if (key == "windSpeed") {
-                    const float speed = sampleNumber(value);
+                    const float speed = storedSampleNumber(value);
                     sum += speed;
                     ++speeds;
                     figures.highest = std::max(figures.highest, speed);
                     figures.lowest = figures.lowest ? std::min(*figures.lowest, speed) : speed;
                 } else if (key == "windDirectionDegreesTrue") {
-                    figures.trueDirection = sampleNumber(value);
+                    figures.trueDirection = storedSampleNumber(value);
                 } else if (key == "windDirectionDegreesMagnetic") {
-                    figures.magneticDirection = sampleNumber(value);
+                    figures.magneticDirection = storedSampleNumber(value);
                 } else if (key == "timestamp") {
-                    figures.timeText = sampleText(value);
+                    figures.timeText = storedSampleText(value);
                 } else if (key == "timezone") {
-                    figures.zoneText = sampleText(value);
+                    figures.zoneText = storedSampleText(value);
                 }
             }
         }
         if (const auto* location = fnd::member(entry, "deviceLocation"); location && location->is_object()) {
             if (const auto* latitude = fnd::member(*location, "latitude")) {
-                figures.latitude = sampleNumber(*latitude);
+                figures.latitude = storedSampleNumber(*latitude);
             }
             if (const auto* longitude = fnd::member(*location, "longitude")) {
-                figures.longitude = sampleNumber(*longitude);
+                figures.longitude = storedSampleNumber(*longitude);
             }
         }
         ++figures.entries;
@@ -256,11 +256,11 @@ private:
     bool finished_ = false;
 };
 
-std::shared_ptr<fnd::SettingsSuite> observationSettings() {
+std::shared_ptr<fnd::SettingsSuite> observationStoreSettings() {
     return KRAPI::userDefaults();
 }
 
-void removeArchiveFiles(const std::vector<std::string>& fileNames) {
+void removeSampleArchiveFiles(const std::vector<std::string>& fileNames) {
     for (const auto& name : fileNames) {
         const auto path = TLSensorHistory::archivePath(name);
         if (!path) {
@@ -315,7 +315,7 @@ void TLSensorHistory::createDatabase() {
         traceLastError("createDatabase");
         return;
     }
-    const auto settings = observationSettings();
+    const auto settings = observationStoreSettings();
     if (database.tableExists(kObservationTable)) {
         if (settings->integerForKey(kObservationVersionKey) >= kSchemaVersion) {
             transaction.commit();
@@ -538,7 +538,7 @@ bool TLSensorHistory::deleteRowsWithFiles(std::string_view selectSql, std::strin
         }
     }
     // Only once the rows are gone: a row must never point at a removed file.
-    removeArchiveFiles(fileNames);
+    removeSampleArchiveFiles(fileNames);
     traceLastError("delete");
     return true;
 }

@@ -16,24 +16,24 @@
 
 namespace {
 
-enum WindMeterSpeedUnit : std::int64_t {
-    kUnitMph = 0,
-    kUnitKnots = 1,
-    kUnitKph = 2,
-    kUnitMps = 3,
-    kUnitBeaufort = 4
+enum WindMeterSpeedChoice : std::int64_t {
+    kWindMeterMph = 0,
+    kWindMeterKnots = 1,
+    kWindMeterKph = 2,
+    kWindMeterMps = 3,
+    kWindMeterBeaufort = 4
 };
 
-std::int64_t windMeterSetting(const char* key) {
+std::int64_t windMeterUnitSetting(const char* key) {
     return KRAPI::userDefaults()->integerForKey(key);
 }
 
-bool usesTrueNorth() {
-    return windMeterSetting(TLUtils::kDeclinationSettingKey) != 0;
+bool unitsUseTrueNorth() {
+    return windMeterUnitSetting(TLUtils::kDeclinationSettingKey) != 0;
 }
 
-bool showsDegrees() {
-    return windMeterSetting(TLUtils::kDirectionSettingKey) != 0;
+bool unitsShowDegrees() {
+    return windMeterUnitSetting(TLUtils::kDirectionSettingKey) != 0;
 }
 
 std::string unitLabelUpperCase(const std::string& text) {
@@ -42,7 +42,7 @@ std::string unitLabelUpperCase(const std::string& text) {
     return upper;
 }
 
-std::int64_t wholePart(double number) {
+std::int64_t unitsWholePart(double number) {
     return std::isfinite(number) ? static_cast<std::int64_t>(number) : 0;
 }
 
@@ -53,16 +53,16 @@ std::shared_ptr<TLUtils> TLUtils::init() {
 }
 
 std::string TLUtils::windSpeedPerUnitSetting(double metresPerSecond) const {
-    switch (windMeterSetting(kSpeedSettingKey)) {
-    case kUnitMph:
+    switch (windMeterUnitSetting(kSpeedSettingKey)) {
+    case kWindMeterMph:
         return fnd::format("%.1f", WindSpeed::mph(metresPerSecond));
-    case kUnitKnots:
+    case kWindMeterKnots:
         return fnd::format("%.1f", WindSpeed::knots(metresPerSecond));
-    case kUnitKph:
+    case kWindMeterKph:
         return fnd::format("%.1f", WindSpeed::kph(metresPerSecond));
-    case kUnitMps:
+    case kWindMeterMps:
         return fnd::format("%.1f", WindSpeed::mps(metresPerSecond));
-    case kUnitBeaufort:
+    case kWindMeterBeaufort:
         return fnd::format("%d", WindSpeed::beaufort(metresPerSecond));
     default:
         return "---";
@@ -70,14 +70,14 @@ std::string TLUtils::windSpeedPerUnitSetting(double metresPerSecond) const {
 }
 
 std::string TLUtils::windUnitsLabel() const {
-    switch (windMeterSetting(kSpeedSettingKey)) {
-    case kUnitKnots:
+    switch (windMeterUnitSetting(kSpeedSettingKey)) {
+    case kWindMeterKnots:
         return fnd::LocalizedStrings::localizedString("Knots");
-    case kUnitKph:
+    case kWindMeterKph:
         return fnd::LocalizedStrings::localizedString("Kilometers per hour");
-    case kUnitMps:
+    case kWindMeterMps:
         return fnd::LocalizedStrings::localizedString("Meters per second");
-    case kUnitBeaufort:
+    case kWindMeterBeaufort:
         return fnd::LocalizedStrings::localizedString("Beaufort");
     default:
         return fnd::LocalizedStrings::localizedString("Miles per hour");
@@ -85,14 +85,14 @@ std::string TLUtils::windUnitsLabel() const {
 }
 
 std::string TLUtils::windUnitsAbbLabel() const {
-    switch (windMeterSetting(kSpeedSettingKey)) {
-    case kUnitKnots:
+    switch (windMeterUnitSetting(kSpeedSettingKey)) {
+    case kWindMeterKnots:
         return fnd::LocalizedStrings::localizedString("kts");
-    case kUnitKph:
+    case kWindMeterKph:
         return fnd::LocalizedStrings::localizedString("kph");
-    case kUnitMps:
+    case kWindMeterMps:
         return fnd::LocalizedStrings::localizedString("mps");
-    case kUnitBeaufort:
+    case kWindMeterBeaufort:
         return unitLabelUpperCase(fnd::LocalizedStrings::localizedString("bft"));
     default:
         return fnd::LocalizedStrings::localizedString("mph");
@@ -100,22 +100,22 @@ std::string TLUtils::windUnitsAbbLabel() const {
 }
 
 std::string TLUtils::windDirectionUnitsLabel() const {
-    return fnd::LocalizedStrings::localizedString(usesTrueNorth() ? "True North" : "Magnetic North");
+    return fnd::LocalizedStrings::localizedString(unitsUseTrueNorth() ? "True North" : "Magnetic North");
 }
 
 std::string TLUtils::windDirectionUnitsAbbLabel() const {
-    return fnd::LocalizedStrings::localizedString(usesTrueNorth() ? "True" : "Mag");
+    return fnd::LocalizedStrings::localizedString(unitsUseTrueNorth() ? "True" : "Mag");
 }
 
 std::string TLUtils::windDirectionPerUnitSetting(const AnemometerObservation& observation) const {
-    const bool trueNorth = usesTrueNorth();
+    const bool trueNorth = unitsUseTrueNorth();
     const double direction =
         (trueNorth ? observation.windDirectionDegreesTrue() : observation.windDirectionDegreesMagnetic())
             .value_or(0.0);
-    if (wholePart(direction) == -1 || observation.windSpeed().value_or(0.0) == 0.0) {
+    if (unitsWholePart(direction) == -1 || observation.windSpeed().value_or(0.0) == 0.0) {
         return "---";
     }
-    if (showsDegrees()) {
+    if (unitsShowDegrees()) {
         return fnd::format("%.0f°", direction);
     }
     return (trueNorth ? observation.windDirectionStringTrue() : observation.windDirectionStringMagnetic())
@@ -124,11 +124,12 @@ std::string TLUtils::windDirectionPerUnitSetting(const AnemometerObservation& ob
 
 std::string TLUtils::windDirectionSummaryPerUnitSetting(const SensorObservationSummary& summary) const {
     const float reported = summary.report_direction().value_or(0.0f);
-    const float direction = wholePart(reported) >= 0 ? reported
-                                                     : (usesTrueNorth() ? summary.obs_direction_true()
-                                                                        : summary.obs_direction_magnetic())
-                                                           .value_or(0.0f);
-    if (showsDegrees()) {
+    const float direction =
+        unitsWholePart(reported) >= 0
+            ? reported
+            : (unitsUseTrueNorth() ? summary.obs_direction_true() : summary.obs_direction_magnetic())
+                  .value_or(0.0f);
+    if (unitsShowDegrees()) {
         return fnd::format("%.0f°", direction);
     }
     return NSNumber::directionString(direction);
@@ -143,14 +144,14 @@ std::string TLUtils::latitudeLongitudeFormatted(double latitude, double longitud
 }
 
 float TLUtils::convertWindUnitsToMPS(float value) const {
-    switch (windMeterSetting(kSpeedSettingKey)) {
-    case kUnitMph:
+    switch (windMeterUnitSetting(kSpeedSettingKey)) {
+    case kWindMeterMph:
         return static_cast<float>(value / WindSpeed::kMilesPerHourPerMetrePerSecond);
-    case kUnitKnots:
+    case kWindMeterKnots:
         return static_cast<float>(value / WindSpeed::kKnotsPerMetrePerSecond);
-    case kUnitKph:
+    case kWindMeterKph:
         return static_cast<float>(value / WindSpeed::kKilometresPerHourPerMetrePerSecond);
-    case kUnitMps:
+    case kWindMeterMps:
         return value;
     default:
         return WindSpeed::metresPerSecondOfBeaufort(value);
