@@ -434,6 +434,20 @@ TEST_F(TLSensorHistoryTest, StoresOnTwoThreadsWaitForEachOtherAndLoseNoRow) {
     EXPECT_EQ(storedVersion(), 5);
 }
 
+TEST_F(TLSensorHistoryTest, TheDatabaseAndItsJournalAreTheUsersAlone) {
+    using std::filesystem::perms;
+    const auto store = TLSensorHistory::init();
+    const auto ownerOnly = perms::owner_read | perms::owner_write;
+    EXPECT_EQ(std::filesystem::status(databasePath()).permissions(), ownerOnly);
+    EXPECT_TRUE(store->inTransaction([&] {
+        EXPECT_TRUE(store->saveOnsiteReport(0, 1, 1, 0, 0, "", 0, "", ""));
+        const auto journal = databasePath().string() + "-journal";
+        EXPECT_TRUE(std::filesystem::exists(journal));
+        EXPECT_EQ(std::filesystem::status(journal).permissions(), ownerOnly);
+        return true;
+    }));
+}
+
 TEST_F(TLSensorHistoryTest, ATransactionKeepsAllItsSavesOrNone) {
     const auto store = TLSensorHistory::init();
     auto file = openFile();
