@@ -33,6 +33,7 @@ public:
     // Until the loads are over and the script `condition` gives a true
     // value in the page, then until the frame on screen shows the page as
     // it was then. Load-finished does not mean the page's scripts are done.
+    // A condition that throws ends the wait (false, with a console line).
     bool waitUntilReady(const std::string& condition);
     // Until the engine has rendered and the view drawn what the page shows now.
     bool settle();

@@ -9,12 +9,12 @@ namespace web {
 
 // What a script evaluated in a page gave back.
 struct ScriptResult {
-    // False when the script threw, the page went away or the engine is off;
-    // `error` then says why.
+    // False when the script threw, its result cannot leave the page (a node,
+    // a function), the page went away or the engine is off; `error` then
+    // says why.
     bool ok = false;
     // The result in JSON: numbers, texts, flags, arrays and objects as the
-    // page's JSON.stringify gives them; "null" for undefined, null and what
-    // has no JSON form (a function, a node).
+    // page's JSON.stringify gives them; "null" for undefined and null.
     std::string json = "null";
     // The result as the page would print it with String(result); none for
     // undefined and null.

@@ -14,6 +14,8 @@ const char* webErrorDomainName(WebError::Domain domain) {
         return "web process";
     case WebError::Domain::Engine:
         return "engine";
+    case WebError::Domain::BadAddress:
+        return "bad address";
     }
     return "unknown";
 }

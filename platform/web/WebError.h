@@ -17,6 +17,9 @@ struct WebError {
         WebProcess,
         // The engine cannot run in this environment.
         Engine,
+        // Not an address at all (empty, no scheme, malformed); nothing was
+        // asked or started.
+        BadAddress,
     };
 
     Domain domain = Domain::Network;

@@ -200,6 +200,7 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     void notify(std::function<void(WebView&, WebViewDelegate&)> call);
     void decide(WebKitPolicyDecision* decision, NavigationRequest request, bool newWindow);
     void failWithoutEngine(std::string url);
+    void failBadAddress(std::string url);
     void receiveFrame(wpe_fdo_shm_exported_buffer* buffer);
     void acknowledgeFrame();
     void finishLoad();
@@ -368,6 +369,16 @@ void WebView::Page::failWithoutEngine(std::string url) {
             return;
         }
         delegate.webViewDidStartLoad(webView);
+        delegate.webViewDidFailLoadWithError(webView, error);
+    });
+}
+
+void WebView::Page::failBadAddress(std::string url) {
+    WebError error;
+    error.domain = WebError::Domain::BadAddress;
+    error.message = "\"" + url + "\" is not an address";
+    error.failingUrl = std::move(url);
+    notify([error = std::move(error)](WebView& webView, WebViewDelegate& delegate) {
         delegate.webViewDidFailLoadWithError(webView, error);
     });
 }
@@ -642,6 +653,11 @@ std::string WebView::className() const {
 }
 
 void WebView::loadRequest(const std::string& url) {
+    // The engine would show an empty page for these, as if they had loaded.
+    if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) {
+        page_->failBadAddress(url);
+        return;
+    }
     if (!page_->ensureEngine()) {
         page_->failWithoutEngine(url);
         return;

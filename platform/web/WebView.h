@@ -49,7 +49,9 @@ public:
 
     // ---- loading ---------------------------------------------------------------------
     // An address: http, https, file or any scheme the delegate wants to see
-    // (unknown schemes it lets through fail).
+    // (unknown schemes it lets through fail). What is not an absolute
+    // address at all (empty, no scheme) fails at once, with no should-start
+    // or did-start before.
     void loadRequest(const std::string& url);
     void loadFile(const std::filesystem::path& path);
     // `html` as a page at `baseUrl`, against which its relative addresses

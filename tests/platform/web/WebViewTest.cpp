@@ -201,6 +201,8 @@ TEST_F(WebViewTest, ReportsLoadFailures) {
         {"connection refused", refusedAddress, web::WebError::Domain::Network},
         {"missing file", "file:///nonexistent/velmora/page.html", web::WebError::Domain::Network},
         {"unknown scheme let through", "nosuchscheme://page", web::WebError::Domain::Policy},
+        {"not an address", "not an address at all", web::WebError::Domain::BadAddress},
+        {"empty", "", web::WebError::Domain::BadAddress},
         {"engine unable to start", pageUrl("first.html"), web::WebError::Domain::Engine, true},
     };
     for (const Case& c : cases) {
