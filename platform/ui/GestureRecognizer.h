@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/graphics/Point.h"
 
 namespace ui {
@@ -27,7 +28,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 public:
     using Action = std::function<void(GestureRecognizer&)>;
 
-    explicit GestureRecognizer(Action action = {});
+    explicit GestureRecognizer(fnd::Passkey, Action action = {});
     virtual ~GestureRecognizer();
     GestureRecognizer(const GestureRecognizer&) = delete;
     GestureRecognizer& operator=(const GestureRecognizer&) = delete;

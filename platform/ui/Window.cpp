@@ -23,7 +23,7 @@ gfx::Rect Window::screenBounds() {
     return {0, 0, screen.width, screen.height};
 }
 
-Window::Window(const gfx::Rect& frame) : View(frame) {
+Window::Window(fnd::Passkey key, const gfx::Rect& frame) : View(key, frame) {
     setHidden(true);
     setBackgroundColor(gfx::Color::blackColor());
 }
@@ -250,7 +250,7 @@ void Window::showPanel(const std::shared_ptr<AlertPanel>& panel) {
         return;
     }
     if (!dimmingView_) {
-        dimmingView_ = std::make_shared<View>(bounds());
+        dimmingView_ = fnd::make<View>(bounds());
         dimmingView_->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
         dimmingView_->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     }

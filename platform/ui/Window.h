@@ -21,7 +21,7 @@ public:
     // The screen's bounds in the interface's orientation (fnd::Device).
     static gfx::Rect screenBounds();
 
-    explicit Window(const gfx::Rect& frame = screenBounds());
+    explicit Window(fnd::Passkey, const gfx::Rect& frame = screenBounds());
     ~Window() override;
 
     std::string className() const override;
