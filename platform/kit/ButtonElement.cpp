@@ -5,14 +5,14 @@
 
 namespace kit {
 
-ButtonElement::ButtonElement(std::string title) : LabelElement(std::move(title)) {}
+ButtonElement::ButtonElement(fnd::Passkey key, std::string title) : LabelElement(key, std::move(title)) {}
 
 std::string ButtonElement::className() const {
     return "ButtonElement";
 }
 
 std::shared_ptr<FormCell> ButtonElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Default);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Default);
     prepareCell(*cell);
     cell->textLabel()->setText(title());
     cell->textLabel()->setTextAlignment(gfx::TextAlignment::Center);

@@ -11,7 +11,7 @@ namespace kit {
 // controller action run on a tap.
 class ButtonElement : public LabelElement {
 public:
-    explicit ButtonElement(std::string title = {});
+    explicit ButtonElement(fnd::Passkey key, std::string title = {});
 
     std::string className() const override;
 

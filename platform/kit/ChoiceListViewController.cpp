@@ -10,8 +10,8 @@
 
 namespace kit {
 
-ChoiceListViewController::ChoiceListViewController(std::shared_ptr<RadioElement> element)
-    : element_(std::move(element)) {
+ChoiceListViewController::ChoiceListViewController(fnd::Passkey key, std::shared_ptr<RadioElement> element)
+    : ui::ViewController(key), element_(std::move(element)) {
     if (element_) {
         setTitle(element_->title());
     }
@@ -26,7 +26,7 @@ std::string ChoiceListViewController::className() const {
 void ChoiceListViewController::loadView() {
     ui::ViewController::loadView();
     const auto& container = view();
-    tableView_ = std::make_shared<ui::TableView>(container->bounds(), ui::TableViewStyle::Grouped);
+    tableView_ = fnd::make<ui::TableView>(container->bounds(), ui::TableViewStyle::Grouped);
     tableView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
                                     ui::AutoresizingMask::FlexibleHeight);
     if (const auto self = std::static_pointer_cast<ChoiceListViewController>(weak_from_this().lock())) {
@@ -49,7 +49,7 @@ long ChoiceListViewController::tableViewNumberOfRowsInSection(ui::TableView&, lo
 
 std::shared_ptr<ui::TableViewCell>
 ChoiceListViewController::tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default);
+    auto cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default);
     if (!element_ || indexPath.row >= static_cast<long>(element_->items().size())) {
         return cell;
     }

@@ -20,7 +20,7 @@ class ChoiceListViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {
 public:
-    explicit ChoiceListViewController(std::shared_ptr<RadioElement> element);
+    explicit ChoiceListViewController(fnd::Passkey key, std::shared_ptr<RadioElement> element);
     ~ChoiceListViewController() override;
 
     std::string className() const override;

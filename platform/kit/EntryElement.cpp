@@ -24,8 +24,9 @@ FormCell* cellOfField(ui::TextField& field) {
 
 } // namespace
 
-EntryElement::EntryElement(std::string title, std::string labelValue, std::string placeholder)
-    : LabelElement(std::move(title), std::move(labelValue)), placeholder_(std::move(placeholder)) {}
+EntryElement::EntryElement(fnd::Passkey key, std::string title, std::string labelValue,
+                           std::string placeholder)
+    : LabelElement(key, std::move(title), std::move(labelValue)), placeholder_(std::move(placeholder)) {}
 
 std::string EntryElement::className() const {
     return "EntryElement";
@@ -36,10 +37,10 @@ fnd::Value EntryElement::value() const {
 }
 
 std::shared_ptr<FormCell> EntryElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Default);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Default);
     prepareCell(*cell);
     cell->textLabel()->setText(title());
-    auto field = std::make_shared<ui::TextField>();
+    auto field = fnd::make<ui::TextField>();
     field->setText(text_);
     field->setPlaceholder(placeholder_);
     field->setSecureTextEntry(secure_);

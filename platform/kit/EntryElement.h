@@ -18,7 +18,8 @@ class EntryElementDelegate;
 // shown.
 class EntryElement : public LabelElement, public ui::TextFieldDelegate {
 public:
-    explicit EntryElement(std::string title = {}, std::string labelValue = {}, std::string placeholder = {});
+    explicit EntryElement(fnd::Passkey key, std::string title = {}, std::string labelValue = {},
+                          std::string placeholder = {});
 
     std::string className() const override;
 

@@ -25,7 +25,7 @@ void detachControl(const std::shared_ptr<ui::View>& control) {
 
 } // namespace
 
-FormCell::FormCell(ui::TableViewCellStyle style) : ui::TableViewCell(style) {}
+FormCell::FormCell(fnd::Passkey key, ui::TableViewCellStyle style) : ui::TableViewCell(key, style) {}
 
 FormCell::~FormCell() = default;
 

@@ -22,7 +22,7 @@ class FormElement;
 // labels right by whole levels.
 class FormCell : public ui::TableViewCell {
 public:
-    explicit FormCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Value1);
+    explicit FormCell(fnd::Passkey key, ui::TableViewCellStyle style = ui::TableViewCellStyle::Value1);
     ~FormCell() override;
 
     std::string className() const override;

@@ -11,7 +11,7 @@
 
 namespace kit {
 
-FormElement::FormElement() = default;
+FormElement::FormElement(fnd::Passkey) {}
 FormElement::~FormElement() = default;
 
 std::string FormElement::className() const {
@@ -32,7 +32,7 @@ fnd::Value FormElement::value() const {
 }
 
 std::shared_ptr<FormCell> FormElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Default);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Default);
     prepareCell(*cell);
     return cell;
 }

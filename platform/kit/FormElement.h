@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/foundation/Value.h"
 
 namespace ui {
@@ -45,7 +46,7 @@ class FormElement : public std::enable_shared_from_this<FormElement> {
 public:
     using Handler = std::function<void(FormElement&)>;
 
-    FormElement();
+    explicit FormElement(fnd::Passkey key);
     virtual ~FormElement();
     FormElement(const FormElement&) = delete;
     FormElement& operator=(const FormElement&) = delete;

@@ -9,7 +9,8 @@
 
 namespace kit {
 
-FormRoot::FormRoot(std::string title, bool grouped) : title_(std::move(title)), grouped_(grouped) {}
+FormRoot::FormRoot(fnd::Passkey, std::string title, bool grouped)
+    : title_(std::move(title)), grouped_(grouped) {}
 
 FormRoot::~FormRoot() = default;
 

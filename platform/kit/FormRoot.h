@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/foundation/Value.h"
 #include "platform/kit/FormAppearance.h"
 #include "platform/ui/IndexPath.h"
@@ -20,7 +21,7 @@ class FormViewController;
 // reach the controller showing them.
 class FormRoot : public std::enable_shared_from_this<FormRoot> {
 public:
-    explicit FormRoot(std::string title = {}, bool grouped = false);
+    explicit FormRoot(fnd::Passkey key, std::string title = {}, bool grouped = false);
     ~FormRoot();
     FormRoot(const FormRoot&) = delete;
     FormRoot& operator=(const FormRoot&) = delete;

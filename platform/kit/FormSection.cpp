@@ -6,7 +6,7 @@
 
 namespace kit {
 
-FormSection::FormSection(std::string title, std::string footer)
+FormSection::FormSection(fnd::Passkey, std::string title, std::string footer)
     : title_(std::move(title)), footer_(std::move(footer)) {}
 
 FormSection::~FormSection() = default;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Passkey.h"
+
 namespace ui {
 class View;
 }
@@ -18,7 +20,7 @@ class FormRoot;
 // section, and hidden elements in it, leave the table at the next reload.
 class FormSection : public std::enable_shared_from_this<FormSection> {
 public:
-    explicit FormSection(std::string title = {}, std::string footer = {});
+    explicit FormSection(fnd::Passkey key, std::string title = {}, std::string footer = {});
     ~FormSection();
     FormSection(const FormSection&) = delete;
     FormSection& operator=(const FormSection&) = delete;

@@ -33,7 +33,8 @@ ui::TableViewStyle tableStyleFor(const std::shared_ptr<FormRoot>& root) {
 
 } // namespace
 
-FormViewController::FormViewController(std::shared_ptr<FormRoot> root) : root_(std::move(root)) {
+FormViewController::FormViewController(fnd::Passkey key, std::shared_ptr<FormRoot> root)
+    : ui::ViewController(key), root_(std::move(root)) {
     if (root_) {
         setTitle(root_->title());
     }
@@ -84,7 +85,7 @@ void FormViewController::makeTable() {
         tableView_->removeFromSuperview();
     }
     const auto& container = view();
-    tableView_ = std::make_shared<ui::TableView>(container->bounds(), tableStyleFor(root_));
+    tableView_ = fnd::make<ui::TableView>(container->bounds(), tableStyleFor(root_));
     tableView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
                                     ui::AutoresizingMask::FlexibleHeight);
     if (const auto self = sharedSelf()) {
@@ -157,11 +158,11 @@ void FormViewController::showChoicesForElement(const std::shared_ptr<RadioElemen
     if (!element) {
         return;
     }
-    auto list = std::make_shared<ChoiceListViewController>(element);
+    auto list = fnd::make<ChoiceListViewController>(element);
     if (const auto navigation = navigationController()) {
         navigation->pushViewController(list, true);
     } else {
-        presentViewController(std::make_shared<ui::NavigationController>(list), true);
+        presentViewController(fnd::make<ui::NavigationController>(list), true);
     }
 }
 
@@ -232,7 +233,7 @@ std::shared_ptr<ui::TableViewCell>
 FormViewController::tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     const auto element = root_ ? root_->visibleElementAt(indexPath) : nullptr;
     std::shared_ptr<FormCell> cell = element ? element->makeCell(*this) : nullptr;
-    return cell ? cell : std::make_shared<FormCell>();
+    return cell ? cell : fnd::make<FormCell>();
 }
 
 std::optional<std::string> FormViewController::tableViewTitleForHeaderInSection(ui::TableView&,

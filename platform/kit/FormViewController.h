@@ -37,7 +37,7 @@ class FormViewController : public ui::ViewController,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate {
 public:
-    explicit FormViewController(std::shared_ptr<FormRoot> root = nullptr);
+    explicit FormViewController(fnd::Passkey key, std::shared_ptr<FormRoot> root = nullptr);
     ~FormViewController() override;
 
     std::string className() const override;

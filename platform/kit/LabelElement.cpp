@@ -5,15 +5,15 @@
 
 namespace kit {
 
-LabelElement::LabelElement(std::string title, std::string labelValue)
-    : title_(std::move(title)), labelValue_(std::move(labelValue)) {}
+LabelElement::LabelElement(fnd::Passkey key, std::string title, std::string labelValue)
+    : FormElement(key), title_(std::move(title)), labelValue_(std::move(labelValue)) {}
 
 std::string LabelElement::className() const {
     return "LabelElement";
 }
 
 std::shared_ptr<FormCell> LabelElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Value1);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Value1);
     prepareCell(*cell);
     cell->textLabel()->setText(title_);
     cell->detailTextLabel()->setText(labelValue_);

@@ -11,7 +11,7 @@ namespace kit {
 // have a title.
 class LabelElement : public FormElement {
 public:
-    explicit LabelElement(std::string title = {}, std::string labelValue = {});
+    explicit LabelElement(fnd::Passkey key, std::string title = {}, std::string labelValue = {});
 
     std::string className() const override;
 

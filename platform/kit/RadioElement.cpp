@@ -8,8 +8,8 @@
 
 namespace kit {
 
-RadioElement::RadioElement(std::vector<std::string> items, long selected, std::string title)
-    : EntryElement(std::move(title)), items_(std::move(items)) {
+RadioElement::RadioElement(fnd::Passkey key, std::vector<std::string> items, long selected, std::string title)
+    : EntryElement(key, std::move(title)), items_(std::move(items)) {
     setSelected(selected);
 }
 
@@ -40,7 +40,7 @@ fnd::Value RadioElement::value() const {
 }
 
 std::shared_ptr<FormCell> RadioElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Value1);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Value1);
     prepareCell(*cell);
     cell->textLabel()->setText(title());
     cell->detailTextLabel()->setText(selectedItem());

@@ -15,7 +15,7 @@ namespace kit {
 // no text field.
 class RadioElement : public EntryElement {
 public:
-    explicit RadioElement(std::vector<std::string> items = {}, long selected = kNoSelection,
+    explicit RadioElement(fnd::Passkey key, std::vector<std::string> items = {}, long selected = kNoSelection,
                           std::string title = {});
 
     std::string className() const override;

@@ -5,17 +5,18 @@
 
 namespace kit {
 
-SegmentedElement::SegmentedElement(std::vector<std::string> items, long selected, std::string title)
-    : RadioElement(std::move(items), selected, std::move(title)) {}
+SegmentedElement::SegmentedElement(fnd::Passkey key, std::vector<std::string> items, long selected,
+                                   std::string title)
+    : RadioElement(key, std::move(items), selected, std::move(title)) {}
 
 std::string SegmentedElement::className() const {
     return "SegmentedElement";
 }
 
 std::shared_ptr<FormCell> SegmentedElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Default);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Default);
     prepareCell(*cell);
-    auto control = std::make_shared<ui::SegmentedControl>(items());
+    auto control = fnd::make<ui::SegmentedControl>(items());
     control->setSelectedSegmentIndex(selected());
     control->setEnabled(isEnabled());
     control->addTarget(

@@ -12,8 +12,8 @@ namespace kit {
 // hooks see it.
 class SegmentedElement : public RadioElement {
 public:
-    explicit SegmentedElement(std::vector<std::string> items = {}, long selected = kNoSelection,
-                              std::string title = {});
+    explicit SegmentedElement(fnd::Passkey key, std::vector<std::string> items = {},
+                              long selected = kNoSelection, std::string title = {});
 
     std::string className() const override;
 

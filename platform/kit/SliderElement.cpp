@@ -10,8 +10,9 @@
 
 namespace kit {
 
-SliderElement::SliderElement(double value, double minimum, double maximum, std::string title)
-    : LabelElement(std::move(title)), value_(value), minimum_(std::min(minimum, maximum)),
+SliderElement::SliderElement(fnd::Passkey key, double value, double minimum, double maximum,
+                             std::string title)
+    : LabelElement(key, std::move(title)), value_(value), minimum_(std::min(minimum, maximum)),
       maximum_(std::max(minimum, maximum)) {
     setFloatValue(value);
 }
@@ -41,10 +42,10 @@ fnd::Value SliderElement::value() const {
 }
 
 std::shared_ptr<FormCell> SliderElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Default);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Default);
     prepareCell(*cell);
     cell->textLabel()->setText(title());
-    auto slider = std::make_shared<ui::Slider>();
+    auto slider = fnd::make<ui::Slider>();
     slider->setMinimumValue(minimum_);
     slider->setMaximumValue(maximum_);
     slider->setValue(value_);

@@ -10,7 +10,7 @@ namespace kit {
 // A value in a range, set with a slider (beside the title when there is one).
 class SliderElement : public LabelElement {
 public:
-    explicit SliderElement(double value = 0.5, double minimum = 0, double maximum = 1,
+    explicit SliderElement(fnd::Passkey key, double value = 0.5, double minimum = 0, double maximum = 1,
                            std::string title = {});
 
     std::string className() const override;

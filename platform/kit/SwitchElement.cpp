@@ -8,7 +8,8 @@
 
 namespace kit {
 
-SwitchElement::SwitchElement(std::string title, bool on) : LabelElement(std::move(title)), on_(on) {}
+SwitchElement::SwitchElement(fnd::Passkey key, std::string title, bool on)
+    : LabelElement(key, std::move(title)), on_(on) {}
 
 std::string SwitchElement::className() const {
     return "SwitchElement";
@@ -19,10 +20,10 @@ fnd::Value SwitchElement::value() const {
 }
 
 std::shared_ptr<FormCell> SwitchElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Default);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Default);
     prepareCell(*cell);
     cell->textLabel()->setText(title());
-    auto control = std::make_shared<ui::Switch>();
+    auto control = fnd::make<ui::Switch>();
     control->setOn(on_);
     control->setEnabled(isEnabled());
     control->addTarget(

@@ -10,7 +10,7 @@ namespace kit {
 // A title with an on/off switch.
 class SwitchElement : public LabelElement {
 public:
-    explicit SwitchElement(std::string title = {}, bool on = false);
+    explicit SwitchElement(fnd::Passkey key, std::string title = {}, bool on = false);
 
     std::string className() const override;
 

@@ -9,7 +9,7 @@
 
 namespace kit {
 
-TextElement::TextElement(std::string text) : text_(std::move(text)) {}
+TextElement::TextElement(fnd::Passkey key, std::string text) : FormElement(key), text_(std::move(text)) {}
 
 std::string TextElement::className() const {
     return "TextElement";
@@ -25,7 +25,7 @@ double TextElement::heightForWidth(double width) const {
 }
 
 std::shared_ptr<FormCell> TextElement::makeCell(FormViewController&) {
-    auto cell = std::make_shared<FormCell>(ui::TableViewCellStyle::Default);
+    auto cell = fnd::make<FormCell>(ui::TableViewCellStyle::Default);
     prepareCell(*cell);
     const auto label = cell->textLabel();
     label->setText(text_);

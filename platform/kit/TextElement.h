@@ -12,7 +12,7 @@ namespace kit {
 // needs; the row grows with it.
 class TextElement : public FormElement {
 public:
-    explicit TextElement(std::string text = {});
+    explicit TextElement(fnd::Passkey key, std::string text = {});
 
     std::string className() const override;
 

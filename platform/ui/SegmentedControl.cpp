@@ -15,8 +15,8 @@ constexpr double kSegmentHorizontalPadding = 12;
 
 } // namespace
 
-SegmentedControl::SegmentedControl(std::vector<std::string> titles, const gfx::Rect& frame)
-    : Control(frame), titles_(std::move(titles)) {
+SegmentedControl::SegmentedControl(fnd::Passkey key, std::vector<std::string> titles, const gfx::Rect& frame)
+    : Control(key, frame), titles_(std::move(titles)) {
     setBackgroundColor(gfx::Color::clearColor());
     setOpaque(false);
 }

@@ -16,7 +16,8 @@ namespace ui {
 // Segments share the width equally.
 class SegmentedControl : public Control {
 public:
-    explicit SegmentedControl(std::vector<std::string> titles = {}, const gfx::Rect& frame = {});
+    explicit SegmentedControl(fnd::Passkey key, std::vector<std::string> titles = {},
+                              const gfx::Rect& frame = {});
 
     std::string className() const override;
 

@@ -156,6 +156,8 @@ ScriptResult scriptResultOf(WebKitJavascriptResult* javascript, GError* error) {
 // pointer (their connections end before it goes); main-loop tasks hold it
 // weakly.
 struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
+    explicit Page(fnd::Passkey) {}
+
     WebView* owner = nullptr;
     bool engineTried = false;
     WebKitWebView* view = nullptr;
@@ -275,6 +277,9 @@ bool WebView::Page::ensureEngine() {
     wpe_view_backend_add_activity_state(wpeBackend, wpe_view_activity_state_visible |
                                                         wpe_view_activity_state_focused |
                                                         wpe_view_activity_state_in_window);
+    // A finger's drag moves the page at once; an animated wheel scroll would
+    // trail behind it.
+    webkit_settings_set_enable_smooth_scrolling(webkit_web_view_get_settings(view), FALSE);
     // The view paints its own background where the page has none.
     WebKitColor transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
@@ -635,7 +640,7 @@ void WebView::Page::key(uint32_t keysym) {
 
 // ---- WebView ------------------------------------------------------------------------------------
 
-WebView::WebView(const gfx::Rect& frame) : ui::View(frame), page_(std::make_shared<Page>()) {
+WebView::WebView(fnd::Passkey key, const gfx::Rect& frame) : ui::View(key, frame), page_(fnd::make<Page>()) {
     page_->owner = this;
     page_->deviceScale = fnd::Device::scale();
     page_->width = std::max(1, static_cast<int>(std::lround(bounds().width())));
@@ -905,8 +910,10 @@ void WebView::touchesMoved(const ui::Touch& touch) {
         event.base.time = inputTime();
         event.base.x = static_cast<int>(std::lround(point.x * page_->deviceScale));
         event.base.y = static_cast<int>(std::lround(point.y * page_->deviceScale));
-        event.x_axis = point.x - touchLast_.x;
-        event.y_axis = point.y - touchLast_.y;
+        // In device pixels, like the positions, so that the page follows the
+        // finger point for point.
+        event.x_axis = (point.x - touchLast_.x) * page_->deviceScale;
+        event.y_axis = (point.y - touchLast_.y) * page_->deviceScale;
         wpe_view_backend_dispatch_axis_event(page_->backend(), &event.base);
         page_->wake();
     }

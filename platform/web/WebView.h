@@ -38,7 +38,7 @@ enum class WebKey { Return, Backspace, Tab, Escape, Left, Right, Up, Down };
 // Main thread only.
 class WebView : public ui::View {
 public:
-    explicit WebView(const gfx::Rect& frame = {});
+    explicit WebView(fnd::Passkey key, const gfx::Rect& frame = {});
     ~WebView() override;
 
     std::string className() const override;

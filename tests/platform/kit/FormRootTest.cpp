@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/kit/ButtonElement.h"
 #include "platform/kit/EntryElement.h"
 #include "platform/kit/FormRoot.h"
@@ -22,22 +23,20 @@ template <class E> std::shared_ptr<E> keyed(std::shared_ptr<E> element, const st
 class FormRootTest : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::make_shared<kit::FormRoot>("Settings", true);
-        first_ = std::make_shared<kit::FormSection>("Layers");
+        root_ = fnd::make<kit::FormRoot>("Settings", true);
+        first_ = fnd::make<kit::FormSection>("Layers");
         first_->setKey("layers");
-        second_ = std::make_shared<kit::FormSection>();
+        second_ = fnd::make<kit::FormSection>();
         second_->setKey("contact");
         root_->addSection(first_);
         root_->addSection(second_);
-        first_->addElement(keyed(std::make_shared<kit::SwitchElement>("Radar", true), "radar"));
-        first_->addElement(keyed(std::make_shared<kit::SliderElement>(0.25, 0, 1, "Opacity"), "opacity"));
+        first_->addElement(keyed(fnd::make<kit::SwitchElement>("Radar", true), "radar"));
+        first_->addElement(keyed(fnd::make<kit::SliderElement>(0.25, 0, 1, "Opacity"), "opacity"));
         first_->addElement(keyed(
-            std::make_shared<kit::RadioElement>(std::vector<std::string>{"Street", "Satellite"}, 1, "Map"),
-            "map"));
-        second_->addElement(
-            keyed(std::make_shared<kit::EntryElement>("Email", "Enter Email Address"), "email"));
-        second_->addElement(keyed(std::make_shared<kit::ButtonElement>("Submit"), "submit"));
-        second_->addElement(std::make_shared<kit::TextElement>("Read me"));
+            fnd::make<kit::RadioElement>(std::vector<std::string>{"Street", "Satellite"}, 1, "Map"), "map"));
+        second_->addElement(keyed(fnd::make<kit::EntryElement>("Email", "Enter Email Address"), "email"));
+        second_->addElement(keyed(fnd::make<kit::ButtonElement>("Submit"), "submit"));
+        second_->addElement(fnd::make<kit::TextElement>("Read me"));
     }
 
     std::shared_ptr<kit::FormRoot> root_;
@@ -105,8 +104,8 @@ TEST_F(FormRootTest, ChoicesKeepTheirSelectionOnlyWhileItIsAnItem) {
     map->setItems({"Street"});
     EXPECT_EQ(map->selected(), kit::RadioElement::kNoSelection);
 
-    kit::SegmentedElement mode({"Observation", "Forecast"}, 2);
-    EXPECT_EQ(mode.selected(), kit::RadioElement::kNoSelection);
+    const auto mode = fnd::make<kit::SegmentedElement>(std::vector<std::string>{"Observation", "Forecast"}, 2);
+    EXPECT_EQ(mode->selected(), kit::RadioElement::kNoSelection);
 }
 
 TEST_F(FormRootTest, ElementsAndSectionsMoveRatherThanBelongTwice) {
@@ -116,7 +115,7 @@ TEST_F(FormRootTest, ElementsAndSectionsMoveRatherThanBelongTwice) {
     EXPECT_EQ(first_->elements().size(), 2u);
     EXPECT_EQ(second_->elements().front(), radar);
 
-    auto other = std::make_shared<kit::FormRoot>("Other");
+    auto other = fnd::make<kit::FormRoot>("Other");
     other->addSection(first_);
     EXPECT_EQ(root_->sections().size(), 1u);
     EXPECT_EQ(first_->root(), other);

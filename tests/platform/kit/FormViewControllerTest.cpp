@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ButtonElement.h"
 #include "platform/kit/ChoiceListViewController.h"
@@ -76,7 +77,7 @@ public:
     void sectionHeaderWillAppearForSection(kit::FormSection& section, long index) override {
         events.push_back("header " + std::to_string(index));
         if (index == 0) {
-            auto header = std::make_shared<ui::View>(gfx::Rect(0, 0, 320, 30));
+            auto header = fnd::make<ui::View>(gfx::Rect(0, 0, 320, 30));
             header->setBackgroundColor(Color::magentaColor());
             section.setHeaderView(header);
         }
@@ -93,35 +94,33 @@ class FormViewControllerTest : public velmora::test::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        root_ = std::make_shared<kit::FormRoot>("Customize");
-        auto layers = std::make_shared<kit::FormSection>("Layers");
+        root_ = fnd::make<kit::FormRoot>("Customize");
+        auto layers = fnd::make<kit::FormSection>("Layers");
         layers->setKey("layers");
-        auto contact = std::make_shared<kit::FormSection>("Contact");
+        auto contact = fnd::make<kit::FormSection>("Contact");
         root_->addSection(layers);
         root_->addSection(contact);
 
-        radar_ = add(layers, std::make_shared<kit::SwitchElement>("Radar", false), "radar");
-        opacity_ = add(layers, std::make_shared<kit::SliderElement>(0.5, 0, 1, "Opacity"), "opacity");
+        radar_ = add(layers, fnd::make<kit::SwitchElement>("Radar", false), "radar");
+        opacity_ = add(layers, fnd::make<kit::SliderElement>(0.5, 0, 1, "Opacity"), "opacity");
         mapType_ = add(layers,
-                       std::make_shared<kit::RadioElement>(
-                           std::vector<std::string>{"Street", "Satellite", "Hybrid"}, 0, "Map Type"),
+                       fnd::make<kit::RadioElement>(std::vector<std::string>{"Street", "Satellite", "Hybrid"},
+                                                    0, "Map Type"),
                        "mapType");
         duration_ = add(
             layers,
-            std::make_shared<kit::RadioElement>(
+            fnd::make<kit::RadioElement>(
                 std::vector<std::string>{"Last 72 Hours", "Last 48 Hours", "Last 24 Hours"}, 0, "Duration"),
             "duration");
-        mode_ = add(
-            layers,
-            std::make_shared<kit::SegmentedElement>(std::vector<std::string>{"Observation", "Forecast"}, 0),
-            "mode");
-        email_ = add(contact, std::make_shared<kit::EntryElement>("Email", "Enter Email Address"), "email");
-        submit_ = add(contact, std::make_shared<kit::ButtonElement>("Submit"), "submit");
+        mode_ = add(layers,
+                    fnd::make<kit::SegmentedElement>(std::vector<std::string>{"Observation", "Forecast"}, 0),
+                    "mode");
+        email_ = add(contact, fnd::make<kit::EntryElement>("Email", "Enter Email Address"), "email");
+        submit_ = add(contact, fnd::make<kit::ButtonElement>("Submit"), "submit");
         submit_->setControllerAction("submitAction:");
-        add(contact,
-            std::make_shared<kit::TextElement>("Tap any spot on the map to view details about that spot."),
+        add(contact, fnd::make<kit::TextElement>("Tap any spot on the map to view details about that spot."),
             "");
-        add(contact, std::make_shared<kit::LabelElement>("Version", "1.0"), "");
+        add(contact, fnd::make<kit::LabelElement>("Version", "1.0"), "");
 
         radar_->setOnValueChanged(
             [this](kit::SwitchElement& e) { log("radar " + std::to_string(e.boolValue())); });
@@ -133,8 +132,8 @@ protected:
         email_->setOnValueChanged([this](kit::EntryElement& e) { log("email " + e.text()); });
         submit_->setOnSelected([this](kit::ButtonElement& e) { log("tapped " + e.title()); });
 
-        controller_ = std::make_shared<SubmittingFormController>(root_);
-        navigation_ = std::make_shared<ui::NavigationController>(controller_);
+        controller_ = fnd::make<SubmittingFormController>(root_);
+        navigation_ = fnd::make<ui::NavigationController>(controller_);
         window_ = showWindow(navigation_);
     }
 
@@ -399,10 +398,10 @@ TEST_F(FormViewControllerTest, TableMakesRoomForTheKeyboardWhenAsked) {
 }
 
 TEST_F(FormViewControllerTest, ANewRootReplacesTheForm) {
-    auto other = std::make_shared<kit::FormRoot>("Options", true);
-    auto section = std::make_shared<kit::FormSection>();
+    auto other = fnd::make<kit::FormRoot>("Options", true);
+    auto section = fnd::make<kit::FormSection>();
     other->addSection(section);
-    section->addElement(std::make_shared<kit::TextElement>("Nothing to set here."));
+    section->addElement(fnd::make<kit::TextElement>("Nothing to set here."));
     controller_->setRoot(other);
     window_->layoutIfNeeded();
 
@@ -418,17 +417,16 @@ TEST_F(FormViewControllerTest, HandlersHoldTheirScreenAndRowsWeakly) {
     std::weak_ptr<kit::FormRoot> weakRoot;
     std::weak_ptr<SubmittingFormController> weakScreen;
     {
-        auto root = std::make_shared<kit::FormRoot>("Form");
-        auto section = std::make_shared<kit::FormSection>();
+        auto root = fnd::make<kit::FormRoot>("Form");
+        auto section = fnd::make<kit::FormSection>();
         root->addSection(section);
-        auto model = std::make_shared<kit::RadioElement>(std::vector<std::string>{"A", "B"}, 0, "Model");
-        auto parameter =
-            std::make_shared<kit::RadioElement>(std::vector<std::string>{"Wind"}, 0, "Parameter");
-        auto send = std::make_shared<kit::ButtonElement>("Send");
+        auto model = fnd::make<kit::RadioElement>(std::vector<std::string>{"A", "B"}, 0, "Model");
+        auto parameter = fnd::make<kit::RadioElement>(std::vector<std::string>{"Wind"}, 0, "Parameter");
+        auto send = fnd::make<kit::ButtonElement>("Send");
         section->addElement(model);
         section->addElement(parameter);
         section->addElement(send);
-        auto screen = std::make_shared<SubmittingFormController>(root);
+        auto screen = fnd::make<SubmittingFormController>(root);
         // A handler that reaches a neighbouring row and the screen, weakly.
         parameter->setOnValueChanged(
             [weakModel = std::weak_ptr<kit::RadioElement>(model),

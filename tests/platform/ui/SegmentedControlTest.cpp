@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         window_ = showWindow();
-        control_ = std::make_shared<SegmentedControl>(
-            std::vector<std::string>{"Observation", "Forecast", "Tides"}, Rect(10, 100, 300, 30));
+        control_ = fnd::make<SegmentedControl>(std::vector<std::string>{"Observation", "Forecast", "Tides"},
+                                               Rect(10, 100, 300, 30));
         window_->addSubview(control_);
         control_->addTarget([this](ui::Control&) { sent_.push_back(control_->selectedSegmentIndex()); },
                             ui::ControlEvent::ValueChanged);

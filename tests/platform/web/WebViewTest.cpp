@@ -6,6 +6,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Passkey.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Renderer.h"
@@ -66,7 +67,7 @@ protected:
         UiTest::SetUp();
         standin_ = std::make_unique<velmora::test::StandinServer>();
         window_ = showWindow();
-        view_ = std::make_shared<web::WebView>(gfx::Rect(0, 0, 320, 480));
+        view_ = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
         window_->addSubview(view_);
         delegate_ = std::make_shared<RecordingDelegate>();
         view_->setDelegate(delegate_);
@@ -85,11 +86,13 @@ protected:
         return standin_->server().baseAddress() + "pages/test/" + name;
     }
 
-    // Loads a page of the stand-in and waits for its outcome.
+    // Loads a page of the stand-in and waits until it is on screen, as a
+    // user would before touching it.
     bool load(const std::string& name) {
         const int before = delegate_->outcomes();
         view_->loadRequest(pageUrl(name));
-        return driver_->waitFor([&] { return delegate_->outcomes() > before; }) && driver_->waitUntilLoaded();
+        return driver_->waitFor([&] { return delegate_->outcomes() > before; }) &&
+               driver_->waitUntilLoaded() && driver_->settle();
     }
 
     web::ScriptResult evaluate(const std::string& script) {
@@ -208,7 +211,7 @@ TEST_F(WebViewTest, ReportsLoadFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         web::WebEngine::setRefusedForTests(c.refuseEngine);
-        auto view = std::make_shared<web::WebView>(gfx::Rect(0, 0, 320, 480));
+        auto view = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
         auto delegate = std::make_shared<RecordingDelegate>();
         view->setDelegate(delegate);
         web::PageDriver driver(view);
@@ -326,15 +329,18 @@ TEST_F(WebViewTest, DragsScrollThePageUnlessScrollingIsOff) {
     ASSERT_TRUE(load("long.html"));
     ui::Driver finger(window_);
 
+    // The page follows the finger point for point.
     finger.drag({160, 400}, {160, 100});
-    ASSERT_TRUE(driver_->waitFor([&] { return evaluate("window.scrollY").value() > 0; }));
-    const double scrolled = evaluate("window.scrollY").value().get<double>();
-    EXPECT_GT(scrolled, 100);
+    EXPECT_TRUE(driver_->waitUntilReady("window.scrollY === 300"))
+        << "scrolled to " << evaluate("window.scrollY").json;
+    finger.drag({160, 100}, {160, 200});
+    EXPECT_TRUE(driver_->waitUntilReady("window.scrollY === 200"))
+        << "scrolled to " << evaluate("window.scrollY").json;
 
     view_->setScrollEnabled(false);
     finger.drag({160, 400}, {160, 100});
     ASSERT_TRUE(driver_->settle());
-    EXPECT_EQ(evaluate("window.scrollY").value().get<double>(), scrolled);
+    EXPECT_EQ(evaluate("window.scrollY").json, "200");
 }
 
 TEST_F(WebViewTest, KeysGoToTheFocusedField) {
@@ -412,7 +418,7 @@ TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
 
     // A second view loads normally meanwhile, and the first one's script
     // still gets its (failed) answer.
-    auto other = std::make_shared<web::WebView>(gfx::Rect(0, 0, 320, 480));
+    auto other = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
     auto otherDelegate = std::make_shared<RecordingDelegate>();
     other->setDelegate(otherDelegate);
     other->loadRequest(pageUrl("first.html"));
