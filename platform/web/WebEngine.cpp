@@ -55,6 +55,14 @@ void placeEngineCaches() {
     g_setenv("MESA_SHADER_CACHE_DIR", (folder / "shaders").c_str(), FALSE);
 }
 
+// Without a session bus there is no accessibility bus either; an empty
+// address tells the engine so instead of its looking and complaining.
+void skipAccessibilityBusWithoutSessionBus() {
+    if (!g_getenv("DBUS_SESSION_BUS_ADDRESS") && !g_getenv("AT_SPI_BUS_ADDRESS")) {
+        g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
+    }
+}
+
 std::string startEngine(EngineState& state) {
     if (!fnd::MainLoop::main().isMainThread()) {
         return "the engine must start on the main thread";
@@ -73,6 +81,7 @@ std::string startEngine(EngineState& state) {
         return "the fdo backend cannot export shared memory";
     }
     placeEngineCaches();
+    skipAccessibilityBusWithoutSessionBus();
     state.context = webkit_web_context_new_ephemeral();
     if (!state.context) {
         return "the web context cannot be made";

@@ -171,6 +171,9 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     std::string requestedUrl;
     // A load asked for by code that has not started (or been refused) yet.
     bool awaitingStart = false;
+    // The address of a new window's page that the delegate allowed and that
+    // now loads here: the engine asks for it again, the delegate is not.
+    std::string approvedNewWindowUrl;
     // Between the engine's start and finish of a load.
     bool loadActive = false;
     // The current load's failure was reported already.
@@ -354,6 +357,7 @@ void WebView::Page::decide(WebKitPolicyDecision* decision, NavigationRequest req
                 // There are no other windows: a page's new window opens here.
                 held->ignore();
                 page->awaitingStart = true;
+                page->approvedNewWindowUrl = request.url;
                 webkit_web_view_load_uri(page->view, request.url.c_str());
             } else {
                 held->use();
@@ -400,6 +404,14 @@ gboolean WebView::Page::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
     WebKitURIRequest* uriRequest = webkit_navigation_action_get_request(action);
     const char* uri = uriRequest ? webkit_uri_request_get_uri(uriRequest) : nullptr;
     NavigationRequest request{uri ? uri : "", navigationTypeOf(action)};
+    if (!page->approvedNewWindowUrl.empty()) {
+        const bool approved = request.url == page->approvedNewWindowUrl;
+        page->approvedNewWindowUrl.clear();
+        if (approved && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+    }
     page->decide(decision, std::move(request), type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
     return TRUE;
 }
@@ -809,6 +821,13 @@ bool WebView::hasUndrawnFrame() const {
 
 bool WebView::hasPendingCallbacks() const {
     return page_->pendingCallbacks > 0;
+}
+
+void WebView::terminateWebProcessForTests() {
+    if (page_->view) {
+        webkit_web_view_terminate_web_process(page_->view);
+        page_->wake();
+    }
 }
 
 void WebView::insertText(const std::string& text) {

@@ -102,6 +102,9 @@ public:
 
     // Whether delegate callbacks are still waiting in the main loop.
     bool hasPendingCallbacks() const;
+    // Tests: ends the page's process, as a crash would; a load under way
+    // fails, and the next load starts a new process.
+    void terminateWebProcessForTests();
 
     // ---- ui::View ----------------------------------------------------------------------------
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;

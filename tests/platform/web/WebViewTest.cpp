@@ -125,17 +125,20 @@ TEST_F(WebViewTest, FollowsALinkTappedOrClickedByScriptAndGoesBack) {
     struct Case {
         const char* name;
         bool byTap;
+        const char* link;
     };
-    for (const Case& c : {Case{"finger tap", true}, Case{"script click", false}}) {
+    // A link into a new window opens here: there are no other windows.
+    for (const Case& c : {Case{"finger tap", true, "next"}, Case{"script click", false, "next"},
+                          Case{"link to a new window", false, "window"}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(load("first.html"));
         delegate_->events.clear();
         const int before = delegate_->finished;
 
         if (c.byTap) {
-            ASSERT_TRUE(driver_->tapElement("#next"));
+            ASSERT_TRUE(driver_->tapElement(std::string("#") + c.link));
         } else {
-            ASSERT_TRUE(evaluate("document.getElementById('next').click(); true").ok);
+            ASSERT_TRUE(evaluate("document.getElementById('" + std::string(c.link) + "').click(); true").ok);
         }
         ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > before; }));
 
@@ -241,6 +244,23 @@ TEST_F(WebViewTest, StoppingALoadReportsItCancelled) {
     ASSERT_EQ(delegate_->failed, 1);
     EXPECT_TRUE(delegate_->errors[0].cancelled);
     EXPECT_EQ(delegate_->finished, 0);
+}
+
+TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
+    ASSERT_TRUE(load("first.html"));
+    standin_->server().injectFault("pages/test/second.html", {.delaySeconds = 5});
+    view_->loadRequest(pageUrl("second.html"));
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 5; }));
+    ASSERT_EQ(delegate_->events.back(), "start");
+
+    view_->terminateWebProcessForTests();
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->failed == 1; }));
+    EXPECT_EQ(delegate_->errors[0].domain, web::WebError::Domain::WebProcess);
+    EXPECT_FALSE(view_->isLoading());
+
+    standin_->server().clearFaults();
+    ASSERT_TRUE(load("second.html"));
+    EXPECT_EQ(view_->title(), "Second Page");
 }
 
 TEST_F(WebViewTest, EvaluatesScriptsAndReturnsTheirResults) {
