@@ -118,6 +118,7 @@ public:
     // How far a finger may move before a touch is a drag rather than a tap.
     static constexpr double kDragThreshold = 10;
 
+    // The engine's side of the view; defined and used only in WebView.cpp.
     struct Page;
 
 protected:
