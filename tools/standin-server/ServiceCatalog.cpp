@@ -9,6 +9,7 @@
 #include "tools/standin-server/LogService.h"
 #include "tools/standin-server/MemberService.h"
 #include "tools/standin-server/OnsiteReportService.h"
+#include "tools/standin-server/PagesService.h"
 #include "tools/standin-server/ProfileService.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SessionService.h"
@@ -31,6 +32,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<LogService>());
     server.addService(std::make_shared<MemberService>(accounts));
     server.addService(std::make_shared<OnsiteReportService>(data));
+    server.addService(std::make_shared<PagesService>(data));
 }
 
 } // namespace standin
