@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "Classes/AnemometerSDK/AnemometerAnalytics.h"
 #include "Classes/AnemometerSDK/AnemometerArchive.h"
 #include "Classes/AnemometerSDK/ObservationUploadRequest.h"
 #include "Classes/AnemometerSDK/OnsiteReportBody.h"
@@ -683,8 +684,16 @@ bool TLSensorHistory::transmitReport(std::int64_t internalId) {
     }
     fnd::Log::debug(fnd::format("on_site_report:%@|%f|%@", internalId, row->report_avg().value_or(0.0f),
                                 row->mobile_obs_id()));
+    const bool transmitted = sendReport(*row, internalId);
+    // The post counts for analytics whatever the server made of it.
+    fnd::MainLoop::main().post([] {
+        AnemometerAnalytics::sendEvent("onsite_report", "report_posted", "", -1, /*dispatchNow=*/true);
+    });
+    return transmitted;
+}
 
-    const std::string body = fnd::toJson(OnsiteReportBody::build(*row));
+bool TLSensorHistory::sendReport(const SensorObservationSummary& row, std::int64_t internalId) {
+    const std::string body = fnd::toJson(OnsiteReportBody::build(row));
     const std::string url = ObservationUploadRequest::apiAddress(
         std::string(kReportUploadPath) +
         fnd::UrlEscape::escapeComponent(TLUtils::init()->windUnitsAbbLabel()));

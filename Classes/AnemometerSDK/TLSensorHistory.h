@@ -94,7 +94,8 @@ public:
     // else the row stays unsent, so that a later call can send it again, and
     // the console says why. Nothing is sent for an id without a row. Blocks
     // for the whole exchange; call it on a background queue. True when the
-    // row is now marked transmitted.
+    // row is now marked transmitted. Each upload of a row then sends the
+    // analytics event "onsite_report"/"report_posted" from the main loop.
     bool transmitReport(std::int64_t internalId);
     // What a post does after storing its report: once kReportUploadDelaySeconds
     // have passed on the main loop's clock, a new serial queue
@@ -143,6 +144,7 @@ private:
     bool deleteRowsWithFiles(std::string_view selectSql, std::string_view deleteSql,
                              std::optional<std::int64_t> id);
     void traceLastError(const char* operation);
+    bool sendReport(const SensorObservationSummary& row, std::int64_t internalId);
     bool storeReportAnswer(std::int64_t internalId, std::int64_t reportId,
                            const std::optional<std::string>& statusMessage,
                            const std::optional<std::string>& narrative);

@@ -14,6 +14,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "support/LogCapture.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "tools/standin-server/OnsiteReportService.h"
@@ -141,6 +142,34 @@ TEST_F(TLConfigFetchTest, TheDocumentComesFromTheConfigurationHost) {
     EXPECT_EQ(settings->stringForKey("tl_get_wind_meter"), "https://old.example/get") << "not a web link";
     EXPECT_EQ(settings->doubleForKey("tl_cal_a"), 0.125) << "not a number";
     EXPECT_EQ(server().requestCount(standin::OnsiteReportService::kConfigDocumentPath), 1u);
+}
+
+TEST_F(TLConfigFetchTest, AFaultyAnswerStoresNothing) {
+    const std::string path = standin::OnsiteReportService::kConfigDocumentPath;
+    const std::vector<std::pair<const char*, standin::Fault>> cases{
+        {"error status", standin::Fault{.httpStatus = 503}},
+        {"malformed body", standin::Fault{.malformedBody = true}},
+        {"dropped connection", standin::Fault{.dropConnection = true}},
+    };
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        KRAPI::userDefaults()->setObject("tl_cal_version", 1);
+        server().clearFaults();
+        server().injectFault(path, fault);
+        velmora::test::LogCapture console;
+        TLConfig::getAnoConfig();
+        // Each way out of the fetch says why it stored nothing.
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] {
+            for (const auto& line : console.lines()) {
+                if (line.find("config: ") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        }));
+        EXPECT_EQ(KRAPI::userDefaults()->integerForKey("tl_cal_version"), 1);
+    }
+    server().clearFaults();
 }
 
 TEST_F(TLConfigFetchTest, TheConfigurationHostIsASettingOfItsOwn) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/AnemometerSDK/AnemometerAnalytics.h"
 #include "Classes/AnemometerSDK/SensorObservationSummary.h"
 #include "Classes/AnemometerSDK/SensorObservations.h"
 #include "Classes/AnemometerSDK/TLSensorHistory.h"
@@ -296,7 +297,16 @@ TEST_F(TLSensorHistoryUploadTest, TheSessionTokenNeverReachesTheConsole) {
     EXPECT_EQ(lastReportBody().value("tl_token", ""), kToken) << "the server still gets it";
 }
 
-TEST_F(TLSensorHistoryUploadTest, APostUploadsItsRowTwoSecondsLaterOnItsOwnQueue) {
+TEST_F(TLSensorHistoryUploadTest, APostUploadsItsRowTwoSecondsLaterOnItsOwnQueueAndCountsIt) {
+    fnd::MainLoop::main().runPending(); // events of earlier uploads, before the sink listens
+    std::vector<AnemometerAnalytics::Hit> hits;
+    std::vector<bool> onMainThread;
+    AnemometerAnalytics::setSink([&](const AnemometerAnalytics::Hit& hit) {
+        hits.push_back(hit);
+        onMainThread.push_back(fnd::MainLoop::main().isMainThread());
+    });
+    fnd::ScopeGuard disconnect([] { AnemometerAnalytics::setSink({}); });
+
     const std::int64_t id = saveReport();
     std::optional<bool> outcome;
     TLSensorHistory::transmitReportAfterDelay(id, [&](bool transmitted) { outcome = transmitted; });
@@ -307,6 +317,22 @@ TEST_F(TLSensorHistoryUploadTest, APostUploadsItsRowTwoSecondsLaterOnItsOwnQueue
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(*outcome);
     EXPECT_EQ(store_->getReportById(id)->report_is_transmitted(), 1);
+
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].kind, AnemometerAnalytics::Hit::Kind::Event);
+    EXPECT_EQ(hits[0].category, "onsite_report");
+    EXPECT_EQ(hits[0].action, "report_posted");
+    EXPECT_EQ(hits[0].label, "");
+    EXPECT_EQ(hits[0].value, -1);
+    EXPECT_TRUE(hits[0].dispatchNow);
+    EXPECT_EQ(onMainThread, std::vector<bool>{true});
+
+    // A failed upload was still a post; a row that is not there was not.
+    server().injectFault(kReportPath, standin::Fault{.httpStatus = 503, .times = 1});
+    EXPECT_FALSE(store_->transmitReport(id));
+    EXPECT_FALSE(store_->transmitReport(4242));
+    fnd::MainLoop::main().runPending();
+    EXPECT_EQ(hits.size(), 2u);
 }
 
 TEST_F(TLSensorHistoryUploadTest, EachSampleSetIsUploadedOnce) {
