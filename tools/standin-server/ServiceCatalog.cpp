@@ -2,11 +2,18 @@
 
 #include <memory>
 
+#include "tools/standin-server/AccountSessionService.h"
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/AdService.h"
 #include "tools/standin-server/AlertService.h"
+#include "tools/standin-server/BulletinService.h"
+#include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/LogService.h"
+#include "tools/standin-server/ModelCatalog.h"
+#include "tools/standin-server/ModelSetService.h"
+#include "tools/standin-server/OperationalForecastService.h"
+#include "tools/standin-server/PlaceholderImageService.h"
 #include "tools/standin-server/ProfileService.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SessionService.h"
@@ -27,6 +34,17 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AlertService>(spots, accounts));
     server.addService(std::make_shared<AdService>(data));
     server.addService(std::make_shared<LogService>());
+
+    // Forecasts, bulletins and saved maps. The models are shared so that
+    // every forecast agrees with the others and with the observations.
+    auto models = std::make_shared<const ModelCatalog>(data, spots);
+    server.addService(std::make_shared<ContainerService>(accounts));
+    server.addService(std::make_shared<ModelSetService>(models));
+    server.addService(std::make_shared<OperationalForecastService>(data, models));
+    server.addService(std::make_shared<BulletinService>(data, models));
+    // Last: these stand back for any route another service already answers.
+    server.addService(std::make_shared<AccountSessionService>(accounts));
+    server.addService(std::make_shared<PlaceholderImageService>());
 }
 
 } // namespace standin

@@ -21,6 +21,7 @@
 #include "Classes/server/KRSearchResult.h"
 #include "Classes/server/KRSpot.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/SettingsSuite.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/app/ReportRecorder.h"

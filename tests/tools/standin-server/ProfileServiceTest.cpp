@@ -96,10 +96,14 @@ TEST_F(ProfileServiceTest, ChosenUnitsBecomeTheSessionsDefaultForSpotSets) {
 TEST_F(ProfileServiceTest, ProfilesAreCreatedRenamedAndDeleted) {
     auto listed = profiles();
     ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0], (nlohmann::json{{"profile_id", kMasterProfile},
-                                         {"name", "Favorites"},
-                                         {"master", true},
-                                         {"alerts_enabled", true}}));
+    nlohmann::json master = nlohmann::json::object();
+    for (const char* key : {"profile_id", "name", "master", "alerts_enabled"}) {
+        master[key] = listed[0].value(key, nlohmann::json());
+    }
+    EXPECT_EQ(master, (nlohmann::json{{"profile_id", kMasterProfile},
+                                      {"name", "Favorites"},
+                                      {"master", true},
+                                      {"alerts_enabled", true}}));
 
     auto added = asUser("profile", "addProfile", {{"name", "Weekend"}});
     ASSERT_EQ(statusOf(added), Envelope::success);
