@@ -263,7 +263,8 @@ nlohmann::json OperationalForecastService::part(const Region& region, double iss
     if (region.type == "extended") {
         for (int day = 2; day <= 6; ++day) {
             const int weekday = TimeText::weekday(midnight + day * kForecastDay + 12 * kForecastHour, offset);
-            text += std::string(kWeekdayNames[static_cast<std::size_t>(weekday)]) + ": " + at(day, 15) + ". ";
+            text += text.empty() ? "" : " ";
+            text += std::string(kWeekdayNames[static_cast<std::size_t>(weekday)]) + ": " + at(day, 15) + ".";
         }
     } else {
         text = "Today: " + at(0, 9) + " in the morning, " + at(0, 15) +

@@ -146,7 +146,9 @@ Reply SessionService::getToken(const Request& request) {
 }
 
 Reply SessionService::checkToken(const Request& request) {
-    if (!isAcceptedApiKey(request.queryValue("tl_apikey"))) {
+    // The synchronous client checks a token by the token alone; a key that
+    // is sent must still be the accepted one.
+    if (request.hasQuery("tl_apikey") && !isAcceptedApiKey(request.queryValue("tl_apikey"))) {
         return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
     }
     std::string token = request.queryValue("tl_token");

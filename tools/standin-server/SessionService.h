@@ -52,7 +52,7 @@ public:
     // getToken?tl_apikey=…: a fresh token and the guest user.
     Reply getToken(const Request& request);
     // checkToken?tl_apikey=…&tl_token=…: the token's user (the account's
-    // when signed in), or status 2.
+    // when signed in), or status 2. The key may be left out.
     Reply checkToken(const Request& request);
 
 private:
