@@ -1,10 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "Classes/server/KRDataRow.h"
 #include "platform/foundation/Value.h"

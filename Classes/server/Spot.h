@@ -4,16 +4,16 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Classes/server/KRDataRow.h"
 #include "platform/foundation/Value.h"
 
 class Status;
 
-// One spot of a spot-set reply, read from a row of the columnar spot table. Nothing is
-// required and nothing is converted: a JSON null in a numeric column keeps its
-// null mark, which the spot cells test to tell a missing reading from a real one.
+// One spot of a spot-set reply, read from a row of the columnar spot table.
+// Nothing is required and nothing is converted: a JSON null in a numeric
+// column keeps its null mark, which the spot cells test to tell a missing
+// reading from a real one.
 class Spot {
 public:
     // A row as a dictionary from column name to value (or a row of the table itself).
@@ -114,5 +114,6 @@ private:
     std::optional<std::string> timezone_;
     std::int64_t fav_spot_id_ = 0;
     std::optional<std::string> wind_desc_;
+    // Kept from the reply; nothing reads it.
     std::shared_ptr<const fnd::Value> favorite_lists_;
 };
