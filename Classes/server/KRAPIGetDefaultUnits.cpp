@@ -18,7 +18,7 @@ std::optional<std::string> topLevelText(const fnd::Value& reply, std::string_vie
 std::shared_ptr<KRAPIGetDefaultUnits>
 KRAPIGetDefaultUnits::requestWithLocale(std::optional<std::string> locale,
                                         const std::shared_ptr<KRAPIGetDefaultUnitsDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIGetDefaultUnits>();
+    auto request = fnd::make<KRAPIGetDefaultUnits>();
     request->setDelegate(delegate, &KRAPIGetDefaultUnitsDelegate::profileListRequestSucceeded,
                          &KRAPIGetDefaultUnitsDelegate::profileListRequestFailed);
     request->setManualRequest(false);

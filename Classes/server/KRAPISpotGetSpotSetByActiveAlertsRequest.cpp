@@ -12,7 +12,7 @@ constexpr const char* kPhoneDeviceType = "4";
 std::shared_ptr<KRAPISpotGetSpotSetByActiveAlertsRequest>
 KRAPISpotGetSpotSetByActiveAlertsRequest::requestWithDelegate(
     const std::shared_ptr<KRSpotSetRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPISpotGetSpotSetByActiveAlertsRequest>();
+    auto request = fnd::make<KRAPISpotGetSpotSetByActiveAlertsRequest>();
     request->setDelegate(delegate, &KRSpotSetRequestDelegate::spotSetRequestSucceeded,
                          &KRSpotSetRequestDelegate::spotSetRequestFailed);
     request->setSecondsToCache(kSecondsToCache);
