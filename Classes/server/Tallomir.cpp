@@ -42,58 +42,58 @@ constexpr int kTokenInvalidStatus = 2;
 // A server that keeps refusing fresh tokens must not keep the caller waiting.
 constexpr int kAuthUserRetries = 1;
 
-std::string fixedDecimals(double number) {
+std::string tallomirDecimals(double number) {
     return fnd::format("%f", number);
 }
 
-std::string wholeNumber(std::int64_t number) {
+std::string tallomirWhole(std::int64_t number) {
     return std::to_string(number);
 }
 
-std::int32_t int32Of(const fnd::Value& value) {
+std::int32_t tallomirInt32(const fnd::Value& value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(fnd::integerValue(value),
                                                               std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-std::string lowerCased(std::string text) {
+std::string tallomirLowerCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-bool asksForImage(const Tallomir::Parameters& parameters) {
+bool tallomirAsksForImage(const Tallomir::Parameters& parameters) {
     return std::any_of(parameters.begin(), parameters.end(), [](const Tallomir::Parameter& parameter) {
         return parameter.first == "image_format" &&
                (parameter.second == "png" || parameter.second == "gif" || parameter.second == "jpg");
     });
 }
 
-std::string storedToken() {
+std::string tallomirStoredToken() {
     return KRAPI::userDefaults()->stringForKey(kTallomirTokenKey).value_or("");
 }
 
-void storeToken(const std::string& token) {
+void tallomirStoreToken(const std::string& token) {
     KRAPI::sharedKRAPI()->saveSettingsValue(token, kTallomirTokenKey);
 }
 
-std::string settingsSuiteName() {
-    return "group.com." + lowerCased(fnd::Bundle::displayName());
+std::string tallomirSuiteName() {
+    return "group.com." + tallomirLowerCased(fnd::Bundle::displayName());
 }
 
-void debugLine(const std::string& line) {
+void tallomirDebugLine(const std::string& line) {
     if (fnd::Log::minimumLevel() <= fnd::LogLevel::Debug) {
         fnd::Log::debug(line);
     }
 }
 
-std::shared_ptr<Status> failureStatus(std::int64_t code, std::string message) {
+std::shared_ptr<Status> tallomirFailure(std::int64_t code, std::string message) {
     return std::make_shared<Status>(code, std::move(message));
 }
 
 // The status of a writing reply: at its top level, else in its "status"
 // object, as the other replies carry it.
-std::shared_ptr<Status> replyStatus(const fnd::Value& reply) {
+std::shared_ptr<Status> tallomirReplyStatus(const fnd::Value& reply) {
     if (auto status = Status::initWithDictionary(reply)) {
         return status;
     }
@@ -183,18 +183,18 @@ std::string Tallomir::urlForService(std::string_view service, std::string_view m
     std::string url = fnd::AppConfig::serverBaseAddress() + KRServerConstants::restRoot;
     url.append(service);
     url.append(method);
-    url += "?tl_token=" + fnd::UrlEscape::escapeComponent(storedToken());
+    url += "?tl_token=" + fnd::UrlEscape::escapeComponent(tallomirStoredToken());
     // Each value is escaped on its own, so that an "&", "=" or "+" in a name
     // or a search text reaches the server as part of that value.
     for (const auto& [key, value] : parameters) {
         url += "&" + fnd::UrlEscape::escapeComponent(key) + "=" + fnd::UrlEscape::escapeComponent(value);
     }
-    debugLine("User defaults suite name " + settingsSuiteName());
-    url += asksForImage(parameters) ? "&format=raw" : "&format=json";
+    tallomirDebugLine("User defaults suite name " + tallomirSuiteName());
+    url += tallomirAsksForImage(parameters) ? "&format=raw" : "&format=json";
     url += "&v=";
     url += KRServerConstants::protocolVersion;
     // The console redacts the token, the API key and passwords in addresses.
-    debugLine("Request URL: " + url);
+    tallomirDebugLine("Request URL: " + url);
     return url;
 }
 
@@ -214,10 +214,10 @@ std::optional<Tallomir::Reply> Tallomir::requestForService(const std::string& ur
 
 Tallomir::Reply Tallomir::cachedRequestForService(const std::string& url) {
     const auto cache = net::UrlCache::shared();
-    debugLine(fnd::format("Cache memory capacity = %lu bytes", cache->memoryCapacity()));
-    debugLine(fnd::format("Cache disk capacity = %lu bytes", cache->diskCapacity()));
-    debugLine(fnd::format("Cache Memory Usage = %lu bytes", cache->currentMemoryUsage()));
-    debugLine(fnd::format("Cache Disc Usage = %lu bytes", cache->currentDiskUsage()));
+    tallomirDebugLine(fnd::format("Cache memory capacity = %lu bytes", cache->memoryCapacity()));
+    tallomirDebugLine(fnd::format("Cache disk capacity = %lu bytes", cache->diskCapacity()));
+    tallomirDebugLine(fnd::format("Cache Memory Usage = %lu bytes", cache->currentMemoryUsage()));
+    tallomirDebugLine(fnd::format("Cache Disc Usage = %lu bytes", cache->currentDiskUsage()));
 
     // Every call starts afresh, so that one client can fetch several pictures.
     requestResult_.clear();
@@ -232,7 +232,7 @@ Tallomir::Reply Tallomir::cachedRequestForService(const std::string& url) {
     options.urlCachePolicy = net::UrlCachePolicy::ReturnCacheDataElseLoad;
     net::HttpResult result = net::HttpClient::get(url, options);
     if (result.fromCache) {
-        debugLine("cached request");
+        tallomirDebugLine("cached request");
         requestResult_ = std::move(result.body);
         responseStatus_ = result.statusCode;
         finished_ = true;
@@ -261,7 +261,7 @@ void Tallomir::connectionDidFailWithError(const net::HttpError& error) {
 }
 
 void Tallomir::connectionDidFinishLoading() {
-    debugLine("did finish loading");
+    tallomirDebugLine("did finish loading");
     finished_ = true;
 }
 
@@ -271,7 +271,7 @@ Tallomir::Exchange Tallomir::exchange(std::string_view service, std::string_view
     exchange.call = std::string(service) + std::string(method);
     const auto reply = requestForService(urlForService(service, method, parameters));
     if (!reply) {
-        exchange.failure = failureStatus(kNoReply, "No reply from the server");
+        exchange.failure = tallomirFailure(kNoReply, "No reply from the server");
         return exchange;
     }
     exchange.httpStatus = reply->httpStatus;
@@ -280,7 +280,7 @@ Tallomir::Exchange Tallomir::exchange(std::string_view service, std::string_view
         DebugOutput::sharedDebug()->output(DebugOutput::errorTitle(), false, true, __FILE__, __LINE__,
                                            "The reply of %@ (HTTP %d) is not JSON", exchange.call,
                                            reply->httpStatus);
-        exchange.failure = failureStatus(kBadReply, "The server's reply is not JSON");
+        exchange.failure = tallomirFailure(kBadReply, "The server's reply is not JSON");
         return exchange;
     }
     exchange.reply = std::move(parsed);
@@ -297,7 +297,7 @@ std::shared_ptr<Record> Tallomir::record(std::string_view service, std::string_v
     } else if (!record->status()) {
         DebugOutput::sharedDebug()->output(DebugOutput::errorTitle(), false, true, __FILE__, __LINE__,
                                            "The reply of %@ has no status", exchange.call);
-        record->setStatus(failureStatus(kBadReply, "The server's reply has no status"));
+        record->setStatus(tallomirFailure(kBadReply, "The server's reply has no status"));
     }
     return record;
 }
@@ -308,12 +308,12 @@ std::shared_ptr<Status> Tallomir::status(std::string_view service, std::string_v
     if (exchange.failure) {
         return exchange.failure;
     }
-    if (auto status = replyStatus(*exchange.reply)) {
+    if (auto status = tallomirReplyStatus(*exchange.reply)) {
         return status;
     }
     DebugOutput::sharedDebug()->output(DebugOutput::errorTitle(), false, true, __FILE__, __LINE__,
                                        "The reply of %@ has no status", exchange.call);
-    return failureStatus(kBadReply, "The server's reply has no status");
+    return tallomirFailure(kBadReply, "The server's reply has no status");
 }
 
 std::shared_ptr<gfx::Image> Tallomir::image(std::string_view service, std::string_view method,
@@ -330,7 +330,7 @@ std::shared_ptr<Session> Tallomir::sessionCall(std::string_view method, const Pa
     if (exchange.failure) {
         session->setStatus(exchange.failure);
     } else if (!session->status()) {
-        session->setStatus(failureStatus(kBadReply, "The server's reply has no status"));
+        session->setStatus(tallomirFailure(kBadReply, "The server's reply has no status"));
     }
     return session;
 }
@@ -338,7 +338,7 @@ std::shared_ptr<Session> Tallomir::sessionCall(std::string_view method, const Pa
 std::shared_ptr<Session> Tallomir::getToken() {
     auto session = sessionCall("getToken", {{"tl_apikey", apiKey_}});
     if (session->token()) {
-        storeToken(*session->token());
+        tallomirStoreToken(*session->token());
     }
     session_ = session;
     return session;
@@ -349,7 +349,7 @@ std::shared_ptr<Session> Tallomir::checkToken() {
     if (session->status()->statusCode() == kTokenInvalidStatus) {
         getToken();
     } else if (session->token()) {
-        storeToken(*session->token());
+        tallomirStoreToken(*session->token());
     }
     session_ = session;
     return session;
@@ -361,7 +361,7 @@ std::shared_ptr<Session> Tallomir::authUser(std::string_view username, std::stri
 
 std::shared_ptr<Session> Tallomir::authUser(std::string_view username, std::string_view password,
                                             int retriesLeft) {
-    auto session = sessionCall("authUser", {{"tl_token", storedToken()},
+    auto session = sessionCall("authUser", {{"tl_token", tallomirStoredToken()},
                                             {"tl_user", std::string(username)},
                                             {"tl_pass", std::string(password)}});
     if (session->status()->statusCode() == kTokenInvalidStatus && retriesLeft > 0) {
@@ -370,19 +370,19 @@ std::shared_ptr<Session> Tallomir::authUser(std::string_view username, std::stri
         return authUser(username, password, retriesLeft - 1);
     }
     if (session->token()) {
-        storeToken(*session->token());
+        tallomirStoreToken(*session->token());
     }
     session_ = session;
     return session;
 }
 
 std::shared_ptr<Session> Tallomir::purgeToken() {
-    auto session = sessionCall("purgeToken", {{"tl_token", storedToken()}});
+    auto session = sessionCall("purgeToken", {{"tl_token", tallomirStoredToken()}});
     if (session->status()->statusCode() == kTokenInvalidStatus) {
         getToken();
     } else if (session->token()) {
         // A new anonymous session follows every sign-out.
-        storeToken("");
+        tallomirStoreToken("");
         getToken();
     }
     session_ = session;
@@ -392,20 +392,22 @@ std::shared_ptr<Session> Tallomir::purgeToken() {
 // Spot service
 
 std::shared_ptr<SpotSet> Tallomir::getSpotSetBySearch(std::string_view search) {
-    debugLine("getSpotBySearch suite name: " + settingsSuiteName());
-    debugLine(std::string("getSpotBySearch token: ") + (storedToken().empty() ? "(null)" : "(redacted)"));
+    tallomirDebugLine("getSpotBySearch suite name: " + tallomirSuiteName());
+    tallomirDebugLine(std::string("getSpotBySearch token: ") +
+                      (tallomirStoredToken().empty() ? "(null)" : "(redacted)"));
     return record<SpotSet>("spot/", "getSpotSetBySearch",
                            withSpotAndUnitGroups({{"search", std::string(search)}}));
 }
 
 std::shared_ptr<SpotSet> Tallomir::getSpotSetByLatLon(float lat, float lon) {
-    return record<SpotSet>("spot/", "getSpotSetByLatLon",
-                           withSpotAndUnitGroups({{"lat", fixedDecimals(lat)}, {"lon", fixedDecimals(lon)}}));
+    return record<SpotSet>(
+        "spot/", "getSpotSetByLatLon",
+        withSpotAndUnitGroups({{"lat", tallomirDecimals(lat)}, {"lon", tallomirDecimals(lon)}}));
 }
 
 std::shared_ptr<SpotSet> Tallomir::getSpotSetByProfile(std::int64_t profileId, double lat, double lon) {
     return record<SpotSet>("spot/", "getSpotSetByProfile",
-                           withSpotAndUnitGroups({{"profile_id", wholeNumber(profileId)},
+                           withSpotAndUnitGroups({{"profile_id", tallomirWhole(profileId)},
                                                   {"lat", fnd::shortestText(lat)},
                                                   {"lon", fnd::shortestText(lon)}}));
 }
@@ -414,13 +416,13 @@ std::shared_ptr<SpotSet> Tallomir::getSpotSetByZoomLevel(float maxlat, float max
                                                          float minlon, float zoom, float markerh,
                                                          float markerw) {
     return record<SpotSet>("spot/", "getSpotSetByZoomLevel",
-                           withSpotAndUnitGroups({{"lat_min", fixedDecimals(minlat)},
-                                                  {"lat_max", fixedDecimals(maxlat)},
-                                                  {"lon_min", fixedDecimals(minlon)},
-                                                  {"lon_max", fixedDecimals(maxlon)},
-                                                  {"zoom", fixedDecimals(zoom)},
-                                                  {"marker_h", fixedDecimals(markerh)},
-                                                  {"marker_w", fixedDecimals(markerw)}}));
+                           withSpotAndUnitGroups({{"lat_min", tallomirDecimals(minlat)},
+                                                  {"lat_max", tallomirDecimals(maxlat)},
+                                                  {"lon_min", tallomirDecimals(minlon)},
+                                                  {"lon_max", tallomirDecimals(maxlon)},
+                                                  {"zoom", tallomirDecimals(zoom)},
+                                                  {"marker_h", tallomirDecimals(markerh)},
+                                                  {"marker_w", tallomirDecimals(markerw)}}));
 }
 
 std::shared_ptr<SpotSet> Tallomir::getSpotSetByList(std::string_view list) {
@@ -431,31 +433,32 @@ std::shared_ptr<SpotSet> Tallomir::getSpotSetByList(std::string_view list) {
 // Model service
 
 std::shared_ptr<ModelDataSet> Tallomir::getModelDataByLatLon(std::int32_t modelId, float lat, float lon) {
-    return record<ModelDataSet>("model/", "getModelDataByLatLon",
-                                withSpotAndUnitGroups({{"model_id", wholeNumber(modelId == 0 ? -1 : modelId)},
-                                                       {"lat", fixedDecimals(lat)},
-                                                       {"lon", fixedDecimals(lon)}}));
+    return record<ModelDataSet>(
+        "model/", "getModelDataByLatLon",
+        withSpotAndUnitGroups({{"model_id", tallomirWhole(modelId == 0 ? -1 : modelId)},
+                               {"lat", tallomirDecimals(lat)},
+                               {"lon", tallomirDecimals(lon)}}));
 }
 
 std::shared_ptr<ModelSet> Tallomir::getAvailableModelsByArea(float maxlat, float maxlon, float minlat,
                                                              float minlon) {
     return record<ModelSet>("model/", "getAvailableModelsByArea",
-                            withUnitGroup({{"max_lat", fixedDecimals(maxlat)},
-                                           {"max_lon", fixedDecimals(maxlon)},
-                                           {"min_lat", fixedDecimals(minlat)},
-                                           {"min_lon", fixedDecimals(minlon)}}));
+                            withUnitGroup({{"max_lat", tallomirDecimals(maxlat)},
+                                           {"max_lon", tallomirDecimals(maxlon)},
+                                           {"min_lat", tallomirDecimals(minlat)},
+                                           {"min_lon", tallomirDecimals(minlon)}}));
 }
 
 std::shared_ptr<ModelSet> Tallomir::getAvailableModelsByLatLon(float lat, float lon) {
     return record<ModelSet>("model/", "getAvailableModelsByLatLon",
-                            withUnitGroup({{"lat", fixedDecimals(lat)}, {"lon", fixedDecimals(lon)}}));
+                            withUnitGroup({{"lat", tallomirDecimals(lat)}, {"lon", tallomirDecimals(lon)}}));
 }
 
 // Bulletins and forecasts
 
 std::shared_ptr<Bulletins> Tallomir::getBulletinsByLatLon(float lat, float lon) {
     return record<Bulletins>("bulletins/", "getBulletins",
-                             withUnitGroup({{"lat", fixedDecimals(lat)}, {"lon", fixedDecimals(lon)}}));
+                             withUnitGroup({{"lat", tallomirDecimals(lat)}, {"lon", tallomirDecimals(lon)}}));
 }
 
 std::shared_ptr<Bulletins> Tallomir::getWatchesWarnings() {
@@ -465,24 +468,24 @@ std::shared_ptr<Bulletins> Tallomir::getWatchesWarnings() {
 std::shared_ptr<Forecasts> Tallomir::getAvailableOperationalForecast(float maxlat, float maxlon, float minlat,
                                                                      float minlon) {
     return record<Forecasts>("forecast/", "getAvailableOperationalForecasts",
-                             withUnitGroup({{"min_lat", fixedDecimals(minlat)},
-                                            {"max_lat", fixedDecimals(maxlat)},
-                                            {"min_lon", fixedDecimals(minlon)},
-                                            {"max_lon", fixedDecimals(maxlon)},
+                             withUnitGroup({{"min_lat", tallomirDecimals(minlat)},
+                                            {"max_lat", tallomirDecimals(maxlat)},
+                                            {"min_lon", tallomirDecimals(minlon)},
+                                            {"max_lon", tallomirDecimals(maxlon)},
                                             {"type", "all"}}));
 }
 
 std::shared_ptr<OperationalForecast> Tallomir::getOperationalForecastById(std::int32_t forecastId) {
     return record<OperationalForecast>("forecast/", "getOperationalForecast",
-                                       withUnitGroup({{"forecast_id", wholeNumber(forecastId)}}));
+                                       withUnitGroup({{"forecast_id", tallomirWhole(forecastId)}}));
 }
 
 std::shared_ptr<Status> Tallomir::addFeedbackForForecastId(std::int32_t forecastId,
                                                            std::int32_t publishedForecastId,
                                                            std::string_view feedback) {
     return status("forecast/", "addFeedback",
-                  withUnitGroup({{"forecast_id", wholeNumber(forecastId)},
-                                 {"published_forecast_id", wholeNumber(publishedForecastId)},
+                  withUnitGroup({{"forecast_id", tallomirWhole(forecastId)},
+                                 {"published_forecast_id", tallomirWhole(publishedForecastId)},
                                  {"feedback", std::string(feedback)}}));
 }
 
@@ -514,11 +517,11 @@ std::shared_ptr<Status> Tallomir::addAlert(const Alert& alert) {
 }
 
 std::shared_ptr<Status> Tallomir::deleteAlert(std::int32_t alertId) {
-    return status("alert/", "deleteAlert", withUnitGroup({{"alert_id", wholeNumber(alertId)}}));
+    return status("alert/", "deleteAlert", withUnitGroup({{"alert_id", tallomirWhole(alertId)}}));
 }
 
 std::shared_ptr<Status> Tallomir::updateAlert(const Alert& alert, std::int32_t alertId) {
-    Parameters parameters{{"alert_id", wholeNumber(alertId)}};
+    Parameters parameters{{"alert_id", tallomirWhole(alertId)}};
     const Parameters fields = alert.queryParameters(true);
     parameters.insert(parameters.end(), fields.begin(), fields.end());
     return status("alert/", "addAlert", withUnitGroup(std::move(parameters)));
@@ -546,15 +549,16 @@ std::shared_ptr<gfx::Image> Tallomir::getForecastMap(const ForecastMap& forecast
 // Profile service
 
 std::shared_ptr<Container> Tallomir::getContainer(const fnd::Value& containerId) {
-    const Exchange exchange = this->exchange(
-        "profile/", "getContainer", withUnitGroup({{"container_id", wholeNumber(int32Of(containerId))}}));
+    const Exchange exchange =
+        this->exchange("profile/", "getContainer",
+                       withUnitGroup({{"container_id", tallomirWhole(tallomirInt32(containerId))}}));
     if (!exchange.reply) {
         return nullptr;
     }
-    debugLine("container: " + fnd::description(*exchange.reply));
-    const auto status = replyStatus(*exchange.reply);
+    tallomirDebugLine("container: " + fnd::description(*exchange.reply));
+    const auto status = tallomirReplyStatus(*exchange.reply);
     if (!status || status->statusCode() != 0) {
-        fnd::Log::info(fnd::format("Saved map %d not loaded: %@", int32Of(containerId),
+        fnd::Log::info(fnd::format("Saved map %d not loaded: %@", tallomirInt32(containerId),
                                    status ? status->description() : std::string("the reply has no status")));
         return nullptr;
     }
@@ -564,7 +568,7 @@ std::shared_ptr<Container> Tallomir::getContainer(const fnd::Value& containerId)
 std::shared_ptr<Status> Tallomir::addContainerToProfile(const Container& container, std::int64_t profileId) {
     const std::string options = container.options() ? container.options()->jsonString() : std::string("{}");
     return status("profile/", "addContainerToProfile",
-                  withUnitGroup({{"profile_id", wholeNumber(profileId)},
+                  withUnitGroup({{"profile_id", tallomirWhole(profileId)},
                                  {"container_type_id", container.container_type_id().value_or("")},
                                  {"options", options},
                                  {"name", container.name().value_or("")}}));
@@ -573,7 +577,7 @@ std::shared_ptr<Status> Tallomir::addContainerToProfile(const Container& contain
 std::shared_ptr<Status> Tallomir::addContainerToProfile(const fnd::Value& profileId, std::string_view type,
                                                         std::string_view options, std::string_view name) {
     return status("profile/", "addContainerToProfile",
-                  withUnitGroup({{"profile_id", wholeNumber(int32Of(profileId))},
+                  withUnitGroup({{"profile_id", tallomirWhole(tallomirInt32(profileId))},
                                  {"container_type_id", std::string(type)},
                                  {"options", std::string(options)},
                                  {"name", std::string(name)}}));
@@ -581,13 +585,13 @@ std::shared_ptr<Status> Tallomir::addContainerToProfile(const fnd::Value& profil
 
 std::shared_ptr<Status> Tallomir::removeContainerFromProfile(std::int32_t containerId) {
     return status("profile/", "removeContainerFromProfile",
-                  withUnitGroup({{"container_id", wholeNumber(containerId)}}));
+                  withUnitGroup({{"container_id", tallomirWhole(containerId)}}));
 }
 
 std::shared_ptr<Status> Tallomir::updateProfileContainer(std::int32_t containerId, std::string_view options,
                                                          std::string_view name) {
     return status("profile/", "updateProfileContainer",
-                  withUnitGroup({{"container_id", wholeNumber(containerId)},
+                  withUnitGroup({{"container_id", tallomirWhole(containerId)},
                                  {"options", std::string(options)},
                                  {"name", std::string(name)}}));
 }
@@ -598,25 +602,25 @@ std::shared_ptr<Status> Tallomir::addProfile(std::string_view name) {
 
 std::shared_ptr<Status> Tallomir::copyProfile(std::int32_t profileId, std::string_view newName) {
     return status("profile/", "copyProfile",
-                  withUnitGroup({{"profile_id", wholeNumber(profileId)}, {"name", std::string(newName)}}));
+                  withUnitGroup({{"profile_id", tallomirWhole(profileId)}, {"name", std::string(newName)}}));
 }
 
 std::shared_ptr<Status> Tallomir::deleteProfile(std::int32_t profileId) {
-    return status("profile/", "deleteProfile", withUnitGroup({{"profile_id", wholeNumber(profileId)}}));
+    return status("profile/", "deleteProfile", withUnitGroup({{"profile_id", tallomirWhole(profileId)}}));
 }
 
 std::shared_ptr<Profiles> Tallomir::getProfiles(std::int32_t profileId) {
     Parameters parameters;
     if (profileId != 0) {
-        parameters.emplace_back("profile_id", wholeNumber(profileId));
+        parameters.emplace_back("profile_id", tallomirWhole(profileId));
     }
     return record<Profiles>("profile/", "getProfiles", withUnitGroup(std::move(parameters)));
 }
 
 std::shared_ptr<Status> Tallomir::addSpotToProfile(std::int64_t spotId, std::int64_t profileId) {
-    Parameters parameters{{"spot_id", wholeNumber(spotId)}};
+    Parameters parameters{{"spot_id", tallomirWhole(spotId)}};
     if (profileId != 0) {
-        parameters.emplace_back("profile_id", wholeNumber(profileId));
+        parameters.emplace_back("profile_id", tallomirWhole(profileId));
     }
     return status("profile/", "addSpotToProfile", withUnitGroup(std::move(parameters)));
 }
@@ -624,23 +628,24 @@ std::shared_ptr<Status> Tallomir::addSpotToProfile(std::int64_t spotId, std::int
 std::shared_ptr<Status> Tallomir::addSpotToProfileByLatLon(double latitude, double longitude,
                                                            std::optional<std::string> name,
                                                            std::int32_t profileId) {
-    Parameters parameters{{"lat", fixedDecimals(latitude)}, {"lon", fixedDecimals(longitude)}};
+    Parameters parameters{{"lat", tallomirDecimals(latitude)}, {"lon", tallomirDecimals(longitude)}};
     if (name && !name->empty()) {
         parameters.emplace_back("name", std::move(*name));
     }
     if (profileId != 0) {
-        parameters.emplace_back("profile_id", wholeNumber(profileId));
+        parameters.emplace_back("profile_id", tallomirWhole(profileId));
     }
     return status("profile/", "addSpotToProfile", withUnitGroup(std::move(parameters)));
 }
 
 std::shared_ptr<Status> Tallomir::renameFavoritedSpot(std::int32_t favoriteSpotId, std::string_view name) {
-    return status("profile/", "updateCustomSpot",
-                  withUnitGroup({{"fav_spot_id", wholeNumber(favoriteSpotId)}, {"name", std::string(name)}}));
+    return status(
+        "profile/", "updateCustomSpot",
+        withUnitGroup({{"fav_spot_id", tallomirWhole(favoriteSpotId)}, {"name", std::string(name)}}));
 }
 
 std::shared_ptr<Status> Tallomir::sortSpotsInProfile(std::int32_t profileId, std::string_view favSpotList) {
     return status("profile/", "sortSpotsInProfile",
-                  withUnitGroup({{"profile_id", wholeNumber(profileId)},
+                  withUnitGroup({{"profile_id", tallomirWhole(profileId)},
                                  {"fav_spot_id_list", std::string(favSpotList)}}));
 }

@@ -32,7 +32,8 @@ constexpr int kIssueEveryHours = 3;
 constexpr int kValidHours = 12;
 constexpr int kOutlookHours = 24;
 
-bool holdsPoint(const std::vector<std::pair<double, double>>& polygon, double latitude, double longitude) {
+bool bulletinAreaHolds(const std::vector<std::pair<double, double>>& polygon, double latitude,
+                       double longitude) {
     bool inside = false;
     for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
         const auto& [latI, lonI] = polygon[i];
@@ -45,7 +46,7 @@ bool holdsPoint(const std::vector<std::pair<double, double>>& polygon, double la
     return inside;
 }
 
-std::string kmlBoundary(const std::vector<std::pair<double, double>>& polygon) {
+std::string bulletinKmlBoundary(const std::vector<std::pair<double, double>>& polygon) {
     std::string coordinates;
     for (const auto& [latitude, longitude] : polygon) {
         coordinates += fnd::shortestText(longitude) + "," + fnd::shortestText(latitude) + " ";
@@ -99,16 +100,17 @@ void BulletinService::registerRoutes(Server& server) {
 
 namespace {
 
-struct Issued {
+struct IssuedBulletin {
     nlohmann::json bulletin;
     bool inForce = false;
 };
 
 // The area's bulletin now: its category follows the strongest wind of the
 // next day at the area's middle.
-Issued issueBulletin(const std::string& name, const std::vector<std::pair<double, double>>& polygon,
-                     const ModelCatalog& models, double warningMps, double advisoryMps,
-                     const UnitWords& units, double now) {
+IssuedBulletin issueAreaBulletin(const std::string& name,
+                                 const std::vector<std::pair<double, double>>& polygon,
+                                 const ModelCatalog& models, double warningMps, double advisoryMps,
+                                 const UnitWords& units, double now) {
     double latitude = 0.0;
     double longitude = 0.0;
     for (const auto& [lat, lon] : polygon) {
@@ -144,7 +146,7 @@ Issued issueBulletin(const std::string& name, const std::vector<std::pair<double
         latitudes.push_back(lat);
         longitudes.push_back(lon);
     }
-    Issued result;
+    IssuedBulletin result;
     result.inForce = average >= advisoryMps;
     result.bulletin = {{"bulletin", text},
                        {"cat_id", category},
@@ -157,7 +159,7 @@ Issued issueBulletin(const std::string& name, const std::vector<std::pair<double
                        {"minutes_until_expire", std::lround((expires - now) / 60.0)},
                        {"tz_name", TimeText::zoneName(offset)},
                        {"tz_name_short", TimeText::zoneAbbreviation(offset)},
-                       {"kml_boundary", kmlBoundary(polygon)},
+                       {"kml_boundary", bulletinKmlBoundary(polygon)},
                        {"polygon_lat", std::move(latitudes)},
                        {"polygon_lon", std::move(longitudes)}};
     return result;
@@ -175,9 +177,9 @@ Reply BulletinService::getBulletins(const Request& request) {
     const double now = fnd::Clock::now();
     nlohmann::json bulletins = nlohmann::json::array();
     for (const Area& area : areas_) {
-        if (holdsPoint(area.polygon, *latitude, *longitude)) {
+        if (bulletinAreaHolds(area.polygon, *latitude, *longitude)) {
             bulletins.push_back(
-                issueBulletin(area.name, area.polygon, *models_, warningMps_, advisoryMps_, units, now)
+                issueAreaBulletin(area.name, area.polygon, *models_, warningMps_, advisoryMps_, units, now)
                     .bulletin);
         }
     }
@@ -192,8 +194,8 @@ Reply BulletinService::getWatchesWarnings(const Request& request) {
     const double now = fnd::Clock::now();
     nlohmann::json bulletins = nlohmann::json::array();
     for (const Area& area : areas_) {
-        Issued issued =
-            issueBulletin(area.name, area.polygon, *models_, warningMps_, advisoryMps_, units, now);
+        IssuedBulletin issued =
+            issueAreaBulletin(area.name, area.polygon, *models_, warningMps_, advisoryMps_, units, now);
         if (issued.inForce) {
             bulletins.push_back(std::move(issued.bulletin));
         }

@@ -28,7 +28,7 @@ std::optional<std::uint64_t> requestedContainerId(const Request& request) {
     return id && *id > 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*id)) : std::nullopt;
 }
 
-bool isOptionsObject(const std::string& options) {
+bool isContainerOptionsObject(const std::string& options) {
     auto parsed = fnd::parseJson(options);
     return parsed && parsed->is_object();
 }
@@ -87,7 +87,7 @@ Reply ContainerService::addContainerToProfile(const Request& request) {
         if (type.empty()) {
             return Envelope::reply(Envelope::invalidParameter, "container_type_id must name a kind");
         }
-        if (!isOptionsObject(options)) {
+        if (!isContainerOptionsObject(options)) {
             return Envelope::reply(Envelope::invalidParameter, "options must be a JSON object");
         }
         SavedContainer saved{accounts().newId(), type, options, name};
@@ -107,7 +107,7 @@ Reply ContainerService::updateProfileContainer(const Request& request) {
         if (!saved) {
             return containerNotFound();
         }
-        if (!isOptionsObject(options)) {
+        if (!isContainerOptionsObject(options)) {
             return Envelope::reply(Envelope::invalidParameter, "options must be a JSON object");
         }
         saved->options = options;

@@ -37,7 +37,7 @@ std::string modelUtcText(double epochSeconds) {
     return TimeText::utc(epochSeconds) + "+0000";
 }
 
-ModelCatalog::Area areaFrom(const nlohmann::json& entry) {
+ModelCatalog::Area modelAreaFrom(const nlohmann::json& entry) {
     ModelCatalog::Area area;
     area.latMin = fnd::doubleForKey(entry, "lat_min", -90.0);
     area.latMax = fnd::doubleForKey(entry, "lat_max", 90.0);
@@ -46,7 +46,7 @@ ModelCatalog::Area areaFrom(const nlohmann::json& entry) {
     return area;
 }
 
-ModelCatalog::Model modelFrom(const nlohmann::json& entry) {
+ModelCatalog::Model modelEntryFrom(const nlohmann::json& entry) {
     ModelCatalog::Model model;
     model.id = static_cast<int>(fnd::integerForKey(entry, "model_id"));
     model.name = fnd::textForKey(entry, "model_name", "Model");
@@ -65,41 +65,41 @@ ModelCatalog::Model modelFrom(const nlohmann::json& entry) {
     model.windFactor = fnd::doubleForKey(entry, "wind_factor", 1.0);
     if (const nlohmann::json* areas = fnd::member(entry, "areas"); areas && areas->is_array()) {
         for (const auto& area : *areas) {
-            model.areas.push_back(areaFrom(area));
+            model.areas.push_back(modelAreaFrom(area));
         }
     }
     return model;
 }
 
-bool boxesMeet(const ModelCatalog::Area& a, const ModelCatalog::Area& b) {
+bool modelBoxesMeet(const ModelCatalog::Area& a, const ModelCatalog::Area& b) {
     return a.latMin <= b.latMax && b.latMin <= a.latMax && a.lonMin <= b.lonMax && b.lonMin <= a.lonMax;
 }
 
-std::int64_t runId(const ModelCatalog::Run& run) {
+std::int64_t modelRunId(const ModelCatalog::Run& run) {
     return static_cast<std::int64_t>(run.model->id) * 1000000 +
            static_cast<std::int64_t>(run.start / kModelHour) % 1000000;
 }
 
-std::string runName(const ModelCatalog::Run& run) {
+std::string modelRunName(const ModelCatalog::Run& run) {
     return TimeText::utc(run.start).substr(11, 2) + "z";
 }
 
-double gridded(double degrees, double grid) {
+double modelGridded(double degrees, double grid) {
     return std::round(std::round(degrees / grid) * grid * 1000.0) / 1000.0;
 }
 
 // Cloud, humidity and rain follow the pressure: lows bring weather.
-struct Sky {
+struct ModelSky {
     double cloudCover = 0.0;
     double humidity = 0.0;
     double precipitationChance = 0.0;
     double precipitationMm = 0.0;
 };
 
-Sky skyAt(const Climate& climate, const Observation& conditions, double time) {
+ModelSky modelSkyAt(const Climate& climate, const Observation& conditions, double time) {
     const double noise = SeededRandom::signedNoise(SeededRandom::mix(climate.seed, cloudNoise),
                                                    static_cast<std::uint64_t>(time / kModelHour));
-    Sky sky;
+    ModelSky sky;
     sky.cloudCover =
         std::clamp(40.0 + (1013.0 - conditions.pressure.value_or(1013.0)) * 6.0 + 20.0 * noise, 0.0, 100.0);
     sky.humidity = std::clamp(55.0 + sky.cloudCover * 0.4, 0.0, 100.0);
@@ -115,8 +115,8 @@ bool ModelCatalog::Model::covers(double latitude, double longitude) const {
 }
 
 bool ModelCatalog::Model::meets(const Area& box) const {
-    return areas.empty() ||
-           std::any_of(areas.begin(), areas.end(), [&box](const Area& area) { return boxesMeet(area, box); });
+    return areas.empty() || std::any_of(areas.begin(), areas.end(),
+                                        [&box](const Area& area) { return modelBoxesMeet(area, box); });
 }
 
 ModelCatalog::ModelCatalog(const DataSet& data, std::shared_ptr<const SpotCatalog> spots)
@@ -128,7 +128,7 @@ ModelCatalog::ModelCatalog(const DataSet& data, std::shared_ptr<const SpotCatalo
         return;
     }
     for (const auto& entry : *list) {
-        models_.push_back(modelFrom(entry));
+        models_.push_back(modelEntryFrom(entry));
     }
 }
 
@@ -157,8 +157,8 @@ nlohmann::json ModelCatalog::summary(const Model& model, double now, int utcOffs
     nlohmann::json runs = nlohmann::json::array();
     for (const Run& run : latestRuns(model, now)) {
         const double end = run.start + model.horizonHours * kModelHour;
-        runs.push_back({{"model_run_id", runId(run)},
-                        {"model_run_name", runName(run)},
+        runs.push_back({{"model_run_id", modelRunId(run)},
+                        {"model_run_name", modelRunName(run)},
                         {"model_run_time_utc", modelUtcText(run.start)},
                         {"start_time_utc", modelUtcText(run.start)},
                         {"start_time_local", TimeText::zoned(run.start, utcOffsetHours)},
@@ -194,19 +194,19 @@ nlohmann::json ModelCatalog::forecast(const Model& model, double latitude, doubl
         const double gust = Units::wind(conditions.gust.value_or(0.0) * model.windFactor, units.wind);
         const double direction = conditions.direction.value_or(0.0);
         const double celsius = conditions.airTemperature.value_or(15.0);
-        const Sky sky = skyAt(climate, conditions, time);
+        const ModelSky sky = modelSkyAt(climate, conditions, time);
         const double nearby = SeededRandom::signedNoise(SeededRandom::mix(climate.seed, nearbyNoise),
                                                         static_cast<std::uint64_t>(time / kModelHour));
         const std::string directionText = SpotTable::compassText(direction);
         steps.push_back(
             {{"model_id", model.id},
-             {"model_run_id", runId(run)},
-             {"model_run_name", runName(run)},
+             {"model_run_id", modelRunId(run)},
+             {"model_run_name", modelRunName(run)},
              {"model_run_time_utc", modelUtcText(run.start)},
              {"model_time_utc", modelUtcText(time)},
              {"model_time_local", TimeText::zoned(time, offset)},
-             {"lat", gridded(latitude, model.gridDegrees)},
-             {"lon", gridded(longitude, model.gridDegrees)},
+             {"lat", modelGridded(latitude, model.gridDegrees)},
+             {"lon", modelGridded(longitude, model.gridDegrees)},
              {"wind_speed", roundedModelValue(wind)},
              {"wind_gust", roundedModelValue(gust)},
              {"wind_dir", static_cast<int>(direction)},

@@ -38,16 +38,16 @@ constexpr std::array<const char*, 12> kMonthNames{"January",   "February", "Marc
 constexpr std::array<const char*, 7> kWeekdayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                    "Thursday", "Friday", "Saturday"};
 
-struct MonthDay {
+struct ForecastMonthDay {
     int month = 1;
     int day = 1;
 
-    bool operator<=(const MonthDay& other) const {
+    bool operator<=(const ForecastMonthDay& other) const {
         return month < other.month || (month == other.month && day <= other.day);
     }
 };
 
-std::optional<MonthDay> monthDayFrom(const nlohmann::json& text) {
+std::optional<ForecastMonthDay> forecastMonthDayFrom(const nlohmann::json& text) {
     int month = 0;
     int day = 0;
     if (!text.is_string() ||
@@ -55,38 +55,38 @@ std::optional<MonthDay> monthDayFrom(const nlohmann::json& text) {
         month > 12 || day < 1 || day > 31) {
         return std::nullopt;
     }
-    return MonthDay{month, day};
+    return ForecastMonthDay{month, day};
 }
 
 // The local midnight before `time`, on the clock `offset` hours from UTC.
-double localMidnight(double time, int offset) {
+double forecastLocalMidnight(double time, int offset) {
     return std::floor((time + offset * kForecastHour) / kForecastDay) * kForecastDay - offset * kForecastHour;
 }
 
-int localYear(double time, int offset) {
+int forecastLocalYear(double time, int offset) {
     return std::stoi(TimeText::local(time, offset).substr(0, 4));
 }
 
-MonthDay localMonthDay(double time, int offset) {
+ForecastMonthDay forecastLocalMonthDay(double time, int offset) {
     const std::string text = TimeText::local(time, offset);
     return {std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))};
 }
 
-std::string dateText(int year, const MonthDay& date) {
+std::string forecastDateText(int year, const ForecastMonthDay& date) {
     char text[16];
     std::snprintf(text, sizeof(text), "%04d-%02d-%02d", year, date.month, date.day);
     return text;
 }
 
-std::string spokenDate(const MonthDay& date) {
+std::string forecastSpokenDate(const ForecastMonthDay& date) {
     return std::string(kMonthNames[static_cast<std::size_t>(date.month - 1)]) + " " +
            std::to_string(date.day);
 }
 
 // The issue times of a daily forecast, newest last: the day's issues up to
 // `now`, or yesterday's last one before the first of today.
-std::vector<double> issueTimes(double now, int offset) {
-    const double midnight = localMidnight(now, offset);
+std::vector<double> forecastIssueTimes(double now, int offset) {
+    const double midnight = forecastLocalMidnight(now, offset);
     std::vector<double> issued;
     for (int hour : kIssueHours) {
         if (midnight + hour * kForecastHour <= now) {
@@ -99,8 +99,8 @@ std::vector<double> issueTimes(double now, int offset) {
     return issued;
 }
 
-double nextIssue(double now, int offset) {
-    const double midnight = localMidnight(now, offset);
+double forecastNextIssue(double now, int offset) {
+    const double midnight = forecastLocalMidnight(now, offset);
     for (int hour : kIssueHours) {
         if (midnight + hour * kForecastHour > now) {
             return midnight + hour * kForecastHour;
@@ -109,7 +109,7 @@ double nextIssue(double now, int offset) {
     return midnight + kForecastDay + kIssueHours.front() * kForecastHour;
 }
 
-std::int64_t publishedId(std::int64_t forecastId, double issued) {
+std::int64_t forecastPublishedId(std::int64_t forecastId, double issued) {
     return forecastId * 100000 + static_cast<std::int64_t>(issued / kForecastHour) % 100000;
 }
 
@@ -126,8 +126,8 @@ struct OperationalForecastService::Region {
     double lonMax = 0.0;
     double centerLat = 0.0;
     double centerLon = 0.0;
-    MonthDay seasonStart{1, 1};
-    MonthDay seasonEnd{12, 31};
+    ForecastMonthDay seasonStart{1, 1};
+    ForecastMonthDay seasonEnd{12, 31};
     std::string specialUpdate;
 
     int utcOffset() const { return GeoMath::utcOffsetHours(centerLon); }
@@ -140,8 +140,8 @@ struct OperationalForecastService::Region {
         bool active = false;
     };
     Season seasonAt(double now) const {
-        const int year = localYear(now, utcOffset());
-        const MonthDay today = localMonthDay(now, utcOffset());
+        const int year = forecastLocalYear(now, utcOffset());
+        const ForecastMonthDay today = forecastLocalMonthDay(now, utcOffset());
         if (seasonStart <= seasonEnd) {
             if (today <= seasonEnd) {
                 return {year, year, seasonStart <= today};
@@ -184,8 +184,8 @@ OperationalForecastService::OperationalForecastService(const DataSet& data,
         region.centerLon = center && center->size() == 2 ? fnd::doubleValue((*center)[1])
                                                          : (region.lonMin + region.lonMax) / 2;
         if (const nlohmann::json* season = fnd::member(entry, "season"); season && season->size() == 2) {
-            region.seasonStart = monthDayFrom((*season)[0]).value_or(region.seasonStart);
-            region.seasonEnd = monthDayFrom((*season)[1]).value_or(region.seasonEnd);
+            region.seasonStart = forecastMonthDayFrom((*season)[0]).value_or(region.seasonStart);
+            region.seasonEnd = forecastMonthDayFrom((*season)[1]).value_or(region.seasonEnd);
         }
         region.specialUpdate = fnd::textForKey(entry, "special_update");
         regions_.push_back(std::move(region));
@@ -212,7 +212,7 @@ const OperationalForecastService::Region* OperationalForecastService::region(std
 namespace {
 
 // "W 12-18 mph": the wind's direction, its average and its gust.
-std::string windPhrase(const Observation& conditions, const std::string& windUnit) {
+std::string forecastWindPhrase(const Observation& conditions, const std::string& windUnit) {
     const double average = Units::wind(conditions.average.value_or(0.0), windUnit);
     const double gust = Units::wind(conditions.gust.value_or(0.0), windUnit);
     if (average < 2.0) {
@@ -229,33 +229,33 @@ nlohmann::json OperationalForecastService::part(const Region& region, double iss
                                                 bool withText, const std::string& windUnit) const {
     const int offset = region.utcOffset();
     const Region::Season season = region.seasonAt(now);
-    nlohmann::json json{
-        {"forecast_id", region.id},
-        {"forecast_name", region.name},
-        {"type", region.type},
-        {"lat_min", region.latMin},
-        {"lat_max", region.latMax},
-        {"lon_min", region.lonMin},
-        {"lon_max", region.lonMax},
-        {"season_start", dateText(season.startYear, region.seasonStart)},
-        {"season_end", dateText(season.endYear, region.seasonEnd)},
-        {"season_start_formatted", spokenDate(region.seasonStart)},
-        {"season_end_formatted", spokenDate(region.seasonEnd)},
-        {"season_status", season.active ? "active" : "inactive"},
-        {"linked_extended_forecast_id", region.linkedExtendedId},
-        {"next_update_time_local_formatted", TimeText::local(nextIssue(now, offset), offset).substr(0, 16)},
-        {"special_update", region.specialUpdate},
-        {"tz_name", TimeText::zoneName(offset)},
-        {"tz_name_short", TimeText::zoneAbbreviation(offset)},
-        {"published_forecast_id", publishedId(region.id, issued)},
-        {"issue_time_local", TimeText::local(issued, offset)}};
+    nlohmann::json json{{"forecast_id", region.id},
+                        {"forecast_name", region.name},
+                        {"type", region.type},
+                        {"lat_min", region.latMin},
+                        {"lat_max", region.latMax},
+                        {"lon_min", region.lonMin},
+                        {"lon_max", region.lonMax},
+                        {"season_start", forecastDateText(season.startYear, region.seasonStart)},
+                        {"season_end", forecastDateText(season.endYear, region.seasonEnd)},
+                        {"season_start_formatted", forecastSpokenDate(region.seasonStart)},
+                        {"season_end_formatted", forecastSpokenDate(region.seasonEnd)},
+                        {"season_status", season.active ? "active" : "inactive"},
+                        {"linked_extended_forecast_id", region.linkedExtendedId},
+                        {"next_update_time_local_formatted",
+                         TimeText::local(forecastNextIssue(now, offset), offset).substr(0, 16)},
+                        {"special_update", region.specialUpdate},
+                        {"tz_name", TimeText::zoneName(offset)},
+                        {"tz_name_short", TimeText::zoneAbbreviation(offset)},
+                        {"published_forecast_id", forecastPublishedId(region.id, issued)},
+                        {"issue_time_local", TimeText::local(issued, offset)}};
     if (!withText) {
         return json;
     }
     const Climate climate = models_->climateAt(region.centerLat, region.centerLon);
-    const double midnight = localMidnight(issued, offset);
+    const double midnight = forecastLocalMidnight(issued, offset);
     auto at = [&](double day, int hour) {
-        return windPhrase(
+        return forecastWindPhrase(
             WeatherModel::conditions(climate, midnight + day * kForecastDay + hour * kForecastHour),
             windUnit);
     };
@@ -292,7 +292,8 @@ Reply OperationalForecastService::getAvailableOperationalForecasts(const Request
                            region.lonMin <= std::max(*east, *west) && std::min(*east, *west) <= region.lonMax;
         const bool wanted = type.empty() || type == "all" || type == region.type;
         if (meets && wanted) {
-            forecasts.push_back(part(region, issueTimes(now, region.utcOffset()).back(), now, false, "mph"));
+            forecasts.push_back(
+                part(region, forecastIssueTimes(now, region.utcOffset()).back(), now, false, "mph"));
         }
     }
     const bool empty = forecasts.empty();
@@ -318,7 +319,7 @@ Reply OperationalForecastService::getOperationalForecast(const Request& request)
                                                                      : nullptr;
     const std::string windUnit = Units::fromRequest(request, UnitWords{}).wind;
     const double now = fnd::Clock::now();
-    const std::vector<double> issued = issueTimes(now, requested->utcOffset());
+    const std::vector<double> issued = forecastIssueTimes(now, requested->utcOffset());
     nlohmann::json reply{{"requested_forecast_type", requested->type},
                          {"data_date", TimeText::local(issued.back(), requested->utcOffset())},
                          {"daily_forecasts", nlohmann::json::array()},

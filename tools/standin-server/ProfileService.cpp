@@ -77,8 +77,8 @@ Reply profileNotFound() {
 }
 
 // Where the profile's spots are, for the centre and the bounds of its reply.
-std::vector<std::pair<double, double>> profilePositions(const Account& account, const Profile& profile,
-                                                        const SpotCatalog& spots) {
+std::vector<std::pair<double, double>> profileSpotPositions(const Account& account, const Profile& profile,
+                                                            const SpotCatalog& spots) {
     std::vector<std::pair<double, double>> positions;
     for (const FavoriteEntry& entry : profile.entries) {
         if (entry.isUserSpot()) {
@@ -92,7 +92,7 @@ std::vector<std::pair<double, double>> profilePositions(const Account& account, 
     return positions;
 }
 
-nlohmann::json profileJson(const Account& account, const Profile& profile, const SpotCatalog& spots) {
+nlohmann::json profileReplyJson(const Account& account, const Profile& profile, const SpotCatalog& spots) {
     nlohmann::json containers = nlohmann::json::array();
     std::size_t maps = 0;
     for (const SavedContainer& saved : profile.containers) {
@@ -104,7 +104,7 @@ nlohmann::json profileJson(const Account& account, const Profile& profile, const
                         {"my_profile", true},       {"created_by", account.username},
                         {"description", ""},        {"spot_count", profile.entries.size()},
                         {"map_count", maps},        {"containers", std::move(containers)}};
-    const auto positions = profilePositions(account, profile, spots);
+    const auto positions = profileSpotPositions(account, profile, spots);
     if (!positions.empty()) {
         auto [latMin, latMax] =
             std::minmax_element(positions.begin(), positions.end(),
@@ -238,7 +238,7 @@ Reply ProfileService::getProfiles(const Request& request) {
         std::stable_partition(ordered.begin(), ordered.end(), [](const Profile* p) { return p->master; });
         nlohmann::json profiles = nlohmann::json::array();
         for (const Profile* profile : ordered) {
-            profiles.push_back(profileJson(account, *profile, spots()));
+            profiles.push_back(profileReplyJson(account, *profile, spots()));
         }
         return Envelope::reply(Envelope::success, kSuccessMessage, {{"profiles", std::move(profiles)}});
     });
