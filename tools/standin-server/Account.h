@@ -83,6 +83,26 @@ struct AlertDevice {
     bool alertsEnabled = true;
     int maxMessageCount = 0;
     int messageCount = 0;
+    // The wind unit word the phone registered its push token with.
+    std::string windUnits;
+};
+
+// A button of a server message: what it does ("url", "dismiss", ...), its
+// title and the address it opens, if any.
+struct MessageAction {
+    std::string type;
+    std::string label;
+    std::optional<std::string> url;
+};
+
+// A message the server shows a user once per run of the application, until
+// it expires.
+struct ServerMessage {
+    std::uint64_t id = 0;
+    std::string title;
+    std::string message;
+    std::string expireTime;
+    std::vector<MessageAction> actions;
 };
 
 struct Account {
@@ -96,6 +116,7 @@ struct Account {
     std::vector<UserSpot> userSpots;
     std::vector<AlertRule> alerts;
     std::vector<AlertDevice> devices;
+    std::vector<ServerMessage> messages;
     std::optional<UnitWords> units;
 
     Profile* profile(std::uint64_t id);
@@ -107,6 +128,8 @@ struct Account {
     // The saved container and the profile that holds it; nulls when none.
     std::pair<Profile*, SavedContainer*> container(std::uint64_t containerId);
     AlertRule* alert(std::uint64_t id);
+    // The device that registered this push token, or null.
+    AlertDevice* deviceWithAddress(const std::string& pushToken);
 };
 
 } // namespace standin

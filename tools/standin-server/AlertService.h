@@ -50,6 +50,14 @@ public:
     Reply getAlertHistory(const Request& request);
     static constexpr int kHistoryHours = 48;
     static constexpr std::size_t kHistoryLimit = 50;
+    // iphone_token (the phone's push token), units_wind (kph, kts, mps or
+    // mph): this phone becomes an alert device of the account, taking the
+    // first phone without push token or a new device. A token registered
+    // before keeps its device and takes the new unit.
+    Reply registerIPhoneToken(const Request& request);
+    // iphone_token: the device keeps its alerts but receives no pushes. A
+    // guest, or a token no device holds, has nothing to unregister.
+    Reply unregisterIPhoneToken(const Request& request);
 
     // The server form of an alert as getAlerts answers it.
     nlohmann::json alertJson(const AlertRule& alert, double now) const;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "tools/standin-server/AccountSessionService.h"
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/AdService.h"
 #include "tools/standin-server/AlertService.h"
@@ -10,6 +9,7 @@
 #include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/LogService.h"
+#include "tools/standin-server/MemberService.h"
 #include "tools/standin-server/ModelCatalog.h"
 #include "tools/standin-server/ModelSetService.h"
 #include "tools/standin-server/OperationalForecastService.h"
@@ -34,6 +34,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AlertService>(spots, accounts));
     server.addService(std::make_shared<AdService>(data));
     server.addService(std::make_shared<LogService>());
+    server.addService(std::make_shared<MemberService>(accounts));
 
     // Forecasts, bulletins and saved maps. The models are shared so that
     // every forecast agrees with the others and with the observations.
@@ -42,8 +43,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<ModelSetService>(models));
     server.addService(std::make_shared<OperationalForecastService>(data, models));
     server.addService(std::make_shared<BulletinService>(data, models));
-    // Last: these stand back for any route another service already answers.
-    server.addService(std::make_shared<AccountSessionService>(accounts));
+    // Last: it stands back for any route another service already answers.
     server.addService(std::make_shared<PlaceholderImageService>());
 }
 

@@ -594,9 +594,14 @@ TEST_F(TallomirTest, AlertsDevicesHistoryAndPushTokens) {
     EXPECT_EQ(tl->getAlerts()->alerts().size(), 2u);
 
     EXPECT_EQ(tl->registerIphoneToken("a1b2c3d4e5f6")->statusCode(), 0);
-    EXPECT_EQ(tl->getAlertDevices()->alert_devices().size(), 2u);
+    EXPECT_EQ(keysOf(lastRequest("alert/registerIPhoneToken")),
+              concatenated({"tl_token", "iphone_token"}, kUnitGroup));
+    const auto withPhone = tl->getAlertDevices();
+    ASSERT_EQ(withPhone->alert_devices().size(), 2u);
+    EXPECT_EQ(withPhone->alert_devices()[1]->address(), "a1b2c3d4e5f6");
     EXPECT_EQ(tl->unregisterIphoneToken("a1b2c3d4e5f6")->statusCode(), 0);
-    EXPECT_EQ(tl->unregisterIphoneToken("a1b2c3d4e5f6")->statusCode(), 11);
+    EXPECT_EQ(tl->getAlertDevices()->alert_devices()[1]->address(), "") << "the phone no longer gets pushes";
+    EXPECT_EQ(tl->registerIphoneToken("")->statusCode(), 12);
 }
 
 // A shared URL cache of its own for one test, in the test's data home.
