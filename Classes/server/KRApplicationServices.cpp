@@ -39,6 +39,8 @@ std::optional<std::string> KRApplicationServices::pushNotificationDeviceToken() 
     return std::nullopt;
 }
 
+void KRApplicationServices::dfpGetAdBanner() {}
+
 std::shared_ptr<KRApplicationServices> KRApplicationServices::current() {
     std::scoped_lock guard(servicesLock());
     auto& services = installedServices();

@@ -10,9 +10,9 @@ class SettingsSuite;
 
 // What the server client needs from the application delegate: the settings
 // suite it opens at start-up, a way to show a short alert, a new anonymous
-// session after the server refused the token, and the device's last known
-// position and push token. The application delegate installs its own; until
-// then (and in tests that need nothing else) the defaults below serve.
+// session after the server refused the token, the device's last known
+// position and push token, and the shared advertising banner. The application delegate installs its own;
+// until then (and in tests that need nothing else) the defaults below serve.
 class KRApplicationServices {
 public:
     struct Coordinate {
@@ -31,6 +31,9 @@ public:
     virtual void startSessionTokenFetch();
     virtual std::optional<Coordinate> lastKnownLocation();
     virtual std::optional<std::string> pushNotificationDeviceToken();
+    // Shows (or keeps) the shared advertising banner over the current
+    // screen; screens ask for it as they appear. Nothing by default.
+    virtual void dfpGetAdBanner();
 
     static std::shared_ptr<KRApplicationServices> current();
     // None restores the defaults.
