@@ -198,13 +198,42 @@ struct ImageDownloader::State {
 
 namespace {
 
+// Counts a download as active from its start until the last piece of work
+// that carries it is gone: its answer ran on the main loop, or was dropped
+// with the loop's pending work, or never got posted.
+class ActiveDownload {
+public:
+    explicit ActiveDownload(std::shared_ptr<ImageDownloader::State> state) : state_(std::move(state)) {
+        state_->active.fetch_add(1);
+    }
+    ~ActiveDownload() { state_->active.fetch_sub(1); }
+    ActiveDownload(const ActiveDownload&) = delete;
+    ActiveDownload& operator=(const ActiveDownload&) = delete;
+
+private:
+    std::shared_ptr<ImageDownloader::State> state_;
+};
+
+// Runs the completion on the main loop unless the download was cancelled by then.
+void answerOnMainLoop(std::shared_ptr<ActiveDownload> active, std::shared_ptr<ImageDownload::Flight> flight,
+                      ImageDownloader::Completion completion, ImageDownloader::Result result) {
+    fnd::MainLoop::main().post([active = std::move(active), flight = std::move(flight),
+                                completion = std::move(completion), result = std::move(result)] {
+        if (!flight->cancelled && completion) {
+            completion(result);
+        }
+    });
+}
+
 class ImageDownloadOperation : public fnd::Operation {
 public:
     ImageDownloadOperation(fnd::Passkey key, std::shared_ptr<ImageDownloader::State> state,
+                           std::shared_ptr<ActiveDownload> active,
                            std::shared_ptr<ImageDownload::Flight> flight, std::string url,
                            ImageDownloader::Options options, ImageDownloader::Completion completion)
-        : fnd::Operation(key), state_(std::move(state)), flight_(std::move(flight)), url_(std::move(url)),
-          options_(options), completion_(std::move(completion)) {}
+        : fnd::Operation(key), state_(std::move(state)), active_(std::move(active)),
+          flight_(std::move(flight)), url_(std::move(url)), options_(options),
+          completion_(std::move(completion)) {}
 
 protected:
     void main() override {
@@ -214,7 +243,7 @@ protected:
             transfer(result);
         }
         result.image = atScale(result.image, options_.scale);
-        deliver(std::move(result));
+        answerOnMainLoop(std::move(active_), flight_, std::move(completion_), std::move(result));
     }
 
 private:
@@ -260,19 +289,8 @@ private:
         }
     }
 
-    void deliver(ImageDownloader::Result result) {
-        auto flight = flight_;
-        auto completion = std::move(completion_);
-        auto state = state_;
-        fnd::MainLoop::main().post([flight, completion, state, result = std::move(result)] {
-            state->active.fetch_sub(1);
-            if (!flight->cancelled && completion) {
-                completion(result);
-            }
-        });
-    }
-
     std::shared_ptr<ImageDownloader::State> state_;
+    std::shared_ptr<ActiveDownload> active_;
     std::shared_ptr<ImageDownload::Flight> flight_;
     std::string url_;
     ImageDownloader::Options options_;
@@ -316,17 +334,12 @@ std::shared_ptr<ImageDownload> ImageDownloader::download(const std::string& url,
                                                          const Options& options) {
     auto flight = std::make_shared<ImageDownload::Flight>();
     auto handle = fnd::make<ImageDownload>(url, flight);
-    state_->active.fetch_add(1);
+    auto active = std::make_shared<ActiveDownload>(state_);
 
     // Answers that need no worker still arrive on a later turn of the loop,
     // as a transfer's would.
     const auto answerNow = [&](Result result) {
-        fnd::MainLoop::main().post([flight, state = state_, completion, result = std::move(result)] {
-            state->active.fetch_sub(1);
-            if (!flight->cancelled && completion) {
-                completion(result);
-            }
-        });
+        answerOnMainLoop(std::move(active), flight, std::move(completion), std::move(result));
     };
     if (auto problem = problemWithAddress(url)) {
         fnd::Log::warning("image downloader: " + problem->description());
@@ -339,8 +352,8 @@ std::shared_ptr<ImageDownload> ImageDownloader::download(const std::string& url,
             return handle;
         }
     }
-    imageQueue().addOperation(
-        fnd::make<ImageDownloadOperation>(state_, flight, url, options, std::move(completion)));
+    imageQueue().addOperation(fnd::make<ImageDownloadOperation>(state_, std::move(active), flight, url,
+                                                                options, std::move(completion)));
     return handle;
 }
 

@@ -76,6 +76,11 @@ TEST_F(TextFieldEditingViewControllerTest, ReturnMovesOnAndFromTheLastFieldBackT
     driver.typeText("\n");
     EXPECT_TRUE(field(0)->isFirstResponder()) << "Return in the last field goes to the first";
     EXPECT_EQ(editor->changedValues(), (std::vector<std::string>{"Kim", "kim@example.org", "Tarifa"}));
+
+    ASSERT_TRUE(driver.tapBarButton("Cancel"));
+    finishTransition();
+    EXPECT_TRUE(recorder->saved.empty()) << "Cancel tells nobody";
+    EXPECT_TRUE(editorClosed());
 }
 
 TEST_F(TextFieldEditingViewControllerTest, SaveKeepsTheFieldStillBeingEditedAndMapsKeysToTexts) {
