@@ -49,6 +49,9 @@ public:
 
     // Whether to watch a touch that began on `hitView`.
     virtual bool shouldReceiveTouch(const View& hitView) const;
+    // Whether a second finger's touches (Touch::finger 1) come here too;
+    // recognizers of one finger only see the first.
+    virtual bool followsSecondFinger() const { return false; }
 
     virtual void touchesBegan(const Touch& touch);
     virtual void touchesMoved(const Touch& touch);
