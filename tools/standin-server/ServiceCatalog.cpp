@@ -5,6 +5,7 @@
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/AdService.h"
 #include "tools/standin-server/AlertService.h"
+#include "tools/standin-server/AnalyticsService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/LogService.h"
 #include "tools/standin-server/ProfileService.h"
@@ -27,6 +28,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AlertService>(spots, accounts));
     server.addService(std::make_shared<AdService>(data));
     server.addService(std::make_shared<LogService>());
+    server.addService(std::make_shared<AnalyticsService>());
 }
 
 } // namespace standin
