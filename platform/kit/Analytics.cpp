@@ -23,7 +23,7 @@ namespace kit {
 
 namespace {
 
-std::terminate_handler previousTerminateHandler = nullptr;
+std::terminate_handler analyticsPreviousTerminateHandler = nullptr;
 
 // A random (version 4) id in its usual text form.
 std::string makeAnalyticsClientId() {
@@ -132,8 +132,8 @@ void analyticsTerminateHandler() {
         }
     }
     Analytics::shared().recordUncaughtException("Uncaught exception: " + description);
-    if (previousTerminateHandler) {
-        previousTerminateHandler();
+    if (analyticsPreviousTerminateHandler) {
+        analyticsPreviousTerminateHandler();
     }
     std::abort();
 }
@@ -213,7 +213,7 @@ void Analytics::setTrackUncaughtExceptions(bool track) {
     std::scoped_lock lock(state_->mutex);
     state_->trackExceptions = track;
     if (track && !state_->handlerInstalled) {
-        previousTerminateHandler = std::set_terminate(analyticsTerminateHandler);
+        analyticsPreviousTerminateHandler = std::set_terminate(analyticsTerminateHandler);
         state_->handlerInstalled = true;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
@@ -66,6 +67,16 @@ std::shared_ptr<const gfx::Image> hudSign(ProgressHUDDisplay display) {
     return sign;
 }
 
+// Screens change the overlay on the main thread; a change asked for on
+// another thread is carried there instead of touching views off it.
+void hudOnMainThread(std::function<void()> change) {
+    if (fnd::MainLoop::main().isMainThread()) {
+        change();
+    } else {
+        fnd::MainLoop::main().post(std::move(change));
+    }
+}
+
 } // namespace
 
 ProgressHUD::ProgressHUD(fnd::Passkey key) : ui::View(key) {
@@ -111,28 +122,36 @@ std::shared_ptr<ProgressHUD> ProgressHUD::overlay() {
 // ---- showing ---------------------------------------------------------------------------------
 
 void ProgressHUD::show(ProgressHUDMaskType maskType) {
-    shared().present(ProgressHUDDisplay::Progress, {}, maskType, nullptr);
+    hudOnMainThread([maskType] { shared().present(ProgressHUDDisplay::Progress, {}, maskType, nullptr); });
 }
 
 void ProgressHUD::showWithStatus(std::string status, ProgressHUDMaskType maskType) {
-    shared().present(ProgressHUDDisplay::Progress, std::move(status), maskType, nullptr);
+    hudOnMainThread([status = std::move(status), maskType]() mutable {
+        shared().present(ProgressHUDDisplay::Progress, std::move(status), maskType, nullptr);
+    });
 }
 
 void ProgressHUD::showSuccessWithStatus(std::string status) {
-    shared().present(ProgressHUDDisplay::Success, std::move(status), ProgressHUDMaskType::None, nullptr);
+    hudOnMainThread([status = std::move(status)]() mutable {
+        shared().present(ProgressHUDDisplay::Success, std::move(status), ProgressHUDMaskType::None, nullptr);
+    });
 }
 
 void ProgressHUD::showErrorWithStatus(std::string status) {
-    shared().present(ProgressHUDDisplay::Error, std::move(status), ProgressHUDMaskType::None, nullptr);
+    hudOnMainThread([status = std::move(status)]() mutable {
+        shared().present(ProgressHUDDisplay::Error, std::move(status), ProgressHUDMaskType::None, nullptr);
+    });
 }
 
 void ProgressHUD::showImage(std::shared_ptr<const gfx::Image> image, std::string status) {
-    shared().present(ProgressHUDDisplay::Image, std::move(status), ProgressHUDMaskType::None,
-                     std::move(image));
+    hudOnMainThread([image = std::move(image), status = std::move(status)]() mutable {
+        shared().present(ProgressHUDDisplay::Image, std::move(status), ProgressHUDMaskType::None,
+                         std::move(image));
+    });
 }
 
 void ProgressHUD::dismiss() {
-    shared().hide();
+    hudOnMainThread([] { shared().hide(); });
 }
 
 bool ProgressHUD::isVisible() {

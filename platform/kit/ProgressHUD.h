@@ -35,8 +35,10 @@ class SpinnerView;
 // Every change is kept in a bounded history (the last kHistoryLimit), so
 // tests can read what was shown even after it went.
 //
-// Main thread only. Without a key window the state and history still
-// change; the overlay joins the key window at the next show.
+// Shows and dismissals asked for on another thread are carried to the main
+// thread; everything else is main thread only. Without a key window the
+// state and history still change; the overlay joins the key window at the
+// next show.
 class ProgressHUD : public ui::View {
 public:
     static void show(ProgressHUDMaskType maskType = ProgressHUDMaskType::None);

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
+#include "platform/foundation/MainLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SpinnerView.h"
@@ -129,6 +131,19 @@ TEST_F(ProgressHUDTest, DismissHidesAtOnceAndLeavesTheWindowWhenTheFadeEnds) {
     advance(10);
     EXPECT_TRUE(ProgressHUD::isVisible());
     EXPECT_EQ(ProgressHUD::state().status, "Obtaining Pro Forecasts");
+}
+
+TEST_F(ProgressHUDTest, ShowsAskedForOnAnotherThreadArriveOnTheMainThread) {
+    std::thread worker([] { ProgressHUD::showErrorWithStatus("Request Failed"); });
+    worker.join();
+    EXPECT_FALSE(ProgressHUD::isVisible()) << "not before the main loop runs";
+    fnd::MainLoop::main().runPending();
+    EXPECT_EQ(ProgressHUD::state().display, ProgressHUDDisplay::Error);
+    EXPECT_TRUE(shows("Request Failed"));
+
+    std::thread([] { ProgressHUD::dismiss(); }).join();
+    fnd::MainLoop::main().runPending();
+    EXPECT_FALSE(ProgressHUD::isVisible());
 }
 
 TEST_F(ProgressHUDTest, OnlyAMaskTakesTheTouchesMeantForTheScreenBeneath) {
