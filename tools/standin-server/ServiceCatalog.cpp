@@ -8,6 +8,7 @@
 #include "tools/standin-server/AnalyticsService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/LogService.h"
+#include "tools/standin-server/MemberService.h"
 #include "tools/standin-server/ProfileService.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SessionService.h"
@@ -28,6 +29,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AlertService>(spots, accounts));
     server.addService(std::make_shared<AdService>(data));
     server.addService(std::make_shared<LogService>());
+    server.addService(std::make_shared<MemberService>(accounts));
     server.addService(std::make_shared<AnalyticsService>());
 }
 
