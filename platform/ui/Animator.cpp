@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/View.h"
 
@@ -41,7 +42,13 @@ void Animator::animate(double duration, const AnimationOptions& options,
         }
         return;
     }
-    record({options.label.empty() ? "animation" : options.label, duration, delay, std::move(changed), {}});
+    AnimationRecord made{
+        options.label.empty() ? "animation" : options.label, duration, delay, std::move(changed), {}};
+    if (options.repeat) {
+        records_.push_back(std::move(made));
+    } else {
+        record(std::move(made));
+    }
     if (completion && !options.repeat) {
         runAfter(delay + duration, [completion = std::move(completion)] { completion(true); });
     }
@@ -60,7 +67,12 @@ void Animator::noteChange(View& view) {
 }
 
 void Animator::record(AnimationRecord record) {
+    runningUntil_ = std::max(runningUntil_, fnd::Clock::monotonic() + record.delay + record.duration);
     records_.push_back(std::move(record));
+}
+
+bool Animator::isAnimating() const {
+    return fnd::Clock::monotonic() < runningUntil_;
 }
 
 void Animator::runAfter(double seconds, std::function<void()> task) {
