@@ -18,7 +18,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
-#include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Driver.h"
@@ -29,9 +28,6 @@ namespace {
 
 // The "other application" that hands addresses over the instance channel.
 constexpr const char* kChannelSourceApplication = "velmora-desktop";
-// Animation records are for tests; a running application drops them now
-// and then instead of keeping them all.
-constexpr double kAnimationRecordsLifetime = 10;
 constexpr double kScreenshotSettleLimit = 30;
 // A second program that finds the lock taken while the instance is still
 // starting waits this long for its socket.
@@ -212,8 +208,6 @@ int Host::run() {
 
     auto& application = ui::Application::shared();
     auto& loop = fnd::MainLoop::main();
-    recordsTimer_ =
-        loop.scheduleRepeating(kAnimationRecordsLifetime, [] { ui::Animator::shared().clearRecords(); });
     application.setDelegate(makeDelegate_());
     if (!application.launch()) {
         diagnostics() << "velmora: the application did not finish launching\n";
@@ -246,7 +240,6 @@ int Host::run() {
 
     application.terminate();
     loop.runPending();
-    recordsTimer_->invalidate();
     channel_.reset();
     return status;
 }

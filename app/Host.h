@@ -10,10 +10,6 @@
 #include "app/HostOptions.h"
 #include "app/InstanceMessage.h"
 
-namespace fnd {
-class Timer;
-}
-
 namespace ui {
 class ApplicationDelegate;
 }
@@ -78,7 +74,6 @@ private:
     DelegateFactory makeDelegate_;
     std::filesystem::path home_;
     std::unique_ptr<InstanceChannel> channel_;
-    std::shared_ptr<fnd::Timer> recordsTimer_;
     std::atomic<bool> stop_{false};
     std::ostream* diagnostics_ = nullptr;
 };

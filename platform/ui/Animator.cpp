@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/ui/Recording.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -45,7 +46,7 @@ void Animator::animate(double duration, const AnimationOptions& options,
     AnimationRecord made{
         options.label.empty() ? "animation" : options.label, duration, delay, std::move(changed), {}};
     if (options.repeat) {
-        records_.push_back(std::move(made));
+        Recording::append(records_, std::move(made));
     } else {
         record(std::move(made));
     }
@@ -67,8 +68,9 @@ void Animator::noteChange(View& view) {
 }
 
 void Animator::record(AnimationRecord record) {
+    // Animations take their time whether or not anyone keeps their records.
     runningUntil_ = std::max(runningUntil_, fnd::Clock::monotonic() + record.delay + record.duration);
-    records_.push_back(std::move(record));
+    Recording::append(records_, std::move(record));
 }
 
 bool Animator::isAnimating() const {
