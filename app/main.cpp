@@ -4,9 +4,10 @@
 #include "app/Host.h"
 
 // fontconfig keeps its parsed configuration until the process ends and never
-// frees it; in a sanitizer build LeakSanitizer would report it at every exit.
+// frees it, nor does the D-Bus library that SDL's window brings in; in a
+// sanitizer build LeakSanitizer would report them at every exit.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 int main(int argc, char** argv) {
