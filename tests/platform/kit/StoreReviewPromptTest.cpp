@@ -6,6 +6,7 @@
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ViewController.h"
 #include "support/ui/UiTestSupport.h"
 
 using kit::StoreReviewAnswer;
