@@ -5,9 +5,9 @@
 #include <array>
 #include <utility>
 
-#include "Classes/AnemometerSDK/AnemometerAnalytics.h"
 #include "Classes/AnemometerSDK/SettingsViewBuilder.h"
 #include "Classes/server/KRAPI.h"
+#include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -16,11 +16,14 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/EntryElement.h"
 #include "platform/kit/FormCell.h"
 #include "platform/kit/FormRoot.h"
 #include "platform/kit/FormSection.h"
 #include "platform/kit/RadioElement.h"
+#include "platform/kit/SideMenuContainer.h"
 #include "platform/kit/SwitchElement.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -32,6 +35,7 @@ namespace {
 
 // The first foundation release of system 7, whose bars take a light tint.
 constexpr double kSettingsFirstFlatFoundationVersion = 993.0;
+constexpr const char* kSettingsProductWord = "velmora";
 
 struct SensorSettingDefault {
     const char* key;
@@ -105,7 +109,9 @@ void SettingsViewController::viewWillAppear(bool animated) {
 
 void SettingsViewController::viewDidAppear(bool animated) {
     kit::FormViewController::viewDidAppear(animated);
-    AnemometerAnalytics::sendView(AnemometerAnalytics::screenName("onsite_reports/settings"));
+    kit::Analytics::shared()
+        .trackerWithTrackingId(fnd::AppConfig::analyticsId())
+        ->sendView(fnd::format("/%@/onsite_reports/settings", kSettingsProductWord));
 }
 
 void SettingsViewController::didReceiveMemoryWarning() {
@@ -151,6 +157,16 @@ void SettingsViewController::handlePrivacyOptionAction(kit::SwitchElement& eleme
     const auto settings = KRAPI::userDefaults();
     settings->setObject(kPrivacyKey, element.boolValue());
     settings->synchronize();
+}
+
+std::shared_ptr<kit::SideMenuContainer> SettingsViewController::menuContainerViewController() const {
+    return kit::SideMenuContainer::containerOf(*this);
+}
+
+void SettingsViewController::showMenu() {
+    if (const auto container = menuContainerViewController()) {
+        container->toggleLeftSideMenu([] { fnd::Log::debug("left menu toggled!"); });
+    }
 }
 
 bool SettingsViewController::shouldAutorotate() const {

@@ -8,8 +8,9 @@
 #include "platform/kit/FormViewController.h"
 
 namespace kit {
+class SideMenuContainer;
 class SwitchElement;
-}
+} // namespace kit
 
 // The wind-meter settings screen: the form that SettingsViewBuilder makes,
 // styled on dark gradients, with every choice written to the settings when
@@ -54,6 +55,12 @@ public:
     // Stores the screen's defaults for the settings not stored yet.
     void setDefaultsForUndefinedSettings();
     void handlePrivacyOptionAction(kit::SwitchElement& element);
+
+    // The side-menu container the screen's navigation controller sits in;
+    // null outside one.
+    std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
+    // Opens or closes the container's left menu.
+    void showMenu();
 
     bool shouldAutorotate() const override;
     ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;

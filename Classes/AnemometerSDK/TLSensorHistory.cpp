@@ -8,7 +8,6 @@
 #include <set>
 #include <utility>
 
-#include "Classes/AnemometerSDK/AnemometerAnalytics.h"
 #include "Classes/AnemometerSDK/AnemometerArchive.h"
 #include "Classes/AnemometerSDK/ObservationUploadRequest.h"
 #include "Classes/AnemometerSDK/OnsiteReportBody.h"
@@ -19,6 +18,7 @@
 #include "Classes/AnemometerSDK/SensorObservations.h"
 #include "Classes/AnemometerSDK/TLUtils.h"
 #include "Classes/server/KRAPI.h"
+#include "platform/foundation/AppConfig.h"
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
@@ -34,6 +34,8 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
 
 namespace {
 
@@ -687,7 +689,10 @@ bool TLSensorHistory::transmitReport(std::int64_t internalId) {
     const bool transmitted = sendReport(*row, internalId);
     // The post counts for analytics whatever the server made of it.
     fnd::MainLoop::main().post([] {
-        AnemometerAnalytics::sendEvent("onsite_report", "report_posted", "", -1, /*dispatchNow=*/true);
+        auto& analytics = kit::Analytics::shared();
+        analytics.trackerWithTrackingId(fnd::AppConfig::analyticsId())
+            ->sendEvent("onsite_report", "report_posted", "", -1);
+        analytics.dispatch();
     });
     return transmitted;
 }

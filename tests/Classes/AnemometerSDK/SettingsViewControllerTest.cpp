@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "Classes/AnemometerSDK/AnemometerAnalytics.h"
 #include "Classes/AnemometerSDK/SettingsViewBuilder.h"
 #include "Classes/AnemometerSDK/SettingsViewController.h"
 #include "Classes/server/KRAPI.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/kit/Analytics.h"
 #include "platform/kit/ChoiceListViewController.h"
 #include "platform/kit/EntryElement.h"
 #include "platform/kit/FormCell.h"
 #include "platform/kit/FormRoot.h"
 #include "platform/kit/FormSection.h"
 #include "platform/kit/RadioElement.h"
+#include "platform/kit/SideMenuContainer.h"
 #include "platform/kit/SwitchElement.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
@@ -33,6 +33,17 @@ namespace {
 
 class SettingsViewControllerTest : public velmora::test::UiTest {
 protected:
+    // Every appearance notes a screen view: each test starts without any
+    // and leaves none behind.
+    void SetUp() override {
+        UiTest::SetUp();
+        kit::Analytics::shared().resetForTests();
+    }
+    void TearDown() override {
+        kit::Analytics::shared().resetForTests();
+        UiTest::TearDown();
+    }
+
     // Shows the screen over `root` (the builder's form unless given).
     void show(std::shared_ptr<kit::FormRoot> root = nullptr) {
         root_ = root ? std::move(root) : SettingsViewBuilder::create();
@@ -121,9 +132,6 @@ TEST_F(SettingsViewControllerTest, DefaultsAreWrittenOnlyForAbsentSettings) {
 }
 
 TEST_F(SettingsViewControllerTest, TheScreenIsStyledTitledAndCounted) {
-    std::vector<AnemometerAnalytics::Hit> hits;
-    AnemometerAnalytics::setSink([&](const AnemometerAnalytics::Hit& hit) { hits.push_back(hit); });
-    fnd::ScopeGuard disconnect([] { AnemometerAnalytics::setSink({}); });
     show();
 
     EXPECT_EQ(controller_->title(), "Settings");
@@ -132,8 +140,9 @@ TEST_F(SettingsViewControllerTest, TheScreenIsStyledTitledAndCounted) {
     EXPECT_EQ(controller_->styleProvider(), std::dynamic_pointer_cast<kit::FormStyleProvider>(controller_));
     EXPECT_EQ(controller_->supportedInterfaceOrientations(), ui::InterfaceOrientationMask::All);
     EXPECT_EQ(static_cast<unsigned>(controller_->supportedInterfaceOrientations()), 30u);
+    const auto hits = kit::Analytics::shared().pendingHits();
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].kind, AnemometerAnalytics::Hit::Kind::ScreenView);
+    EXPECT_EQ(hits[0].type, kit::AnalyticsHitType::ScreenView);
     EXPECT_EQ(hits[0].screenName, "/velmora/onsite_reports/settings");
 
     const auto cell = controller_->cellForElement(*choice("sensor_speed_settings_key"));
@@ -144,6 +153,23 @@ TEST_F(SettingsViewControllerTest, TheScreenIsStyledTitledAndCounted) {
     const auto arrow = std::dynamic_pointer_cast<ui::ImageView>(cell->accessoryView());
     ASSERT_TRUE(arrow);
     EXPECT_TRUE(arrow->image()) << "navright";
+}
+
+TEST_F(SettingsViewControllerTest, TheMenuButtonTogglesTheContainersLeftMenu) {
+    show();
+    EXPECT_FALSE(controller_->menuContainerViewController());
+    controller_->showMenu(); // outside a container: nothing to toggle
+
+    auto menu = fnd::make<ui::ViewController>();
+    auto container = kit::SideMenuContainer::containerWithCenterViewController(navigation_, menu, nullptr);
+    window_ = showWindow(container);
+    EXPECT_EQ(controller_->menuContainerViewController(), container);
+    controller_->showMenu();
+    advance(1);
+    EXPECT_EQ(container->menuState(), kit::SideMenuState::LeftMenuOpen);
+    controller_->showMenu();
+    advance(1);
+    EXPECT_EQ(container->menuState(), kit::SideMenuState::Closed);
 }
 
 // The rows the screen serves beyond the builder's form: an activity choice,

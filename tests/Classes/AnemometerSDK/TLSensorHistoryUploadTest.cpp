@@ -8,21 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "Classes/AnemometerSDK/AnemometerAnalytics.h"
 #include "Classes/AnemometerSDK/SensorObservationSummary.h"
 #include "Classes/AnemometerSDK/SensorObservations.h"
 #include "Classes/AnemometerSDK/TLSensorHistory.h"
 #include "Classes/server/KRAPI.h"
+#include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/kit/Analytics.h"
 #include "platform/net/HttpClient.h"
 #include "support/LogCapture.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
+#include "tools/standin-server/AnalyticsService.h"
 #include "tools/standin-server/OnsiteReportService.h"
 #include "tools/standin-server/Server.h"
 
@@ -43,6 +45,17 @@ protected:
         store_ = TLSensorHistory::init();
         reports_ = server().service<standin::OnsiteReportService>();
         ASSERT_TRUE(reports_);
+        kit::Analytics::shared().resetForTests();
+    }
+
+    // Each upload posts an analytics event that dispatches at once: both
+    // end here, not in a later test.
+    void TearDown() override {
+        auto& loop = fnd::MainLoop::main();
+        loop.runPending();
+        loop.pumpUntil([] { return !kit::Analytics::shared().isDispatching(); });
+        kit::Analytics::shared().resetForTests();
+        StandinServerTest::TearDown();
     }
 
     void setSetting(const char* key, const fnd::Value& value) {
@@ -298,14 +311,18 @@ TEST_F(TLSensorHistoryUploadTest, TheSessionTokenNeverReachesTheConsole) {
 }
 
 TEST_F(TLSensorHistoryUploadTest, APostUploadsItsRowTwoSecondsLaterOnItsOwnQueueAndCountsIt) {
-    fnd::MainLoop::main().runPending(); // events of earlier uploads, before the sink listens
-    std::vector<AnemometerAnalytics::Hit> hits;
-    std::vector<bool> onMainThread;
-    AnemometerAnalytics::setSink([&](const AnemometerAnalytics::Hit& hit) {
-        hits.push_back(hit);
-        onMainThread.push_back(fnd::MainLoop::main().isMainThread());
-    });
-    fnd::ScopeGuard disconnect([] { AnemometerAnalytics::setSink({}); });
+    auto& analytics = kit::Analytics::shared();
+    const auto collector = server().service<standin::AnalyticsService>();
+    ASSERT_TRUE(collector);
+    const auto postedEvents = [&] {
+        std::vector<fnd::Value> events;
+        for (const auto& hit : collector->hits()) {
+            if (fnd::textForKey(hit, "action") == "report_posted") {
+                events.push_back(hit);
+            }
+        }
+        return events;
+    };
 
     const std::int64_t id = saveReport();
     std::optional<bool> outcome;
@@ -318,21 +335,21 @@ TEST_F(TLSensorHistoryUploadTest, APostUploadsItsRowTwoSecondsLaterOnItsOwnQueue
     EXPECT_TRUE(*outcome);
     EXPECT_EQ(store_->getReportById(id)->report_is_transmitted(), 1);
 
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].kind, AnemometerAnalytics::Hit::Kind::Event);
-    EXPECT_EQ(hits[0].category, "onsite_report");
-    EXPECT_EQ(hits[0].action, "report_posted");
-    EXPECT_EQ(hits[0].label, "");
-    EXPECT_EQ(hits[0].value, -1);
-    EXPECT_TRUE(hits[0].dispatchNow);
-    EXPECT_EQ(onMainThread, std::vector<bool>{true});
+    // Sent at once, without waiting for the tracker's interval.
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return postedEvents().size() == 1; }));
+    const auto event = postedEvents().front();
+    EXPECT_EQ(fnd::textForKey(event, "category"), "onsite_report");
+    EXPECT_EQ(fnd::textForKey(event, "label"), "");
+    EXPECT_EQ(fnd::integerForKey(event, "value", 0), -1);
+    EXPECT_EQ(fnd::textForKey(event, "tracking_id"), fnd::AppConfig::analyticsId());
 
     // A failed upload was still a post; a row that is not there was not.
     server().injectFault(kReportPath, standin::Fault{.httpStatus = 503, .times = 1});
     EXPECT_FALSE(store_->transmitReport(id));
     EXPECT_FALSE(store_->transmitReport(4242));
-    fnd::MainLoop::main().runPending();
-    EXPECT_EQ(hits.size(), 2u);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return postedEvents().size() == 2; }));
+    fnd::MainLoop::main().pumpUntil([&] { return !analytics.isDispatching(); });
+    EXPECT_EQ(postedEvents().size(), 2u);
 }
 
 TEST_F(TLSensorHistoryUploadTest, EachSampleSetIsUploadedOnce) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "support/StandinServerFixture.h"
 #include "tools/standin-server/OnsiteReportService.h"
 #include "tools/standin-server/Server.h"
@@ -116,6 +118,14 @@ TEST_F(OnsiteReportServiceTest, TheMapGetsTheReportsOfItsBoxAndTimeWindow) {
     EXPECT_EQ(pin.value("timezone", ""), "Etc/GMT+8");
     EXPECT_EQ(pin.value("timestamp_local", "").size(), 19u);
 
+    // The other suites read the clock's date: it goes back to where it was.
+    const double startEpoch = fnd::Clock::now();
+    const double startMonotonic = fnd::Clock::monotonic();
+    fnd::ScopeGuard restoreClock([&] {
+        fnd::MainLoop::main().reset();
+        fnd::Clock::useVirtualTime(startEpoch - startMonotonic);
+        fnd::Clock::advanceVirtualTimeTo(startMonotonic);
+    });
     fnd::MainLoop::main().advance(25 * 3600);
     EXPECT_TRUE(mapIds("lat_min=-90&lat_max=90&lon_min=-180&lon_max=180" + window).empty());
     EXPECT_EQ(mapIds("lat_min=-90&lat_max=90&lon_min=-180&lon_max=180").size(), 3u)
