@@ -40,10 +40,10 @@ void readEveryWay(const KRDataRow& row, const std::string& field) {
     static const FieldReader reader;
     for (const bool required : {false, true}) {
         guarded([&] { readerSink = reader.readData(&row, field, required) != nullptr; });
-        guarded([&] { readerSink = static_cast<std::size_t>(reader.readFloat(&row, field, required, 1.5f)); });
+        guarded([&] { readerSink = reader.readFloat(&row, field, required, 1.5f) > 0; });
         guarded([&] { readerSink = reader.readUnsignedInteger(&row, field, required, 7); });
         guarded([&] { readerSink = static_cast<std::size_t>(reader.readInteger(&row, field, required, -7)); });
-        guarded([&] { readerSink = static_cast<std::size_t>(reader.readDouble(&row, field, required, 2.5)); });
+        guarded([&] { readerSink = reader.readDouble(&row, field, required, 2.5) > 0; });
         guarded([&] { readerSink = reader.readFlag(&row, field, required, true); });
         guarded([&] { readerSink = reader.readText(&row, field, required).value_or("").size(); });
         guarded([&] { readerSink = reader.readNumber(&row, field, required).has_value(); });

@@ -8,6 +8,7 @@
 
 #include "Classes/AnemometerSDK/SQLiteResultSet.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 
 namespace {
 
@@ -93,6 +94,14 @@ const std::filesystem::path& SQLiteDatabase::path() const {
 bool SQLiteDatabase::open() {
     if (state_->handle != nullptr) {
         return true;
+    }
+    // The file exists, private, before SQLite opens it: its journal and WAL
+    // files take the database file's rights. A missing folder is left for
+    // SQLite to report.
+    std::error_code folderError;
+    if (std::filesystem::is_directory(state_->path.parent_path(), folderError) &&
+        !fnd::PrivateFiles::prepareFile(state_->path)) {
+        fnd::Log::warning("database: cannot make " + state_->path.string() + " private");
     }
     sqlite3* handle = nullptr;
     const int result =

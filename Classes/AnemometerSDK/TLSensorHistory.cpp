@@ -310,16 +310,6 @@ void TLSensorHistory::createDatabase() {
     if (!database.open()) {
         return;
     }
-    // Notes and positions are the user's own; SQLite gives its journal the
-    // database file's mode.
-    std::error_code modeError;
-    std::filesystem::permissions(database.path(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, modeError);
-    if (modeError) {
-        fnd::Log::warning("createDatabase: cannot make " + database.path().string() +
-                          " private: " + modeError.message());
-    }
     ObservationStoreTransaction transaction(database);
     if (!transaction.began()) {
         traceLastError("createDatabase");

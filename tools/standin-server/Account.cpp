@@ -24,9 +24,24 @@ const Profile* Account::masterProfile() const {
 }
 
 const UserSpot* Account::userSpot(std::uint64_t favSpotId) const {
+    return const_cast<Account*>(this)->userSpot(favSpotId);
+}
+
+UserSpot* Account::userSpot(std::uint64_t favSpotId) {
     auto found = std::find_if(userSpots.begin(), userSpots.end(),
                               [favSpotId](const UserSpot& spot) { return spot.favSpotId == favSpotId; });
     return found == userSpots.end() ? nullptr : &*found;
+}
+
+std::pair<Profile*, SavedContainer*> Account::container(std::uint64_t containerId) {
+    for (Profile& owner : profiles) {
+        for (SavedContainer& saved : owner.containers) {
+            if (saved.id == containerId) {
+                return {&owner, &saved};
+            }
+        }
+    }
+    return {nullptr, nullptr};
 }
 
 AlertRule* Account::alert(std::uint64_t id) {

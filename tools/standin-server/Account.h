@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/standin-server/Units.h"
@@ -28,6 +29,15 @@ struct FavoriteEntry {
     bool isUserSpot() const { return spotId == 0; }
 };
 
+// A saved map view ("Map") or saved forecast ("Operational Forecast") of a
+// profile. The server keeps its options as the JSON text the client sent.
+struct SavedContainer {
+    std::uint64_t id = 0;
+    std::string typeId = "Map";
+    std::string options = "{}";
+    std::string name;
+};
+
 struct Profile {
     std::uint64_t id = 0;
     std::string name;
@@ -35,6 +45,8 @@ struct Profile {
     bool alertsEnabled = false;
     // In the user's order.
     std::vector<FavoriteEntry> entries;
+    // In the order they were saved.
+    std::vector<SavedContainer> containers;
 };
 
 // A wind alert in the server's terms: thresholds in miles per hour, days 0
@@ -112,6 +124,9 @@ struct Account {
     Profile* masterProfile();
     const Profile* masterProfile() const;
     const UserSpot* userSpot(std::uint64_t favSpotId) const;
+    UserSpot* userSpot(std::uint64_t favSpotId);
+    // The saved container and the profile that holds it; nulls when none.
+    std::pair<Profile*, SavedContainer*> container(std::uint64_t containerId);
     AlertRule* alert(std::uint64_t id);
     // The device that registered this push token, or null.
     AlertDevice* deviceWithAddress(const std::string& pushToken);

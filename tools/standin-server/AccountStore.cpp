@@ -131,6 +131,19 @@ AlertRule seededAlert(const nlohmann::json& entry, const SpotCatalog& spots) {
     return alert;
 }
 
+// "options" may be given as an object for readability; the server keeps the
+// JSON text the client sends.
+SavedContainer seededContainer(const nlohmann::json& entry) {
+    SavedContainer saved;
+    saved.id = static_cast<std::uint64_t>(fnd::integerForKey(entry, "container_id"));
+    saved.typeId = fnd::textForKey(entry, "container_type_id", "Map");
+    saved.name = fnd::textForKey(entry, "name");
+    if (const nlohmann::json* options = fnd::member(entry, "options")) {
+        saved.options = options->is_string() ? options->get<std::string>() : fnd::toJson(*options);
+    }
+    return saved;
+}
+
 } // namespace
 
 AccountStore::AccountStore() = default;
@@ -189,10 +202,14 @@ void AccountStore::load(const nlohmann::json& data, const SpotCatalog& spots) {
                     profile.entries.push_back({newId(), spotId});
                 }
             }
+            for (const auto& container : listOrEmpty(seededProfile, "containers")) {
+                profile.containers.push_back(seededContainer(container));
+            }
             account.profiles.push_back(std::move(profile));
         }
         if (!account.masterProfile()) {
-            account.profiles.insert(account.profiles.begin(), Profile{newId(), "Favorites", true, true, {}});
+            account.profiles.insert(account.profiles.begin(),
+                                    Profile{newId(), "Favorites", true, true, {}, {}});
         }
         for (const auto& alert : listOrEmpty(entry, "alerts")) {
             account.alerts.push_back(seededAlert(alert, spots));

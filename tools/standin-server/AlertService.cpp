@@ -13,8 +13,10 @@
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/AlertCheck.h"
 #include "tools/standin-server/Envelope.h"
+#include "tools/standin-server/GeoMath.h"
 #include "tools/standin-server/QueryValues.h"
 #include "tools/standin-server/SpotCatalog.h"
+#include "tools/standin-server/TimeText.h"
 #include "tools/standin-server/Units.h"
 
 namespace standin {
@@ -189,6 +191,7 @@ void AlertService::registerRoutes(Server& server) {
     route(server, "deleteAlert", &AlertService::deleteAlert);
     route(server, "changeAlertStatus", &AlertService::changeAlertStatus);
     route(server, "getAlertDevices", &AlertService::getAlertDevices);
+    route(server, "getAlertHistory", &AlertService::getAlertHistory);
     route(server, "registerIPhoneToken", &AlertService::registerIPhoneToken);
     route(server, "unregisterIPhoneToken", &AlertService::unregisterIPhoneToken);
 }
@@ -233,6 +236,9 @@ Reply AlertService::getAlerts(const Request& request) {
 }
 
 Reply AlertService::addAlert(const Request& request) {
+    if (request.hasQuery("alert_id")) {
+        return updateAlert(request);
+    }
     auto spotId = positiveId(request, "spot_id");
     return onAccount(request, [&](Account& account) {
         if (!spotId) {
@@ -320,6 +326,53 @@ Reply AlertService::getAlertDevices(const Request& request) {
                                {"message_count", device.messageCount}});
         }
         return Envelope::reply(Envelope::success, kSuccessMessage, {{"alert_devices", std::move(devices)}});
+    });
+}
+
+Reply AlertService::getAlertHistory(const Request& request) {
+    constexpr double kHistoryHour = 3600.0;
+    const double now = std::floor(fnd::Clock::now() / kHistoryHour) * kHistoryHour;
+    return onAccount(request, [&](Account& account) {
+        struct Sent {
+            double time;
+            const AlertRule* alert;
+            const SpotRecord* spot;
+        };
+        std::vector<Sent> sent;
+        for (const AlertRule& alert : account.alerts) {
+            const SpotRecord* spot = spots().find(alert.spotId);
+            if (!spot) {
+                continue;
+            }
+            // One message per frequency window while the alert keeps firing.
+            double lastSent = -1e300;
+            for (int hour = kHistoryHours; hour >= 0; --hour) {
+                const double time = now - hour * kHistoryHour;
+                if (time - lastSent >= alert.frequencyMinutes * 60.0 &&
+                    AlertCheck::isFiring(alert, *spot, time)) {
+                    sent.push_back({time, &alert, spot});
+                    lastSent = time;
+                }
+            }
+        }
+        std::stable_sort(sent.begin(), sent.end(),
+                         [](const Sent& a, const Sent& b) { return a.time > b.time; });
+        if (sent.size() > kHistoryLimit) {
+            sent.resize(kHistoryLimit);
+        }
+        nlohmann::json records = nlohmann::json::array();
+        for (const Sent& entry : sent) {
+            const int offset = GeoMath::utcOffsetHours(entry.spot->longitude());
+            records.push_back({{"alert_id", entry.alert->id},
+                               {"fav_spot_id", 0},
+                               {"is_fx_alert", false},
+                               {"name", entry.spot->name},
+                               {"spot_id", entry.spot->id},
+                               {"time_sent", TimeText::local(entry.time, offset)},
+                               {"timezone", TimeText::zoneName(offset)},
+                               {"timezone_short", TimeText::zoneAbbreviation(offset)}});
+        }
+        return Envelope::reply(Envelope::success, kSuccessMessage, {{"alert_records", std::move(records)}});
     });
 }
 

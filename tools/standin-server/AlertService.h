@@ -33,6 +33,7 @@ public:
     // those types, each as the client reads it.
     Reply getAlerts(const Request& request);
     // spot_id, profile_id and the alert form: answers the new "alert_id".
+    // With an alert_id it changes that alert instead, as updateAlert does.
     Reply addAlert(const Request& request);
     // alert_id and the fields of the form that change.
     Reply updateAlert(const Request& request);
@@ -42,6 +43,13 @@ public:
     // "alert_devices": [{"id", "alert_device_id", "type", "name", "address",
     // "alerts_enabled", "max_message_count", "message_count"}].
     Reply getAlertDevices(const Request& request);
+    // "alert_records": the messages the account's alerts sent over the last
+    // kHistoryHours, newest first, worked out from the weather at each hour:
+    // {"alert_id", "fav_spot_id", "is_fx_alert", "name", "spot_id",
+    // "time_sent" (the spot's local time), "timezone", "timezone_short"}.
+    Reply getAlertHistory(const Request& request);
+    static constexpr int kHistoryHours = 48;
+    static constexpr std::size_t kHistoryLimit = 50;
     // iphone_token (the phone's push token), units_wind (kph, kts, mps or
     // mph): this phone becomes an alert device of the account, taking the
     // first phone without push token or a new device. A token registered

@@ -65,7 +65,7 @@ Reply MemberService::addMember(const Request& request) {
     account.password = password;
     account.memberId = std::to_string(accounts().newId());
     account.accessLevel = kNewAccountAccessLevel;
-    account.profiles.push_back(Profile{accounts().newId(), "Favorites", true, false, {}});
+    account.profiles.push_back(Profile{accounts().newId(), "Favorites", true, false, {}, {}});
     if (!accounts().addAccount(std::move(account))) {
         return Envelope::reply(duplicateAccount, "An account with this email address exists");
     }

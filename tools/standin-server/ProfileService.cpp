@@ -3,11 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Value.h"
 #include "tools/standin-server/Account.h"
 #include "tools/standin-server/AccountStore.h"
+#include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/QueryValues.h"
@@ -72,6 +76,57 @@ Reply profileNotFound() {
     return Envelope::reply(Envelope::notFound, "Profile not found");
 }
 
+// Where the profile's spots are, for the centre and the bounds of its reply.
+std::vector<std::pair<double, double>> profileSpotPositions(const Account& account, const Profile& profile,
+                                                            const SpotCatalog& spots) {
+    std::vector<std::pair<double, double>> positions;
+    for (const FavoriteEntry& entry : profile.entries) {
+        if (entry.isUserSpot()) {
+            if (const UserSpot* own = account.userSpot(entry.favSpotId)) {
+                positions.emplace_back(own->latitude, own->longitude);
+            }
+        } else if (const SpotRecord* spot = spots.find(entry.spotId)) {
+            positions.emplace_back(spot->latitude(), spot->longitude());
+        }
+    }
+    return positions;
+}
+
+nlohmann::json profileReplyJson(const Account& account, const Profile& profile, const SpotCatalog& spots) {
+    nlohmann::json containers = nlohmann::json::array();
+    std::size_t maps = 0;
+    for (const SavedContainer& saved : profile.containers) {
+        containers.push_back(ContainerService::serverForm(profile, saved));
+        maps += saved.typeId == "Map" ? 1 : 0;
+    }
+    nlohmann::json json{{"profile_id", profile.id}, {"name", profile.name},
+                        {"master", profile.master}, {"alerts_enabled", profile.alertsEnabled},
+                        {"my_profile", true},       {"created_by", account.username},
+                        {"description", ""},        {"spot_count", profile.entries.size()},
+                        {"map_count", maps},        {"containers", std::move(containers)}};
+    const auto positions = profileSpotPositions(account, profile, spots);
+    if (!positions.empty()) {
+        auto [latMin, latMax] =
+            std::minmax_element(positions.begin(), positions.end(),
+                                [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto [lonMin, lonMax] =
+            std::minmax_element(positions.begin(), positions.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; });
+        json["lat_min"] = latMin->first;
+        json["lat_max"] = latMax->first;
+        json["lon_min"] = lonMin->second;
+        json["lon_max"] = lonMax->second;
+        json["lat_center"] = (latMin->first + latMax->first) / 2.0;
+        json["lon_center"] = (lonMin->second + lonMax->second) / 2.0;
+    }
+    return json;
+}
+
+std::string defaultUserSpotName(double latitude, double longitude) {
+    auto rounded = [](double degrees) { return fnd::shortestText(std::round(degrees * 10000.0) / 10000.0); };
+    return "(" + rounded(latitude) + "," + rounded(longitude) + ")";
+}
+
 } // namespace
 
 ProfileService::ProfileService(const DataSet& data, std::shared_ptr<const SpotCatalog> spots,
@@ -107,6 +162,8 @@ void ProfileService::registerRoutes(Server& server) {
     route(server, "addSpotToProfile", &ProfileService::addSpotToProfile);
     route(server, "removeSpotFromProfile", &ProfileService::removeSpotFromProfile);
     route(server, "sortSpotsInProfile", &ProfileService::sortSpotsInProfile);
+    route(server, "copyProfile", &ProfileService::copyProfile);
+    route(server, "updateCustomSpot", &ProfileService::updateCustomSpot);
 }
 
 ProfileService::DefaultUnits ProfileService::defaultUnitsFor(const std::string& localeCode) const {
@@ -167,18 +224,21 @@ Reply ProfileService::onNumberedProfile(const Request& request,
 }
 
 Reply ProfileService::getProfiles(const Request& request) {
-    return onAccount(request, [](Account& account) {
-        nlohmann::json profiles = nlohmann::json::array();
+    auto wanted = QueryValues::integer(request, "profile_id").value_or(0);
+    return onAccount(request, [&](Account& account) {
         std::vector<const Profile*> ordered;
         for (const Profile& profile : account.profiles) {
-            ordered.push_back(&profile);
+            if (wanted <= 0 || profile.id == static_cast<std::uint64_t>(wanted)) {
+                ordered.push_back(&profile);
+            }
+        }
+        if (ordered.empty()) {
+            return profileNotFound();
         }
         std::stable_partition(ordered.begin(), ordered.end(), [](const Profile* p) { return p->master; });
+        nlohmann::json profiles = nlohmann::json::array();
         for (const Profile* profile : ordered) {
-            profiles.push_back({{"profile_id", profile->id},
-                                {"name", profile->name},
-                                {"master", profile->master},
-                                {"alerts_enabled", profile->alertsEnabled}});
+            profiles.push_back(profileReplyJson(account, *profile, spots()));
         }
         return Envelope::reply(Envelope::success, kSuccessMessage, {{"profiles", std::move(profiles)}});
     });
@@ -238,6 +298,9 @@ Reply ProfileService::deleteProfile(const Request& request) {
 
 Reply ProfileService::addSpotToProfile(const Request& request) {
     auto spotId = QueryValues::integer(request, "spot_id");
+    if (!request.hasQuery("spot_id") && request.hasQuery("lat")) {
+        return addUserSpotToProfile(request);
+    }
     return onAccount(request, [&](Account& account) {
         Profile* profile = requestedProfile(request, account);
         if (!profile) {
@@ -305,6 +368,78 @@ Reply ProfileService::sortSpotsInProfile(const Request& request) {
             profile->entries.begin(), profile->entries.end(),
             [&](const FavoriteEntry& a, const FavoriteEntry& b) { return position(a) < position(b); });
         return Envelope::reply(Envelope::success, kSuccessMessage);
+    });
+}
+
+Reply ProfileService::addUserSpotToProfile(const Request& request) {
+    auto latitude = QueryValues::number(request, "lat");
+    auto longitude = QueryValues::number(request, "lon");
+    std::string name = trimmed(request.queryValue("name"));
+    return onAccount(request, [&](Account& account) {
+        Profile* profile = requestedProfile(request, account);
+        if (!profile) {
+            return profileNotFound();
+        }
+        if (!latitude || !longitude || std::fabs(*latitude) > 90.0 || std::fabs(*longitude) > 180.0) {
+            return Envelope::reply(Envelope::invalidParameter, "lat and lon must be a position");
+        }
+        UserSpot spot;
+        spot.favSpotId = accounts().newId();
+        spot.name = name.empty() ? defaultUserSpotName(*latitude, *longitude) : name;
+        spot.latitude = *latitude;
+        spot.longitude = *longitude;
+        account.userSpots.push_back(spot);
+        profile->entries.push_back({spot.favSpotId, 0});
+        return Envelope::reply(Envelope::success, kSuccessMessage,
+                               {{"profile_id", profile->id}, {"fav_spot_id", spot.favSpotId}});
+    });
+}
+
+Reply ProfileService::copyProfile(const Request& request) {
+    std::string name = trimmed(request.queryValue("name"));
+    return onNumberedProfile(request, [&](Account& account, Profile& original) {
+        if (name.empty()) {
+            return Envelope::reply(Envelope::invalidParameter, "A profile needs a name");
+        }
+        if (nameTaken(account, name, 0)) {
+            return Envelope::reply(Envelope::conflict, "A profile with that name exists");
+        }
+        Profile copy = original;
+        copy.id = accounts().newId();
+        copy.name = name;
+        copy.master = false;
+        // A user spot's entry is named by the spot itself; a station's entry
+        // gets an id of its own in the copy.
+        for (FavoriteEntry& entry : copy.entries) {
+            if (!entry.isUserSpot()) {
+                entry.favSpotId = accounts().newId();
+            }
+        }
+        for (SavedContainer& saved : copy.containers) {
+            saved.id = accounts().newId();
+        }
+        // `original` lives in the list that grows here.
+        account.profiles.push_back(std::move(copy));
+        return Envelope::reply(Envelope::success, kSuccessMessage,
+                               {{"profile_id", account.profiles.back().id}});
+    });
+}
+
+Reply ProfileService::updateCustomSpot(const Request& request) {
+    auto favSpotId = QueryValues::integer(request, "fav_spot_id");
+    std::string name = trimmed(request.queryValue("name"));
+    return onAccount(request, [&](Account& account) {
+        UserSpot* spot =
+            favSpotId && *favSpotId > 0 ? account.userSpot(static_cast<std::uint64_t>(*favSpotId)) : nullptr;
+        if (!spot) {
+            return Envelope::reply(Envelope::notFound, "No spot of the user's own has that fav_spot_id");
+        }
+        if (name.empty()) {
+            return Envelope::reply(Envelope::invalidParameter, "A spot needs a name");
+        }
+        spot->name = name;
+        return Envelope::reply(Envelope::success, kSuccessMessage,
+                               {{"fav_spot_id", spot->favSpotId}, {"name", spot->name}});
     });
 }
 

@@ -51,8 +51,11 @@ public:
     // account) and used by the spot service when a request names no units.
     Reply updateUserSettings(const Request& request);
 
-    // "profiles": [{"profile_id", "name", "master", "alerts_enabled"}], the
-    // master profile first.
+    // "profiles": [{"profile_id", "name", "master", "alerts_enabled",
+    // "my_profile", "created_by", "description", "spot_count", "map_count",
+    // the centre and bounds of its spots, "containers"}], the master profile
+    // first; with a profile_id other than 0 only that profile. Containers in
+    // the server form (options as JSON text, "container_name").
     Reply getProfiles(const Request& request);
     // name: answers the new "profile_id".
     Reply addProfile(const Request& request);
@@ -62,14 +65,22 @@ public:
     Reply deleteProfile(const Request& request);
     // profile_id (the master profile when absent), spot_id, spot_types:
     // answers the entry's "fav_spot_id"; a spot already there stays once.
+    // Without a spot_id, lat and lon (and an optional name) add a new spot of
+    // the user's own (type 101) at that position.
     Reply addSpotToProfile(const Request& request);
     // profile_id, and spot_id or fav_spot_id.
     Reply removeSpotFromProfile(const Request& request);
     // profile_id, fav_spot_id_list: the listed entries first, in that order,
     // then the others as they were.
     Reply sortSpotsInProfile(const Request& request);
+    // profile_id, name: a new profile with the same spots and saved
+    // containers; answers its "profile_id".
+    Reply copyProfile(const Request& request);
+    // fav_spot_id, name: renames one of the user's own spots.
+    Reply updateCustomSpot(const Request& request);
 
 private:
+    Reply addUserSpotToProfile(const Request& request);
     // Runs `change` on the profile that "profile_id" names, which a request
     // must give: here 0 or nothing does not mean the master profile.
     Reply onNumberedProfile(const Request& request, const std::function<Reply(Account&, Profile&)>& change);

@@ -1,5 +1,7 @@
 #include "tools/standin-server/Service.h"
 
+#include "tools/standin-server/Server.h"
+
 namespace standin {
 
 std::string Service::restPath(std::string_view service, std::string_view method) {
@@ -8,6 +10,13 @@ std::string Service::restPath(std::string_view service, std::string_view method)
     path.push_back('/');
     path.append(method);
     return path;
+}
+
+void Service::setRouteUnlessServed(Server& server, std::string_view path,
+                                   std::function<Reply(const Request&)> handler) {
+    if (!server.hasRoute(path)) {
+        server.setRoute(path, std::move(handler));
+    }
 }
 
 } // namespace standin

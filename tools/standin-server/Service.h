@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "tools/standin-server/Reply.h"
+#include "tools/standin-server/Request.h"
 
 namespace standin {
 
@@ -19,6 +23,13 @@ public:
 
     // "/krengine/rest/<service>/<method>", the path of one REST method.
     static std::string restPath(std::string_view service, std::string_view method);
+
+protected:
+    // Adds the route only when no service answers `path` yet, for methods
+    // that another service may already serve with a fuller model; such a
+    // service is installed last.
+    static void setRouteUnlessServed(Server& server, std::string_view path,
+                                     std::function<Reply(const Request&)> handler);
 };
 
 } // namespace standin

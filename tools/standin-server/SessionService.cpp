@@ -141,6 +141,10 @@ AccountStore& SessionService::accounts() const {
     return *state_->accounts;
 }
 
+bool SessionService::refusesSentKey(const Request& request) const {
+    return request.hasQuery("tl_apikey") && !isAcceptedApiKey(request.queryValue("tl_apikey"));
+}
+
 Reply SessionService::getToken(const Request& request) {
     if (!isAcceptedApiKey(request.queryValue("tl_apikey"))) {
         return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
@@ -150,7 +154,7 @@ Reply SessionService::getToken(const Request& request) {
 }
 
 Reply SessionService::checkToken(const Request& request) {
-    if (!isAcceptedApiKey(request.queryValue("tl_apikey"))) {
+    if (refusesSentKey(request)) {
         return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
     }
     std::string token = request.queryValue("tl_token");
@@ -172,7 +176,7 @@ Reply SessionService::checkToken(const Request& request) {
 }
 
 Reply SessionService::authUser(const Request& request) {
-    if (!isAcceptedApiKey(request.queryValue("tl_apikey"))) {
+    if (refusesSentKey(request)) {
         return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
     }
     const std::string token = request.queryValue("tl_token");
@@ -192,7 +196,7 @@ Reply SessionService::authUser(const Request& request) {
 }
 
 Reply SessionService::purgeToken(const Request& request) {
-    if (!isAcceptedApiKey(request.queryValue("tl_apikey"))) {
+    if (refusesSentKey(request)) {
         return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
     }
     const std::string token = request.queryValue("tl_token");
@@ -200,7 +204,9 @@ Reply SessionService::purgeToken(const Request& request) {
         return Envelope::reply(Envelope::invalidToken, "Invalid token");
     }
     forgetToken(token);
-    return Envelope::reply(Envelope::success, kSuccessMessage);
+    // The ended session has no token; the synchronous client takes that as
+    // the cue to fetch a new anonymous one.
+    return Envelope::reply(Envelope::success, kSuccessMessage, {{"tl_token", ""}});
 }
 
 } // namespace standin

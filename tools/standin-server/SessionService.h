@@ -52,6 +52,10 @@ public:
 
     // getToken?tl_apikey=…: a fresh token and the guest user.
     Reply getToken(const Request& request);
+    // checkToken, authUser and purgeToken take the token as the session's
+    // credential: the synchronous client sends them no tl_apikey, and a key
+    // that is sent must be the accepted one.
+    //
     // checkToken?tl_apikey=…&tl_token=…: the token's user (the account's
     // when signed in), or status 2.
     Reply checkToken(const Request& request);
@@ -59,11 +63,12 @@ public:
     // to the account and answers its user; 2 for an unknown token, 3 for an
     // unknown user, 4 for a wrong password.
     Reply authUser(const Request& request);
-    // purgeToken?tl_apikey=…&tl_token=…: ends the session; 2 for an unknown
-    // token.
+    // purgeToken?tl_apikey=…&tl_token=…: ends the session and answers an
+    // empty "tl_token"; 2 for an unknown token.
     Reply purgeToken(const Request& request);
 
 private:
+    bool refusesSentKey(const Request& request) const;
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -133,7 +133,8 @@ const std::vector<std::string>& SpotTable::columns() {
                                                    "pres",
                                                    "wave_height",
                                                    "wave_period",
-                                                   "wind_desc"};
+                                                   "wind_desc",
+                                                   "rank"};
     return names;
 }
 
@@ -176,10 +177,14 @@ SpotRow SpotTable::pointAt(double latitude, double longitude, double now) {
     row.name = "Nowcast " + rounded(latitude) + ", " + rounded(longitude);
     row.provider = kNowcastProvider;
     row.utcOffsetHours = GeoMath::utcOffsetHours(longitude);
+    row.reading = WeatherModel::nowcast(pointClimate(latitude, longitude), now);
+    return row;
+}
+
+Climate SpotTable::pointClimate(double latitude, double longitude) {
     auto seed = static_cast<std::uint64_t>(std::llround((latitude + 90.0) * 1000.0)) * 1000003ULL +
                 static_cast<std::uint64_t>(std::llround((longitude + 180.0) * 1000.0));
-    row.reading = WeatherModel::nowcast(WeatherModel::climateAt(latitude, longitude, seed), now);
-    return row;
+    return WeatherModel::climateAt(latitude, longitude, seed);
 }
 
 void SpotTable::sort(std::vector<SpotRow>& rows, std::string_view sortWord) {
@@ -305,6 +310,8 @@ nlohmann::json SpotTable::values(const SpotRow& row, const UnitWords& units) {
     values.push_back(optionalNumber(waveHeight, 10.0));
     values.push_back(std::move(wavePeriod));
     values.push_back(std::move(description));
+    // The synchronous client reads the rank under this name.
+    values.push_back(roundedTo(row.rank, 10.0));
     return values;
 }
 

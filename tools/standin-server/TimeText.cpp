@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace standin {
@@ -41,6 +42,25 @@ int TimeText::weekday(double epochSeconds, int utcOffsetHours) {
 int TimeText::secondsOfDay(double epochSeconds, int utcOffsetHours) {
     std::tm parts = wallClock(epochSeconds, utcOffsetHours);
     return parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec;
+}
+
+std::string TimeText::local(double epochSeconds, int utcOffsetHours) {
+    return dateAndTime(wallClock(epochSeconds, utcOffsetHours));
+}
+
+std::string TimeText::zoneName(int utcOffsetHours) {
+    if (utcOffsetHours == 0) {
+        return "Etc/UTC";
+    }
+    return std::string("Etc/GMT") + (utcOffsetHours < 0 ? "+" : "-") +
+           std::to_string(std::abs(utcOffsetHours));
+}
+
+std::string TimeText::zoneAbbreviation(int utcOffsetHours) {
+    if (utcOffsetHours == 0) {
+        return "UTC";
+    }
+    return std::string("GMT") + (utcOffsetHours < 0 ? "-" : "+") + std::to_string(std::abs(utcOffsetHours));
 }
 
 } // namespace standin

@@ -16,6 +16,13 @@ public:
     // wall clock `utcOffsetHours` from UTC.
     static int weekday(double epochSeconds, int utcOffsetHours);
     static int secondsOfDay(double epochSeconds, int utcOffsetHours);
+    // "yyyy-MM-dd HH:mm:ss" on the wall clock `utcOffsetHours` from UTC,
+    // without an offset.
+    static std::string local(double epochSeconds, int utcOffsetHours);
+    // The names of a whole-hour zone: "Etc/GMT+8" (the sign turned, as the
+    // zone database writes it) and "GMT-8"; "Etc/UTC" and "UTC" for 0.
+    static std::string zoneName(int utcOffsetHours);
+    static std::string zoneAbbreviation(int utcOffsetHours);
 };
 
 } // namespace standin

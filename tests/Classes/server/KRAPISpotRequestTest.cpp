@@ -22,6 +22,7 @@
 #include "Classes/server/KRSpot.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ScopeGuard.h"
+#include "platform/foundation/SettingsSuite.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/app/ReportRecorder.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "StandinRest.h"
+#include "tools/standin-server/AlertService.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
@@ -192,6 +193,40 @@ TEST_F(AlertServiceTest, DevicesAndAlertsBelongToSignedInAccounts) {
                   Envelope::invalidToken);
     }
     EXPECT_EQ(alertWithId(7001)["enabled"], true);
+}
+
+TEST_F(AlertServiceTest, AddWithAnAlertIdChangesThatAlert) {
+    Params change = {{"alert_id", "7002"},
+                     {"min_threshold", "20"},
+                     {"is_extended_fx", "false"},
+                     {"days", "0,6,"},
+                     {"alert_devices", "3001,"}};
+    auto changed = asUser("alert", "addAlert", change);
+    ASSERT_EQ(statusOf(changed), Envelope::success);
+    EXPECT_EQ(changed["alert_id"], 7002);
+    EXPECT_EQ(alerts().size(), 2u) << "no new alert";
+    EXPECT_EQ(alertWithId(7002)["min_threshold"], 20);
+    EXPECT_EQ(alertWithId(7002)["is_extended_fx"], false);
+    EXPECT_EQ(statusOf(asUser("alert", "addAlert", {{"alert_id", "1"}})), Envelope::notFound);
+}
+
+TEST_F(AlertServiceTest, HistoryListsTheMessagesOfFiringAlertsNewestFirst) {
+    auto history = asUser("alert", "getAlertHistory");
+    ASSERT_EQ(statusOf(history), Envelope::success);
+    const auto& records = history["alert_records"];
+    ASSERT_FALSE(records.empty());
+    EXPECT_LE(records.size(), standin::AlertService::kHistoryLimit);
+    std::string previous = "9999";
+    for (const auto& record : records) {
+        EXPECT_EQ(record["alert_id"], 7001) << "7002 asks for gusts no station reaches";
+        EXPECT_EQ(record["timezone"], "Etc/GMT+8");
+        EXPECT_EQ(record["timezone_short"], "GMT-8");
+        const std::string sent = record["time_sent"];
+        EXPECT_LT(sent, previous) << "newest first, one per hour at most";
+        previous = sent;
+    }
+    EXPECT_EQ(records[0]["time_sent"], "2014-03-05 04:00:00") << "the hour of the test clock, local time";
+    EXPECT_EQ(statusOf(asGuest("alert", "getAlertHistory")), Envelope::signInRequired);
 }
 
 TEST_F(AlertServiceTest, PushTokensMakeThePhoneAnAlertDevice) {

@@ -96,10 +96,14 @@ TEST_F(ProfileServiceTest, ChosenUnitsBecomeTheSessionsDefaultForSpotSets) {
 TEST_F(ProfileServiceTest, ProfilesAreCreatedRenamedAndDeleted) {
     auto listed = profiles();
     ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0], (nlohmann::json{{"profile_id", kMasterProfile},
-                                         {"name", "Favorites"},
-                                         {"master", true},
-                                         {"alerts_enabled", true}}));
+    nlohmann::json master = nlohmann::json::object();
+    for (const char* key : {"profile_id", "name", "master", "alerts_enabled"}) {
+        master[key] = listed[0].value(key, nlohmann::json());
+    }
+    EXPECT_EQ(master, (nlohmann::json{{"profile_id", kMasterProfile},
+                                      {"name", "Favorites"},
+                                      {"master", true},
+                                      {"alerts_enabled", true}}));
 
     auto added = asUser("profile", "addProfile", {{"name", "Weekend"}});
     ASSERT_EQ(statusOf(added), Envelope::success);
@@ -194,6 +198,72 @@ TEST_F(ProfileServiceTest, SpotsAreAddedOrderedAndRemoved) {
                                   Envelope::notFound}}) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(statusOf(asUser("profile", "addSpotToProfile", test.params)), test.status);
+    }
+}
+
+TEST_F(ProfileServiceTest, ProfilesAreCopiedWithTheirSpotsAndSavedMaps) {
+    auto copied = asUser("profile", "copyProfile",
+                         {{"profile_id", std::to_string(kMasterProfile)}, {"name", "Bay Copy"}});
+    ASSERT_EQ(statusOf(copied), Envelope::success);
+    const auto copy = profileNamed("Bay Copy");
+    EXPECT_EQ(copy["profile_id"], copied["profile_id"]);
+    EXPECT_EQ(copy["master"], false);
+    EXPECT_EQ(spotIdsOf(copied["profile_id"].get<std::uint64_t>()), spotIdsOf(kMasterProfile));
+    ASSERT_EQ(copy["containers"].size(), 2u);
+    EXPECT_EQ(copy["containers"][0]["container_name"], "Bay Area Radar");
+    EXPECT_NE(copy["containers"][0]["container_id"], 8001) << "the copy's containers are its own";
+    EXPECT_EQ(copy["map_count"], 1);
+
+    EXPECT_EQ(statusOf(asUser("profile", "copyProfile", {{"profile_id", "502"}, {"name", "bay copy"}})),
+              Envelope::conflict);
+    EXPECT_EQ(statusOf(asUser("profile", "copyProfile", {{"profile_id", "601"}, {"name", "Theirs"}})),
+              Envelope::notFound);
+
+    auto only = asUser("profile", "getProfiles", {{"profile_id", "502"}});
+    ASSERT_EQ(only["profiles"].size(), 1u);
+    EXPECT_EQ(only["profiles"][0]["name"], "North Sea Trip");
+    EXPECT_EQ(statusOf(asUser("profile", "getProfiles", {{"profile_id", "601"}})), Envelope::notFound);
+}
+
+TEST_F(ProfileServiceTest, UsersPlaceAndRenameSpotsOfTheirOwn) {
+    auto placed = asUser("profile", "addSpotToProfile",
+                         {{"lat", "37.1"}, {"lon", "-122.3"}, {"profile_id", "502"}, {"units_wind", "kts"}});
+    ASSERT_EQ(statusOf(placed), Envelope::success);
+    const std::string favSpotId = std::to_string(placed["fav_spot_id"].get<std::uint64_t>());
+    auto rows = rowsOf(asUser("spot", "getSpotSetByProfile", {{"profile_id", "502"}}));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2]["type"], 101);
+    EXPECT_EQ(rows[2]["name"], "(37.1,-122.3)") << "named after its position when no name is given";
+
+    ASSERT_EQ(
+        statusOf(asUser("profile", "updateCustomSpot", {{"fav_spot_id", favSpotId}, {"name", "Pier 7"}})),
+        Envelope::success);
+    rows = rowsOf(asUser("spot", "getSpotSetByProfile", {{"profile_id", "502"}}));
+    EXPECT_EQ(rows[2]["name"], "Pier 7");
+
+    struct Case {
+        const char* name;
+        const char* method;
+        Params params;
+        int status;
+    };
+    const Case refused[] = {
+        {"a station's entry is no spot of the user's own",
+         "updateCustomSpot",
+         {{"fav_spot_id", std::to_string(spotIdsOf(kMasterProfile)[0])}, {"name", "Mine"}},
+         Envelope::notFound},
+        {"an empty name",
+         "updateCustomSpot",
+         {{"fav_spot_id", "9001"}, {"name", " "}},
+         Envelope::invalidParameter},
+        {"a position off the globe",
+         "addSpotToProfile",
+         {{"lat", "91"}, {"lon", "0"}},
+         Envelope::invalidParameter},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statusOf(asUser("profile", c.method, c.params)), c.status);
     }
 }
 

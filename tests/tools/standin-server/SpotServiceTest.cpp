@@ -47,7 +47,8 @@ const std::vector<std::string> kColumns = {"spot_id",
                                            "pres",
                                            "wave_height",
                                            "wave_period",
-                                           "wind_desc"};
+                                           "wind_desc",
+                                           "rank"};
 
 // Around San Francisco Bay.
 const Params kBayBox = {
