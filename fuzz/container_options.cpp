@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             velmora::fuzz::fail("a dictionary of options was not read");
         }
         const std::string written = fromServer->options()->jsonString();
-        if (onDevice->options()->jsonString() != written || onDevice->isCompatible() != fromServer->isCompatible()) {
+        if (onDevice->options()->jsonString() != written ||
+            onDevice->isCompatible() != fromServer->isCompatible()) {
             velmora::fuzz::fail("the server's and the device's form of the same options differ");
         }
         const auto reread = fnd::parseJson(written);

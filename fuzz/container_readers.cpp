@@ -42,7 +42,8 @@ void readEveryWay(const KRDataRow& row, const std::string& field) {
         guarded([&] { readerSink = reader.readData(&row, field, required) != nullptr; });
         guarded([&] { readerSink = reader.readFloat(&row, field, required, 1.5f) > 0; });
         guarded([&] { readerSink = reader.readUnsignedInteger(&row, field, required, 7); });
-        guarded([&] { readerSink = static_cast<std::size_t>(reader.readInteger(&row, field, required, -7)); });
+        guarded(
+            [&] { readerSink = static_cast<std::size_t>(reader.readInteger(&row, field, required, -7)); });
         guarded([&] { readerSink = reader.readDouble(&row, field, required, 2.5) > 0; });
         guarded([&] { readerSink = reader.readFlag(&row, field, required, true); });
         guarded([&] { readerSink = reader.readText(&row, field, required).value_or("").size(); });
@@ -51,7 +52,8 @@ void readEveryWay(const KRDataRow& row, const std::string& field) {
 }
 
 void sendForm(const KRAlert& alert) {
-    std::string form = alert.daysText() + alert.directionsText() + KRAlert::thresholdText(alert.minimumWind());
+    std::string form =
+        alert.daysText() + alert.directionsText() + KRAlert::thresholdText(alert.minimumWind());
     if (!alert.unboundedMaximumWind()) {
         form += KRAlert::thresholdText(alert.maximumWind());
     }

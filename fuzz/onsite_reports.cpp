@@ -25,9 +25,11 @@ namespace {
 
 constexpr const char* kInsertWholeRow =
     "INSERT INTO onsite_report (wind_speed_avg, wind_speed_gust, wind_direction, obs_wind_speed_avg, "
-    "obs_wind_speed_gust, obs_wind_speed_lull, obs_wind_direction_magnetic, obs_wind_direction_true, timestamp, "
+    "obs_wind_speed_gust, obs_wind_speed_lull, obs_wind_direction_magnetic, obs_wind_direction_true, "
+    "timestamp, "
     "timezone, latitude, longitude, period, mobile_obs_id, obs_transmitted, report_transmitted, private, "
-    "filename, report_id, note, url, narrative, air_temp, sky) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "filename, report_id, note, url, narrative, air_temp, sky) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr std::size_t kStoredColumns = 24;
 constexpr int kMostRows = 4;

@@ -1,6 +1,7 @@
 // The tag stripping of server messages against its definition: each tag of
 // the text, in turn, removed everywhere from what the earlier ones left. The
-// definition takes a pass over the text per tag, so inputs are kept short.
+// definition takes a pass over the text per tag, so only short inputs are
+// checked against it (longer ones are only stripped, within the time-out).
 #include <string>
 #include <string_view>
 
@@ -9,12 +10,13 @@
 
 namespace {
 
-constexpr std::size_t kLongestCheckedText = 1 << 16;
+constexpr std::size_t kLongestCheckedText = 4096;
 
 std::string withoutEvery(const std::string& text, std::string_view piece) {
     std::string result;
     std::size_t position = 0;
-    for (std::size_t found = text.find(piece); found != std::string::npos; found = text.find(piece, position)) {
+    for (std::size_t found = text.find(piece); found != std::string::npos;
+         found = text.find(piece, position)) {
         result.append(text, position, found - position);
         position = found + piece.size();
     }
@@ -34,7 +36,10 @@ std::string strippedByDefinition(std::string_view text) {
         if (close == std::string_view::npos) {
             break;
         }
-        result = withoutEvery(result, text.substr(open, close - open + 1));
+        const std::string_view tag = text.substr(open, close - open + 1);
+        if (result.find(tag) != std::string::npos) {
+            result = withoutEvery(result, tag);
+        }
         position = close;
     }
     return result;
