@@ -2,7 +2,8 @@
 // wind meter's records) read back by every archived class: whatever an
 // archive holds, the objects read from it must archive again and read back as
 // themselves. The first archive may drop what JSON cannot hold (an infinite
-// value is written as null); from then on an archive is a fixed point.
+// value is written as null); from then on an archive is a fixed point. Spots
+// read back are shown as the favourites list shows them.
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,18 @@ std::optional<ObjectList> read(const std::string& archive, bool asList) {
     return ObjectList{std::move(object)};
 }
 
+volatile std::size_t archiveSink = 0;
+
+void show(const ObjectList& objects) {
+    for (const auto& object : objects) {
+        if (const auto spot = std::dynamic_pointer_cast<KRSpot>(object)) {
+            archiveSink = spot->subtitle().value_or("").size() + spot->title().value_or("").size();
+        }
+    }
+}
+
 void checkRoundTrip(const ObjectList& objects, bool asList) {
+    show(objects);
     const std::string first = archiveOf(objects, asList);
     const auto firstRead = read(first, asList);
     if (!firstRead || firstRead->size() != objects.size()) {
