@@ -1,5 +1,8 @@
 #pragma once
 
+// A member holds a parsed body by value, which needs the whole type.
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>

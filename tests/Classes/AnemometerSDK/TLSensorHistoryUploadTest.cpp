@@ -14,6 +14,7 @@
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
