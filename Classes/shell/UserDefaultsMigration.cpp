@@ -115,21 +115,26 @@ bool UserDefaultsMigration::apply(const Plan& plan, fnd::SettingsSuite& suite, c
         writer ? writer : [](fnd::SettingsSuite& target, std::string_view key, const fnd::Value& value) {
             target.setObject(key, value);
         };
-    std::vector<std::string> written;
+    // What each written key held before, to put back when the copy stops.
+    std::vector<std::pair<std::string, std::optional<fnd::Value>>> written;
+    auto remember = [&written, &suite](std::string key) {
+        auto previous = suite.objectForKey(key);
+        written.emplace_back(std::move(key), std::move(previous));
+    };
     bool saved = false;
     try {
         if (plan.activeMenuId) {
             fnd::Log::info("Migrating activeMenuId");
+            remember(kMigrationMenuIdKey);
             write(suite, kMigrationMenuIdKey, fnd::Value(*plan.activeMenuId));
-            written.emplace_back(kMigrationMenuIdKey);
         }
         for (const auto& key : plan.skipped) {
             fnd::Log::info("Not migrating " + key);
         }
         for (const auto& [key, value] : plan.copies) {
             fnd::Log::info("Migrating " + key);
+            remember(key);
             write(suite, key, value);
-            written.push_back(key);
         }
         saved = suite.synchronize();
     } catch (const std::exception& error) {
@@ -138,10 +143,13 @@ bool UserDefaultsMigration::apply(const Plan& plan, fnd::SettingsSuite& suite, c
     if (saved) {
         return true;
     }
-    // Every key of the plan was absent before, so removing it restores the
-    // suite; written again, the file holds the state from before the copy.
-    for (const auto& key : written) {
-        suite.removeObjectForKey(key);
+    // Written again, the file holds the state from before the copy.
+    for (auto entry = written.rbegin(); entry != written.rend(); ++entry) {
+        if (entry->second) {
+            suite.setObject(entry->first, *entry->second);
+        } else {
+            suite.removeObjectForKey(entry->first);
+        }
     }
     suite.synchronize();
     fnd::Log::error("settings migration undone; it runs again at the next launch");

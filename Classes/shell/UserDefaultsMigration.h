@@ -47,8 +47,9 @@ public:
     using KeyWriter = std::function<void(fnd::SettingsSuite&, std::string_view key, const fnd::Value& value)>;
 
     // Writes the plan's menu id and copies and synchronises once. When a
-    // write throws or the suite cannot be saved, every key the plan added is
-    // taken out again, so the suite (in memory and on disk) is as before and
-    // the copy runs again at the next launch. False then.
+    // write throws or the suite cannot be saved, every written key gets its
+    // earlier value back (or goes again), so the suite, in memory and on
+    // disk, is as before and the copy runs again at the next launch. False
+    // then.
     static bool apply(const Plan& plan, fnd::SettingsSuite& suite, const KeyWriter& writer = {});
 };

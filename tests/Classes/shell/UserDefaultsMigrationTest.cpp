@@ -117,6 +117,8 @@ TEST_F(UserDefaultsMigrationSuiteTest, AnUnknownMenuPositionWritesNoMenuId) {
 TEST_F(UserDefaultsMigrationSuiteTest, AStopBetweenWritesLeavesTheOldStateAndRunsAgain) {
     fillOlderSuite(fnd::AppConfig::apiKey(), 2, 0);
     current->setObject("sort_favorite", 5);
+    // The converted menu id replaces a stored one; a stop gives it back.
+    current->setObject("activeMenuId", 3);
     ASSERT_TRUE(current->synchronize());
     const fnd::Value before = storedSettings();
 
