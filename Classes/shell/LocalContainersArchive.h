@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/foundation/Archivable.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/Value.h"
 
 namespace fnd {
