@@ -235,6 +235,14 @@ void TideStationGraphViewController::viewDidAppear(bool animated) {
     adjustControlPlacement();
 }
 
+void TideStationGraphViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    // Left while loading: the reply may never come to take the overlay away.
+    if (connection_ && connection_->isRunning()) {
+        kit::ProgressHUD::dismiss();
+    }
+}
+
 void TideStationGraphViewController::didRotateFromInterfaceOrientation(
     fnd::InterfaceOrientation fromOrientation) {
     ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);

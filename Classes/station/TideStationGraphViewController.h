@@ -83,6 +83,7 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
 
     void connectionDidFinishLoading(TaggedURLConnection& connection) override;

@@ -184,6 +184,21 @@ TEST_F(TideStationPageTest, BadRepliesLeaveTheTableEmptyAndTheOverlayGone) {
     }
 }
 
+TEST_F(TideStationPageTest, LeavingThePageWhileItLoadsTakesTheOverlayAway) {
+    server().injectFault("/cgi-bin/tideJSON", {.delaySeconds = 0.3});
+    auto page =
+        TideStationGraphViewController::initWithNibName(TideStationGraphViewController::kInterfaceFileName);
+    page->setStationId(static_cast<std::int64_t>(station->id));
+    navigation = showInNavigation(fnd::make<ui::ViewController>());
+    navigation->pushViewController(page, false);
+    EXPECT_EQ(kit::ProgressHUD::state().status, "Loading");
+    navigation->popViewController(false);
+    page.reset();
+    advance(1);
+    EXPECT_FALSE(kit::ProgressHUD::isVisible());
+    waitForDownloads();
+}
+
 TEST_F(TideStationPageTest, AGraphReplyThatIsNoImageShowsNothing) {
     server().injectFault("/cgi-bin/tide.png", {.httpStatus = 500});
     const auto page = openPage();
