@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "platform/graphics/DrawingContext.h"
@@ -61,6 +62,29 @@ void drawRefreshArrow(gfx::DrawingContext& context, gfx::Size size) {
     context.fillPath();
 }
 
+// The star of a saved map view's confirmation: a five-pointed star in warm
+// yellow.
+void drawBigYellowStar(gfx::DrawingContext& context, gfx::Size size) {
+    const double centerX = size.width / 2;
+    const double centerY = size.height / 2 + size.height * 0.03;
+    const double outer = std::min(size.width, size.height) * 0.47;
+    const double inner = outer * 0.4;
+    context.beginPath();
+    for (int point = 0; point < 10; ++point) {
+        const double radius = point % 2 == 0 ? outer : inner;
+        const double angle = -M_PI / 2 + point * M_PI / 5;
+        const gfx::Point corner{centerX + radius * std::cos(angle), centerY + radius * std::sin(angle)};
+        if (point == 0) {
+            context.moveTo(corner);
+        } else {
+            context.lineTo(corner);
+        }
+    }
+    context.closePath();
+    context.setFillColor(gfx::Color::withRGB255(255, 204, 0));
+    context.fillPath();
+}
+
 } // namespace
 
 const std::vector<DrawnImage>& drawnImages() {
@@ -69,6 +93,7 @@ const std::vector<DrawnImage>& drawnImages() {
         {"table_indicator_standard", {10, 15}, drawTableIndicator},
         {"table_checkmark", {15, 15}, drawTableCheckmark},
         {"refresh_arrow", {30, 30}, drawRefreshArrow},
+        {"big_yellow_star", {60, 60}, drawBigYellowStar},
     };
     return images;
 }

@@ -22,6 +22,7 @@
 #include "tools/standin-server/SessionService.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
+#include "tools/standin-server/TideService.h"
 
 namespace standin {
 
@@ -41,6 +42,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<OnsiteReportService>(data));
     server.addService(std::make_shared<PagesService>(data));
     server.addService(std::make_shared<AnalyticsService>());
+    server.addService(std::make_shared<TideService>(spots));
 
     // Forecasts, bulletins and saved maps. The models are shared so that
     // every forecast agrees with the others and with the observations.

@@ -1,0 +1,281 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/server/KRApplicationServices.h"
+#include "platform/foundation/Passkey.h"
+#include "platform/foundation/Value.h"
+#include "platform/maps/CoordinateRegion.h"
+#include "platform/ui/ApplicationDelegate.h"
+
+namespace fnd {
+class SettingsSuite;
+}
+namespace kit {
+class AnalyticsTracker;
+class SideMenuContainer;
+} // namespace kit
+namespace maps {
+class LocationManager;
+}
+namespace ui {
+class ImageView;
+class View;
+class ViewController;
+class Window;
+} // namespace ui
+class Container;
+class KRSpot;
+class MapSearchScreen;
+class Model;
+class ModelSet;
+class RotatingNavigationController;
+class SideMenuScreen;
+
+// The application's delegate and the process-wide holder of the state that
+// screens share: the settings suite, the screens made once at launch, the
+// current spot, forecast model and saved map view, the shared spot lists and
+// the first location fix. Screens reach it with sharedDelegate().
+//
+// Its operations are grouped by concern in files of their own:
+// AppDelegate.cpp (state, accessors, services for the server client),
+// AppDelegateProfile.cpp (active profile, settings migration, search
+// settings), AppDelegateDiskCache.cpp ("kestal.cache") and
+// AppDelegateMapContainers.cpp (saved map views). Later groups (launch and
+// lifecycle, session callbacks, push and URL scheme, banner) add files the
+// same way.
+//
+// Main thread only, unless an operation says otherwise. Made once per
+// process with make(); install() makes it the application's services.
+class AppDelegate : public ui::ApplicationDelegate,
+                    public KRApplicationServices,
+                    public std::enable_shared_from_this<AppDelegate> {
+public:
+    explicit AppDelegate(fnd::Passkey);
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // A new delegate over the settings suite "group.com.velmora" of the
+    // current data home.
+    static std::shared_ptr<AppDelegate> make();
+    // The installed delegate; none before install() (or in tests that use
+    // other services).
+    static std::shared_ptr<AppDelegate> sharedDelegate();
+    // Makes this delegate the services the server client calls.
+    void install();
+
+    // --- Services for the server client ---
+    std::shared_ptr<fnd::SettingsSuite> userDefaults() override { return userDefaults_; }
+    std::optional<Coordinate> lastKnownLocation() override;
+    std::optional<std::string> pushNotificationDeviceToken() override { return pushNotificationDeviceToken_; }
+
+    // --- Shared state (plain accessors) ---
+    const std::shared_ptr<ui::Window>& window() const { return window_; }
+    void setWindow(std::shared_ptr<ui::Window> window) { window_ = std::move(window); }
+    // Nothing sets it; it stays none.
+    const std::shared_ptr<ui::ViewController>& activeAlertsViewController() const {
+        return activeAlertsViewController_;
+    }
+    const std::shared_ptr<KRSpot>& currentSpot() const { return currentSpot_; }
+    void setCurrentSpot(std::shared_ptr<KRSpot> spot) { currentSpot_ = std::move(spot); }
+    const std::optional<std::int64_t>& currentSpotId() const { return currentSpotId_; }
+    void setCurrentSpotId(std::optional<std::int64_t> spotId) { currentSpotId_ = spotId; }
+    const std::vector<std::shared_ptr<KRSpot>>& tidesArray() const { return tidesArray_; }
+    void setTidesArray(std::vector<std::shared_ptr<KRSpot>> spots) { tidesArray_ = std::move(spots); }
+    const std::shared_ptr<ModelSet>& currentModelSet() const { return currentModelSet_; }
+    void setCurrentModelSet(std::shared_ptr<ModelSet> modelSet) { currentModelSet_ = std::move(modelSet); }
+    const std::shared_ptr<Model>& currentModel() const { return currentModel_; }
+    void setCurrentModel(std::shared_ptr<Model> model) { currentModel_ = std::move(model); }
+    const std::shared_ptr<ui::View>& dfpAdBannerBackingView() const { return dfpAdBannerBackingView_; }
+    void setDfpAdBannerBackingView(std::shared_ptr<ui::View> view) {
+        dfpAdBannerBackingView_ = std::move(view);
+    }
+    const std::shared_ptr<ui::View>& dfpAdBanner() const { return dfpAdBanner_; }
+    void setDfpAdBanner(std::shared_ptr<ui::View> banner) { dfpAdBanner_ = std::move(banner); }
+    double refreshAdTimeStamp() const { return refreshAdTimeStamp_; }
+    void setRefreshAdTimeStamp(double seconds) { refreshAdTimeStamp_ = seconds; }
+    const std::shared_ptr<Container>& activeMapContainer() const { return activeMapContainer_; }
+    void setActiveMapContainer(std::shared_ptr<Container> container) {
+        activeMapContainer_ = std::move(container);
+    }
+    const std::optional<double>& lastLatitude() const { return lastLatitude_; }
+    void setLastLatitude(std::optional<double> latitude) { lastLatitude_ = latitude; }
+    const std::optional<double>& lastLongitude() const { return lastLongitude_; }
+    void setLastLongitude(std::optional<double> longitude) { lastLongitude_ = longitude; }
+    // A guest's saved map views, oldest first, as records and in their stored
+    // form (dictionaries); the two lists hold the same views in the same
+    // order.
+    const std::vector<std::shared_ptr<Container>>& localContainers() const { return localContainers_; }
+    void setLocalContainers(std::vector<std::shared_ptr<Container>> containers) {
+        localContainers_ = std::move(containers);
+    }
+    const fnd::Value& localContainersRaw() const { return *localContainersRaw_; }
+    void setLocalContainersRaw(const fnd::Value& list);
+    const std::vector<std::shared_ptr<KRSpot>>& spotArray() const { return spotArray_; }
+    void setSpotArray(std::vector<std::shared_ptr<KRSpot>> spots) { spotArray_ = std::move(spots); }
+    const std::vector<std::shared_ptr<KRSpot>>& favoritesArray() const { return favoritesArray_; }
+    void setFavoritesArray(std::vector<std::shared_ptr<KRSpot>> spots) { favoritesArray_ = std::move(spots); }
+    const std::shared_ptr<ui::ViewController>& stationDetailViewController() const {
+        return stationDetailViewController_;
+    }
+    void setStationDetailViewController(std::shared_ptr<ui::ViewController> screen) {
+        stationDetailViewController_ = std::move(screen);
+    }
+    const std::shared_ptr<MapSearchScreen>& mapSearchViewController() const {
+        return mapSearchViewController_;
+    }
+    void setMapSearchViewController(std::shared_ptr<MapSearchScreen> screen) {
+        mapSearchViewController_ = std::move(screen);
+    }
+    const std::shared_ptr<RotatingNavigationController>& velMoraParentContainerViewController() const {
+        return velMoraParentContainerViewController_;
+    }
+    void setVelMoraParentContainerViewController(std::shared_ptr<RotatingNavigationController> controller) {
+        velMoraParentContainerViewController_ = std::move(controller);
+    }
+    const std::shared_ptr<SideMenuScreen>& leftSideMenuController() const { return leftSideMenuController_; }
+    void setLeftSideMenuController(std::shared_ptr<SideMenuScreen> menu) {
+        leftSideMenuController_ = std::move(menu);
+    }
+    const std::shared_ptr<ui::ViewController>& rightOptionsMenuController() const {
+        return rightOptionsMenuController_;
+    }
+    void setRightOptionsMenuController(std::shared_ptr<ui::ViewController> menu) {
+        rightOptionsMenuController_ = std::move(menu);
+    }
+    const std::shared_ptr<kit::SideMenuContainer>& containerViewController() const {
+        return containerViewController_;
+    }
+    void setContainerViewController(std::shared_ptr<kit::SideMenuContainer> container) {
+        containerViewController_ = std::move(container);
+    }
+    const std::shared_ptr<kit::AnalyticsTracker>& tracker() const { return tracker_; }
+    void setTracker(std::shared_ptr<kit::AnalyticsTracker> tracker) { tracker_ = std::move(tracker); }
+
+    // --- Active profile and settings (AppDelegateProfile.cpp) ---
+    // Signed in: an access level other than 0 and a user name other than
+    // "Guest". Any thread.
+    static bool userIsSignedIn();
+    // A guest gets the local profile; a signed-in user loses it (and the map
+    // hears "RefreshProfile").
+    void initilizeProfile();
+    // No profile viewed, no widget profile.
+    void resetDefaultProfile();
+    void setLocalProfile();
+    // Copies, once, the settings this suite lacks from the older suite
+    // "group.com.tallomir"; all of them or none.
+    void migrateUserDefaults();
+    // The older suite's menu position as "activeMenuId"; nothing for a
+    // position the older menu did not have.
+    void getMenuIdUsingTLSettings();
+    // Whether the side menu lists the community rows: the primary activity
+    // is "Kite".
+    static bool hasCommunityMenuItem();
+    void setLeadSearchTerm(const std::string& term);
+    void searchOtherSpotsNearbyLatLong(const maps::Coordinate& point, const maps::CoordinateRegion& region);
+    // Answered, without effect.
+    void searchOtherSpotsNearby() {}
+    void selectMainTab() {}
+
+    // --- Disk cache "kestal.cache" (AppDelegateDiskCache.cpp) ---
+    // Sets the alert device (when none is set) and the active profile from
+    // the file. False when there is no file, or when it was corrupt (it is
+    // then reported and moved aside, and the state stays as it is).
+    bool loadDiskCache();
+    void saveDiskCache();
+    void resetDiskCache();
+
+    // --- Saved map views (AppDelegateMapContainers.cpp) ---
+    void initializeActiveMapContainer();
+    // Reads "localContainers.cache" and appends its views; a corrupt file is
+    // reported, moved aside and read as no views.
+    void unarchiveLocalContainers();
+    // False (reported) when the file could not be written.
+    bool archiveLocalContainers();
+    // Makes the saved view with that id active and copies its options into
+    // the map settings. A signed-in user's view is fetched off the main
+    // thread; `completion` runs on the main thread, with true when a view
+    // became active (at once for a guest). A failed fetch keeps the active
+    // view and the settings as they are.
+    void loadActiveMapContainer(const fnd::Value& containerId,
+                                std::function<void(bool loaded)> completion = {});
+    // Saves the active view under `name`: on the server for a signed-in user
+    // (to the profile last viewed, else the active profile; updated in place
+    // when `asNew` is false and the view can be), else on the device. The
+    // confirmation and the count follow a successful save only; `completion`
+    // runs on the main thread with the outcome.
+    void saveActiveMapContainer(const std::string& name, bool asNew,
+                                std::function<void(bool saved)> completion = {});
+    // "Map 1", "Map 2", ...; advances "mapContainerSeq".
+    std::string getDefaultMapContainerName();
+    // The region the screen shows around `center` at `zoomLevel`.
+    maps::CoordinateRegion getRegion(const maps::Coordinate& center, unsigned zoomLevel);
+    // Stores that region as "savedMapRegion".
+    void manuallySaveMapRegionToDisk(float latitude, float longitude, int zoomLevel);
+    // The confirmation's star flies from the centre of `view` to its corner.
+    void animateImageFromCenterToCorner(const std::shared_ptr<ui::View>& view,
+                                        const std::shared_ptr<ui::ImageView>& imageView);
+    // After a successful token check: sends a signed-in user's maps saved as
+    // a guest to the profile last viewed, off the main thread. Each map the
+    // server took leaves the device's stored list; the others stay for the
+    // next check. `completion` runs on the main thread with the counts; it
+    // does not run when there was nothing to send.
+    void uploadLocalContainers(std::function<void(std::size_t added, std::size_t kept)> completion = {});
+
+private:
+    void applyActiveMapContainerSettings();
+    void makeContainerActive(std::shared_ptr<Container> container);
+    void saveLocalMapContainer(const std::string& name, const fnd::Value& options,
+                               const std::function<void(bool)>& completion);
+    void showSaveConfirmation(const std::string& name);
+    void showSaveFailure(const std::string& text);
+
+    std::shared_ptr<fnd::SettingsSuite> userDefaults_;
+
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::ViewController> activeAlertsViewController_;
+    std::shared_ptr<ui::ViewController> signUpViewController_;
+    std::shared_ptr<ui::ViewController> updateAccountViewController_;
+    std::shared_ptr<ui::ImageView> startupImageView_;
+    std::optional<double> lastResign_;
+    std::optional<double> startShowAdvertisment_;
+    // Set by the push registration's thread.
+    std::atomic<bool> remoteNotificationTokenCallReturned_{false};
+    std::optional<std::string> pushNotificationDeviceToken_;
+    std::shared_ptr<KRSpot> currentSpot_;
+    std::optional<std::int64_t> currentSpotId_;
+    // The delivered server messages of this run.
+    std::unique_ptr<fnd::Value> messagesArray_;
+    std::vector<MessageAction> messageButtonArray_;
+    std::vector<std::shared_ptr<KRSpot>> tidesArray_;
+    std::shared_ptr<ModelSet> currentModelSet_;
+    std::shared_ptr<Model> currentModel_;
+    std::shared_ptr<ui::View> dfpAdBannerBackingView_;
+    std::shared_ptr<ui::View> dfpAdBanner_;
+    std::int32_t adLoadCount_ = 0;
+    std::string hasAds_;
+    double refreshAdTimeStamp_ = 0;
+    std::shared_ptr<maps::LocationManager> locationManager_;
+    std::shared_ptr<Container> activeMapContainer_;
+    std::optional<double> lastLatitude_;
+    std::optional<double> lastLongitude_;
+    std::vector<std::shared_ptr<Container>> localContainers_;
+    // Always a list.
+    std::unique_ptr<fnd::Value> localContainersRaw_;
+    std::vector<std::shared_ptr<KRSpot>> spotArray_;
+    std::vector<std::shared_ptr<KRSpot>> favoritesArray_;
+    std::shared_ptr<ui::ViewController> stationDetailViewController_;
+    std::shared_ptr<MapSearchScreen> mapSearchViewController_;
+    std::shared_ptr<RotatingNavigationController> velMoraParentContainerViewController_;
+    std::shared_ptr<SideMenuScreen> leftSideMenuController_;
+    std::shared_ptr<ui::ViewController> rightOptionsMenuController_;
+    std::shared_ptr<kit::SideMenuContainer> containerViewController_;
+    std::shared_ptr<kit::AnalyticsTracker> tracker_;
+};

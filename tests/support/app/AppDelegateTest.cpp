@@ -1,0 +1,63 @@
+#include "support/app/AppDelegateTest.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/KRAPI.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/net/HttpClient.h"
+
+namespace velmora::test {
+
+namespace {
+
+void resetAccountState() {
+    const auto api = KRAPI::sharedKRAPI();
+    api->setAccessLevel(0);
+    api->setEmailAddress("");
+    api->setIphoneAlertDevice(nullptr);
+    api->setActiveProfile(nullptr);
+}
+
+} // namespace
+
+void AppDelegateTest::SetUp() {
+    StandinServerTest::SetUp();
+    resetAccountState();
+    kit::ProgressHUD::resetForTests();
+    app = AppDelegate::make();
+    app->install();
+}
+
+void AppDelegateTest::TearDown() {
+    net::HttpClient::waitForForgottenRequests();
+    fnd::MainLoop::main().runPending();
+    KRApplicationServices::setCurrent(nullptr);
+    app.reset();
+    resetAccountState();
+    kit::ProgressHUD::resetForTests();
+    StandinServerTest::TearDown();
+}
+
+void AppDelegateTest::restart() {
+    KRApplicationServices::setCurrent(nullptr);
+    app = AppDelegate::make();
+    app->install();
+}
+
+std::string AppDelegateTest::signIn() {
+    const std::string token = session().issueToken();
+    EXPECT_TRUE(session().signIn(token, "tester"));
+    const auto api = KRAPI::sharedKRAPI();
+    api->saveSettingsValue(token, "tl_token");
+    api->saveSettingsValue("tester", "credentials_username");
+    api->setAccessLevel(1);
+    return token;
+}
+
+bool AppDelegateTest::pumpUntil(const std::function<bool()>& done) {
+    return fnd::MainLoop::main().pumpUntil(done);
+}
+
+} // namespace velmora::test
