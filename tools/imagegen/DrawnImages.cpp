@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Gradient.h"
 #include "tools/imagegen/DrawnImage.h"
 
 namespace imagegen {
@@ -85,6 +86,36 @@ void drawBigYellowStar(gfx::DrawingContext& context, gfx::Size size) {
     context.fillPath();
 }
 
+// The wind-meter settings rows: a vertical gradient that tiles across a
+// row, dark grey for a row at rest and dark blue for the chosen one.
+void drawRowGradient(gfx::DrawingContext& context, gfx::Size size, const gfx::Color& top,
+                     const gfx::Color& bottom) {
+    auto guard = context.savedState();
+    context.clipToRect({0, 0, size.width, size.height});
+    context.drawLinearGradient(gfx::Gradient({top, bottom}, {0, 1}), {0, 0}, {0, size.height});
+}
+
+void drawNavGradient(gfx::DrawingContext& context, gfx::Size size) {
+    drawRowGradient(context, size, gfx::Color::withRGB255(58, 63, 68), gfx::Color::withRGB255(30, 34, 38));
+}
+
+void drawNavSelectedGradient(gfx::DrawingContext& context, gfx::Size size) {
+    drawRowGradient(context, size, gfx::Color::withRGB255(47, 95, 138), gfx::Color::withRGB255(23, 54, 80));
+}
+
+// The white chevron at the right of a wind-meter settings row.
+void drawNavRight(gfx::DrawingContext& context, gfx::Size size) {
+    context.setStrokeColor(gfx::Color::whiteColor());
+    context.setLineWidth(2);
+    context.setLineCap(gfx::LineCap::Round);
+    context.setLineJoin(gfx::LineJoin::Round);
+    context.beginPath();
+    context.moveTo({size.width * 0.25, size.height * 0.15});
+    context.lineTo({size.width * 0.75, size.height / 2});
+    context.lineTo({size.width * 0.25, size.height * 0.85});
+    context.strokePath();
+}
+
 } // namespace
 
 const std::vector<DrawnImage>& drawnImages() {
@@ -94,6 +125,9 @@ const std::vector<DrawnImage>& drawnImages() {
         {"table_checkmark", {15, 15}, drawTableCheckmark},
         {"refresh_arrow", {30, 30}, drawRefreshArrow},
         {"big_yellow_star", {60, 60}, drawBigYellowStar},
+        {"navGradient", {4, 44}, drawNavGradient},
+        {"navSelectedGradient", {4, 44}, drawNavSelectedGradient},
+        {"navright", {9, 14}, drawNavRight},
     };
     return images;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "tools/standin-server/GeoMath.h"
+#include "tools/standin-server/SpotCatalog.h"
+#include "tools/standin-server/SpotService.h"
 
 namespace tide_station_list_test {
 
