@@ -23,7 +23,7 @@ function(velmora_batch_sources target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # A private struct of a class holding a file-local type is fine in a source
   # file; GCC only warns because the batch includes that file.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # One test executable per layer, made of every test file in its folder.

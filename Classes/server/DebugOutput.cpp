@@ -71,6 +71,11 @@ void DebugOutput::setReportObserver(ReportObserver observer) {
     observer_ = std::move(observer);
 }
 
+void DebugOutput::setSendsToServer(bool send) {
+    std::scoped_lock guard(lock_);
+    sendsToServer_ = send;
+}
+
 void DebugOutput::outputText(std::string_view title, bool sendToServer, bool simple, const char* fileName,
                              int lineNumber, const std::string& message) {
     std::scoped_lock guard(lock_);
@@ -79,7 +84,7 @@ void DebugOutput::outputText(std::string_view title, bool sendToServer, bool sim
     if (observer_) {
         observer_(std::string(title), report);
     }
-    if (!sendToServer) {
+    if (!sendToServer || !sendsToServer_) {
         fnd::Log::info(report);
         return;
     }

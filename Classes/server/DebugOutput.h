@@ -47,6 +47,12 @@ public:
     using ReportObserver = std::function<void(const std::string& title, const std::string& report)>;
     void setReportObserver(ReportObserver observer);
 
+    // On unless turned off. Tools that feed the readers millions of broken
+    // replies (the fuzz targets) turn it off: every report then goes to the
+    // console, as one made without the send flag does, and none to the
+    // server.
+    void setSendsToServer(bool send);
+
     void outputText(std::string_view title, bool sendToServer, bool simple, const char* fileName,
                     int lineNumber, const std::string& message);
 
@@ -60,6 +66,7 @@ private:
     mutable std::mutex tokenLock_;
     std::optional<std::string> krToken_;
     ReportObserver observer_;
+    bool sendsToServer_ = true;
 };
 
 // The reports every class makes, with the reporting file and line.

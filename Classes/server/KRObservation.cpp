@@ -1,6 +1,9 @@
 #include "Classes/server/KRObservation.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
 
 #include "Classes/server/KRException.h"
 #include "Classes/server/KRTimestampReader.h"
@@ -70,8 +73,17 @@ void decodeIfPresent(const fnd::KeyedUnarchiver& coder, std::optional<std::strin
     text = coder.containsValueForKey(key) ? std::optional(coder.decodeText(key)) : std::nullopt;
 }
 
+// A reading that is not a finite number is archived as null (JSON has no
+// other form for it); that, like anything else that is not finite, is no
+// reading rather than 0.
 void decodeIfPresent(const fnd::KeyedUnarchiver& coder, std::optional<double>& number, const char* key) {
-    number = coder.containsValueForKey(key) ? std::optional(coder.decodeDouble(key)) : std::nullopt;
+    number.reset();
+    if (!coder.containsValueForKey(key) || coder.decodeValue(key).is_null()) {
+        return;
+    }
+    if (const double value = coder.decodeDouble(key); std::isfinite(value)) {
+        number = value;
+    }
 }
 
 std::optional<double> positive(std::optional<double> number) {

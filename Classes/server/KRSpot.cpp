@@ -1,5 +1,6 @@
 #include "Classes/server/KRSpot.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include <unicode/uchar.h>
@@ -67,6 +68,15 @@ std::uint64_t codeFromInt32(std::int32_t value) {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
 }
 
+// Whole degrees as shown; a value outside the compass (corrupt data, an
+// archive written by something else) is no direction at all.
+std::optional<int> compassDegrees(std::optional<double> degrees) {
+    if (!degrees || !std::isfinite(*degrees) || *degrees < 0 || *degrees > 360) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*degrees);
+}
+
 } // namespace
 
 std::shared_ptr<KRSpot> KRSpot::initWithSpotData(const KRDataRow& data) {
@@ -129,8 +139,11 @@ std::optional<std::string> KRSpot::subtitle() const {
     if (spotStatus_ == Down) {
         return windText;
     }
-    const auto direction = static_cast<int>(observation_->directionInDegree().value_or(0));
-    return fnd::format("%@ (%d°)", windText, direction);
+    const auto direction = compassDegrees(observation_->directionInDegree());
+    if (!direction) {
+        return windText;
+    }
+    return fnd::format("%@ (%d°)", windText, *direction);
 }
 
 std::optional<std::string> KRSpot::reportDescription() const {

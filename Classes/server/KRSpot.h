@@ -75,8 +75,9 @@ public:
     void clearAlerts();
 
     // The annotation: the name, and the reading's wind text with its
-    // direction (only the wind text while the station is down). A spot
-    // without reading has no subtitle.
+    // direction (only the wind text while the station is down, or when the
+    // reading has no direction within 0 to 360 degrees). A spot without
+    // reading has no subtitle.
     maps::Coordinate coordinate() const override { return coordinate_; }
     std::optional<std::string> title() const override { return name_; }
     std::optional<std::string> subtitle() const override;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/foundation/DateFormatter.h"
@@ -16,6 +17,7 @@ constexpr const char* kWallClockPattern = "yyyy-MM-dd HH:mm:ss";
 constexpr const char* kZonedTimePattern = "yyyy-MM-dd HH:mm:ssZZZ";
 constexpr std::size_t kTimestampWallClockLength = 19;
 constexpr int kLargestHourOffset = 14;
+constexpr int kGregorianReformYear = 1582;
 
 struct WallClock {
     int year = 0;
@@ -64,6 +66,12 @@ std::optional<WallClock> canonicalWallClock(std::string_view text) {
     }
     const WallClock clock{*year,  static_cast<unsigned>(*month), static_cast<unsigned>(*day), *hour, *minute,
                           *second};
+    // The formatters count days before the Gregorian reform (15 October
+    // 1582) on the Julian calendar, and the ten days between do not exist
+    // for them; the direct reading is Gregorian all the way back.
+    if (std::tie(clock.year, clock.month, clock.day) < std::tuple(kGregorianReformYear, 10u, 15u)) {
+        return std::nullopt;
+    }
     const std::chrono::year_month_day date{std::chrono::year{clock.year}, std::chrono::month{clock.month},
                                            std::chrono::day{clock.day}};
     if (!date.ok()) {

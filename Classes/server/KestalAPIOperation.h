@@ -65,8 +65,10 @@ protected:
     virtual void showAPIErrorMessage() {}
 
     // The body of a GET for `url`; a JSON status envelope with code -1 when
-    // no reply came, and with code -2 for an HTTP error status.
-    std::string copyRequestFromURLString(const std::string& url);
+    // no reply came, and with code -2 for an HTTP error status. Every reply
+    // an operation reads comes through here, so a tool can hand operations
+    // replies of its own (the fuzz targets do) without a server.
+    virtual std::string copyRequestFromURLString(const std::string& url);
     // The reply parsed as JSON; null when there is none or it is not JSON.
     fnd::Value copyJSONRequestFromURLString(const std::string& url);
 

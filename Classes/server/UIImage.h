@@ -4,7 +4,7 @@
 #include <string_view>
 
 namespace gfx {
-class AffineTransform;
+struct AffineTransform;
 class Color;
 class Image;
 struct Rect;

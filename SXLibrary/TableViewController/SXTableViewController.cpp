@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <ranges>
 
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRException.h"
@@ -140,9 +139,12 @@ std::shared_ptr<SXTableViewSection> SXTableViewController::visibleSectionAtIndex
     if (index < 0) {
         return nullptr;
     }
-    auto shown = sections() | std::views::filter(isSectionShown);
-    const auto found = std::ranges::next(shown.begin(), index, shown.end());
-    return found == shown.end() ? nullptr : *found;
+    for (const auto& section : sections()) {
+        if (isSectionShown(section) && index-- == 0) {
+            return section;
+        }
+    }
+    return nullptr;
 }
 
 const std::vector<std::shared_ptr<SXTableViewSection>>& SXTableViewController::sections() const {
@@ -260,7 +262,7 @@ void SXTableViewController::stopActivity() {
 // ---- the table's questions ------------------------------------------------------------------------
 
 long SXTableViewController::numberOfSectionsInTableView(ui::TableView&) {
-    return static_cast<long>(std::ranges::count_if(sections(), isSectionShown));
+    return static_cast<long>(std::count_if(sections().begin(), sections().end(), isSectionShown));
 }
 
 long SXTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, long section) {

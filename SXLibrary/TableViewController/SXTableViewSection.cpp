@@ -1,7 +1,6 @@
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "Classes/server/DebugOutput.h"
 #include "SXLibrary/TableViewController/SXTableViewRow.h"
@@ -45,11 +44,14 @@ std::shared_ptr<SXTableViewRow> SXTableViewSection::visibleRowAtIndex(long index
     if (index < 0) {
         return nullptr;
     }
-    auto shown = rows_ | std::views::filter(isRowShown);
-    const auto found = std::ranges::next(shown.begin(), index, shown.end());
-    return found == shown.end() ? nullptr : *found;
+    for (const auto& row : rows_) {
+        if (isRowShown(row) && index-- == 0) {
+            return row;
+        }
+    }
+    return nullptr;
 }
 
 long SXTableViewSection::numberOfVisibleRowsInSection() const {
-    return static_cast<long>(std::ranges::count_if(rows_, isRowShown));
+    return static_cast<long>(std::count_if(rows_.begin(), rows_.end(), isRowShown));
 }

@@ -39,6 +39,10 @@ bool acceptableDimensions(long width, long height) {
            height <= ImageCodec::kMaximumSide && width * height <= ImageCodec::kMaximumPixels;
 }
 
+bool acceptableImage(ImageCodec::Format format, long width, long height, std::size_t byteCount) {
+    return acceptableDimensions(width, height) && ImageCodec::plausibleSize(format, width, height, byteCount);
+}
+
 cairo_surface_t* newSurface(int width, int height) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -65,7 +69,7 @@ cairo_surface_t* decodePng(std::string_view bytes) {
         png_image_free(&image);
         return nullptr;
     }
-    if (!acceptableDimensions(image.width, image.height)) {
+    if (!acceptableImage(ImageCodec::Format::PNG, image.width, image.height, bytes.size())) {
         report("PNG too large", std::to_string(image.width) + "x" + std::to_string(image.height));
         png_image_free(&image);
         return nullptr;
@@ -111,10 +115,13 @@ struct JpegErrors {
     std::longjmp(errors->jump, 1);
 }
 
-// libjpeg pads a truncated file with an end marker and carries on, which
-// would give a half-grey picture; we would rather have no image at all.
+// libjpeg warns about corrupt data and carries on (a truncated file is
+// padded with an end marker, a broken scan filled with grey), which gives a
+// picture that is partly made up; we would rather have no image at all. Only
+// the warnings about the file's metadata leave the pixels sound.
 void jpegMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+    const int code = info->err->msg_code;
+    if (level < 0 && code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM) {
         jpegFail(info);
     }
 }
@@ -156,7 +163,7 @@ cairo_surface_t* decodeJpeg(std::string_view bytes) {
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (!acceptableDimensions(info.image_width, info.image_height)) {
+    if (!acceptableImage(ImageCodec::Format::JPEG, info.image_width, info.image_height, bytes.size())) {
         std::snprintf(errors.message, sizeof errors.message, "too large: %ux%u", info.image_width,
                       info.image_height);
         std::longjmp(errors.jump, 1);
@@ -315,7 +322,10 @@ cairo_surface_t* decodeGif(std::string_view bytes) {
         }
         const int width = gif->SWidth > 0 ? gif->SWidth : gif->Image.Left + gif->Image.Width;
         const int height = gif->SHeight > 0 ? gif->SHeight : gif->Image.Top + gif->Image.Height;
-        if (!acceptableDimensions(width, height)) {
+        // The canvas may be larger than the frame and stays transparent
+        // around it; only the frame's pixels come out of the bytes.
+        if (!acceptableDimensions(width, height) ||
+            !acceptableImage(ImageCodec::Format::GIF, gif->Image.Width, gif->Image.Height, bytes.size())) {
             break;
         }
         SurfaceHolder canvas{newSurface(width, height)};
@@ -347,6 +357,32 @@ ImageCodec::Format ImageCodec::sniff(std::string_view bytes) {
         return Format::GIF;
     }
     return Format::Unknown;
+}
+
+bool ImageCodec::plausibleSize(Format format, long width, long height, std::size_t byteCount) {
+    // The most pixels one byte of each format can stand for: a JPEG spends
+    // at least one bit on each 8 x 8 block of a scan; deflate unpacks a byte
+    // into at most 1032, each up to 8 one-bit PNG pixels; an LZW code of at
+    // least 3 bits gives at most 4096 GIF pixels.
+    long pixelsPerByte = 0;
+    switch (format) {
+    case Format::JPEG:
+        pixelsPerByte = 8 * 64;
+        break;
+    case Format::PNG:
+        pixelsPerByte = 8 * 1032;
+        break;
+    case Format::GIF:
+        pixelsPerByte = 8 * 4096 / 3;
+        break;
+    case Format::Unknown:
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    const auto bytes = static_cast<long>(std::min<std::size_t>(byteCount, kMaximumPixels));
+    return width <= kMaximumPixels / height && width * height <= bytes * pixelsPerByte;
 }
 
 cairo_surface_t* ImageCodec::decode(std::string_view bytes) {

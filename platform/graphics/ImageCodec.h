@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,14 @@ public:
     // Empty when the surface cannot be written.
     static std::string encodePng(cairo_surface_t* surface);
 
-    // Larger images are refused: a corrupt header must not make us allocate gigabytes.
+    // Larger images are refused: a corrupt header must not make us allocate
+    // gigabytes. Nothing this application shows comes near these sizes.
     static constexpr long kMaximumPixels = 64L * 1024 * 1024;
-    static constexpr int kMaximumSide = 32767;
+    static constexpr int kMaximumSide = 8192;
+    // So are images that declare more pixels than their bytes could hold
+    // even at the format's best compression: such a header is corrupt, and
+    // decoding it would fill megabytes with nothing.
+    static bool plausibleSize(Format format, long width, long height, std::size_t byteCount);
 };
 
 } // namespace gfx

@@ -1,8 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,7 +61,7 @@ TEST_F(DateViewControllerTest, ThePickerAndTheRowShowTheDateOrTodayInDateMode) {
     // Today as the test clock has it: the full month, a two-digit day, a
     // comma and the four-digit year.
     const std::string today = fnd::DateFormatter("MMMM dd, yyyy").format(fnd::Clock::now());
-    ASSERT_TRUE(std::regex_match(today, std::regex("[A-Z][a-z]+ [0-9]{2}, [0-9]{4}"))) << today;
+    ASSERT_THAT(today, ::testing::MatchesRegex("[A-Z][a-z]+ [0-9]{2}, [0-9]{4}"));
     const std::vector<Case> cases{{"a given date", kJuneEvening, "June 07, 2024"},
                                   {"no date", std::nullopt, today}};
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/net/HttpClient.h"
 #include "support/StandinServerFixture.h"
@@ -71,6 +72,20 @@ TEST_F(DebugOutputServerTest, ReportsBeforeAnyTokenCarryNull) {
     // Query syntax in the message stays inside the message.
     EXPECT_NE(line.queryValue("message").find("Invalid data \"x\" & more = 1\n\n"), std::string::npos);
     EXPECT_FALSE(line.hasQuery(" more "));
+}
+
+TEST_F(DebugOutputServerTest, ReportsStayOnTheConsoleWhileSendingIsOff) {
+    DebugOutput::sharedDebug()->setSendsToServer(false);
+    fnd::ScopeGuard restore([] { DebugOutput::sharedDebug()->setSendsToServer(true); });
+    velmora::test::ReportRecorder recorder;
+    KR_REPORT_ERROR("kept here");
+    net::HttpClient::waitForForgottenRequests();
+    EXPECT_EQ(recorder.count(), 1u);
+    EXPECT_TRUE(server().recordedRequests(kLogPath).empty());
+
+    DebugOutput::sharedDebug()->setSendsToServer(true);
+    KR_REPORT_ERROR("sent again");
+    EXPECT_NE(sentLine().queryValue("message").find("sent again"), std::string::npos);
 }
 
 TEST_F(DebugOutputServerTest, FacadeLogLineUsesTheStoredToken) {

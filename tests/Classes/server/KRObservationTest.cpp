@@ -221,4 +221,19 @@ TEST(KRObservationTest, ArchiveKeepsAllThirteenFieldsAndTheirAbsence) {
     EXPECT_EQ(empty->timestamp(), std::nullopt);
 }
 
+// Pressure and wave height are kept with single precision, where a huge
+// value becomes infinite; an archive holds that as null, which reads back as
+// no value rather than 0.
+TEST(KRObservationTest, ArchiveReadsAnInfiniteValueBackAsNone) {
+    const auto observation = observationOfRow({{"avg", 5}, {"pres", 1e37}, {"wave_height", 1e300}});
+    ASSERT_TRUE(observation->pressureInPa());
+    ASSERT_TRUE(std::isinf(*observation->pressureInPa()));
+    const auto copy = fnd::KeyedUnarchiver::unarchiveObjectOfClass<KRObservation>(
+        fnd::KeyedArchiver::archivedData(observation));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->averageInMPS(), 5.0);
+    EXPECT_EQ(copy->pressureInPa(), std::nullopt);
+    EXPECT_EQ(copy->waveHeightInM(), std::nullopt);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/server/KRAPISpotRequest.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRException.h"
 #include "Classes/server/KRObservation.h"
@@ -204,6 +205,37 @@ TEST(KRSpotTest, SubtitleShowsWindAndDirectionUnlessTheStationIsDown) {
     const auto quiet = KRSpot::initWithSpotData(completeSpotRow());
     quiet->setObservation(observationOfSpotRow({{"dir", 10}}));
     EXPECT_EQ(quiet->subtitle(), "(null) (10°)");
+}
+
+TEST(KRSpotTest, SubtitleLeavesOutADirectionOffTheCompass) {
+    struct Case {
+        const char* name;
+        const char* direction;
+        std::optional<std::string> subtitle;
+    };
+    const Case cases[] = {
+        {"north", "0", "NW 12 kts (0°)"},
+        {"whole degrees are cut, not rounded", "359.9", "NW 12 kts (359°)"},
+        {"full circle", "360", "NW 12 kts (360°)"},
+        {"beyond 32 bits", "3e9", "NW 12 kts"},
+        {"beyond the circle", "361", "NW 12 kts"},
+        {"negative", "-0.5", "NW 12 kts"},
+        {"missing", "null", "NW 12 kts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Through the reader the requests use, and back out of an archive.
+        const auto reply = fnd::Value::parse(std::string(R"({"data_names":["wind_desc","dir"],)") +
+                                             R"("data_values":[["NW 12 kts",)" + c.direction + "]]}");
+        velmora::test::ReportRecorder recorder;
+        const auto spots = KRAPISpotRequest::spotsFromReply(reply, false);
+        ASSERT_EQ(spots.size(), 1u);
+        EXPECT_EQ(spots[0]->subtitle(), c.subtitle);
+        const auto stored =
+            fnd::KeyedUnarchiver::unarchiveObjectOfClass<KRSpot>(fnd::KeyedArchiver::archivedData(spots[0]));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->subtitle(), c.subtitle);
+    }
 }
 
 TEST(KRSpotTest, AlertListIsNoneWhenEmpty) {

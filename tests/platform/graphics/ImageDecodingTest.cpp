@@ -82,6 +82,35 @@ TEST(ImageDecodingTest, GifFirstFrameWithTransparency) {
     }
 }
 
+// The most a format can compress: one colour all over, far beyond what a
+// corrupt header is refused for.
+TEST(ImageDecodingTest, UniformPicturesDecodeAtAnySize) {
+    gfx::ImageContext canvas({1024, 1024}, 1);
+    canvas.context().setFillColor(Color::withRGB255(12, 34, 56));
+    canvas.context().fillRect(gfx::Rect(0, 0, 1024, 1024));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"PNG", canvas.makeImage()->pngData()},
+        {"JPEG", velmora::test::makeGrayJpeg(2048, 1024, 41)},
+        {"progressive JPEG", velmora::test::makeJpeg(
+                                 1024, 1024,
+                                 [](int, int) {
+                                     return Rgb{41, 41, 41};
+                                 },
+                                 75, true)},
+        {"GIF", velmora::test::makeGif(1024, 1024, {{1, 2, 3}}, [](int, int) { return 0; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Image::fromData(c.bytes);
+        ASSERT_TRUE(image) << c.bytes.size() << " bytes";
+        EXPECT_GE(image->pixelWidth(), 1024);
+        EXPECT_EQ(image->pixelHeight(), 1024);
+    }
+}
+
 TEST(ImageDecodingTest, BadBytesGiveNoImage) {
     const std::string png = makeSamplePng();
     const std::string jpeg = velmora::test::makeJpeg(64, 64, [](int x, int y) {
@@ -103,6 +132,30 @@ TEST(ImageDecodingTest, BadBytesGiveNoImage) {
     std::string jpegMarkerThenNoise = "\xff\xd8\xff\xe0";
     jpegMarkerThenNoise.append(100, '\x13');
 
+    // A small JPEG cut off inside its scan with an end marker put after it:
+    // libjpeg only warns of the corrupt data and fills the rest with grey.
+    const std::string small = velmora::test::makeJpeg(16, 8, [](int x, int y) {
+        return Rgb{x * 16, y * 32, 90};
+    });
+    const size_t scan = small.find("\xff\xda");
+    ASSERT_NE(scan, std::string::npos);
+    const size_t scanData =
+        scan + 2 +
+        ((static_cast<unsigned char>(small[scan + 2]) << 8) | static_cast<unsigned char>(small[scan + 3]));
+    const std::string cutScanWithEndMarker = small.substr(0, scanData + 8) + "\xff\xd9";
+
+    // A progressive JPEG whose frame claims 4096 x 4096 pixels: far more
+    // than its few hundred bytes can describe.
+    std::string overstatedProgressive = velmora::test::makeJpeg(
+        16, 16,
+        [](int x, int y) {
+            return Rgb{x * 16, y * 16, 40};
+        },
+        75, true);
+    const size_t progressiveFrame = overstatedProgressive.find("\xff\xc2");
+    ASSERT_NE(progressiveFrame, std::string::npos);
+    overstatedProgressive.replace(progressiveFrame + 5, 4, std::string("\x10\x00\x10\x00", 4));
+
     const struct {
         const char* name;
         std::string bytes;
@@ -116,6 +169,8 @@ TEST(ImageDecodingTest, BadBytesGiveNoImage) {
         {"truncated JPEG", jpeg.substr(0, jpeg.size() * 2 / 3)},
         {"JPEG marker then noise", jpegMarkerThenNoise},
         {"JPEG of absurd size", hugeJpeg},
+        {"JPEG cut inside its scan, then an end marker", cutScanWithEndMarker},
+        {"progressive JPEG larger than its bytes", overstatedProgressive},
         {"GIF header only", gif.substr(0, 13)},
         {"truncated GIF", gif.substr(0, gif.size() / 2)},
     };

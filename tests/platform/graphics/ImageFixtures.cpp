@@ -25,7 +25,8 @@ int byte(double component) {
 
 // `fillRow(y, row)` writes row y's samples, `components` to a pixel.
 std::string encodeJpeg(int width, int height, int components, J_COLOR_SPACE space, int quality,
-                       const std::function<void(int, std::vector<unsigned char>&)>& fillRow) {
+                       const std::function<void(int, std::vector<unsigned char>&)>& fillRow,
+                       bool progressive = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -39,6 +40,9 @@ std::string encodeJpeg(int width, int height, int components, J_COLOR_SPACE spac
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(static_cast<size_t>(width) * static_cast<size_t>(components));
     while (info.next_scanline < info.image_height) {
@@ -55,15 +59,18 @@ std::string encodeJpeg(int width, int height, int components, J_COLOR_SPACE spac
 
 } // namespace
 
-std::string makeJpeg(int width, int height, const PixelFunction& pixel, int quality) {
-    return encodeJpeg(width, height, 3, JCS_RGB, quality, [&](int y, std::vector<unsigned char>& row) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = pixel(x, y);
-            row[3 * x] = static_cast<unsigned char>(c.red);
-            row[3 * x + 1] = static_cast<unsigned char>(c.green);
-            row[3 * x + 2] = static_cast<unsigned char>(c.blue);
-        }
-    });
+std::string makeJpeg(int width, int height, const PixelFunction& pixel, int quality, bool progressive) {
+    return encodeJpeg(
+        width, height, 3, JCS_RGB, quality,
+        [&](int y, std::vector<unsigned char>& row) {
+            for (int x = 0; x < width; ++x) {
+                const Rgb c = pixel(x, y);
+                row[3 * x] = static_cast<unsigned char>(c.red);
+                row[3 * x + 1] = static_cast<unsigned char>(c.green);
+                row[3 * x + 2] = static_cast<unsigned char>(c.blue);
+            }
+        },
+        progressive);
 }
 
 std::string makeGrayJpeg(int width, int height, int level) {

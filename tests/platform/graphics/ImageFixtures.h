@@ -20,7 +20,9 @@ using PixelFunction = std::function<Rgb(int x, int y)>;
 
 // Image files made in the test with the real encoders, so that no binary
 // fixture has to be kept and the expected pixels are known exactly.
-std::string makeJpeg(int width, int height, const PixelFunction& pixel, int quality = 100);
+// `progressive` stores it in several scans of growing detail.
+std::string makeJpeg(int width, int height, const PixelFunction& pixel, int quality = 100,
+                     bool progressive = false);
 // A one-channel (greyscale) JPEG of one level.
 std::string makeGrayJpeg(int width, int height, int level);
 
