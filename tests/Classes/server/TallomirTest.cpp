@@ -233,7 +233,7 @@ TEST_F(TallomirTest, NamesAndTextsArriveExactlyAsTyped) {
         const auto& saved = trip->profiles()[0]->containers().back();
         EXPECT_EQ(saved->name(), name);
         const auto stored =
-            server().recordedRequests(std::string(kRestRoot) + "profile/addContainerToProfile");
+            server().recordedRequests(kRestRoot + std::string("profile/addContainerToProfile"));
         EXPECT_EQ(stored.back().queryValue("options"), options);
     }
 }
