@@ -24,6 +24,8 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "tools/standin-server/GeoMath.h"
+#include "tools/standin-server/SpotCatalog.h"
+#include "tools/standin-server/SpotService.h"
 
 namespace tide_station_list_test {
 
