@@ -6,7 +6,11 @@
 #include "tools/standin-server/AdService.h"
 #include "tools/standin-server/AlertService.h"
 #include "tools/standin-server/DataSet.h"
+#include "tools/standin-server/ForecastService.h"
+#include "tools/standin-server/GraphService.h"
 #include "tools/standin-server/LogService.h"
+#include "tools/standin-server/MapService.h"
+#include "tools/standin-server/ModelService.h"
 #include "tools/standin-server/ProfileService.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SessionService.h"
@@ -27,6 +31,10 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AlertService>(spots, accounts));
     server.addService(std::make_shared<AdService>(data));
     server.addService(std::make_shared<LogService>());
+    server.addService(std::make_shared<GraphService>(spots, accounts));
+    server.addService(std::make_shared<MapService>(spots, accounts));
+    server.addService(std::make_shared<ModelService>(spots, accounts));
+    server.addService(std::make_shared<ForecastService>(data, spots));
 }
 
 } // namespace standin

@@ -11,7 +11,6 @@
 #include "tools/standin-server/AlertCheck.h"
 #include "tools/standin-server/GeoMath.h"
 #include "tools/standin-server/QueryValues.h"
-#include "tools/standin-server/SeededRandom.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/TimeText.h"
 #include "tools/standin-server/WeatherModel.h"
@@ -162,7 +161,7 @@ SpotRow SpotTable::rowFor(const UserSpot& spot, double now) {
     row.name = spot.name;
     row.type = SpotCodes::userSpot;
     row.reading = WeatherModel::nowcast(
-        WeatherModel::climateAt(spot.latitude, spot.longitude, SeededRandom::mix(spot.favSpotId, 101)), now);
+        WeatherModel::climateOfUserSpot(spot.favSpotId, spot.latitude, spot.longitude), now);
     return row;
 }
 
@@ -176,9 +175,7 @@ SpotRow SpotTable::pointAt(double latitude, double longitude, double now) {
     row.name = "Nowcast " + rounded(latitude) + ", " + rounded(longitude);
     row.provider = kNowcastProvider;
     row.utcOffsetHours = GeoMath::utcOffsetHours(longitude);
-    auto seed = static_cast<std::uint64_t>(std::llround((latitude + 90.0) * 1000.0)) * 1000003ULL +
-                static_cast<std::uint64_t>(std::llround((longitude + 180.0) * 1000.0));
-    row.reading = WeatherModel::nowcast(WeatherModel::climateAt(latitude, longitude, seed), now);
+    row.reading = WeatherModel::nowcast(WeatherModel::climateOfPosition(latitude, longitude), now);
     return row;
 }
 

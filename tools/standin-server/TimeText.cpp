@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace standin {
 
@@ -41,6 +42,27 @@ int TimeText::weekday(double epochSeconds, int utcOffsetHours) {
 int TimeText::secondsOfDay(double epochSeconds, int utcOffsetHours) {
     std::tm parts = wallClock(epochSeconds, utcOffsetHours);
     return parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec;
+}
+
+int TimeText::hour(double epochSeconds, int utcOffsetHours) {
+    // Graphs ask for every hour they draw: plain arithmetic, without the C
+    // library's time-zone lock.
+    const double hours = std::floor(epochSeconds / 3600.0) + utcOffsetHours;
+    const double hourOfDay = std::fmod(hours, 24.0);
+    return static_cast<int>(hourOfDay < 0 ? hourOfDay + 24.0 : hourOfDay);
+}
+
+std::string TimeText::zoneName(int utcOffsetHours) {
+    if (utcOffsetHours == 0) {
+        return "UTC";
+    }
+    return std::string("Etc/GMT") + (utcOffsetHours < 0 ? "+" : "-") +
+           std::to_string(std::abs(utcOffsetHours));
+}
+
+std::string TimeText::weekdayName(double epochSeconds, int utcOffsetHours) {
+    static const char* const kWeekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return kWeekdayNames[weekday(epochSeconds, utcOffsetHours)];
 }
 
 } // namespace standin

@@ -16,6 +16,13 @@ public:
     // wall clock `utcOffsetHours` from UTC.
     static int weekday(double epochSeconds, int utcOffsetHours);
     static int secondsOfDay(double epochSeconds, int utcOffsetHours);
+    // The hour of the wall clock, 0 to 23.
+    static int hour(double epochSeconds, int utcOffsetHours);
+    // The zone of a whole-hour offset by its standard name: "Etc/GMT+8" for
+    // -08 (the name's sign is the reverse of the offset's), "UTC" for 0.
+    static std::string zoneName(int utcOffsetHours);
+    // "Sun" to "Sat".
+    static std::string weekdayName(double epochSeconds, int utcOffsetHours);
 };
 
 } // namespace standin
