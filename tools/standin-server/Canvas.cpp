@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <unordered_map>
 
@@ -57,12 +58,15 @@ struct ShapedLine {
     }
 };
 
-// Pango keeps its font maps per thread; each thread shapes with its own
-// context and keeps its own shaped lines.
-class ThreadTextShaper {
+// Shapes lines of text once per process. Pango's font maps are not
+// thread-safe and loading fonts into a new one costs a good part of a second,
+// so one font map serves every thread under a lock; the shaped glyphs and
+// their cairo fonts are immutable and shared.
+class TextShaper {
 public:
-    ThreadTextShaper() {
-        context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    TextShaper() {
+        fontMap_ = pango_cairo_font_map_new();
+        context_ = pango_font_map_create_context(fontMap_);
         pango_cairo_context_set_resolution(context_, 72);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -71,29 +75,25 @@ public:
         pango_cairo_context_set_font_options(context_, options);
         cairo_font_options_destroy(options);
     }
-    ~ThreadTextShaper() {
-        lines_.clear();
-        g_object_unref(context_);
-    }
-    ThreadTextShaper(const ThreadTextShaper&) = delete;
-    ThreadTextShaper& operator=(const ThreadTextShaper&) = delete;
+    TextShaper(const TextShaper&) = delete;
+    TextShaper& operator=(const TextShaper&) = delete;
 
-    const ShapedLine& line(std::string_view text, double size, bool bold) {
+    std::shared_ptr<const ShapedLine> line(std::string_view text, double size, bool bold) {
         std::string key;
         key.reserve(text.size() + 16);
         key.append(std::to_string(std::lround(size * 100.0)));
         key.push_back(bold ? 'b' : 'r');
         key.append(text);
+        std::scoped_lock lock(mutex_);
         if (auto found = lines_.find(key); found != lines_.end()) {
-            return *found->second;
+            return found->second;
         }
         if (lines_.size() >= kShapedLineLimit) {
             lines_.clear();
         }
-        auto shaped = shape(text, size, bold);
-        const ShapedLine& stored = *shaped;
-        lines_.emplace(std::move(key), std::move(shaped));
-        return stored;
+        std::shared_ptr<const ShapedLine> shaped = shape(text, size, bold);
+        lines_.emplace(std::move(key), shaped);
+        return shaped;
     }
 
 private:
@@ -136,13 +136,16 @@ private:
         return shaped;
     }
 
+    std::mutex mutex_;
+    PangoFontMap* fontMap_ = nullptr;
     PangoContext* context_ = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<ShapedLine>> lines_;
+    std::unordered_map<std::string, std::shared_ptr<const ShapedLine>> lines_;
 };
 
-ThreadTextShaper& textShaper() {
-    thread_local ThreadTextShaper shaper;
-    return shaper;
+TextShaper& textShaper() {
+    // Never destroyed: pictures may still be drawn while the process exits.
+    static auto* shaper = new TextShaper();
+    return *shaper;
 }
 
 void setColour(cairo_t* cr, const Rgba& colour) {
@@ -392,7 +395,8 @@ double Canvas::drawText(std::string_view text, CanvasPoint anchor, double size, 
     if (!isValid() || text.empty() || size <= 0) {
         return 0.0;
     }
-    const ShapedLine& line = textShaper().line(text, size, bold);
+    const auto shaped = textShaper().line(text, size, bold);
+    const ShapedLine& line = *shaped;
     double x = anchor.x;
     if (align == TextAlign::centre) {
         x -= line.width / 2.0;
@@ -416,7 +420,7 @@ double Canvas::textWidth(std::string_view text, double size, bool bold) {
     if (text.empty() || size <= 0) {
         return 0.0;
     }
-    return textShaper().line(text, size, bold).width;
+    return textShaper().line(text, size, bold)->width;
 }
 
 std::string Canvas::png() const {
