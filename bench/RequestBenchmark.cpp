@@ -26,6 +26,9 @@ namespace {
 constexpr const char* kPath = "/krengine/rest/bench/echo";
 
 class BenchRequest : public KRAPIJSONRequest {
+public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
+
 protected:
     void main() override {
         fnd::Value parameters = fnd::Value::object();
@@ -55,7 +58,7 @@ struct Environment {
 
     std::shared_ptr<BenchRequest> run(net::CachePolicy policy) {
         auto receiver = std::make_shared<Receiver>();
-        auto request = std::make_shared<BenchRequest>();
+        auto request = fnd::make<BenchRequest>();
         request->setCachePolicy(policy);
         request->setDelegate(receiver, &Receiver::finished, &Receiver::failed);
         KRAPI::sharedKRAPI()->enqueueAPIRequest(request);

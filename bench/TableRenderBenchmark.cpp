@@ -62,6 +62,7 @@ std::string valueText(int row) {
 // The screen: one section of label/value rows on the tiled background.
 class TwentyRowScreen : public SXTableViewController {
 public:
+    using SXTableViewController::SXTableViewController;
     void loadView() override {
         SXTableViewController::loadView();
         view()->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
@@ -87,9 +88,9 @@ public:
 std::shared_ptr<ui::Window> makeWindow() {
     fnd::Device::setScreenSize(fnd::ScreenSize{kWidth, kHeight});
     fnd::Device::setScale(kScale);
-    auto screen = std::make_shared<TwentyRowScreen>();
-    auto window = std::make_shared<ui::Window>();
-    window->setRootViewController(std::make_shared<ui::NavigationController>(screen));
+    auto screen = fnd::make<TwentyRowScreen>();
+    auto window = fnd::make<ui::Window>();
+    window->setRootViewController(fnd::make<ui::NavigationController>(screen));
     window->makeKeyAndVisible();
     window->layoutIfNeeded();
     return window;

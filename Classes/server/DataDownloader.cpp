@@ -12,7 +12,7 @@ fnd::OperationQueue& downloadQueue() {
 } // namespace
 
 std::shared_ptr<DataDownloader> DataDownloader::init() {
-    return std::make_shared<DataDownloader>();
+    return fnd::make<DataDownloader>();
 }
 
 void DataDownloader::fetchDataWithRequest(std::shared_ptr<net::HttpRequest> request,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/net/HttpError.h"
 
 namespace net {
@@ -20,6 +21,7 @@ public:
         std::function<void(std::optional<std::string> data, std::optional<net::HttpError> error)>;
 
     static std::shared_ptr<DataDownloader> init();
+    explicit DataDownloader(fnd::Passkey) {}
 
     // Starts `request` (its address, headers and time-out as the caller set
     // them); the completion runs once, unless the download is cancelled.

@@ -21,6 +21,19 @@ class DownloadCache;
 }
 class KRAlertDevice;
 class KRProfile;
+class KestalAPISessionOperation;
+class KestalAPISessionGetTokenOperation;
+class KestalAPISessionAuthUserOperation;
+class KestalAPISessionPurgeTokenOperation;
+class KestalAPIMemberAddMemberOperation;
+class KestalAPIMemberUpdateAccountOperation;
+class KestalAPIMemberResetPasswordOperation;
+class KestalAPISessionTokenDelegate;
+class KestalAPISessionAuthUserDelegate;
+class KestalAPISessionPurgeTokenDelegate;
+class KestalAPIMemberAddMemberDelegate;
+class KestalAPIMemberUpdateAccountDelegate;
+class KestalAPIMemberResetPasswordDelegate;
 
 // The process-wide entry point of the server client: the settings store of
 // the whole application, the queue every request runs on, the account state
@@ -110,6 +123,30 @@ public:
     // None for a negative distance and for an unknown unit.
     std::optional<float> copyConvertFromKMToSettingsDistanceValue(float value);
 
+    // Session and member starters: each queues one operation on the stored
+    // token ("tl_token") and returns it at once; the delegate hears of the
+    // outcome on the main thread. Texts are passed as the user typed them.
+    std::shared_ptr<KestalAPISessionGetTokenOperation>
+    sessionGetTokenDelegate(const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate);
+    // A token check, or a token fetch when no token is stored.
+    std::shared_ptr<KestalAPISessionOperation>
+    sessionCheckTokenDelegate(const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate);
+    std::shared_ptr<KestalAPISessionAuthUserOperation>
+    sessionAuthUser(std::string_view username, std::string_view password,
+                    const std::shared_ptr<KestalAPISessionAuthUserDelegate>& delegate);
+    std::shared_ptr<KestalAPISessionPurgeTokenOperation>
+    sessionPurgeTokenDelegate(const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate);
+    std::shared_ptr<KestalAPIMemberAddMemberOperation>
+    memberCreateAccount(std::string_view email, std::string_view password, bool newsletter,
+                        const std::shared_ptr<KestalAPIMemberAddMemberDelegate>& delegate);
+    std::shared_ptr<KestalAPIMemberUpdateAccountOperation>
+    memberUpdateAccount(std::string_view username, std::string_view password, std::string_view newEmail,
+                        std::string_view newPassword,
+                        const std::shared_ptr<KestalAPIMemberUpdateAccountDelegate>& delegate);
+    std::shared_ptr<KestalAPIMemberResetPasswordOperation>
+    memberResetPasswordForAccount(std::string_view email,
+                                  const std::shared_ptr<KestalAPIMemberResetPasswordDelegate>& delegate);
+
     const std::shared_ptr<net::DownloadCache>& mapTileCache() const { return mapTileCache_; }
     // The built-in settings dictionary, or the one loadSettings() read.
     fnd::Value settings() const;
@@ -140,6 +177,10 @@ private:
     // Units and compass: display abbreviations indexed by the unit settings.
     void buildUnitAbbreviationArrays();
     std::uint64_t unitSettingIndex(std::string_view key);
+    // Session: the stored token and the wind unit the push token is
+    // registered with.
+    std::optional<std::string> storedToken();
+    std::uint64_t storedWindSpeedUnit();
     std::vector<std::string> speedUnitAbbreviationArray_;
     std::vector<std::string> temperatureUnitAbbreviationArray_;
     std::vector<std::string> distanceUnitAbbreviationArray_;

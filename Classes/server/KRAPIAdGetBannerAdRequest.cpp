@@ -22,7 +22,7 @@ bool isWebAddress(const std::string& address) {
 
 std::shared_ptr<KRAPIAdGetBannerAdRequest> KRAPIAdGetBannerAdRequest::requestWithDelegate(
     const std::shared_ptr<KRAPIAdGetBannerAdRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIAdGetBannerAdRequest>();
+    auto request = fnd::make<KRAPIAdGetBannerAdRequest>();
     request->setDelegate(delegate, &KRAPIAdGetBannerAdRequestDelegate::kestalAdsGetBannerReady);
     request->setSecondsToCache(kBannerLifetimeSeconds);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(request);

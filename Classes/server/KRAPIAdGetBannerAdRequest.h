@@ -21,6 +21,7 @@ public:
 // is downloaded on the request's thread before the delegate hears of it.
 class KRAPIAdGetBannerAdRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIAdGetBannerAdRequest>
     requestWithDelegate(const std::shared_ptr<KRAPIAdGetBannerAdRequestDelegate>& delegate);
 

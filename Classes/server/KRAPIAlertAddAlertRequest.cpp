@@ -10,7 +10,7 @@ std::shared_ptr<KRAPIAlertAddAlertRequest> KRAPIAlertAddAlertRequest::requestWit
     std::shared_ptr<KRAlert> alert, const std::shared_ptr<KRSpot>& spot,
     const std::shared_ptr<KRAPIAlertAddAlertRequestDelegate>& delegate) {
     const auto api = KRAPI::sharedKRAPI();
-    auto request = std::make_shared<KRAPIAlertAddAlertRequest>();
+    auto request = fnd::make<KRAPIAlertAddAlertRequest>();
     request->setDelegate(delegate, &KRAPIAlertAddAlertRequestDelegate::alertAddAlertProcessed);
     request->setAlert(std::move(alert));
     request->setSpotID(spot ? spot->spotID() : 0);

@@ -17,6 +17,7 @@ public:
 // reply counts as done; a failed transfer calls nothing.
 class KRAPIAlertAddAlertRequest : public KRAPIAlertRequest {
 public:
+    using KRAPIAlertRequest::KRAPIAlertRequest;
     static std::shared_ptr<KRAPIAlertAddAlertRequest>
     requestWithAlert(std::shared_ptr<KRAlert> alert, const std::shared_ptr<KRSpot>& spot,
                      const std::shared_ptr<KRAPIAlertAddAlertRequestDelegate>& delegate);

@@ -8,7 +8,7 @@
 std::shared_ptr<KRAPIAlertChangeAlertStatusRequest> KRAPIAlertChangeAlertStatusRequest::requestWithAlert(
     const std::shared_ptr<KRAlert>& alert,
     const std::shared_ptr<KRAPIAlertChangeAlertStatusRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIAlertChangeAlertStatusRequest>();
+    auto request = fnd::make<KRAPIAlertChangeAlertStatusRequest>();
     request->setDelegate(delegate,
                          &KRAPIAlertChangeAlertStatusRequestDelegate::alertChangeAlertStatusProcessed);
     if (alert) {

@@ -17,6 +17,7 @@ public:
 // calls nothing.
 class KRAPIAlertChangeAlertStatusRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     // Takes the alert's id and its enabled flag as they are now.
     static std::shared_ptr<KRAPIAlertChangeAlertStatusRequest>
     requestWithAlert(const std::shared_ptr<KRAlert>& alert,

@@ -8,7 +8,7 @@
 std::shared_ptr<KRAPIAlertDeleteAlertRequest> KRAPIAlertDeleteAlertRequest::requestWithAlert(
     const std::shared_ptr<KRAlert>& alert,
     const std::shared_ptr<KRAPIAlertDeleteAlertRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIAlertDeleteAlertRequest>();
+    auto request = fnd::make<KRAPIAlertDeleteAlertRequest>();
     request->setDelegate(delegate, &KRAPIAlertDeleteAlertRequestDelegate::alertDeleteAlertProcessed);
     request->setAlertID(alert ? alert->alertID() : 0);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(request);

@@ -17,6 +17,7 @@ public:
 // nothing.
 class KRAPIAlertDeleteAlertRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIAlertDeleteAlertRequest>
     requestWithAlert(const std::shared_ptr<KRAlert>& alert,
                      const std::shared_ptr<KRAPIAlertDeleteAlertRequestDelegate>& delegate);

@@ -31,7 +31,7 @@ bool isNumberEqualTo(const fnd::Value& value, std::uint64_t number) {
 
 std::shared_ptr<KRAPIAlertGetAlertsRequest> KRAPIAlertGetAlertsRequest::requestWithDelegate(
     const std::shared_ptr<KRAPIAlertGetAlertsRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIAlertGetAlertsRequest>();
+    auto request = fnd::make<KRAPIAlertGetAlertsRequest>();
     request->setDelegate(delegate, &KRAPIAlertGetAlertsRequestDelegate::alertListRequestSucceeded,
                          &KRAPIAlertGetAlertsRequestDelegate::alertListRequestFailed);
     request->setAlertDeviceID(KRAPIAlertRequest::iphoneAlertDeviceID());

@@ -19,6 +19,7 @@ public:
 // The account's alerts that reach this phone.
 class KRAPIAlertGetAlertsRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIAlertGetAlertsRequest>
     requestWithDelegate(const std::shared_ptr<KRAPIAlertGetAlertsRequestDelegate>& delegate);
 

@@ -12,6 +12,7 @@ class KRAlert;
 // server form goes beside the method's own parameters.
 class KRAPIAlertRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     // This phone's alert device as the facade holds it; 0 when there is none.
     static std::uint64_t iphoneAlertDeviceID();
 

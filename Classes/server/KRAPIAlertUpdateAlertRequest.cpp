@@ -7,7 +7,7 @@
 
 std::shared_ptr<KRAPIAlertUpdateAlertRequest> KRAPIAlertUpdateAlertRequest::requestWithAlert(
     std::shared_ptr<KRAlert> alert, const std::shared_ptr<KRAPIAlertUpdateAlertRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIAlertUpdateAlertRequest>();
+    auto request = fnd::make<KRAPIAlertUpdateAlertRequest>();
     request->setDelegate(delegate, &KRAPIAlertUpdateAlertRequestDelegate::alertUpdateAlertProcessed);
     request->setAlert(std::move(alert));
     request->setAlertDeviceID(iphoneAlertDeviceID());

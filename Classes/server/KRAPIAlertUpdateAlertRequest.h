@@ -14,6 +14,7 @@ public:
 // nothing.
 class KRAPIAlertUpdateAlertRequest : public KRAPIAlertRequest {
 public:
+    using KRAPIAlertRequest::KRAPIAlertRequest;
     static std::shared_ptr<KRAPIAlertUpdateAlertRequest>
     requestWithAlert(std::shared_ptr<KRAlert> alert,
                      const std::shared_ptr<KRAPIAlertUpdateAlertRequestDelegate>& delegate);

@@ -21,7 +21,7 @@ std::string modelIdText(const fnd::Value* value) {
 } // namespace
 
 std::shared_ptr<KRAPIGetAvailableModelsRequest> KRAPIGetAvailableModelsRequest::initWithToken() {
-    return std::make_shared<KRAPIGetAvailableModelsRequest>();
+    return fnd::make<KRAPIGetAvailableModelsRequest>();
 }
 
 std::optional<std::vector<KRAPIGetAvailableModelsRequest::ModelPair>>

@@ -19,6 +19,7 @@ public:
     // model's name.
     using ModelPair = std::pair<std::string, std::string>;
 
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIGetAvailableModelsRequest> initWithToken();
 
     // Sets the address of a method of the model service and runs the transfer.

@@ -30,7 +30,7 @@ std::string requiredForecastText(const fnd::Value& entry, const char* key) {
 
 std::shared_ptr<KRAPIGetAvailableOperationalForecasts>
 KRAPIGetAvailableOperationalForecasts::initWithToken() {
-    return std::make_shared<KRAPIGetAvailableOperationalForecasts>();
+    return fnd::make<KRAPIGetAvailableOperationalForecasts>();
 }
 
 std::optional<std::vector<KRAPIGetAvailableOperationalForecasts::ForecastEntry>>

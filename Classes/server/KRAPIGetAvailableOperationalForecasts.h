@@ -18,6 +18,7 @@ public:
     // The forecast id as text, the forecast's name and its type.
     using ForecastEntry = std::array<std::string, 3>;
 
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIGetAvailableOperationalForecasts> initWithToken();
 
     // Sets the address of a method of the forecast service and runs the

@@ -9,7 +9,7 @@
 namespace {
 constexpr const char* kDefaultLocale = "en_US";
 
-std::optional<std::string> topLevelText(const fnd::Value& reply, std::string_view key) {
+std::optional<std::string> defaultUnitsTopLevelText(const fnd::Value& reply, std::string_view key) {
     const fnd::Value* value = fnd::member(reply, key);
     return value == nullptr ? std::nullopt : fnd::textValue(*value);
 }
@@ -18,7 +18,7 @@ std::optional<std::string> topLevelText(const fnd::Value& reply, std::string_vie
 std::shared_ptr<KRAPIGetDefaultUnits>
 KRAPIGetDefaultUnits::requestWithLocale(std::optional<std::string> locale,
                                         const std::shared_ptr<KRAPIGetDefaultUnitsDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIGetDefaultUnits>();
+    auto request = fnd::make<KRAPIGetDefaultUnits>();
     request->setDelegate(delegate, &KRAPIGetDefaultUnitsDelegate::profileListRequestSucceeded,
                          &KRAPIGetDefaultUnitsDelegate::profileListRequestFailed);
     request->setManualRequest(false);
@@ -41,10 +41,10 @@ void KRAPIGetDefaultUnits::requestFinished() {
     receivedProfiles_.clear();
     if (statusCode() == kStatusSuccess) {
         const fnd::Value& reply = jsonResponse();
-        unitsDistance_ = topLevelText(reply, "units_distance");
-        unitsSpeed_ = topLevelText(reply, "units_speed");
-        unitsTemp_ = topLevelText(reply, "units_temp");
-        unitsHeight_ = topLevelText(reply, "units_height");
+        unitsDistance_ = defaultUnitsTopLevelText(reply, "units_distance");
+        unitsSpeed_ = defaultUnitsTopLevelText(reply, "units_speed");
+        unitsTemp_ = defaultUnitsTopLevelText(reply, "units_temp");
+        unitsHeight_ = defaultUnitsTopLevelText(reply, "units_height");
     }
     KRAPIJSONRequest::requestFinished();
 }

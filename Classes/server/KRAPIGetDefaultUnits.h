@@ -20,6 +20,7 @@ public:
 // Asks the profile service for the default units of a locale ("en-us").
 class KRAPIGetDefaultUnits : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIGetDefaultUnits>
     requestWithLocale(std::optional<std::string> locale,
                       const std::shared_ptr<KRAPIGetDefaultUnitsDelegate>& delegate);

@@ -99,7 +99,7 @@ std::shared_ptr<KRModelData> modelStep(const fnd::Value& step, const std::option
 } // namespace
 
 std::shared_ptr<KRAPIGetModelDataBySpot> KRAPIGetModelDataBySpot::initWithToken() {
-    return std::make_shared<KRAPIGetModelDataBySpot>();
+    return fnd::make<KRAPIGetModelDataBySpot>();
 }
 
 void KRAPIGetModelDataBySpot::setURLForModelServiceMethod(std::string_view method, fnd::Value& parameters) {

@@ -16,6 +16,7 @@ class KRModelData;
 // delegate and the fields and queue it themselves.
 class KRAPIGetModelDataBySpot : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIGetModelDataBySpot> initWithToken();
 
     // Sets the address of a method of the model service and runs the transfer.

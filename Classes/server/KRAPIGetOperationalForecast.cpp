@@ -43,7 +43,7 @@ std::string seasonStatusOf(const fnd::Value& part) {
 } // namespace
 
 std::shared_ptr<KRAPIGetOperationalForecast> KRAPIGetOperationalForecast::initWithToken() {
-    return std::make_shared<KRAPIGetOperationalForecast>();
+    return fnd::make<KRAPIGetOperationalForecast>();
 }
 
 void KRAPIGetOperationalForecast::setURLForModelServiceMethod(std::string_view method,

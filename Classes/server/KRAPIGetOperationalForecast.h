@@ -15,6 +15,7 @@
 // initWithToken, sets the delegate and the id and queues it itself.
 class KRAPIGetOperationalForecast : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIGetOperationalForecast> initWithToken();
 
     // Sets the address of a method of the forecast service and runs the

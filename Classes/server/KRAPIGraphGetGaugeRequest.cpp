@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kGaugeRequestService = "krengine/rest/graph/";
 } // namespace
 
-KRAPIGraphGetGaugeRequest::KRAPIGraphGetGaugeRequest() {
+KRAPIGraphGetGaugeRequest::KRAPIGraphGetGaugeRequest(fnd::Passkey key) : KRAPIRequest(key) {
     // The address carries the reading, and the picture is drawn anew for it.
     setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
 }
@@ -22,7 +22,7 @@ KRAPIGraphGetGaugeRequest::KRAPIGraphGetGaugeRequest() {
 std::shared_ptr<KRAPIGraphGetGaugeRequest> KRAPIGraphGetGaugeRequest::requestWithSpot(
     const std::shared_ptr<KRSpot>& spot, std::uint64_t width, std::uint64_t height,
     const std::shared_ptr<KRAPIGraphGetGaugeRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIGraphGetGaugeRequest>();
+    auto request = fnd::make<KRAPIGraphGetGaugeRequest>();
     request->setDelegate(delegate, &KRAPIGraphGetGaugeRequestDelegate::gaugeRequestSucceeded,
                          &KRAPIGraphGetGaugeRequestDelegate::gaugeRequestFailed);
     if (width == 0 || height == 0) {

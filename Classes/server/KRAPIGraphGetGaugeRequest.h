@@ -30,7 +30,7 @@ public:
     requestWithSpot(const std::shared_ptr<KRSpot>& spot, std::uint64_t width, std::uint64_t height,
                     const std::shared_ptr<KRAPIGraphGetGaugeRequestDelegate>& delegate);
 
-    KRAPIGraphGetGaugeRequest();
+    explicit KRAPIGraphGetGaugeRequest(fnd::Passkey key);
 
     std::string copySpeedUnitKestalAbbreviationString(std::uint64_t index) const;
 

@@ -32,7 +32,7 @@ std::uint64_t canvasSide(std::uint64_t side, float scale) {
 
 } // namespace
 
-KRAPIGraphGetGraphRequest::KRAPIGraphGetGraphRequest() {
+KRAPIGraphGetGraphRequest::KRAPIGraphGetGraphRequest(fnd::Passkey key) : KRAPIRequest(key) {
     // The address carries the time, so a stored reply would never be asked for again.
     setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
 }
@@ -49,7 +49,7 @@ std::shared_ptr<KRAPIGraphGetGraphRequest> KRAPIGraphGetGraphRequest::requestWit
     const KRSpot& spot, std::uint64_t width, std::uint64_t height, float scale, bool windDirectionArrows,
     std::string_view backgroundColor, const std::shared_ptr<KRAPIGraphGetGraphRequestDelegate>& delegate,
     std::string event, std::uint64_t type) {
-    auto request = std::make_shared<KRAPIGraphGetGraphRequest>();
+    auto request = fnd::make<KRAPIGraphGetGraphRequest>();
     request->setDelegate(delegate, &KRAPIGraphGetGraphRequestDelegate::graphRequestSucceeded,
                          &KRAPIGraphGetGraphRequestDelegate::graphRequestFailed);
     request->spotID_ = spot.spotID();

@@ -40,7 +40,7 @@ public:
                             const std::shared_ptr<KRAPIGraphGetGraphRequestDelegate>& delegate,
                             std::string event, std::uint64_t type);
 
-    KRAPIGraphGetGraphRequest();
+    explicit KRAPIGraphGetGraphRequest(fnd::Passkey key);
 
     std::string copySpeedUnitKestalAbbreviationString(std::uint64_t index) const;
 

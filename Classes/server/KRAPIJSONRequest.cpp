@@ -6,10 +6,11 @@
 #include "platform/foundation/Log.h"
 
 std::shared_ptr<KRAPIJSONRequest> KRAPIJSONRequest::initWithToken() {
-    return std::make_shared<KRAPIJSONRequest>();
+    return fnd::make<KRAPIJSONRequest>();
 }
 
-KRAPIJSONRequest::KRAPIJSONRequest() : jsonResponse_(std::make_unique<fnd::Value>()) {}
+KRAPIJSONRequest::KRAPIJSONRequest(fnd::Passkey key)
+    : KRAPIRequest(key), jsonResponse_(std::make_unique<fnd::Value>()) {}
 
 KRAPIJSONRequest::~KRAPIJSONRequest() = default;
 

@@ -21,7 +21,7 @@ public:
     static constexpr std::int64_t kStatusProfileMismatch = -3;
 
     static std::shared_ptr<KRAPIJSONRequest> initWithToken();
-    KRAPIJSONRequest();
+    explicit KRAPIJSONRequest(fnd::Passkey);
     ~KRAPIJSONRequest() override;
 
     // Puts "format" = "json" into the parameters, then builds the address.

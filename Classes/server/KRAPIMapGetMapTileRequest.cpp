@@ -11,13 +11,13 @@ namespace {
 constexpr const char* kTileService = "krengine/rest/map/";
 } // namespace
 
-KRAPIMapGetMapTileRequest::KRAPIMapGetMapTileRequest() {
+KRAPIMapGetMapTileRequest::KRAPIMapGetMapTileRequest(fnd::Passkey key) : KRAPIRequest(key) {
     setSecondsToCache(kTileLifetimeSeconds);
 }
 
 std::shared_ptr<KRAPIMapGetMapTileRequest>
 KRAPIMapGetMapTileRequest::tileRequest(std::int64_t tileX, std::int64_t tileY, std::int64_t zoom) {
-    auto request = std::make_shared<KRAPIMapGetMapTileRequest>();
+    auto request = fnd::make<KRAPIMapGetMapTileRequest>();
     request->tileX_ = tileX;
     request->tileY_ = tileY;
     request->zoom_ = zoom;

@@ -42,7 +42,7 @@ public:
     static std::optional<std::string> cachedDataForTileX(std::int64_t tileX, std::int64_t tileY,
                                                          std::int64_t zoom);
 
-    KRAPIMapGetMapTileRequest();
+    explicit KRAPIMapGetMapTileRequest(fnd::Passkey key);
 
     // Puts the tile's address on the request.
     void setURL();

@@ -6,7 +6,7 @@
 
 std::shared_ptr<KRAPIProfileAddProfileRequest> KRAPIProfileAddProfileRequest::requestWithProfileName(
     std::string profileName, const std::shared_ptr<KRAPIProfileAddProfileRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIProfileAddProfileRequest>();
+    auto request = fnd::make<KRAPIProfileAddProfileRequest>();
     request->setDelegate(delegate, &KRAPIProfileAddProfileRequestDelegate::addProfileSucceeded,
                          &KRAPIProfileAddProfileRequestDelegate::addProfileFailed);
     request->setManualRequest(false);

@@ -16,6 +16,7 @@ public:
 // reply counts as done.
 class KRAPIProfileAddProfileRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIProfileAddProfileRequest>
     requestWithProfileName(std::string profileName,
                            const std::shared_ptr<KRAPIProfileAddProfileRequestDelegate>& delegate);

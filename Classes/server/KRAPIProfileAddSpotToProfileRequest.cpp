@@ -26,7 +26,7 @@ KRAPIProfileAddSpotToProfileRequest::requestWithSpot(std::shared_ptr<KRSpot> spo
             return nullptr;
         }
     }
-    auto request = std::make_shared<KRAPIProfileAddSpotToProfileRequest>();
+    auto request = fnd::make<KRAPIProfileAddSpotToProfileRequest>();
     request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
     request->setSpot(std::move(spot));
     request->setProfile(std::move(profile));

@@ -12,6 +12,7 @@ class KRSpot;
 // Nobody hears of the reply.
 class KRAPIProfileAddSpotToProfileRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     // The given profile becomes the active one. Without a profile the server
     // adds the spot to the account's main profile. Returns the queued
     // request, or none for the local profile.

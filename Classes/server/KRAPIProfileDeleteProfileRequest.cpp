@@ -8,7 +8,7 @@
 std::shared_ptr<KRAPIProfileDeleteProfileRequest> KRAPIProfileDeleteProfileRequest::requestWithProfile(
     const std::shared_ptr<KRProfile>& profile,
     const std::shared_ptr<KRAPIProfileDeleteProfileRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIProfileDeleteProfileRequest>();
+    auto request = fnd::make<KRAPIProfileDeleteProfileRequest>();
     request->setDelegate(delegate, &KRAPIProfileDeleteProfileRequestDelegate::deleteProfileSucceeded,
                          &KRAPIProfileDeleteProfileRequestDelegate::deleteProfileFailed);
     request->setManualRequest(false);

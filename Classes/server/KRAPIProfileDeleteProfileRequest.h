@@ -18,6 +18,7 @@ public:
 // reply counts as done.
 class KRAPIProfileDeleteProfileRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIProfileDeleteProfileRequest>
     requestWithProfile(const std::shared_ptr<KRProfile>& profile,
                        const std::shared_ptr<KRAPIProfileDeleteProfileRequestDelegate>& delegate);

@@ -10,7 +10,7 @@
 
 std::shared_ptr<KRAPIProfileGetProfilesRequest> KRAPIProfileGetProfilesRequest::requestWithDelegate(
     const std::shared_ptr<KRAPIProfileGetProfilesRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIProfileGetProfilesRequest>();
+    auto request = fnd::make<KRAPIProfileGetProfilesRequest>();
     request->setDelegate(delegate, &KRAPIProfileGetProfilesRequestDelegate::profileListRequestSucceeded,
                          &KRAPIProfileGetProfilesRequestDelegate::profileListRequestFailed);
     request->setManualRequest(false);

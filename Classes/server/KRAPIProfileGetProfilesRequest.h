@@ -18,6 +18,7 @@ public:
 // The profiles of the signed-in account, in the server's order.
 class KRAPIProfileGetProfilesRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIProfileGetProfilesRequest>
     requestWithDelegate(const std::shared_ptr<KRAPIProfileGetProfilesRequestDelegate>& delegate);
 

@@ -25,7 +25,7 @@ KRAPIProfileRemoveSpotFromProfileRequest::requestWithSpot(std::shared_ptr<KRSpot
             return nullptr;
         }
     }
-    auto request = std::make_shared<KRAPIProfileRemoveSpotFromProfileRequest>();
+    auto request = fnd::make<KRAPIProfileRemoveSpotFromProfileRequest>();
     request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
     request->setSpot(std::move(spot));
     request->setProfile(std::move(profile));

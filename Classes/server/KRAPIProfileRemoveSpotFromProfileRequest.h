@@ -12,6 +12,7 @@ class KRSpot;
 // local one. Nobody hears of the reply.
 class KRAPIProfileRemoveSpotFromProfileRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     // The given profile becomes the active one. Returns the queued request,
     // or none for the local profile.
     static std::shared_ptr<KRAPIProfileRemoveSpotFromProfileRequest>

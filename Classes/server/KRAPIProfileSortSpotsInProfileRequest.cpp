@@ -13,7 +13,7 @@ KRAPIProfileSortSpotsInProfileRequest::requestSortSpots(std::optional<SpotList> 
     if (profile && profile->profileID() == KRProfile::kLocalProfileID) {
         return nullptr;
     }
-    auto request = std::make_shared<KRAPIProfileSortSpotsInProfileRequest>();
+    auto request = fnd::make<KRAPIProfileSortSpotsInProfileRequest>();
     request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
     request->setSpotList(std::move(spotList));
     request->setProfile(std::move(profile));

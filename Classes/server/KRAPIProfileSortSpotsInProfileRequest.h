@@ -14,6 +14,7 @@ class KRSpot;
 // the reply.
 class KRAPIProfileSortSpotsInProfileRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     using SpotList = std::vector<std::shared_ptr<KRSpot>>;
 
     // Returns the queued request, or none for the local profile.

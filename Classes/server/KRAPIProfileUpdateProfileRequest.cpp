@@ -8,7 +8,7 @@
 std::shared_ptr<KRAPIProfileUpdateProfileRequest> KRAPIProfileUpdateProfileRequest::requestWithProfile(
     const std::shared_ptr<KRProfile>& profile,
     const std::shared_ptr<KRAPIProfileUpdateProfileRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIProfileUpdateProfileRequest>();
+    auto request = fnd::make<KRAPIProfileUpdateProfileRequest>();
     request->setDelegate(delegate, &KRAPIProfileUpdateProfileRequestDelegate::updateProfileSucceeded,
                          &KRAPIProfileUpdateProfileRequestDelegate::updateProfileFailed);
     request->setManualRequest(false);

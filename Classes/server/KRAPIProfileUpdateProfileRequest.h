@@ -19,6 +19,7 @@ public:
 // reply counts as done.
 class KRAPIProfileUpdateProfileRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     // Takes the profile's id and its (new) name.
     static std::shared_ptr<KRAPIProfileUpdateProfileRequest>
     requestWithProfile(const std::shared_ptr<KRProfile>& profile,

@@ -7,7 +7,7 @@
 std::shared_ptr<KRAPIProfileUpdateUserSettings> KRAPIProfileUpdateUserSettings::updateUserSettings(
     std::string unitsDistance, std::string unitsSpeed, std::string unitsTemp,
     const std::shared_ptr<KRAPIProfileUpdateUserSettingsDelegate>& delegate) {
-    auto request = std::make_shared<KRAPIProfileUpdateUserSettings>();
+    auto request = fnd::make<KRAPIProfileUpdateUserSettings>();
     request->setDelegate(delegate, &KRAPIProfileUpdateUserSettingsDelegate::updateUserSettingsSucceeded,
                          &KRAPIProfileUpdateUserSettingsDelegate::updateUserSettingsFailed);
     request->setManualRequest(false);

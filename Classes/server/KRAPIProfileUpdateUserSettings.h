@@ -16,6 +16,7 @@ public:
 // on the server. The reply is not read.
 class KRAPIProfileUpdateUserSettings : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     static std::shared_ptr<KRAPIProfileUpdateUserSettings>
     updateUserSettings(std::string unitsDistance, std::string unitsSpeed, std::string unitsTemp,
                        const std::shared_ptr<KRAPIProfileUpdateUserSettingsDelegate>& delegate);

@@ -27,10 +27,10 @@ std::string queryText(const fnd::Value& value) {
 } // namespace
 
 std::shared_ptr<KRAPIRequest> KRAPIRequest::initWithToken() {
-    return std::make_shared<KRAPIRequest>();
+    return fnd::make<KRAPIRequest>();
 }
 
-KRAPIRequest::KRAPIRequest() {
+KRAPIRequest::KRAPIRequest(fnd::Passkey key) : net::HttpRequest(key) {
     setAllowCompressedResponse(true);
     setDownloadCache(net::DownloadCache::sharedCache());
     setCacheStoragePolicy(net::CacheStoragePolicy::Permanent);

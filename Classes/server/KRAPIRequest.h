@@ -26,7 +26,7 @@ class Image;
 class KRAPIRequest : public net::HttpRequest {
 public:
     static std::shared_ptr<KRAPIRequest> initWithToken();
-    KRAPIRequest();
+    explicit KRAPIRequest(fnd::Passkey);
 
     // Adds the common keys to `parameters` and sets the request's address.
     void setURLForService(std::string_view service, std::string_view method, fnd::Value& parameters);

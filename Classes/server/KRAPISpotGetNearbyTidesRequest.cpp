@@ -9,7 +9,7 @@ std::shared_ptr<KRAPISpotGetNearbyTidesRequest>
 KRAPISpotGetNearbyTidesRequest::requestWithLatLon(maps::Coordinate coordinate,
                                                   bool adjustZoomLevelAfterSearch,
                                                   const std::shared_ptr<KRSearchRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPISpotGetNearbyTidesRequest>();
+    auto request = fnd::make<KRAPISpotGetNearbyTidesRequest>();
     request->setDelegate(delegate, &KRSearchRequestDelegate::searchRequestSucceeded,
                          &KRSearchRequestDelegate::searchRequestFailed);
     request->setCoordinate(coordinate);

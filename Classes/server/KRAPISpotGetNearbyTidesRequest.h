@@ -9,6 +9,7 @@
 // whatever the request's own radius.
 class KRAPISpotGetNearbyTidesRequest : public KRAPISpotSearchRequest {
 public:
+    using KRAPISpotSearchRequest::KRAPISpotSearchRequest;
     static constexpr std::uint64_t kTideSearchDistanceInKM = 50;
 
     // A position outside the globe's ranges sends nothing: the delegate

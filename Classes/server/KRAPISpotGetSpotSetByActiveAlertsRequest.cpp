@@ -6,13 +6,13 @@
 
 namespace {
 // The device type of this kind of phone in the server's device list.
-constexpr const char* kPhoneDeviceType = "4";
+constexpr const char* kActiveAlertsPhoneDeviceType = "4";
 } // namespace
 
 std::shared_ptr<KRAPISpotGetSpotSetByActiveAlertsRequest>
 KRAPISpotGetSpotSetByActiveAlertsRequest::requestWithDelegate(
     const std::shared_ptr<KRSpotSetRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPISpotGetSpotSetByActiveAlertsRequest>();
+    auto request = fnd::make<KRAPISpotGetSpotSetByActiveAlertsRequest>();
     request->setDelegate(delegate, &KRSpotSetRequestDelegate::spotSetRequestSucceeded,
                          &KRSpotSetRequestDelegate::spotSetRequestFailed);
     request->setSecondsToCache(kSecondsToCache);
@@ -21,7 +21,7 @@ KRAPISpotGetSpotSetByActiveAlertsRequest::requestWithDelegate(
 }
 
 void KRAPISpotGetSpotSetByActiveAlertsRequest::main() {
-    fnd::Value parameters{{"device_type_ids", kPhoneDeviceType}};
+    fnd::Value parameters{{"device_type_ids", kActiveAlertsPhoneDeviceType}};
     setURLForSpotServiceMethod("getSpotSetByActiveAlerts", parameters);
     KRAPISpotRequest::main();
 }

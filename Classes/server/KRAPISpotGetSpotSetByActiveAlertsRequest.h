@@ -8,6 +8,7 @@
 // faster than readings are refreshed, so the reply is kept for a minute only.
 class KRAPISpotGetSpotSetByActiveAlertsRequest : public KRAPISpotRequest {
 public:
+    using KRAPISpotRequest::KRAPISpotRequest;
     static constexpr double kSecondsToCache = 60;
 
     static std::shared_ptr<KRAPISpotGetSpotSetByActiveAlertsRequest>

@@ -7,7 +7,7 @@
 std::shared_ptr<KRAPISpotGetSpotSetByLatLonRequest> KRAPISpotGetSpotSetByLatLonRequest::requestWithLatLon(
     maps::Coordinate coordinate, bool adjustZoomLevelAfterSearch,
     const std::shared_ptr<KRSearchRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPISpotGetSpotSetByLatLonRequest>();
+    auto request = fnd::make<KRAPISpotGetSpotSetByLatLonRequest>();
     request->setDelegate(delegate, &KRSearchRequestDelegate::searchRequestSucceeded,
                          &KRSearchRequestDelegate::searchRequestFailed);
     request->setCoordinate(coordinate);

@@ -8,6 +8,7 @@
 // The spots within the search radius of a position, nearest first.
 class KRAPISpotGetSpotSetByLatLonRequest : public KRAPISpotSearchRequest {
 public:
+    using KRAPISpotSearchRequest::KRAPISpotSearchRequest;
     // A position outside the globe's ranges sends nothing: the delegate
     // hears of a failure.
     static std::shared_ptr<KRAPISpotGetSpotSetByLatLonRequest>

@@ -21,7 +21,7 @@ void appendId(std::string& list, std::string_view id) {
 std::shared_ptr<KRAPISpotGetSpotSetByListRequest> KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
     SpotListEntries spotList, std::optional<KRUserInfo> userInfo,
     const std::shared_ptr<KRSpotSetRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPISpotGetSpotSetByListRequest>();
+    auto request = fnd::make<KRAPISpotGetSpotSetByListRequest>();
     request->setDelegate(delegate, &KRSpotSetRequestDelegate::spotSetRequestSucceeded,
                          &KRSpotSetRequestDelegate::spotSetRequestFailed);
     request->setSpotList(std::move(spotList));

@@ -18,6 +18,7 @@ class KRSpot;
 // id.
 class KRAPISpotGetSpotSetByListRequest : public KRAPISpotRequest {
 public:
+    using KRAPISpotRequest::KRAPISpotRequest;
     // A null spot is a caller error: it is reported and sends nothing.
     using SpotListEntry = std::variant<std::shared_ptr<KRSpot>, std::int64_t, std::string>;
     using SpotListEntries = std::vector<SpotListEntry>;

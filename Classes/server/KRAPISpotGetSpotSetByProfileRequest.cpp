@@ -21,7 +21,7 @@ std::shared_ptr<KRAPISpotRequest> KRAPISpotGetSpotSetByProfileRequest::requestWi
     if (profile && profile->profileID() == KRProfile::kLocalProfileID) {
         return requestLocalProfileSpots(isManualRequest, delegate);
     }
-    auto request = std::make_shared<KRAPISpotGetSpotSetByProfileRequest>();
+    auto request = fnd::make<KRAPISpotGetSpotSetByProfileRequest>();
     request->setDelegate(delegate, &KRProfileRequestDelegate::profileRequestSucceeded,
                          &KRProfileRequestDelegate::profileRequestFailed);
     request->setRequestedProfile(std::move(profile));
@@ -37,7 +37,7 @@ std::shared_ptr<KRAPISpotRequest> KRAPISpotGetSpotSetByProfileRequest::requestLo
     for (auto& spot : KRAPIProfileLocalSpots::load()) {
         entries.emplace_back(std::move(spot));
     }
-    auto request = std::make_shared<KRAPISpotGetSpotSetByListRequest>();
+    auto request = fnd::make<KRAPISpotGetSpotSetByListRequest>();
     request->setDelegate<KRSpotSetRequestDelegate>(delegate,
                                                    &KRSpotSetRequestDelegate::spotSetRequestSucceeded,
                                                    &KRSpotSetRequestDelegate::spotSetRequestFailed);

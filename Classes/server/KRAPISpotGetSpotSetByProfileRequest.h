@@ -22,6 +22,7 @@ public:
 // ends with status -3 and no spots.
 class KRAPISpotGetSpotSetByProfileRequest : public KRAPISpotRequest {
 public:
+    using KRAPISpotRequest::KRAPISpotRequest;
     // For the local profile (id 1) no profile request is made: the guest's
     // stored favourites are asked for with a list request, which is returned.
     // Otherwise, and for no profile, the profile request is returned.

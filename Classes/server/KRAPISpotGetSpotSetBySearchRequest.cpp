@@ -12,7 +12,7 @@ constexpr std::uint64_t kMapModePageSize = 1;
 std::shared_ptr<KRAPISpotGetSpotSetBySearchRequest> KRAPISpotGetSpotSetBySearchRequest::requestWithBySearch(
     std::optional<std::string> search, bool mapMode,
     const std::shared_ptr<KRSearchRequestDelegate>& delegate) {
-    auto request = std::make_shared<KRAPISpotGetSpotSetBySearchRequest>();
+    auto request = fnd::make<KRAPISpotGetSpotSetBySearchRequest>();
     request->setDelegate(delegate, &KRSearchRequestDelegate::searchRequestSucceeded,
                          &KRSearchRequestDelegate::searchRequestFailed);
     request->setSearch(std::move(search));

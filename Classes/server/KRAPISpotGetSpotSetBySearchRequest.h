@@ -10,6 +10,7 @@
 // "lat,lon". The map asks for the one best match; lists ask for a page.
 class KRAPISpotGetSpotSetBySearchRequest : public KRAPISpotSearchRequest {
 public:
+    using KRAPISpotSearchRequest::KRAPISpotSearchRequest;
     // An empty or missing text sends nothing: the delegate hears of a failure.
     static std::shared_ptr<KRAPISpotGetSpotSetBySearchRequest>
     requestWithBySearch(std::optional<std::string> search, bool mapMode,

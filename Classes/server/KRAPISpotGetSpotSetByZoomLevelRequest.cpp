@@ -22,7 +22,7 @@ std::shared_ptr<KRAPISpotGetSpotSetByZoomLevelRequest>
 KRAPISpotGetSpotSetByZoomLevelRequest::requestWithZoomLevel(
     float zoomLevel, const maps::CoordinateRegion& region,
     const std::shared_ptr<KRSearchRequestDelegate>& delegate, bool nowcast) {
-    auto request = std::make_shared<KRAPISpotGetSpotSetByZoomLevelRequest>();
+    auto request = fnd::make<KRAPISpotGetSpotSetByZoomLevelRequest>();
     request->setDelegate(delegate, &KRSearchRequestDelegate::searchRequestSucceeded,
                          &KRSearchRequestDelegate::searchRequestFailed);
     const double halfLatitudeSpan = region.span.latitudeDelta / 2.0;

@@ -10,6 +10,7 @@
 // server for the zoom level and the size of a marker.
 class KRAPISpotGetSpotSetByZoomLevelRequest : public KRAPISpotSearchRequest {
 public:
+    using KRAPISpotSearchRequest::KRAPISpotSearchRequest;
     static constexpr std::int64_t kMarkerSize = 100;
 
     // `nowcast`: the map shows nowcast points.

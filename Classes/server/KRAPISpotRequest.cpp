@@ -84,7 +84,7 @@ void checkRowShape(const fnd::Value& row, std::size_t columnCount) {
 } // namespace
 
 std::shared_ptr<KRAPISpotRequest> KRAPISpotRequest::initWithToken() {
-    return std::make_shared<KRAPISpotRequest>();
+    return fnd::make<KRAPISpotRequest>();
 }
 
 std::string KRAPISpotRequest::sortOrderString(std::uint64_t sortOrder) {

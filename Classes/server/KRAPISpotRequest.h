@@ -26,6 +26,7 @@ public:
 // KRObservation.
 class KRAPISpotRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     using SpotList = std::vector<std::shared_ptr<KRSpot>>;
 
     static constexpr std::uint64_t kDefaultPageSize = 100;

@@ -9,7 +9,7 @@
 #include "Classes/server/KRSearchResult.h"
 
 std::shared_ptr<KRAPISpotSearchRequest> KRAPISpotSearchRequest::initWithToken() {
-    return std::make_shared<KRAPISpotSearchRequest>();
+    return fnd::make<KRAPISpotSearchRequest>();
 }
 
 bool KRAPISpotSearchRequest::isUsableCoordinate(const maps::Coordinate& coordinate) {

@@ -22,6 +22,7 @@ public:
 // where and how far the server searched and how many spots it found.
 class KRAPISpotSearchRequest : public KRAPISpotRequest {
 public:
+    using KRAPISpotRequest::KRAPISpotRequest;
     static constexpr std::uint64_t kDefaultSearchDistanceInKM = 100;
     // Map boxes and position searches ask for no more.
     static constexpr std::uint64_t kSearchPageSize = 20;

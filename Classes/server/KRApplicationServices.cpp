@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "Classes/server/KRAPI.h"
 #include "Classes/server/KRServerConstants.h"
+#include "Classes/server/KestalAPISessionTokenDelegate.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
 
@@ -28,7 +30,15 @@ void KRApplicationServices::showAlert(const std::string& title, const std::strin
 }
 
 void KRApplicationServices::startSessionTokenFetch() {
+    if (auto delegate = sessionTokenDelegate()) {
+        KRAPI::sharedKRAPI()->sessionGetTokenDelegate(delegate);
+        return;
+    }
     fnd::Log::info("no application delegate to fetch a new session token");
+}
+
+std::shared_ptr<KestalAPISessionTokenDelegate> KRApplicationServices::sessionTokenDelegate() {
+    return nullptr;
 }
 
 std::optional<KRApplicationServices::Coordinate> KRApplicationServices::lastKnownLocation() {
@@ -37,6 +47,11 @@ std::optional<KRApplicationServices::Coordinate> KRApplicationServices::lastKnow
 
 std::optional<std::string> KRApplicationServices::pushNotificationDeviceToken() {
     return std::nullopt;
+}
+
+void KRApplicationServices::dispatchAlertMessage(const std::string& title, const std::string& message,
+                                                 const std::vector<MessageAction>&) {
+    fnd::Log::info("server message: " + title + ": " + message);
 }
 
 std::shared_ptr<KRApplicationServices> KRApplicationServices::current() {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kWallClockPattern = "yyyy-MM-dd HH:mm:ss";
 constexpr const char* kZonedTimePattern = "yyyy-MM-dd HH:mm:ssZZZ";
-constexpr std::size_t kReaderWallClockLength = 19;
+constexpr std::size_t kTimestampWallClockLength = 19;
 constexpr int kLargestHourOffset = 14;
 
 struct WallClock {
@@ -48,7 +48,7 @@ std::optional<int> digitsAt(std::string_view text, std::size_t position, std::si
 // Only well-formed, valid times; whatever else the text may be is for ICU to
 // decide.
 std::optional<WallClock> canonicalWallClock(std::string_view text) {
-    if (text.size() < kReaderWallClockLength || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
+    if (text.size() < kTimestampWallClockLength || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
         text[13] != ':' || text[16] != ':') {
         return std::nullopt;
     }
@@ -96,7 +96,7 @@ public:
     std::optional<std::string> displayText(std::string_view wallClockTime) const {
         if (directFormMatches_) {
             if (const auto clock = canonicalWallClock(wallClockTime);
-                clock && wallClockTime.size() == kReaderWallClockLength) {
+                clock && wallClockTime.size() == kTimestampWallClockLength) {
                 return directDisplayText(*clock, shortMonths_);
             }
         }
@@ -152,7 +152,7 @@ const DisplayFormatters& displayFormattersOfThisThread(const fnd::Locale& locale
 // "yyyy-MM-dd HH:mm:ss" followed by a whole-hour offset ("-08", "+01"), the
 // form of the spot table cut to 22 characters.
 std::optional<double> canonicalZonedTime(std::string_view text) {
-    if (text.size() != kReaderWallClockLength + 3 || (text[19] != '+' && text[19] != '-')) {
+    if (text.size() != kTimestampWallClockLength + 3 || (text[19] != '+' && text[19] != '-')) {
         return std::nullopt;
     }
     const auto clock = canonicalWallClock(text);

@@ -19,15 +19,14 @@ TaggedURLConnection::initWithRequest(std::shared_ptr<net::HttpRequest> request,
     if (!request) {
         return nullptr;
     }
-    auto connection =
-        std::make_shared<TaggedURLConnection>(std::move(request), std::move(delegate), std::move(tag));
+    auto connection = fnd::make<TaggedURLConnection>(std::move(request), std::move(delegate), std::move(tag));
     if (startImmediately) {
         connection->start();
     }
     return connection;
 }
 
-TaggedURLConnection::TaggedURLConnection(std::shared_ptr<net::HttpRequest> request,
+TaggedURLConnection::TaggedURLConnection(fnd::Passkey, std::shared_ptr<net::HttpRequest> request,
                                          std::weak_ptr<TaggedURLConnectionDelegate> delegate, std::string tag)
     : request_(std::move(request)), delegate_(std::move(delegate)), tag_(std::move(tag)) {}
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Passkey.h"
+
 class TaggedURLConnectionDelegate;
 
 namespace net {
@@ -20,7 +22,7 @@ public:
                     std::weak_ptr<TaggedURLConnectionDelegate> delegate, bool startImmediately,
                     std::string tag);
 
-    TaggedURLConnection(std::shared_ptr<net::HttpRequest> request,
+    TaggedURLConnection(fnd::Passkey, std::shared_ptr<net::HttpRequest> request,
                         std::weak_ptr<TaggedURLConnectionDelegate> delegate, std::string tag);
     ~TaggedURLConnection();
     TaggedURLConnection(const TaggedURLConnection&) = delete;

@@ -2,11 +2,11 @@
 
 #include "platform/ui/Label.h"
 
-SXBaseTableCell::SXBaseTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+SXBaseTableCell::SXBaseTableCell(fnd::Passkey key, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                  const gfx::Color& labelSelectedColor, std::string reuseIdentifier)
-    : SXTableViewRow(style, std::move(reuseIdentifier)), labelColor_(labelColor),
+    : SXTableViewRow(key, style, std::move(reuseIdentifier)), labelColor_(labelColor),
       labelSelectedColor_(labelSelectedColor) {
-    label_ = std::make_shared<ui::Label>(gfx::Rect(10, 8, contentWidth() - 60, 25));
+    label_ = fnd::make<ui::Label>(gfx::Rect(10, 8, contentWidth() - 60, 25));
     label_->setTextColor(labelColor_);
     contentView()->addSubview(label_);
 }
@@ -17,8 +17,7 @@ std::shared_ptr<SXBaseTableCell> SXBaseTableCell::initWithStyle(ui::TableViewCel
                                                                 const gfx::Color& labelColor,
                                                                 const gfx::Color& labelSelectedColor,
                                                                 std::string reuseIdentifier) {
-    return std::make_shared<SXBaseTableCell>(style, labelColor, labelSelectedColor,
-                                             std::move(reuseIdentifier));
+    return fnd::make<SXBaseTableCell>(style, labelColor, labelSelectedColor, std::move(reuseIdentifier));
 }
 
 std::string SXBaseTableCell::className() const {

@@ -15,7 +15,7 @@ class Label;
 // option lists and a numeric identity (an option's index).
 class SXBaseTableCell : public SXTableViewRow {
 public:
-    SXBaseTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXBaseTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                     const gfx::Color& labelSelectedColor, std::string reuseIdentifier);
     ~SXBaseTableCell() override;
 

@@ -2,9 +2,10 @@
 
 #include "platform/ui/Label.h"
 
-SXButtonTableCell::SXButtonTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
-                                     const gfx::Color& labelSelectedColor, std::string reuseIdentifier)
-    : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
+SXButtonTableCell::SXButtonTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                     const gfx::Color& labelColor, const gfx::Color& labelSelectedColor,
+                                     std::string reuseIdentifier)
+    : SXBaseTableCell(key, style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
     styleAsButton({10, 8, contentWidth() - 20, 25});
     label()->setAutoresizingMask(kCentredMask);
     label()->setTag(kLabelTag);
@@ -14,8 +15,7 @@ std::shared_ptr<SXButtonTableCell> SXButtonTableCell::initWithStyle(ui::TableVie
                                                                     const gfx::Color& labelColor,
                                                                     const gfx::Color& labelSelectedColor,
                                                                     std::string reuseIdentifier) {
-    return std::make_shared<SXButtonTableCell>(style, labelColor, labelSelectedColor,
-                                               std::move(reuseIdentifier));
+    return fnd::make<SXButtonTableCell>(style, labelColor, labelSelectedColor, std::move(reuseIdentifier));
 }
 
 std::string SXButtonTableCell::className() const {

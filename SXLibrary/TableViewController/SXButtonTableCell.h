@@ -5,7 +5,7 @@
 // A row that reads as a button: its label centred across the row.
 class SXButtonTableCell : public SXBaseTableCell {
 public:
-    SXButtonTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXButtonTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                       const gfx::Color& labelSelectedColor, std::string reuseIdentifier);
 
     static std::shared_ptr<SXButtonTableCell> initWithStyle(ui::TableViewCellStyle style,

@@ -6,17 +6,17 @@
 #include "Classes/server/KRException.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 
-SXContainerTableCell::SXContainerTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
-                                           const gfx::Color& labelSelectedColor, std::string reuseIdentifier)
-    : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {}
+SXContainerTableCell::SXContainerTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                           const gfx::Color& labelColor, const gfx::Color& labelSelectedColor,
+                                           std::string reuseIdentifier)
+    : SXBaseTableCell(key, style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {}
 
 SXContainerTableCell::~SXContainerTableCell() = default;
 
 std::shared_ptr<SXContainerTableCell>
 SXContainerTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                     const gfx::Color& labelSelectedColor, std::string reuseIdentifier) {
-    return std::make_shared<SXContainerTableCell>(style, labelColor, labelSelectedColor,
-                                                  std::move(reuseIdentifier));
+    return fnd::make<SXContainerTableCell>(style, labelColor, labelSelectedColor, std::move(reuseIdentifier));
 }
 
 std::string SXContainerTableCell::className() const {

@@ -19,7 +19,7 @@ using SXSubCellSelectionChanged =
 // operation with the row; the delegate reads the choice from the list.
 class SXContainerTableCell : public SXBaseTableCell {
 public:
-    SXContainerTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXContainerTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                          const gfx::Color& labelSelectedColor, std::string reuseIdentifier);
     ~SXContainerTableCell() override;
 

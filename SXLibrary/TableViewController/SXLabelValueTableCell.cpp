@@ -3,18 +3,19 @@
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "platform/ui/Label.h"
 
-SXLabelValueTableCell::SXLabelValueTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+SXLabelValueTableCell::SXLabelValueTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                             const gfx::Color& labelColor,
                                              const gfx::Color& labelSelectedColor,
                                              const gfx::Color& valueColor,
                                              const gfx::Color& valueSelectedColor,
                                              std::string reuseIdentifier)
-    : SXContainerTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)),
+    : SXContainerTableCell(key, style, labelColor, labelSelectedColor, std::move(reuseIdentifier)),
       valueColor_(valueColor), valueSelectedColor_(valueSelectedColor) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     styleLabelAsLeftTitle();
 
-    value_ = std::make_shared<ui::Label>(gfx::Rect(10, 7, contentWidth() - 55, 25));
+    value_ = fnd::make<ui::Label>(gfx::Rect(10, 7, contentWidth() - 55, 25));
     value_->setTag(kValueTag);
     value_->setTextAlignment(gfx::TextAlignment::Right);
     value_->setFont(gfx::Font::systemFont(13));
@@ -30,8 +31,8 @@ std::shared_ptr<SXLabelValueTableCell>
 SXLabelValueTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                      const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                                      const gfx::Color& valueSelectedColor, std::string reuseIdentifier) {
-    return std::make_shared<SXLabelValueTableCell>(style, labelColor, labelSelectedColor, valueColor,
-                                                   valueSelectedColor, std::move(reuseIdentifier));
+    return fnd::make<SXLabelValueTableCell>(style, labelColor, labelSelectedColor, valueColor,
+                                            valueSelectedColor, std::move(reuseIdentifier));
 }
 
 std::string SXLabelValueTableCell::className() const {
@@ -76,7 +77,7 @@ std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::Label>> SXLabelValueTa
 
 std::shared_ptr<ui::Label> SXLabelValueTableCell::labelStyledLike(const ui::Label& model,
                                                                   const gfx::Rect& frame) {
-    auto line = std::make_shared<ui::Label>(frame);
+    auto line = fnd::make<ui::Label>(frame);
     line->setTextColor(model.textColor());
     line->setFont(model.font());
     line->setTextAlignment(model.textAlignment());

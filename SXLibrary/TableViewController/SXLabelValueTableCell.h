@@ -8,7 +8,7 @@
 // the row's option list.
 class SXLabelValueTableCell : public SXContainerTableCell {
 public:
-    SXLabelValueTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXLabelValueTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                           const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                           const gfx::Color& valueSelectedColor, std::string reuseIdentifier);
     ~SXLabelValueTableCell() override;

@@ -3,10 +3,11 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
 
-SXMessageButtonTableCell::SXMessageButtonTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+SXMessageButtonTableCell::SXMessageButtonTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                                   const gfx::Color& labelColor,
                                                    const gfx::Color& labelSelectedColor,
                                                    std::string reuseIdentifier)
-    : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
+    : SXBaseTableCell(key, style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
     const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
     styleAsButton(tablet ? gfx::Rect(10, 8, 708, 50) : gfx::Rect(10, 8, 260, 50));
 }
@@ -14,8 +15,8 @@ SXMessageButtonTableCell::SXMessageButtonTableCell(ui::TableViewCellStyle style,
 std::shared_ptr<SXMessageButtonTableCell>
 SXMessageButtonTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                         const gfx::Color& labelSelectedColor, std::string reuseIdentifier) {
-    return std::make_shared<SXMessageButtonTableCell>(style, labelColor, labelSelectedColor,
-                                                      std::move(reuseIdentifier));
+    return fnd::make<SXMessageButtonTableCell>(style, labelColor, labelSelectedColor,
+                                               std::move(reuseIdentifier));
 }
 
 std::string SXMessageButtonTableCell::className() const {

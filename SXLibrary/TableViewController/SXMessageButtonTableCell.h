@@ -5,7 +5,7 @@
 // A button-like row with room for a longer, centred message.
 class SXMessageButtonTableCell : public SXBaseTableCell {
 public:
-    SXMessageButtonTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXMessageButtonTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                              const gfx::Color& labelSelectedColor, std::string reuseIdentifier);
 
     static std::shared_ptr<SXMessageButtonTableCell> initWithStyle(ui::TableViewCellStyle style,

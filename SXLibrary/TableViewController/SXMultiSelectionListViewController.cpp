@@ -30,12 +30,13 @@ bool isTabletInLandscape() {
 
 } // namespace
 
-SXMultiSelectionListViewController::SXMultiSelectionListViewController() = default;
+SXMultiSelectionListViewController::SXMultiSelectionListViewController(fnd::Passkey key)
+    : SXTableViewController(key) {}
 
 SXMultiSelectionListViewController::~SXMultiSelectionListViewController() = default;
 
 std::shared_ptr<SXMultiSelectionListViewController> SXMultiSelectionListViewController::init() {
-    return std::make_shared<SXMultiSelectionListViewController>();
+    return fnd::make<SXMultiSelectionListViewController>();
 }
 
 std::string SXMultiSelectionListViewController::className() const {

@@ -19,7 +19,7 @@ public:
     // Makes one option row; it must make a base row (SXBaseTableCell).
     using SubCellFactory = std::function<std::shared_ptr<SXTableViewRow>()>;
 
-    SXMultiSelectionListViewController();
+    explicit SXMultiSelectionListViewController(fnd::Passkey);
     ~SXMultiSelectionListViewController() override;
 
     static std::shared_ptr<SXMultiSelectionListViewController> init();

@@ -3,13 +3,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 
-SXSwitchTableCell::SXSwitchTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
-                                     const gfx::Color& labelSelectedColor, std::string reuseIdentifier)
-    : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
+SXSwitchTableCell::SXSwitchTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                     const gfx::Color& labelColor, const gfx::Color& labelSelectedColor,
+                                     std::string reuseIdentifier)
+    : SXBaseTableCell(key, style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     styleLabelAsLeftTitle();
 
-    onOffSwitch_ = std::make_shared<ui::Switch>(gfx::Rect(contentWidth() - 60, 7, 0, 0));
+    onOffSwitch_ = fnd::make<ui::Switch>(gfx::Rect(contentWidth() - 60, 7, 0, 0));
     onOffSwitch_->setOn(false);
     onOffSwitch_->setAutoresizingMask(kCentredMask);
     contentView()->addSubview(onOffSwitch_);
@@ -21,8 +22,7 @@ std::shared_ptr<SXSwitchTableCell> SXSwitchTableCell::initWithStyle(ui::TableVie
                                                                     const gfx::Color& labelColor,
                                                                     const gfx::Color& labelSelectedColor,
                                                                     std::string reuseIdentifier) {
-    return std::make_shared<SXSwitchTableCell>(style, labelColor, labelSelectedColor,
-                                               std::move(reuseIdentifier));
+    return fnd::make<SXSwitchTableCell>(style, labelColor, labelSelectedColor, std::move(reuseIdentifier));
 }
 
 std::string SXSwitchTableCell::className() const {

@@ -9,7 +9,7 @@ class Switch;
 // A labelled on/off switch. The screen adds its own targets to the switch.
 class SXSwitchTableCell : public SXBaseTableCell {
 public:
-    SXSwitchTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXSwitchTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                       const gfx::Color& labelSelectedColor, std::string reuseIdentifier);
     ~SXSwitchTableCell() override;
 

@@ -45,12 +45,12 @@ const std::vector<std::shared_ptr<SXTableViewSection>>& noSections() {
 
 } // namespace
 
-SXTableViewController::SXTableViewController() = default;
+SXTableViewController::SXTableViewController(fnd::Passkey key) : ui::ViewController(key) {}
 
 SXTableViewController::~SXTableViewController() = default;
 
 std::shared_ptr<SXTableViewController> SXTableViewController::init() {
-    return std::make_shared<SXTableViewController>();
+    return fnd::make<SXTableViewController>();
 }
 
 std::string SXTableViewController::className() const {
@@ -64,20 +64,19 @@ std::shared_ptr<SXTableViewController> SXTableViewController::sharedSelf() {
 // ---- the view ------------------------------------------------------------------------------
 
 void SXTableViewController::loadView() {
-    auto root = std::make_shared<ui::View>(gfx::Rect());
+    auto root = fnd::make<ui::View>(gfx::Rect());
     root->setMultipleTouchEnabled(false);
     root->setUserInteractionEnabled(true);
     setView(root);
 
-    activityIndicator_ =
-        std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    activityIndicator_ = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
     activityIndicator_->setFrame(isTablet() ? gfx::Rect(338, 387, 37, 37) : gfx::Rect(141, 121, 37, 37));
     activityIndicator_->setHidesWhenStopped(true);
     activityIndicator_->setHidden(true);
     root->addSubview(activityIndicator_);
 
     activityText_ =
-        std::make_shared<ui::Label>(isTablet() ? gfx::Rect(20, 35, 672, 612) : gfx::Rect(20, 35, 280, 287));
+        fnd::make<ui::Label>(isTablet() ? gfx::Rect(20, 35, 672, 612) : gfx::Rect(20, 35, 280, 287));
     activityText_->setBackgroundColor(gfx::Color::clearColor());
     activityText_->setFont(gfx::Font::systemFont(14));
     activityText_->setHidden(true);
@@ -85,8 +84,8 @@ void SXTableViewController::loadView() {
     activityText_->setTextAlignment(gfx::TextAlignment::Center);
     root->addSubview(activityText_);
 
-    tableView_ = std::make_shared<ui::TableView>(
-        gfx::Rect(), isSystem7OrLater() ? ui::TableViewStyle::Plain : ui::TableViewStyle::Grouped);
+    tableView_ = fnd::make<ui::TableView>(gfx::Rect(), isSystem7OrLater() ? ui::TableViewStyle::Plain
+                                                                          : ui::TableViewStyle::Grouped);
     if (auto self = sharedSelf()) {
         tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
         tableView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
@@ -307,11 +306,11 @@ std::shared_ptr<ui::View> SXTableViewController::tableViewViewForHeaderInSection
     const double width = tableView.bounds().width();
     const auto shown = visibleSectionAtIndex(section);
     if (!shown || !shown->caption()) {
-        auto spacer = std::make_shared<ui::View>(gfx::Rect(0, 0, width, 1));
+        auto spacer = fnd::make<ui::View>(gfx::Rect(0, 0, width, 1));
         spacer->setBackgroundColor(gfx::Color::clearColor());
         return spacer;
     }
-    auto header = std::make_shared<ui::View>(gfx::Rect(0, 0, width, kCaptionHeaderViewHeight));
+    auto header = fnd::make<ui::View>(gfx::Rect(0, 0, width, kCaptionHeaderViewHeight));
     header->setBackgroundColor(isSystem7OrLater()
                                    ? gfx::Color::withPatternImage(gfx::Image::named("background-tile"))
                                    : gfx::Color::clearColor());
@@ -320,7 +319,7 @@ std::shared_ptr<ui::View> SXTableViewController::tableViewViewForHeaderInSection
     if (tableView.sectionHeaderHeight() != kCaptionHeaderViewHeight) {
         tableView.setSectionHeaderHeight(kCaptionHeaderViewHeight);
     }
-    auto caption = std::make_shared<ui::Label>(gfx::Rect(5, 0, width, 20));
+    auto caption = fnd::make<ui::Label>(gfx::Rect(5, 0, width, 20));
     caption->setText(*shown->caption());
     caption->setFont(gfx::Font::named("ProximaNova-Bold", 16));
     caption->setBackgroundColor(gfx::Color::clearColor());
@@ -334,7 +333,7 @@ std::shared_ptr<ui::View> SXTableViewController::tableViewViewForHeaderInSection
 
 std::shared_ptr<ui::View> SXTableViewController::tableViewViewForFooterInSection(ui::TableView& tableView,
                                                                                  long) {
-    auto footer = std::make_shared<ui::View>(gfx::Rect(0, 0, tableView.bounds().width(), kFooterViewHeight));
+    auto footer = fnd::make<ui::View>(gfx::Rect(0, 0, tableView.bounds().width(), kFooterViewHeight));
     footer->setBackgroundColor(gfx::Color::clearColor());
     return footer;
 }

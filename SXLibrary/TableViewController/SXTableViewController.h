@@ -33,7 +33,7 @@ class SXTableViewController : public ui::ViewController,
                               public ui::TableViewDataSource,
                               public ui::TableViewDelegate {
 public:
-    SXTableViewController();
+    explicit SXTableViewController(fnd::Passkey);
     ~SXTableViewController() override;
 
     static std::shared_ptr<SXTableViewController> init();

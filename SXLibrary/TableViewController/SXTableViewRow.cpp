@@ -2,14 +2,14 @@
 
 #include "Classes/server/DebugOutput.h"
 
-SXTableViewRow::SXTableViewRow(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)) {}
+SXTableViewRow::SXTableViewRow(fnd::Passkey key, ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(key, style, std::move(reuseIdentifier)) {}
 
 SXTableViewRow::~SXTableViewRow() = default;
 
 std::shared_ptr<SXTableViewRow> SXTableViewRow::initWithStyle(ui::TableViewCellStyle style,
                                                               std::string reuseIdentifier) {
-    return std::make_shared<SXTableViewRow>(style, std::move(reuseIdentifier));
+    return fnd::make<SXTableViewRow>(style, std::move(reuseIdentifier));
 }
 
 std::string SXTableViewRow::className() const {

@@ -21,7 +21,7 @@ using SXRowAction = std::function<void(SXTableViewController& screen, SXTableVie
 // drawn nor touched.
 class SXTableViewRow : public ui::TableViewCell {
 public:
-    SXTableViewRow(ui::TableViewCellStyle style, std::string reuseIdentifier);
+    SXTableViewRow(fnd::Passkey, ui::TableViewCellStyle style, std::string reuseIdentifier);
     ~SXTableViewRow() override;
 
     static std::shared_ptr<SXTableViewRow> initWithStyle(ui::TableViewCellStyle style,

@@ -3,17 +3,18 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 
-SXTextFieldTableCell::SXTextFieldTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
-                                           const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
-                                           const gfx::Color& valueSelectedColor, std::string reuseIdentifier)
-    : SXBaseTableCell(style, labelColor, labelSelectedColor, std::move(reuseIdentifier)),
+SXTextFieldTableCell::SXTextFieldTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                           const gfx::Color& labelColor, const gfx::Color& labelSelectedColor,
+                                           const gfx::Color& valueColor, const gfx::Color& valueSelectedColor,
+                                           std::string reuseIdentifier)
+    : SXBaseTableCell(key, style, labelColor, labelSelectedColor, std::move(reuseIdentifier)),
       valueColor_(valueColor), valueSelectedColor_(valueSelectedColor),
       fieldDelegate_(std::make_shared<FieldDelegate>(*this)) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     styleLabelAsLeftTitle();
 
     const double width = contentWidth();
-    textField_ = std::make_shared<ui::TextField>(gfx::Rect((width - 50) / 2, 12, width / 2, 25));
+    textField_ = fnd::make<ui::TextField>(gfx::Rect((width - 50) / 2, 12, width / 2, 25));
     textField_->setAutoresizingMask(kCentredMask);
     textField_->setTextAlignment(gfx::TextAlignment::Right);
     textField_->setFont(gfx::Font::systemFont(13));
@@ -29,8 +30,8 @@ std::shared_ptr<SXTextFieldTableCell>
 SXTextFieldTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                     const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                                     const gfx::Color& valueSelectedColor, std::string reuseIdentifier) {
-    return std::make_shared<SXTextFieldTableCell>(style, labelColor, labelSelectedColor, valueColor,
-                                                  valueSelectedColor, std::move(reuseIdentifier));
+    return fnd::make<SXTextFieldTableCell>(style, labelColor, labelSelectedColor, valueColor,
+                                           valueSelectedColor, std::move(reuseIdentifier));
 }
 
 std::shared_ptr<SXTextFieldTableCell>

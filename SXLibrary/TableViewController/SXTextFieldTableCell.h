@@ -11,7 +11,7 @@ class TextField;
 // editing.
 class SXTextFieldTableCell : public SXBaseTableCell {
 public:
-    SXTextFieldTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXTextFieldTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                          const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                          const gfx::Color& valueSelectedColor, std::string reuseIdentifier);
     ~SXTextFieldTableCell() override;

@@ -4,10 +4,13 @@
 
 #include "platform/ui/Label.h"
 
-SXThreeLabelValueTableCell::SXThreeLabelValueTableCell(
-    ui::TableViewCellStyle style, const gfx::Color& labelColor, const gfx::Color& labelSelectedColor,
-    const gfx::Color& valueColor, const gfx::Color& valueSelectedColor, std::string reuseIdentifier)
-    : SXTwoLabelValueTableCell(style, labelColor, labelSelectedColor, valueColor, valueSelectedColor,
+SXThreeLabelValueTableCell::SXThreeLabelValueTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                                       const gfx::Color& labelColor,
+                                                       const gfx::Color& labelSelectedColor,
+                                                       const gfx::Color& valueColor,
+                                                       const gfx::Color& valueSelectedColor,
+                                                       std::string reuseIdentifier)
+    : SXTwoLabelValueTableCell(key, style, labelColor, labelSelectedColor, valueColor, valueSelectedColor,
                                std::move(reuseIdentifier)) {
     std::tie(thirdLabel_, thirdValue_) = addLine(43);
     setHeight(kRowHeight);
@@ -19,8 +22,8 @@ std::shared_ptr<SXThreeLabelValueTableCell>
 SXThreeLabelValueTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                           const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                                           const gfx::Color& valueSelectedColor, std::string reuseIdentifier) {
-    return std::make_shared<SXThreeLabelValueTableCell>(style, labelColor, labelSelectedColor, valueColor,
-                                                        valueSelectedColor, std::move(reuseIdentifier));
+    return fnd::make<SXThreeLabelValueTableCell>(style, labelColor, labelSelectedColor, valueColor,
+                                                 valueSelectedColor, std::move(reuseIdentifier));
 }
 
 std::string SXThreeLabelValueTableCell::className() const {

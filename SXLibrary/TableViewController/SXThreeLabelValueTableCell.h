@@ -5,7 +5,7 @@
 // A label/value row with two further lines of label and value.
 class SXThreeLabelValueTableCell : public SXTwoLabelValueTableCell {
 public:
-    SXThreeLabelValueTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXThreeLabelValueTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                                const gfx::Color& valueSelectedColor, std::string reuseIdentifier);
     ~SXThreeLabelValueTableCell() override;

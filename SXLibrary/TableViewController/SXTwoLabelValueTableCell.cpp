@@ -4,12 +4,13 @@
 
 #include "platform/ui/Label.h"
 
-SXTwoLabelValueTableCell::SXTwoLabelValueTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+SXTwoLabelValueTableCell::SXTwoLabelValueTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                                   const gfx::Color& labelColor,
                                                    const gfx::Color& labelSelectedColor,
                                                    const gfx::Color& valueColor,
                                                    const gfx::Color& valueSelectedColor,
                                                    std::string reuseIdentifier)
-    : SXLabelValueTableCell(style, labelColor, labelSelectedColor, valueColor, valueSelectedColor,
+    : SXLabelValueTableCell(key, style, labelColor, labelSelectedColor, valueColor, valueSelectedColor,
                             std::move(reuseIdentifier)) {
     std::tie(secondLabel_, secondValue_) = addLine(24);
     setHeight(kRowHeight);
@@ -21,8 +22,8 @@ std::shared_ptr<SXTwoLabelValueTableCell>
 SXTwoLabelValueTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx::Color& labelColor,
                                         const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                                         const gfx::Color& valueSelectedColor, std::string reuseIdentifier) {
-    return std::make_shared<SXTwoLabelValueTableCell>(style, labelColor, labelSelectedColor, valueColor,
-                                                      valueSelectedColor, std::move(reuseIdentifier));
+    return fnd::make<SXTwoLabelValueTableCell>(style, labelColor, labelSelectedColor, valueColor,
+                                               valueSelectedColor, std::move(reuseIdentifier));
 }
 
 std::string SXTwoLabelValueTableCell::className() const {

@@ -5,7 +5,7 @@
 // A label/value row with a second line of label and value.
 class SXTwoLabelValueTableCell : public SXLabelValueTableCell {
 public:
-    SXTwoLabelValueTableCell(ui::TableViewCellStyle style, const gfx::Color& labelColor,
+    SXTwoLabelValueTableCell(fnd::Passkey, ui::TableViewCellStyle style, const gfx::Color& labelColor,
                              const gfx::Color& labelSelectedColor, const gfx::Color& valueColor,
                              const gfx::Color& valueSelectedColor, std::string reuseIdentifier);
     ~SXTwoLabelValueTableCell() override;

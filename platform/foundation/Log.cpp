@@ -62,8 +62,9 @@ private:
 
 struct Secrets {
     std::shared_mutex mutex;
-    std::vector<KeyPattern> keys{KeyPattern("tl_token"), KeyPattern("tl_pass"), KeyPattern("tl_apikey"),
-                                 KeyPattern("api_key"), KeyPattern("*password*")};
+    std::vector<KeyPattern> keys{KeyPattern("tl_token"),   KeyPattern("tl_pass"),
+                                 KeyPattern("tl_apikey"),  KeyPattern("api_key"),
+                                 KeyPattern("*password*"), KeyPattern("iphone_token")};
     std::vector<std::string> values;
 };
 

@@ -31,7 +31,8 @@ public:
     // Keys compare without regard to case. A key pattern may start or end with
     // "*" to match any key containing, starting or ending with the rest. Built
     // in: "tl_token", "tl_pass", "tl_apikey", "api_key", "*password*" (which
-    // covers "password" and every "tl_password..." key).
+    // covers "password" and every "tl_password..." key), "iphone_token" (the
+    // push token).
     static std::string redact(std::string_view text);
     static void addSecretKey(std::string key);
     // Values shorter than 4 characters are ignored: blanking them everywhere

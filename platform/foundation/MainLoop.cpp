@@ -115,7 +115,7 @@ public:
         d->interval = std::max(interval, kMinimumTimerInterval);
         d->repeats = repeats;
         d->task = std::make_shared<MainLoop::Task>(std::move(task));
-        auto timer = std::make_shared<Timer>(d);
+        auto timer = fnd::make<Timer>(d);
         std::scoped_lock lock(mutex_);
         Entry entry;
         entry.timer = timer;
@@ -429,7 +429,7 @@ void MainLoop::reset() {
     core_->reset();
 }
 
-Timer::Timer(std::shared_ptr<Private> d) : d_(std::move(d)) {}
+Timer::Timer(fnd::Passkey, std::shared_ptr<Private> d) : d_(std::move(d)) {}
 Timer::~Timer() = default;
 
 void Timer::invalidate() {

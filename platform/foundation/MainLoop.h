@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/Passkey.h"
+
 namespace fnd {
 
 class Timer;
@@ -95,7 +97,7 @@ public:
     double interval() const;
 
     struct Private;
-    explicit Timer(std::shared_ptr<Private> d);
+    explicit Timer(fnd::Passkey, std::shared_ptr<Private> d);
     ~Timer();
 
 private:

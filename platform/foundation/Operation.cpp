@@ -62,7 +62,7 @@ void Operation::setCompletionBlock(std::function<void()> block) {
 }
 
 std::shared_ptr<BlockOperation> BlockOperation::make(std::function<void()> block) {
-    return std::make_shared<BlockOperation>(std::move(block));
+    return fnd::make<BlockOperation>(std::move(block));
 }
 
 void BlockOperation::main() {

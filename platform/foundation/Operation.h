@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/foundation/Passkey.h"
+
 namespace fnd {
 
 enum class QueuePriority { VeryLow = -8, Low = -4, Normal = 0, High = 4, VeryHigh = 8 };
@@ -15,6 +17,7 @@ enum class QueuePriority { VeryLow = -8, Low = -4, Normal = 0, High = 4, VeryHig
 // main() is reported on the console and ends the operation.
 class Operation : public std::enable_shared_from_this<Operation> {
 public:
+    explicit Operation(fnd::Passkey) {}
     virtual ~Operation() = default;
 
     // Called by the queue on a worker thread. Skips main() when cancelled.
@@ -59,7 +62,8 @@ private:
 class BlockOperation : public Operation {
 public:
     static std::shared_ptr<BlockOperation> make(std::function<void()> block);
-    explicit BlockOperation(std::function<void()> block) : block_(std::move(block)) {}
+    explicit BlockOperation(fnd::Passkey key, std::function<void()> block)
+        : Operation(key), block_(std::move(block)) {}
 
 protected:
     void main() override;

@@ -159,13 +159,13 @@ HttpResult HttpClient::get(const std::string& url, const GetOptions& options) {
             }
         }
     }
-    HttpRequest request(url);
-    request.setDownloadCache(nullptr);
-    request.setCachePolicy(CachePolicy::DoNotReadFromNorWriteToCache);
-    request.setTimeoutSeconds(options.timeoutSeconds > 0 ? options.timeoutSeconds : defaultTimeoutSeconds());
-    request.requestHeaders() = options.headers;
-    request.startSynchronous();
-    HttpResult result = resultFromRequest(request);
+    auto request = HttpRequest::make(url);
+    request->setDownloadCache(nullptr);
+    request->setCachePolicy(CachePolicy::DoNotReadFromNorWriteToCache);
+    request->setTimeoutSeconds(options.timeoutSeconds > 0 ? options.timeoutSeconds : defaultTimeoutSeconds());
+    request->requestHeaders() = options.headers;
+    request->startSynchronous();
+    HttpResult result = resultFromRequest(*request);
     if (cache) {
         storeInUrlCache(*cache, url, result);
     }

@@ -53,11 +53,11 @@ std::string latin1ToUtf8(const std::string& bytes) {
 } // namespace
 
 std::shared_ptr<HttpRequest> HttpRequest::make(std::string url) {
-    return std::make_shared<HttpRequest>(std::move(url));
+    return fnd::make<HttpRequest>(std::move(url));
 }
 
-HttpRequest::HttpRequest(std::string url)
-    : url_(std::move(url)), timeoutSeconds_(HttpClient::defaultTimeoutSeconds()),
+HttpRequest::HttpRequest(fnd::Passkey key, std::string url)
+    : fnd::Operation(key), url_(std::move(url)), timeoutSeconds_(HttpClient::defaultTimeoutSeconds()),
       downloadCache_(HttpClient::defaultDownloadCache()), userInfo_(std::make_unique<fnd::Value>()) {}
 
 HttpRequest::~HttpRequest() = default;

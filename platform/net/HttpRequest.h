@@ -33,7 +33,7 @@ public:
 
     static std::shared_ptr<HttpRequest> make(std::string url = {});
     // Takes the time-out and the download cache from HttpClient's defaults.
-    explicit HttpRequest(std::string url = {});
+    explicit HttpRequest(fnd::Passkey, std::string url = {});
     ~HttpRequest() override;
 
     HttpRequest(const HttpRequest&) = delete;

@@ -18,10 +18,11 @@ constexpr double kMaximumWidth = 320;
 
 } // namespace
 
-ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+ActionSheet::ActionSheet(fnd::Passkey key, std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
                          std::string cancelButtonTitle, std::string destructiveButtonTitle,
                          std::vector<std::string> otherButtonTitles)
-    : title_(std::move(title)), delegate_(std::move(delegate)), titleLabel_(std::make_shared<Label>()) {
+    : AlertPanel(key), title_(std::move(title)), delegate_(std::move(delegate)),
+      titleLabel_(fnd::make<Label>()) {
     titleLabel_->setFont(gfx::Font::systemFont(13));
     titleLabel_->setTextColor(gfx::Color::grayColor());
     titleLabel_->setNumberOfLines(0);

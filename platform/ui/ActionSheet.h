@@ -17,8 +17,9 @@ class Label;
 // cancel button (if any) last.
 class ActionSheet : public AlertPanel {
 public:
-    ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::string cancelButtonTitle,
-                std::string destructiveButtonTitle, std::vector<std::string> otherButtonTitles = {});
+    ActionSheet(fnd::Passkey, std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+                std::string cancelButtonTitle, std::string destructiveButtonTitle,
+                std::vector<std::string> otherButtonTitles = {});
 
     std::string className() const override;
 

@@ -12,7 +12,8 @@ constexpr int kSpokes = 12;
 constexpr char kSpinKey[] = "spin";
 } // namespace
 
-ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorViewStyle style) : style_(style) {
+ActivityIndicatorView::ActivityIndicatorView(fnd::Passkey key, ActivityIndicatorViewStyle style)
+    : View(key), style_(style) {
     setFrame({{0, 0}, styleSize()});
     setUserInteractionEnabled(false);
     setOpaque(false);

@@ -13,7 +13,8 @@ enum class ActivityIndicatorViewStyle { WhiteLarge, White, Gray };
 // including before it first starts.
 class ActivityIndicatorView : public View {
 public:
-    explicit ActivityIndicatorView(ActivityIndicatorViewStyle style = ActivityIndicatorViewStyle::White);
+    explicit ActivityIndicatorView(fnd::Passkey,
+                                   ActivityIndicatorViewStyle style = ActivityIndicatorViewStyle::White);
 
     std::string className() const override;
 

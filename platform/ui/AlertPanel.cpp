@@ -6,7 +6,7 @@
 
 namespace ui {
 
-AlertPanel::AlertPanel() {
+AlertPanel::AlertPanel(fnd::Passkey key) : View(key) {
     setOpaque(false);
 }
 
@@ -35,7 +35,7 @@ const std::vector<std::shared_ptr<Button>>& AlertPanel::buttons() {
     }
     buttons_.clear();
     for (long index = 0; index < numberOfButtons(); ++index) {
-        auto button = std::make_shared<Button>(ButtonType::Custom);
+        auto button = fnd::make<Button>(ButtonType::Custom);
         button->setTitle(titles_[static_cast<size_t>(index)]);
         button->setTitleColor(gfx::Color::withRGB255(0, 122, 255));
         button->setTitleColor(gfx::Color::withRGB255(0, 122, 255, 0.3), ControlState::Highlighted);

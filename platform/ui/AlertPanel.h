@@ -16,7 +16,7 @@ class Button;
 // dismisses the panel: will-dismiss, gone, did-dismiss.
 class AlertPanel : public View {
 public:
-    AlertPanel();
+    explicit AlertPanel(fnd::Passkey);
 
     // Appends a button; its index.
     long addButtonWithTitle(std::string title);

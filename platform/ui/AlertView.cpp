@@ -23,10 +23,11 @@ const gfx::Color kSeparator = gfx::Color::withWhite(0.8);
 
 } // namespace
 
-AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
-                     std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)),
-      titleLabel_(std::make_shared<Label>()), messageLabel_(std::make_shared<Label>()) {
+AlertView::AlertView(fnd::Passkey key, std::string title, std::string message,
+                     std::weak_ptr<AlertViewDelegate> delegate, std::string cancelButtonTitle,
+                     std::vector<std::string> otherButtonTitles)
+    : AlertPanel(key), title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)),
+      titleLabel_(fnd::make<Label>()), messageLabel_(fnd::make<Label>()) {
     titleLabel_->setFont(gfx::Font::boldSystemFont(17));
     messageLabel_->setFont(gfx::Font::systemFont(13));
     for (const auto& label : {titleLabel_, messageLabel_}) {
@@ -78,7 +79,7 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
     }
     fields_.clear();
     auto addField = [this](const char* placeholder, bool secure) {
-        auto field = std::make_shared<TextField>();
+        auto field = fnd::make<TextField>();
         field->setBorderStyle(TextBorderStyle::Line);
         field->setBackgroundColor(gfx::Color::whiteColor());
         field->setFont(gfx::Font::systemFont(13));

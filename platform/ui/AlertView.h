@@ -19,7 +19,7 @@ enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPa
 // the others follow in order. Shown centred over the dimmed key window.
 class AlertView : public AlertPanel {
 public:
-    AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+    AlertView(fnd::Passkey, std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
               std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
 
     std::string className() const override;

@@ -73,7 +73,7 @@ SystemItemText systemItemText(BarButtonSystemItem item) {
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, BarButtonItemStyle style,
                                                         Action action) {
-    auto item = std::make_shared<BarButtonItem>();
+    auto item = fnd::make<BarButtonItem>();
     item->title_ = std::move(title);
     item->style_ = style;
     item->action_ = std::move(action);
@@ -82,7 +82,7 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, BarBu
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withImage(std::shared_ptr<const gfx::Image> image,
                                                         BarButtonItemStyle style, Action action) {
-    auto item = std::make_shared<BarButtonItem>();
+    auto item = fnd::make<BarButtonItem>();
     item->image_ = std::move(image);
     item->style_ = style;
     item->action_ = std::move(action);
@@ -90,7 +90,7 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withImage(std::shared_ptr<const gf
 }
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem systemItem, Action action) {
-    auto item = std::make_shared<BarButtonItem>();
+    auto item = fnd::make<BarButtonItem>();
     item->systemItem_ = systemItem;
     item->style_ = systemItem == BarButtonSystemItem::Done || systemItem == BarButtonSystemItem::Save
                        ? BarButtonItemStyle::Done
@@ -100,7 +100,7 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem
 }
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<View> view) {
-    auto item = std::make_shared<BarButtonItem>();
+    auto item = fnd::make<BarButtonItem>();
     item->customView_ = std::move(view);
     return item;
 }
@@ -192,7 +192,7 @@ std::shared_ptr<View> BarButtonItem::makeView(const gfx::Color& tint) {
     if (isSpace()) {
         return nullptr;
     }
-    auto button = std::make_shared<Button>(ButtonType::Custom);
+    auto button = fnd::make<Button>(ButtonType::Custom);
     const gfx::Color color = tintColor_.value_or(tint);
     button->setTitleColor(color);
     button->setTitleColor(color.withAlpha(color.alpha() * 0.3), ControlState::Highlighted);

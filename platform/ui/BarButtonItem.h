@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 
@@ -47,7 +48,7 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
 public:
     using Action = std::function<void(BarButtonItem&)>;
 
-    BarButtonItem() = default;
+    explicit BarButtonItem(fnd::Passkey) {}
     virtual ~BarButtonItem() = default;
 
     static std::shared_ptr<BarButtonItem> withTitle(std::string title, BarButtonItemStyle style,

@@ -7,7 +7,8 @@ namespace ui {
 
 // The hairline faces the content, so the bar keeps to the opposite edge of
 // its superview when that resizes.
-BarView::BarView(const gfx::Rect& frame, HairlineEdge hairline) : View(frame), hairline_(hairline) {
+BarView::BarView(fnd::Passkey key, const gfx::Rect& frame, HairlineEdge hairline)
+    : View(key, frame), hairline_(hairline) {
     setAutoresizingMask(AutoresizingMask::FlexibleWidth |
                         (hairline == HairlineEdge::Bottom ? AutoresizingMask::FlexibleBottomMargin
                                                           : AutoresizingMask::FlexibleTopMargin));

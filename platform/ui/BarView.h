@@ -39,7 +39,7 @@ public:
 protected:
     enum class HairlineEdge { Top, Bottom };
 
-    BarView(const gfx::Rect& frame, HairlineEdge hairline);
+    BarView(fnd::Passkey, const gfx::Rect& frame, HairlineEdge hairline);
 
     template <class Bar> static BackgroundHook backgroundHook(DrawHookOf<Bar> hook) {
         if (!hook) {

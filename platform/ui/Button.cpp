@@ -27,9 +27,8 @@ gfx::Rect insetRect(const gfx::Rect& rect, const gfx::EdgeInsets& insets) {
 
 } // namespace
 
-Button::Button(ButtonType type, const gfx::Rect& frame)
-    : Control(frame), type_(type), titleLabel_(std::make_shared<Label>()),
-      imageView_(std::make_shared<ImageView>()) {
+Button::Button(fnd::Passkey key, ButtonType type, const gfx::Rect& frame)
+    : Control(key, frame), type_(type), titleLabel_(fnd::make<Label>()), imageView_(fnd::make<ImageView>()) {
     titleLabel_->setFont(gfx::Font::systemFont(15));
     titleLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateMiddle);
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
@@ -45,7 +44,7 @@ Button::Button(ButtonType type, const gfx::Rect& frame)
 }
 
 std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
-    return std::make_shared<Button>(type);
+    return fnd::make<Button>(type);
 }
 
 std::string Button::className() const {

@@ -22,7 +22,7 @@ enum class ButtonType { Custom, System, DetailDisclosure, InfoLight, InfoDark, C
 // then to the normal value.
 class Button : public Control {
 public:
-    explicit Button(ButtonType type = ButtonType::Custom, const gfx::Rect& frame = {});
+    explicit Button(fnd::Passkey, ButtonType type = ButtonType::Custom, const gfx::Rect& frame = {});
     static std::shared_ptr<Button> buttonWithType(ButtonType type);
 
     std::string className() const override;

@@ -4,7 +4,8 @@
 
 namespace ui {
 
-CellAccessoryView::CellAccessoryView(TableViewCellAccessoryType type) : type_(type) {
+CellAccessoryView::CellAccessoryView(fnd::Passkey key, TableViewCellAccessoryType type)
+    : View(key), type_(type) {
     setUserInteractionEnabled(false);
     setOpaque(false);
     setFrame({{0, 0}, sizeThatFits({})});

@@ -9,7 +9,7 @@ namespace ui {
 // (The detail disclosure button is a Button.)
 class CellAccessoryView : public View {
 public:
-    explicit CellAccessoryView(TableViewCellAccessoryType type);
+    explicit CellAccessoryView(fnd::Passkey, TableViewCellAccessoryType type);
 
     std::string className() const override;
     TableViewCellAccessoryType type() const { return type_; }

@@ -4,7 +4,8 @@
 
 namespace ui {
 
-CellEditingControl::CellEditingControl(Kind kind) : Control(gfx::Rect(0, 0, 22, 22)), kind_(kind) {}
+CellEditingControl::CellEditingControl(fnd::Passkey key, Kind kind)
+    : Control(key, gfx::Rect(0, 0, 22, 22)), kind_(kind) {}
 
 std::string CellEditingControl::className() const {
     return "CellEditingControl";

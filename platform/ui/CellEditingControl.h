@@ -11,7 +11,7 @@ class CellEditingControl : public Control {
 public:
     enum class Kind { Delete, Insert, Reorder };
 
-    explicit CellEditingControl(Kind kind);
+    explicit CellEditingControl(fnd::Passkey, Kind kind);
 
     std::string className() const override;
     Kind kind() const { return kind_; }

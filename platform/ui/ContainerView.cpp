@@ -2,7 +2,8 @@
 
 namespace ui {
 
-ContainerView::ContainerView(const gfx::Rect& frame, LayoutHook hook) : View(frame), hook_(std::move(hook)) {}
+ContainerView::ContainerView(fnd::Passkey key, const gfx::Rect& frame, LayoutHook hook)
+    : View(key, frame), hook_(std::move(hook)) {}
 
 std::string ContainerView::className() const {
     return "ContainerView";

@@ -13,7 +13,7 @@ class ContainerView : public View {
 public:
     using LayoutHook = std::function<void(ContainerView&)>;
 
-    explicit ContainerView(const gfx::Rect& frame = {}, LayoutHook hook = {});
+    explicit ContainerView(fnd::Passkey, const gfx::Rect& frame = {}, LayoutHook hook = {});
 
     std::string className() const override;
     void setLayoutHook(LayoutHook hook);

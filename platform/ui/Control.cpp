@@ -6,7 +6,7 @@
 
 namespace ui {
 
-Control::Control(const gfx::Rect& frame) : View(frame) {
+Control::Control(fnd::Passkey key, const gfx::Rect& frame) : View(key, frame) {
     setOpaque(false);
 }
 

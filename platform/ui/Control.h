@@ -68,7 +68,7 @@ public:
     using Action = std::function<void(Control& sender)>;
     using ActionId = unsigned long;
 
-    explicit Control(const gfx::Rect& frame = {});
+    explicit Control(fnd::Passkey, const gfx::Rect& frame = {});
 
     std::string className() const override;
 

@@ -235,6 +235,24 @@ void Driver::drag(gfx::Point from, gfx::Point to, int steps) {
     w->touchUp(to);
 }
 
+void Driver::pinch(gfx::Point center, double startDistance, double endDistance, int steps) {
+    const auto w = window();
+    if (!w) {
+        return;
+    }
+    steps = std::max(steps, 1);
+    w->touchDown({center.x - startDistance / 2, center.y});
+    w->secondTouchDown({center.x + startDistance / 2, center.y});
+    double distance = startDistance;
+    for (int step = 1; step <= steps; ++step) {
+        distance = startDistance + (endDistance - startDistance) * step / steps;
+        w->touchMoved({center.x - distance / 2, center.y});
+        w->secondTouchMoved({center.x + distance / 2, center.y});
+    }
+    w->secondTouchUp({center.x + distance / 2, center.y});
+    w->touchUp({center.x - distance / 2, center.y});
+}
+
 // ---- typing ---------------------------------------------------------------------------
 
 bool Driver::typeText(std::string_view text) {

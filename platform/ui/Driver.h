@@ -82,6 +82,9 @@ public:
     // A navigation bar or toolbar button, by its item's title or name.
     bool tapBarButton(std::string_view name);
     void drag(gfx::Point from, gfx::Point to, int steps = 5);
+    // Two fingers on a horizontal line through `center`, moving from
+    // `startDistance` apart to `endDistance` apart; the second lifts first.
+    void pinch(gfx::Point center, double startDistance, double endDistance, int steps = 5);
 
     // ---- typing ------------------------------------------------------------------------
     // Into the first responder (a text field), one character at a time, each

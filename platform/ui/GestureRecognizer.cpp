@@ -5,7 +5,7 @@
 
 namespace ui {
 
-GestureRecognizer::GestureRecognizer(Action action) {
+GestureRecognizer::GestureRecognizer(fnd::Passkey, Action action) {
     if (action) {
         actions_.push_back(std::move(action));
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/graphics/Point.h"
 
 namespace ui {
@@ -27,7 +28,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 public:
     using Action = std::function<void(GestureRecognizer&)>;
 
-    explicit GestureRecognizer(Action action = {});
+    explicit GestureRecognizer(fnd::Passkey, Action action = {});
     virtual ~GestureRecognizer();
     GestureRecognizer(const GestureRecognizer&) = delete;
     GestureRecognizer& operator=(const GestureRecognizer&) = delete;
@@ -48,6 +49,9 @@ public:
 
     // Whether to watch a touch that began on `hitView`.
     virtual bool shouldReceiveTouch(const View& hitView) const;
+    // Whether a second finger's touches (Touch::finger 1) come here too;
+    // recognizers of one finger only see the first.
+    virtual bool followsSecondFinger() const { return false; }
 
     virtual void touchesBegan(const Touch& touch);
     virtual void touchesMoved(const Touch& touch);

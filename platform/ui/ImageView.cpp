@@ -5,14 +5,14 @@
 
 namespace ui {
 
-ImageView::ImageView(const gfx::Rect& frame) : View(frame) {
+ImageView::ImageView(fnd::Passkey key, const gfx::Rect& frame) : View(key, frame) {
     setUserInteractionEnabled(false);
     setOpaque(false);
 }
 
-ImageView::ImageView(std::shared_ptr<const gfx::Image> image,
+ImageView::ImageView(fnd::Passkey key, std::shared_ptr<const gfx::Image> image,
                      std::shared_ptr<const gfx::Image> highlightedImage)
-    : ImageView(gfx::Rect({0, 0}, image ? image->size() : gfx::Size())) {
+    : ImageView(key, gfx::Rect({0, 0}, image ? image->size() : gfx::Size())) {
     image_ = std::move(image);
     highlightedImage_ = std::move(highlightedImage);
 }

@@ -11,8 +11,8 @@ namespace ui {
 // Made with an image, it takes the image's size.
 class ImageView : public View {
 public:
-    explicit ImageView(const gfx::Rect& frame = {});
-    explicit ImageView(std::shared_ptr<const gfx::Image> image,
+    explicit ImageView(fnd::Passkey, const gfx::Rect& frame = {});
+    explicit ImageView(fnd::Passkey, std::shared_ptr<const gfx::Image> image,
                        std::shared_ptr<const gfx::Image> highlightedImage = nullptr);
 
     std::string className() const override;

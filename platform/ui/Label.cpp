@@ -8,7 +8,7 @@
 
 namespace ui {
 
-Label::Label(const gfx::Rect& frame) : View(frame) {
+Label::Label(fnd::Passkey key, const gfx::Rect& frame) : View(key, frame) {
     setUserInteractionEnabled(false);
     setOpaque(false);
 }

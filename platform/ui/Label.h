@@ -20,7 +20,7 @@ namespace ui {
 // only when the text, a text attribute or the size changes.
 class Label : public View {
 public:
-    explicit Label(const gfx::Rect& frame = {});
+    explicit Label(fnd::Passkey, const gfx::Rect& frame = {});
     ~Label() override;
 
     std::string className() const override;

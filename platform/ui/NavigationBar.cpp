@@ -17,7 +17,8 @@ constexpr double kItemSpacing = 5;
 
 } // namespace
 
-NavigationBar::NavigationBar(const gfx::Rect& frame) : BarView(frame, HairlineEdge::Bottom) {}
+NavigationBar::NavigationBar(fnd::Passkey key, const gfx::Rect& frame)
+    : BarView(key, frame, HairlineEdge::Bottom) {}
 
 std::string NavigationBar::className() const {
     return "NavigationBar";
@@ -99,7 +100,7 @@ void NavigationBar::rebuildItemViews() {
     const bool showBack = backItem() && !top->hidesBackButton() &&
                           (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton());
     if (showBack) {
-        backButton_ = std::make_shared<Button>(ButtonType::Custom);
+        backButton_ = fnd::make<Button>(ButtonType::Custom);
         backButton_->setTitle(backTitle());
         backButton_->setTitleColor(tint);
         backButton_->setTitleColor(tint.withAlpha(0.3), ControlState::Highlighted);
@@ -136,7 +137,7 @@ void NavigationBar::rebuildItemViews() {
         titleView_ = top->titleView();
         addSubview(titleView_);
     } else {
-        titleLabel_ = std::make_shared<Label>();
+        titleLabel_ = fnd::make<Label>();
         titleLabel_->setText(top->title());
         titleLabel_->setFont(titleFont_);
         titleLabel_->setTextAlignment(gfx::TextAlignment::Center);

@@ -22,7 +22,7 @@ class NavigationBar : public BarView {
 public:
     using DrawHook = DrawHookOf<NavigationBar>;
 
-    explicit NavigationBar(const gfx::Rect& frame = {0, 0, 320, kHeight});
+    explicit NavigationBar(fnd::Passkey, const gfx::Rect& frame = {0, 0, 320, kHeight});
 
     std::string className() const override;
 

@@ -13,9 +13,10 @@
 
 namespace ui {
 
-NavigationController::NavigationController(std::shared_ptr<ViewController> rootViewController)
-    : initialRoot_(std::move(rootViewController)), bar_(std::make_shared<NavigationBar>()),
-      toolbar_(std::make_shared<Toolbar>()) {}
+NavigationController::NavigationController(fnd::Passkey key,
+                                           std::shared_ptr<ViewController> rootViewController)
+    : ViewController(key), initialRoot_(std::move(rootViewController)), bar_(fnd::make<NavigationBar>()),
+      toolbar_(fnd::make<Toolbar>()) {}
 
 NavigationController::~NavigationController() = default;
 
@@ -73,7 +74,7 @@ void NavigationController::loadView() {
     adoptInitialRoot();
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto container =
-        std::make_shared<ContainerView>(Application::shared().applicationFrame(), [weak](ContainerView&) {
+        fnd::make<ContainerView>(Application::shared().applicationFrame(), [weak](ContainerView&) {
             if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) {
                 self->layoutContainer();
             }

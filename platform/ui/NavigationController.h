@@ -18,7 +18,7 @@ class Toolbar;
 // one below (it appears), when the navigation controller itself is visible.
 class NavigationController : public ViewController {
 public:
-    explicit NavigationController(std::shared_ptr<ViewController> rootViewController = nullptr);
+    explicit NavigationController(fnd::Passkey, std::shared_ptr<ViewController> rootViewController = nullptr);
     ~NavigationController() override;
 
     std::string className() const override;

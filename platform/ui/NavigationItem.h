@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Passkey.h"
+
 namespace ui {
 
 class BarButtonItem;
@@ -15,8 +17,8 @@ class View;
 // the screen above it says.
 class NavigationItem : public std::enable_shared_from_this<NavigationItem> {
 public:
-    NavigationItem() = default;
-    explicit NavigationItem(std::string title) : title_(std::move(title)) {}
+    explicit NavigationItem(fnd::Passkey) {}
+    explicit NavigationItem(fnd::Passkey, std::string title) : title_(std::move(title)) {}
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title);

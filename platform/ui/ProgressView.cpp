@@ -8,8 +8,8 @@
 
 namespace ui {
 
-ProgressView::ProgressView(ProgressViewStyle style, const gfx::Rect& frame)
-    : View(frame.isEmpty() ? gfx::Rect(frame.origin, {frame.size.width, kDefaultHeight}) : frame),
+ProgressView::ProgressView(fnd::Passkey key, ProgressViewStyle style, const gfx::Rect& frame)
+    : View(key, frame.isEmpty() ? gfx::Rect(frame.origin, {frame.size.width, kDefaultHeight}) : frame),
       style_(style) {
     setOpaque(false);
 }

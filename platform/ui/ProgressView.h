@@ -13,7 +13,8 @@ enum class ProgressViewStyle { Default, Bar };
 // A bar filled to the progress (0 to 1; other values are clamped).
 class ProgressView : public View {
 public:
-    explicit ProgressView(ProgressViewStyle style = ProgressViewStyle::Default, const gfx::Rect& frame = {});
+    explicit ProgressView(fnd::Passkey, ProgressViewStyle style = ProgressViewStyle::Default,
+                          const gfx::Rect& frame = {});
 
     std::string className() const override;
 

@@ -14,7 +14,7 @@ namespace {
 constexpr double kScrollAnimationDuration = 0.3;
 } // namespace
 
-ScrollView::ScrollView(const gfx::Rect& frame) : View(frame) {
+ScrollView::ScrollView(fnd::Passkey key, const gfx::Rect& frame) : View(key, frame) {
     setClipsToBounds(true);
 }
 

@@ -16,7 +16,7 @@ enum class ScrollViewIndicatorStyle { Default, Black, White };
 // within the content (plus its insets) and, with paging, ends on a page.
 class ScrollView : public View {
 public:
-    explicit ScrollView(const gfx::Rect& frame = {});
+    explicit ScrollView(fnd::Passkey, const gfx::Rect& frame = {});
 
     std::string className() const override;
 

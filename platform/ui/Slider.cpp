@@ -15,7 +15,7 @@ constexpr double kTrackHeight = 2;
 constexpr double kThumbReach = 10;
 } // namespace
 
-Slider::Slider(const gfx::Rect& frame) : Control(frame) {}
+Slider::Slider(fnd::Passkey key, const gfx::Rect& frame) : Control(key, frame) {}
 
 std::string Slider::className() const {
     return "Slider";

@@ -14,7 +14,7 @@ namespace ui {
 // once when the finger lifts.
 class Slider : public Control {
 public:
-    explicit Slider(const gfx::Rect& frame = {});
+    explicit Slider(fnd::Passkey, const gfx::Rect& frame = {});
 
     std::string className() const override;
 

@@ -5,7 +5,7 @@
 
 namespace ui {
 
-Switch::Switch(const gfx::Rect& frame) : Control(gfx::Rect(frame.origin, kSize)) {}
+Switch::Switch(fnd::Passkey key, const gfx::Rect& frame) : Control(key, gfx::Rect(frame.origin, kSize)) {}
 
 std::string Switch::className() const {
     return "Switch";

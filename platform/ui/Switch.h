@@ -10,7 +10,7 @@ namespace ui {
 // setOn() changes it without sending anything.
 class Switch : public Control {
 public:
-    explicit Switch(const gfx::Rect& frame = {});
+    explicit Switch(fnd::Passkey, const gfx::Rect& frame = {});
 
     std::string className() const override;
 

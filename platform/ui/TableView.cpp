@@ -31,8 +31,8 @@ template <class T> bool contains(const std::vector<T>& sorted, const T& value) {
 
 } // namespace
 
-TableView::TableView(const gfx::Rect& frame, TableViewStyle style)
-    : ScrollView(frame), style_(style),
+TableView::TableView(fnd::Passkey key, const gfx::Rect& frame, TableViewStyle style)
+    : ScrollView(key, frame), style_(style),
       sectionHeaderHeight_(style == TableViewStyle::Plain ? kPlainTitleHeight : kGroupedSpacing),
       sectionFooterHeight_(style == TableViewStyle::Plain ? kPlainTitleHeight : kGroupedSpacing) {
     setBackgroundColor(style == TableViewStyle::Plain ? gfx::Color::whiteColor()
@@ -505,7 +505,7 @@ std::shared_ptr<TableViewCell> TableView::obtainCell(const IndexPath& path) {
     if (!cell) {
         fnd::Log::warning("table view: the data source gave no cell for row " + std::to_string(path.row) +
                           " of section " + std::to_string(path.section));
-        return std::make_shared<TableViewCell>();
+        return fnd::make<TableViewCell>();
     }
     if (!cell->reuseIdentifier().empty()) {
         auto& pool = reusePool_[cell->reuseIdentifier()];
@@ -516,7 +516,7 @@ std::shared_ptr<TableViewCell> TableView::obtainCell(const IndexPath& path) {
     });
     if (shownElsewhere) {
         fnd::Log::warning("table view: one cell was given for two rows; the second shows empty");
-        return std::make_shared<TableViewCell>();
+        return fnd::make<TableViewCell>();
     }
     return cell;
 }
@@ -762,11 +762,11 @@ void TableView::layoutCells(const gfx::Rect& visible) {
 
 std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool header) const {
     const bool plain = style_ == TableViewStyle::Plain;
-    auto view = std::make_shared<View>(gfx::Rect(0, 0, 320, kPlainTitleHeight));
+    auto view = fnd::make<View>(gfx::Rect(0, 0, 320, kPlainTitleHeight));
     if (plain) {
         view->setBackgroundColor(gfx::Color::withWhite(0.94));
     }
-    auto label = std::make_shared<Label>(
+    auto label = fnd::make<Label>(
         gfx::Rect(TableViewCell::kMargin, 0, 320 - 2 * TableViewCell::kMargin, kPlainTitleHeight));
     label->setText(title);
     label->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);

@@ -51,7 +51,8 @@ struct TableViewUpdate {
 // section at the top while its rows scroll under it.
 class TableView : public ScrollView {
 public:
-    explicit TableView(const gfx::Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
+    explicit TableView(fnd::Passkey, const gfx::Rect& frame = {},
+                       TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
 
     std::string className() const override;

@@ -30,9 +30,9 @@ std::shared_ptr<TableViewCell> cellOf(Control& control) {
 
 } // namespace
 
-TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : View(gfx::Rect(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)),
-      contentView_(std::make_shared<View>(gfx::Rect(0, 0, 320, 44))), separator_(std::make_shared<View>()) {
+TableViewCell::TableViewCell(fnd::Passkey key, TableViewCellStyle style, std::string reuseIdentifier)
+    : View(key, gfx::Rect(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)),
+      contentView_(fnd::make<View>(gfx::Rect(0, 0, 320, 44))), separator_(fnd::make<View>()) {
     setBackgroundColor(gfx::Color::whiteColor());
     contentView_->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     addSubview(contentView_);
@@ -52,7 +52,7 @@ std::shared_ptr<TableView> TableViewCell::tableView() const {
 }
 
 std::shared_ptr<Label> TableViewCell::makeLabel() {
-    auto label = std::make_shared<Label>();
+    auto label = fnd::make<Label>();
     label->setHighlightedTextColor(gfx::Color::whiteColor());
     label->setHighlighted(selectionStyle_ != TableViewCellSelectionStyle::None &&
                           (selected_ || highlighted_));
@@ -109,7 +109,7 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel() {
 
 std::shared_ptr<ImageView> TableViewCell::imageView() {
     if (!imageView_) {
-        imageView_ = std::make_shared<ImageView>();
+        imageView_ = fnd::make<ImageView>();
         imageView_->setContentMode(ContentMode::Center);
         contentView_->insertSubview(imageView_, 0);
         setNeedsLayout();
@@ -138,7 +138,7 @@ void TableViewCell::rebuildAccessory() {
     if (accessoryView_) {
         shownAccessory_ = accessoryView_;
     } else if (accessoryType_ == TableViewCellAccessoryType::DetailDisclosureButton) {
-        auto button = std::make_shared<Button>(ButtonType::DetailDisclosure);
+        auto button = fnd::make<Button>(ButtonType::DetailDisclosure);
         button->setAccessibilityLabel("More Info");
         button->addTarget(
             [](Control& sender) {
@@ -151,7 +151,7 @@ void TableViewCell::rebuildAccessory() {
             ControlEvent::TouchUpInside);
         shownAccessory_ = button;
     } else if (accessoryType_ != TableViewCellAccessoryType::None) {
-        shownAccessory_ = std::make_shared<CellAccessoryView>(accessoryType_);
+        shownAccessory_ = fnd::make<CellAccessoryView>(accessoryType_);
     }
     accessoryHiddenForEditing_ = false;
     if (shownAccessory_) {
@@ -179,7 +179,7 @@ void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
 
 std::shared_ptr<View> TableViewCell::selectedBackgroundView() {
     if (!selectedBackgroundView_) {
-        selectedBackgroundView_ = std::make_shared<View>();
+        selectedBackgroundView_ = fnd::make<View>();
         selectedBackgroundView_->setBackgroundColor(selectionStyle_ == TableViewCellSelectionStyle::Gray
                                                         ? gfx::Color::withWhite(0.85)
                                                         : gfx::Color::withRGB255(4, 124, 236));
@@ -269,8 +269,8 @@ void TableViewCell::rebuildEditingControls() {
     }
     if (editing_ && editingStyle_ != TableViewCellEditingStyle::None) {
         const bool deleting = editingStyle_ == TableViewCellEditingStyle::Delete;
-        editingControl_ = std::make_shared<CellEditingControl>(deleting ? CellEditingControl::Kind::Delete
-                                                                        : CellEditingControl::Kind::Insert);
+        editingControl_ = fnd::make<CellEditingControl>(deleting ? CellEditingControl::Kind::Delete
+                                                                 : CellEditingControl::Kind::Insert);
         editingControl_->setAccessibilityLabel(deleting ? "Delete" : "Insert");
         editingControl_->addTarget(
             [deleting](Control& sender) {
@@ -286,7 +286,7 @@ void TableViewCell::rebuildEditingControls() {
         insertSubviewBelow(editingControl_, separator_);
     }
     if (editing_ && showsReorderControl_) {
-        reorderControl_ = std::make_shared<CellEditingControl>(CellEditingControl::Kind::Reorder);
+        reorderControl_ = fnd::make<CellEditingControl>(CellEditingControl::Kind::Reorder);
         reorderControl_->setAccessibilityLabel("Reorder");
         insertSubviewBelow(reorderControl_, separator_);
     }
@@ -297,7 +297,7 @@ void TableViewCell::showDeleteConfirmation() {
     if (deleteConfirmation_) {
         return;
     }
-    deleteConfirmation_ = std::make_shared<Button>(ButtonType::Custom);
+    deleteConfirmation_ = fnd::make<Button>(ButtonType::Custom);
     deleteConfirmation_->setTitle("Delete");
     deleteConfirmation_->setBackgroundColor(gfx::Color::withRGB255(255, 59, 48));
     deleteConfirmation_->addTarget(

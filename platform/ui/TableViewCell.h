@@ -25,7 +25,7 @@ class TableView;
 // prepareForReuse() as they are handed out again.
 class TableViewCell : public View {
 public:
-    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
+    explicit TableViewCell(fnd::Passkey, TableViewCellStyle style = TableViewCellStyle::Default,
                            std::string reuseIdentifier = {});
     ~TableViewCell() override;
 

@@ -45,9 +45,8 @@ std::string bullets(size_t count) {
 
 } // namespace
 
-TextField::TextField(const gfx::Rect& frame)
-    : Control(frame), label_(std::make_shared<Label>()),
-      clearButton_(std::make_shared<Button>(ButtonType::Custom)) {
+TextField::TextField(fnd::Passkey key, const gfx::Rect& frame)
+    : Control(key, frame), label_(fnd::make<Label>()), clearButton_(fnd::make<Button>(ButtonType::Custom)) {
     addSubview(label_);
     clearButton_->setTitle("\xE2\x9C\x95");
     clearButton_->setTitleColor(gfx::Color::grayColor());

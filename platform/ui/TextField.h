@@ -25,7 +25,7 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 // Setting the text from code asks nobody and sends no event.
 class TextField : public Control {
 public:
-    explicit TextField(const gfx::Rect& frame = {});
+    explicit TextField(fnd::Passkey, const gfx::Rect& frame = {});
     ~TextField() override;
 
     std::string className() const override;

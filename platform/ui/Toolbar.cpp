@@ -13,7 +13,7 @@ constexpr double kItemSpacing = 10;
 
 } // namespace
 
-Toolbar::Toolbar(const gfx::Rect& frame) : BarView(frame, HairlineEdge::Top) {}
+Toolbar::Toolbar(fnd::Passkey key, const gfx::Rect& frame) : BarView(key, frame, HairlineEdge::Top) {}
 
 std::string Toolbar::className() const {
     return "Toolbar";

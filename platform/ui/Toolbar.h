@@ -18,7 +18,7 @@ class Toolbar : public BarView {
 public:
     using DrawHook = DrawHookOf<Toolbar>;
 
-    explicit Toolbar(const gfx::Rect& frame = {0, 0, 320, kHeight});
+    explicit Toolbar(fnd::Passkey, const gfx::Rect& frame = {0, 0, 320, kHeight});
 
     std::string className() const override;
 

@@ -22,6 +22,8 @@ struct Touch {
     // The view the touch began in (the hit-tested view); it keeps receiving
     // the touch wherever the finger moves.
     std::weak_ptr<View> view;
+    // 0 for the first finger, 1 for a second one (a pinch).
+    int finger = 0;
 
     // In the coordinates of `view`; in the window's for null.
     gfx::Point locationInView(const View* view) const;

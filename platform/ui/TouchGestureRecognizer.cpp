@@ -2,7 +2,8 @@
 
 namespace ui {
 
-TouchGestureRecognizer::TouchGestureRecognizer(Action action) : GestureRecognizer(std::move(action)) {
+TouchGestureRecognizer::TouchGestureRecognizer(fnd::Passkey key, Action action)
+    : GestureRecognizer(key, std::move(action)) {
     setCancelsTouchesInView(false);
 }
 

@@ -10,7 +10,7 @@ namespace ui {
 // from its annotations.
 class TouchGestureRecognizer : public GestureRecognizer {
 public:
-    explicit TouchGestureRecognizer(Action action = {});
+    explicit TouchGestureRecognizer(fnd::Passkey, Action action = {});
 
     std::string className() const override;
 

@@ -47,7 +47,7 @@ gfx::AffineTransform inverseOrIdentity(const gfx::AffineTransform& transform) {
 
 } // namespace
 
-View::View(const gfx::Rect& frame) {
+View::View(fnd::Passkey, const gfx::Rect& frame) {
     const gfx::Rect standard = frame.isNull() ? gfx::Rect() : frame.standardized();
     frameOrigin_ = standard.origin;
     bounds_ = gfx::Rect({0, 0}, standard.size);

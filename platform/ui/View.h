@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Passkey.h"
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Rect.h"
@@ -36,7 +37,7 @@ struct Touch;
 // Main thread only.
 class View : public std::enable_shared_from_this<View> {
 public:
-    explicit View(const gfx::Rect& frame = {});
+    explicit View(fnd::Passkey, const gfx::Rect& frame = {});
     virtual ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;

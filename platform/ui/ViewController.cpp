@@ -21,7 +21,7 @@ constexpr double kPageSheetWidth = 768;
 
 } // namespace
 
-ViewController::ViewController() = default;
+ViewController::ViewController(fnd::Passkey) {}
 
 ViewController::~ViewController() = default;
 
@@ -57,7 +57,7 @@ void ViewController::loadView() {
             return;
         }
     }
-    view_ = std::make_shared<View>(Application::shared().applicationFrame());
+    view_ = fnd::make<View>(Application::shared().applicationFrame());
     view_->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
 }
 
@@ -81,7 +81,7 @@ void ViewController::setTitle(std::string title) {
 
 std::shared_ptr<NavigationItem> ViewController::navigationItem() {
     if (!navigationItem_) {
-        navigationItem_ = std::make_shared<NavigationItem>(title_);
+        navigationItem_ = fnd::make<NavigationItem>(title_);
     }
     return navigationItem_;
 }
@@ -313,7 +313,7 @@ void ViewController::attachPresentedView(ViewController& presented) {
         presentedView->setAutoresizingMask(
             AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin |
             AutoresizingMask::FlexibleTopMargin | AutoresizingMask::FlexibleBottomMargin);
-        presented.dimmingView_ = std::make_shared<View>(window->bounds());
+        presented.dimmingView_ = fnd::make<View>(window->bounds());
         presented.dimmingView_->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
         presented.dimmingView_->setAutoresizingMask(AutoresizingMask::FlexibleWidth |
                                                     AutoresizingMask::FlexibleHeight);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Passkey.h"
 #include "platform/graphics/Rect.h"
 #include "platform/ui/InterfaceOrientationMask.h"
 
@@ -36,7 +37,7 @@ enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 // owned.
 class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
-    ViewController();
+    explicit ViewController(fnd::Passkey);
     virtual ~ViewController();
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;

@@ -23,7 +23,7 @@ gfx::Rect Window::screenBounds() {
     return {0, 0, screen.width, screen.height};
 }
 
-Window::Window(const gfx::Rect& frame) : View(frame) {
+Window::Window(fnd::Passkey key, const gfx::Rect& frame) : View(key, frame) {
     setHidden(true);
     setBackgroundColor(gfx::Color::blackColor());
 }
@@ -228,6 +228,53 @@ void Window::cancelTouch() {
     finishTracking();
 }
 
+void Window::secondTouchDown(gfx::Point point) {
+    if (!tracking_.active || tracking_.secondActive) {
+        return;
+    }
+    tracking_.secondActive = true;
+    tracking_.secondLocation = point;
+    sendSecondTouch(TouchPhase::Began, point);
+}
+
+void Window::secondTouchMoved(gfx::Point point) {
+    if (tracking_.active && tracking_.secondActive) {
+        sendSecondTouch(TouchPhase::Moved, point);
+    }
+}
+
+void Window::secondTouchUp(gfx::Point point) {
+    if (tracking_.active && tracking_.secondActive) {
+        sendSecondTouch(TouchPhase::Ended, point);
+        tracking_.secondActive = false;
+    }
+}
+
+void Window::sendSecondTouch(TouchPhase phase, gfx::Point point) {
+    const auto keep = weak_from_this().lock();
+    Touch touch;
+    touch.phase = phase;
+    touch.windowLocation = point;
+    touch.previousWindowLocation = tracking_.secondLocation;
+    touch.view = tracking_.view;
+    touch.finger = 1;
+    tracking_.secondLocation = point;
+    const auto recognizers = tracking_.recognizers;
+    for (const auto& recognizer : recognizers) {
+        if (!recognizer->followsSecondFinger()) {
+            continue;
+        }
+        if (phase == TouchPhase::Began) {
+            recognizer->touchesBegan(touch);
+        } else if (phase == TouchPhase::Moved) {
+            recognizer->touchesMoved(touch);
+        } else {
+            recognizer->touchesEnded(touch);
+        }
+    }
+    cancelViewTouchIfRecognized(touch);
+}
+
 void Window::finishTracking() {
     for (const auto& recognizer : tracking_.recognizers) {
         recognizer->reset();
@@ -250,7 +297,7 @@ void Window::showPanel(const std::shared_ptr<AlertPanel>& panel) {
         return;
     }
     if (!dimmingView_) {
-        dimmingView_ = std::make_shared<View>(bounds());
+        dimmingView_ = fnd::make<View>(bounds());
         dimmingView_->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
         dimmingView_->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     }

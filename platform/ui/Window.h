@@ -21,7 +21,7 @@ public:
     // The screen's bounds in the interface's orientation (fnd::Device).
     static gfx::Rect screenBounds();
 
-    explicit Window(const gfx::Rect& frame = screenBounds());
+    explicit Window(fnd::Passkey, const gfx::Rect& frame = screenBounds());
     ~Window() override;
 
     std::string className() const override;
@@ -51,6 +51,12 @@ public:
     void touchUp(gfx::Point point);
     void cancelTouch();
     bool isTouchActive() const { return tracking_.active; }
+    // A second finger while the first is down, for pinches: it goes to the
+    // first finger's recognizers that follow two fingers, not to views.
+    // Ignored without a first finger.
+    void secondTouchDown(gfx::Point point);
+    void secondTouchMoved(gfx::Point point);
+    void secondTouchUp(gfx::Point point);
 
     // ---- alert panels ----------------------------------------------------------------
     // Shows `panel` (or nothing, for null) above everything, over a dimmed
@@ -69,9 +75,12 @@ private:
         bool viewCancelled = false;
         gfx::Point location;
         int tapCount = 1;
+        bool secondActive = false;
+        gfx::Point secondLocation;
     };
 
     Touch makeTouch(TouchPhase phase, gfx::Point point) const;
+    void sendSecondTouch(TouchPhase phase, gfx::Point point);
     void collectRecognizers(View* hit);
     void cancelViewTouchIfRecognized(const Touch& touch);
     void finishTracking();

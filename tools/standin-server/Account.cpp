@@ -34,4 +34,10 @@ AlertRule* Account::alert(std::uint64_t id) {
     return found == alerts.end() ? nullptr : &*found;
 }
 
+AlertDevice* Account::deviceWithAddress(const std::string& pushToken) {
+    auto found = std::find_if(devices.begin(), devices.end(),
+                              [&](const AlertDevice& device) { return device.address == pushToken; });
+    return found == devices.end() ? nullptr : &*found;
+}
+
 } // namespace standin

@@ -71,6 +71,26 @@ struct AlertDevice {
     bool alertsEnabled = true;
     int maxMessageCount = 0;
     int messageCount = 0;
+    // The wind unit word the phone registered its push token with.
+    std::string windUnits;
+};
+
+// A button of a server message: what it does ("url", "dismiss", ...), its
+// title and the address it opens, if any.
+struct MessageAction {
+    std::string type;
+    std::string label;
+    std::optional<std::string> url;
+};
+
+// A message the server shows a user once per run of the application, until
+// it expires.
+struct ServerMessage {
+    std::uint64_t id = 0;
+    std::string title;
+    std::string message;
+    std::string expireTime;
+    std::vector<MessageAction> actions;
 };
 
 struct Account {
@@ -84,6 +104,7 @@ struct Account {
     std::vector<UserSpot> userSpots;
     std::vector<AlertRule> alerts;
     std::vector<AlertDevice> devices;
+    std::vector<ServerMessage> messages;
     std::optional<UnitWords> units;
 
     Profile* profile(std::uint64_t id);
@@ -92,6 +113,8 @@ struct Account {
     const Profile* masterProfile() const;
     const UserSpot* userSpot(std::uint64_t favSpotId) const;
     AlertRule* alert(std::uint64_t id);
+    // The device that registered this push token, or null.
+    AlertDevice* deviceWithAddress(const std::string& pushToken);
 };
 
 } // namespace standin

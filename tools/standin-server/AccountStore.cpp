@@ -63,6 +63,39 @@ AlertDevice seededDevice(const nlohmann::json& entry) {
     return device;
 }
 
+ServerMessage seededMessage(const nlohmann::json& entry) {
+    ServerMessage message;
+    message.id = static_cast<std::uint64_t>(fnd::integerForKey(entry, "id"));
+    message.title = fnd::textForKey(entry, "title");
+    message.message = fnd::textForKey(entry, "message");
+    message.expireTime = fnd::textForKey(entry, "expire_time");
+    for (const auto& action : listOrEmpty(entry, "actions")) {
+        const nlohmann::json* url = fnd::member(action, "url");
+        message.actions.push_back(
+            {fnd::textForKey(action, "type"), fnd::textForKey(action, "label"),
+             url && url->is_string() ? std::optional<std::string>(url->get<std::string>()) : std::nullopt});
+    }
+    return message;
+}
+
+nlohmann::json messagesJson(const std::vector<ServerMessage>& messages) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ServerMessage& message : messages) {
+        nlohmann::json actions = nlohmann::json::array();
+        for (const MessageAction& action : message.actions) {
+            actions.push_back({{"type", action.type},
+                               {"label", action.label},
+                               {"url", action.url ? nlohmann::json(*action.url) : nlohmann::json()}});
+        }
+        list.push_back({{"id", message.id},
+                        {"title", message.title},
+                        {"message", message.message},
+                        {"expire_time", message.expireTime},
+                        {"actions", std::move(actions)}});
+    }
+    return list;
+}
+
 UserSpot seededUserSpot(const nlohmann::json& entry) {
     UserSpot spot;
     spot.favSpotId = static_cast<std::uint64_t>(fnd::integerForKey(entry, "fav_spot_id"));
@@ -164,6 +197,9 @@ void AccountStore::load(const nlohmann::json& data, const SpotCatalog& spots) {
         for (const auto& alert : listOrEmpty(entry, "alerts")) {
             account.alerts.push_back(seededAlert(alert, spots));
         }
+        for (const auto& message : listOrEmpty(entry, "messages")) {
+            account.messages.push_back(seededMessage(message));
+        }
         std::string username = account.username;
         accounts_[username] = std::move(account);
     }
@@ -211,6 +247,47 @@ bool AccountStore::hasAccount(const std::string& username) const {
     return accounts_.count(username) != 0;
 }
 
+std::optional<Account> AccountStore::account(const std::string& username) const {
+    std::scoped_lock lock(mutex_);
+    auto found = accounts_.find(username);
+    return found == accounts_.end() ? std::nullopt : std::optional<Account>(found->second);
+}
+
+bool AccountStore::addAccount(Account account) {
+    std::scoped_lock lock(mutex_);
+    std::string username = account.username;
+    return accounts_.emplace(std::move(username), std::move(account)).second;
+}
+
+AccountStore::CredentialChange AccountStore::changeCredentials(const std::string& username,
+                                                               const std::string& password,
+                                                               const std::string& newUsername,
+                                                               const std::string& newPassword) {
+    std::scoped_lock lock(mutex_);
+    auto found = accounts_.find(username);
+    if (found == accounts_.end()) {
+        return CredentialChange::unknownUser;
+    }
+    if (found->second.password != password) {
+        return CredentialChange::wrongPassword;
+    }
+    if (newUsername != username && accounts_.count(newUsername) != 0) {
+        return CredentialChange::usernameTaken;
+    }
+    Account account = std::move(found->second);
+    accounts_.erase(found);
+    account.username = newUsername;
+    account.email = newUsername;
+    account.password = newPassword;
+    accounts_.emplace(newUsername, std::move(account));
+    for (auto& [token, signedInAs] : sessions_) {
+        if (signedInAs == username) {
+            signedInAs = newUsername;
+        }
+    }
+    return CredentialChange::changed;
+}
+
 bool AccountStore::passwordMatches(const std::string& username, const std::string& password) const {
     std::scoped_lock lock(mutex_);
     auto found = accounts_.find(username);
@@ -238,7 +315,7 @@ nlohmann::json AccountStore::userRecord(const std::string& token) const {
             {"default_ads_toggle_state", account->showAds ? "1" : "0"},
             {"member_id", account->memberId},
             {"active_profile_id", master ? master->id : 0},
-            {"messages", nlohmann::json::array()}};
+            {"messages", messagesJson(account->messages)}};
 }
 
 std::optional<Account> AccountStore::snapshot(const std::string& token) const {

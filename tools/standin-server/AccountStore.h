@@ -49,6 +49,17 @@ public:
     // The session stays open as a guest.
     void signOut(const std::string& token);
     bool hasAccount(const std::string& username) const;
+    // A copy of the account of that user name.
+    std::optional<Account> account(const std::string& username) const;
+    // Adds a new account; false (and nothing changes) when its user name is
+    // taken.
+    bool addAccount(Account account);
+
+    enum class CredentialChange { changed, unknownUser, wrongPassword, usernameTaken };
+    // Gives the account of `username` and `password` a new user name (also
+    // its e-mail address) and password; sessions signed in to it stay so.
+    CredentialChange changeCredentials(const std::string& username, const std::string& password,
+                                       const std::string& newUsername, const std::string& newPassword);
     bool passwordMatches(const std::string& username, const std::string& password) const;
     std::optional<std::string> username(const std::string& token) const;
     // The "tl_user" object of a signed-in session, or null for any other.

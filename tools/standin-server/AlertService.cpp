@@ -15,6 +15,7 @@
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/QueryValues.h"
 #include "tools/standin-server/SpotCatalog.h"
+#include "tools/standin-server/Units.h"
 
 namespace standin {
 
@@ -23,6 +24,8 @@ namespace {
 constexpr const char* kAlertServiceName = "alert";
 constexpr const char* kSuccessMessage = "OK";
 constexpr int kFrequencies[] = {30, 60, 120, 360, 720, 1440};
+// How many pushes a phone that registers itself may receive a day.
+constexpr int kRegisteredPhoneMessageLimit = 200;
 // What a new alert must carry; an update may carry any of them.
 constexpr const char* kRequiredFields[] = {"min_threshold", "trigger",    "days",    "directions",
                                            "frequency",     "start_time", "end_time"};
@@ -186,6 +189,8 @@ void AlertService::registerRoutes(Server& server) {
     route(server, "deleteAlert", &AlertService::deleteAlert);
     route(server, "changeAlertStatus", &AlertService::changeAlertStatus);
     route(server, "getAlertDevices", &AlertService::getAlertDevices);
+    route(server, "registerIPhoneToken", &AlertService::registerIPhoneToken);
+    route(server, "unregisterIPhoneToken", &AlertService::unregisterIPhoneToken);
 }
 
 nlohmann::json AlertService::alertJson(const AlertRule& alert, double now) const {
@@ -315,6 +320,50 @@ Reply AlertService::getAlertDevices(const Request& request) {
                                {"message_count", device.messageCount}});
         }
         return Envelope::reply(Envelope::success, kSuccessMessage, {{"alert_devices", std::move(devices)}});
+    });
+}
+
+Reply AlertService::registerIPhoneToken(const Request& request) {
+    const std::string pushToken = request.queryValue("iphone_token");
+    const std::string unitWord = request.queryValue("units_wind");
+    if (pushToken.empty()) {
+        return Envelope::reply(Envelope::invalidParameter, "iphone_token is missing");
+    }
+    if (!Units::isWindWord(unitWord)) {
+        return Envelope::reply(Envelope::invalidParameter, "units_wind must be kph, kts, mps or mph");
+    }
+    return onAccount(request, [&](Account& account) {
+        AlertDevice* device = account.deviceWithAddress(pushToken);
+        if (!device) {
+            device = account.deviceWithAddress("");
+        }
+        if (!device) {
+            AlertDevice added;
+            added.id = accounts().newId();
+            added.name = "Phone";
+            added.maxMessageCount = kRegisteredPhoneMessageLimit;
+            account.devices.push_back(std::move(added));
+            device = &account.devices.back();
+        }
+        device->address = pushToken;
+        device->windUnits = unitWord;
+        return Envelope::reply(Envelope::success, kSuccessMessage);
+    });
+}
+
+Reply AlertService::unregisterIPhoneToken(const Request& request) {
+    const std::string pushToken = request.queryValue("iphone_token");
+    if (pushToken.empty()) {
+        return Envelope::reply(Envelope::invalidParameter, "iphone_token is missing");
+    }
+    if (accounts().access(request.queryValue("tl_token")) == AccountStore::Access::guest) {
+        return Envelope::reply(Envelope::success, kSuccessMessage);
+    }
+    return onAccount(request, [&](Account& account) {
+        if (AlertDevice* device = account.deviceWithAddress(pushToken)) {
+            device->address.clear();
+        }
+        return Envelope::reply(Envelope::success, kSuccessMessage);
     });
 }
 

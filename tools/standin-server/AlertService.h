@@ -42,6 +42,14 @@ public:
     // "alert_devices": [{"id", "alert_device_id", "type", "name", "address",
     // "alerts_enabled", "max_message_count", "message_count"}].
     Reply getAlertDevices(const Request& request);
+    // iphone_token (the phone's push token), units_wind (kph, kts, mps or
+    // mph): this phone becomes an alert device of the account, taking the
+    // first phone without push token or a new device. A token registered
+    // before keeps its device and takes the new unit.
+    Reply registerIPhoneToken(const Request& request);
+    // iphone_token: the device keeps its alerts but receives no pushes. A
+    // guest, or a token no device holds, has nothing to unregister.
+    Reply unregisterIPhoneToken(const Request& request);
 
     // The server form of an alert as getAlerts answers it.
     nlohmann::json alertJson(const AlertRule& alert, double now) const;

@@ -10,6 +10,7 @@
 #include "tools/standin-server/GraphService.h"
 #include "tools/standin-server/LogService.h"
 #include "tools/standin-server/MapService.h"
+#include "tools/standin-server/MemberService.h"
 #include "tools/standin-server/ModelService.h"
 #include "tools/standin-server/ProfileService.h"
 #include "tools/standin-server/Server.h"
@@ -35,6 +36,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<MapService>(spots, accounts));
     server.addService(std::make_shared<ModelService>(spots, accounts));
     server.addService(std::make_shared<ForecastService>(data, spots));
+    server.addService(std::make_shared<MemberService>(accounts));
 }
 
 } // namespace standin

@@ -92,6 +92,10 @@ void SessionService::registerRoutes(Server& server) {
                     [this](const Request& request) { return getToken(request); });
     server.setRoute(restPath(kServiceName, "checkToken"),
                     [this](const Request& request) { return checkToken(request); });
+    server.setRoute(restPath(kServiceName, "authUser"),
+                    [this](const Request& request) { return authUser(request); });
+    server.setRoute(restPath(kServiceName, "purgeToken"),
+                    [this](const Request& request) { return purgeToken(request); });
 }
 
 void SessionService::setAcceptedApiKey(std::string key) {
@@ -165,6 +169,38 @@ Reply SessionService::checkToken(const Request& request) {
         user = std::move(account);
     }
     return Envelope::reply(Envelope::success, kSuccessMessage, {{"tl_user", *user}});
+}
+
+Reply SessionService::authUser(const Request& request) {
+    if (!isAcceptedApiKey(request.queryValue("tl_apikey"))) {
+        return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
+    }
+    const std::string token = request.queryValue("tl_token");
+    if (!isKnownToken(token)) {
+        return Envelope::reply(Envelope::invalidToken, "Invalid token");
+    }
+    const std::string username = request.queryValue("tl_user");
+    AccountStore& store = *state_->accounts;
+    if (username.empty() || !store.hasAccount(username)) {
+        return Envelope::reply(Envelope::wrongUsername, "Unknown user");
+    }
+    if (!store.passwordMatches(username, request.queryValue("tl_pass"))) {
+        return Envelope::reply(Envelope::wrongPassword, "Wrong password");
+    }
+    store.signIn(token, username);
+    return Envelope::reply(Envelope::success, kSuccessMessage, {{"tl_user", store.userRecord(token)}});
+}
+
+Reply SessionService::purgeToken(const Request& request) {
+    if (!isAcceptedApiKey(request.queryValue("tl_apikey"))) {
+        return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
+    }
+    const std::string token = request.queryValue("tl_token");
+    if (!isKnownToken(token)) {
+        return Envelope::reply(Envelope::invalidToken, "Invalid token");
+    }
+    forgetToken(token);
+    return Envelope::reply(Envelope::success, kSuccessMessage);
 }
 
 } // namespace standin

@@ -13,7 +13,8 @@ namespace standin {
 class AccountStore;
 class DataSet;
 
-// The "session" service: anonymous tokens and their check.
+// The "session" service: anonymous tokens, their check, sign-in of a token to
+// an account and the end of a session.
 //
 // Data file "session.json": "accepted_api_key" (the one API key the service
 // accepts; empty or absent accepts any 36-character key) and "guest_user"
@@ -54,6 +55,13 @@ public:
     // checkToken?tl_apikey=…&tl_token=…: the token's user (the account's
     // when signed in), or status 2.
     Reply checkToken(const Request& request);
+    // authUser?tl_apikey=…&tl_token=…&tl_user=…&tl_pass=…: signs the token in
+    // to the account and answers its user; 2 for an unknown token, 3 for an
+    // unknown user, 4 for a wrong password.
+    Reply authUser(const Request& request);
+    // purgeToken?tl_apikey=…&tl_token=…: ends the session; 2 for an unknown
+    // token.
+    Reply purgeToken(const Request& request);
 
 private:
     struct State;

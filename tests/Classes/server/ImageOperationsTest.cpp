@@ -130,7 +130,7 @@ protected:
         StandinServerTest::SetUp();
         home_ = std::make_unique<velmora::test::TempHome>();
         fnd::Device::setScale(2);
-        view_ = std::make_shared<ui::ImageView>();
+        view_ = fnd::make<ui::ImageView>();
         placeholder_ = gfx::Image::filled({4, 4}, Color::grayColor());
     }
     void TearDown() override {
@@ -224,7 +224,7 @@ TEST_F(LoadImageFromURLTest, AViewThatGoesAwayIsLeftAlone) {
     fnd::MainLoop::main().pumpUntil([] { return false; }, 0.05);
 
     // A new view that happens to live where the old one did remembers nothing.
-    view_ = std::make_shared<ui::ImageView>();
+    view_ = fnd::make<ui::ImageView>();
     EXPECT_EQ(UIImageView::imageURL(*view_), std::nullopt);
 }
 

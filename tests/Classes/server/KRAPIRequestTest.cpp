@@ -24,6 +24,7 @@ constexpr const char* kEchoPath = "/krengine/rest/test/echo";
 // A request of a made-up method, so that the base can be driven on its own.
 class EchoRequest : public KRAPIJSONRequest {
 public:
+    using KRAPIJSONRequest::KRAPIJSONRequest;
     fnd::Value parameters = fnd::Value::object();
     bool buildAddress = true;
 
@@ -52,7 +53,7 @@ public:
 class KRAPIRequestTest : public velmora::test::StandinServerTest {
 protected:
     std::shared_ptr<EchoRequest> send(std::function<void(EchoRequest&)> configure = {}) {
-        auto request = std::make_shared<EchoRequest>();
+        auto request = fnd::make<EchoRequest>();
         if (configure) {
             configure(*request);
         }
@@ -104,7 +105,7 @@ TEST_F(KRAPIRequestTest, TokenAndActivityAreThoseOfTheCreation) {
     api->saveSettingsValue("tok-1", "tl_token");
     api->saveSettingsValue("Kite & Wave", "primaryActivity");
 
-    auto request = std::make_shared<EchoRequest>();
+    auto request = fnd::make<EchoRequest>();
     request->setDelegate(delegate, &EchoDelegate::succeeded, &EchoDelegate::failed);
     api->saveSettingsValue("tok-2", "tl_token");
     api->enqueueAPIRequest(request);
@@ -201,7 +202,7 @@ TEST_F(KRAPIRequestTest, IgnoredReplyKeepsTheStatusSetBeforehand) {
 
 TEST_F(KRAPIRequestTest, CallbacksToADelegateThatIsGoneAreDropped) {
     reply(R"({"status":{"status_code":0}})");
-    auto request = std::make_shared<EchoRequest>();
+    auto request = fnd::make<EchoRequest>();
     request->setDelegate(delegate, &EchoDelegate::succeeded, &EchoDelegate::failed);
     delegate.reset();
     KRAPI::sharedKRAPI()->enqueueAPIRequest(request);

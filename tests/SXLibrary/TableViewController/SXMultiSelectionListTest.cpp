@@ -34,8 +34,9 @@ std::shared_ptr<SXTableViewRow> optionRow() {
 // An option row with a plain initialiser, as the application's styled rows have.
 class PlainOption : public SXBaseTableCell {
 public:
-    PlainOption() : SXBaseTableCell(TableViewCellStyle::Default, kGrey, kGrey, "PlainOption") {}
-    static std::shared_ptr<PlainOption> init() { return std::make_shared<PlainOption>(); }
+    explicit PlainOption(fnd::Passkey key)
+        : SXBaseTableCell(key, TableViewCellStyle::Default, kGrey, kGrey, "PlainOption") {}
+    static std::shared_ptr<PlainOption> init() { return fnd::make<PlainOption>(); }
 };
 
 std::shared_ptr<SXMultiSelectionListViewController> loadedList(const std::vector<std::string>& options) {
@@ -48,8 +49,9 @@ std::shared_ptr<SXMultiSelectionListViewController> loadedList(const std::vector
 // A settings form with one label/value row whose option list is the wind unit.
 class UnitsScreen : public SXTableViewController {
 public:
+    using SXTableViewController::SXTableViewController;
     static std::shared_ptr<UnitsScreen> make(bool multiSelect = false) {
-        auto screen = std::make_shared<UnitsScreen>();
+        auto screen = fnd::make<UnitsScreen>();
         screen->multiSelect_ = multiSelect;
         return screen;
     }
@@ -236,7 +238,7 @@ TEST_F(SXMultiSelectionListTest, LeavingTheListCommitsOnceAfterTheRowRefreshed) 
     // A screen pushed over the list makes it disappear too.
     ASSERT_TRUE(driver.tapRow(screen->tableView(), {0, 0}));
     advance(1);
-    navigation->pushViewController(std::make_shared<ui::ViewController>(), true);
+    navigation->pushViewController(fnd::make<ui::ViewController>(), true);
     advance(1);
     EXPECT_EQ(screen->commits.size(), 3u);
     EXPECT_EQ(reports_->count(), 0u);

@@ -29,6 +29,7 @@ const gfx::Color kSeparatorGrey = gfx::Color::withWhite(41 / 255.0);
 // label/value rows and a switch row, then a plain row.
 class PaletteScreen : public SXTableViewController {
 public:
+    using SXTableViewController::SXTableViewController;
     void loadView() override {
         SXTableViewController::loadView();
         view()->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
@@ -91,7 +92,7 @@ protected:
 };
 
 TEST_F(SXRenderingTest, ThePaletteAndTheTextLandWhereTheRowsSayAtTwiceTheScale) {
-    auto screen = std::make_shared<PaletteScreen>();
+    auto screen = fnd::make<PaletteScreen>();
     showInNavigation(screen);
     window_->layoutIfNeeded();
 
@@ -142,7 +143,7 @@ TEST_F(SXRenderingTest, ThePaletteAndTheTextLandWhereTheRowsSayAtTwiceTheScale) 
 }
 
 TEST_F(SXRenderingTest, TouchesPassOverAHiddenRow) {
-    auto screen = std::make_shared<PaletteScreen>();
+    auto screen = fnd::make<PaletteScreen>();
     showInNavigation(screen);
     ui::Driver driver;
     const auto& control = *screen->alerts->onOffSwitch();

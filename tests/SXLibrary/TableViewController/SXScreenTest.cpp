@@ -21,7 +21,7 @@ void SXScreenTest::TearDown() {
 
 std::shared_ptr<ui::NavigationController>
 SXScreenTest::showInNavigation(std::shared_ptr<ui::ViewController> root) {
-    auto navigation = std::make_shared<ui::NavigationController>(std::move(root));
+    auto navigation = fnd::make<ui::NavigationController>(std::move(root));
     window_ = showWindow(navigation);
     return navigation;
 }

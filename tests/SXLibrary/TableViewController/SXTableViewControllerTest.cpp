@@ -28,7 +28,8 @@ using ui::IndexPath;
 // actions performed on this screen.
 class FormScreen : public SXTableViewController {
 public:
-    static std::shared_ptr<FormScreen> make() { return std::make_shared<FormScreen>(); }
+    using SXTableViewController::SXTableViewController;
+    static std::shared_ptr<FormScreen> make() { return fnd::make<FormScreen>(); }
 
     void loadView() override {
         SXTableViewController::loadView();
@@ -58,6 +59,7 @@ public:
 // Another screen class, whose actions must not run on a FormScreen.
 class OtherScreen : public SXTableViewController {
 public:
+    using SXTableViewController::SXTableViewController;
     void didTap(SXTableViewRow&) { ++taps; }
     int taps = 0;
 };
@@ -347,7 +349,7 @@ TEST_F(SXTableViewControllerTest, BrokenPreconditionsAreReportedAndSurvived) {
     EXPECT_EQ(assertionsFrom("SXTableViewController.cpp"), 1u);
     EXPECT_EQ(early->parentViewController(), screen);
     EXPECT_TRUE(screen->sections().empty());
-    EXPECT_EQ(screen->numberOfSectionsInTableView(*std::make_shared<ui::TableView>()), 0);
+    EXPECT_EQ(screen->numberOfSectionsInTableView(*fnd::make<ui::TableView>()), 0);
 
     screen->view();
     const size_t built = screen->sections().size();

@@ -10,6 +10,8 @@ TEST(LogTest, RedactsSecretKeysInQueriesFormsAndJson) {
         {"http://h/x?a=1&TL_TOKEN=abc123", "http://h/x?a=1&TL_TOKEN=(redacted)"},
         {"tl_apikey=5b1e6f0c-7a3d&tl_token=t t", "tl_apikey=(redacted)&tl_token=(redacted) t"},
         {"username=kim&tl_pass=hunter2&remember=1", "username=kim&tl_pass=(redacted)&remember=1"},
+        {"registerIPhoneToken?iphone_token=0f1e2d&units_wind=kph",
+         "registerIPhoneToken?iphone_token=(redacted)&units_wind=kph"},
         {"tl_password_new=x1&tl_passwordconfirm=x1",
          "tl_password_new=(redacted)&tl_passwordconfirm=(redacted)"},
         {R"x({"tl_token":"abc\"123","status":0})x", R"x({"tl_token":"(redacted)","status":0})x"},

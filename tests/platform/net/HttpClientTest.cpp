@@ -133,12 +133,12 @@ TEST_F(HttpClientTest, NewRequestsTakeTheClientDefaults) {
     auto cache = net::DownloadCache::sharedCache();
     HttpClient::setDefaultTimeoutSeconds(12);
     HttpClient::setDefaultDownloadCache(cache);
-    net::HttpRequest request("http://127.0.0.1/");
+    auto request = net::HttpRequest::make("http://127.0.0.1/");
     HttpClient::setDefaultTimeoutSeconds(previousTimeout);
     HttpClient::setDefaultDownloadCache(previousCache);
 
-    EXPECT_DOUBLE_EQ(request.timeoutSeconds(), 12);
-    EXPECT_EQ(request.downloadCache(), cache);
+    EXPECT_DOUBLE_EQ(request->timeoutSeconds(), 12);
+    EXPECT_EQ(request->downloadCache(), cache);
 }
 
 } // namespace

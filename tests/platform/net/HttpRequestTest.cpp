@@ -236,7 +236,7 @@ protected:
 
 TEST_F(HttpRequestTest, ReplyHookRunsOnTheWorkerBeforeTheSuccessCallback) {
     server().setReply("/list", replyWith("[1,2,3,4]"));
-    auto request = std::make_shared<CountingRequest>(url("/list"));
+    auto request = fnd::make<CountingRequest>(url("/list"));
     request->setDownloadCache(nullptr);
     std::size_t commasSeenByCallback = 0;
     request->setOnSuccess([&](HttpRequest& finished) {
@@ -254,7 +254,7 @@ TEST_F(HttpRequestTest, ReplyHookRunsOnTheWorkerBeforeTheSuccessCallback) {
 
 TEST_F(HttpRequestTest, ReplyHookThatThrowsStillDeliversTheReply) {
     server().setReply("/list", replyWith("[1,2]"));
-    auto request = std::make_shared<CountingRequest>(url("/list"));
+    auto request = fnd::make<CountingRequest>(url("/list"));
     request->setDownloadCache(nullptr);
     request->throwWhileParsing = true;
 
@@ -266,16 +266,16 @@ TEST_F(HttpRequestTest, ReplyHookThatThrowsStillDeliversTheReply) {
 
 TEST_F(HttpRequestTest, StartSynchronousRunsTheHookButNoCallbacks) {
     server().setReply("/sync", replyWith("[1,2,3]"));
-    CountingRequest request(url("/sync"));
-    request.setDownloadCache(nullptr);
-    auto deliveries = watch(request);
+    auto request = fnd::make<CountingRequest>(url("/sync"));
+    request->setDownloadCache(nullptr);
+    auto deliveries = watch(*request);
 
-    request.startSynchronous();
+    request->startSynchronous();
     fnd::MainLoop::main().runPending();
 
-    EXPECT_EQ(request.responseStatusCode(), 200);
-    EXPECT_EQ(request.responseData(), "[1,2,3]");
-    EXPECT_EQ(request.commas, 2u);
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(request->responseData(), "[1,2,3]");
+    EXPECT_EQ(request->commas, 2u);
     EXPECT_EQ(deliveries->total(), 0);
 }
 

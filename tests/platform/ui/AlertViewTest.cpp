@@ -54,7 +54,7 @@ protected:
     }
     std::shared_ptr<AlertView> alert(const std::string& title, std::vector<std::string> others = {"OK"},
                                      const std::string& cancel = "Cancel") {
-        return std::make_shared<AlertView>(title, "message", recorder, cancel, std::move(others));
+        return fnd::make<AlertView>(title, "message", recorder, cancel, std::move(others));
     }
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<AlertRecorder> recorder;
@@ -124,7 +124,7 @@ TEST_F(AlertViewTest, AnAlertIsShownFromTheDismissalOfAnother) {
 }
 
 TEST_F(AlertViewTest, TheAlertSwallowsTapsMeantForTheScreenBeneath) {
-    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, Rect(0, 20, 320, 100));
+    auto button = fnd::make<ui::Button>(ui::ButtonType::Custom, Rect(0, 20, 320, 100));
     button->setTitle("Beneath");
     int presses = 0;
     button->addTarget([&](ui::Control&) { ++presses; }, ui::ControlEvent::TouchUpInside);
@@ -173,8 +173,8 @@ public:
 
 TEST_F(AlertViewTest, ActionSheetOrdersDestructiveOthersThenCancel) {
     auto recorderSheet = std::make_shared<SheetRecorder>();
-    auto sheet = std::make_shared<ui::ActionSheet>("Profile", recorderSheet, "Cancel", "Delete",
-                                                   std::vector<std::string>{"Rename", "Share"});
+    auto sheet = fnd::make<ui::ActionSheet>("Profile", recorderSheet, "Cancel", "Delete",
+                                            std::vector<std::string>{"Rename", "Share"});
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
     EXPECT_EQ(sheet->cancelButtonIndex(), 3);

@@ -15,9 +15,9 @@ namespace animation_test {
 class AnimationTest : public velmora::test::UiTest {};
 
 TEST_F(AnimationTest, BlockAnimationsEndInTheirFinalStateAtOnceAndCompleteAfterTheirDuration) {
-    auto moving = std::make_shared<View>(Rect(0, 0, 100, 100));
-    auto fading = std::make_shared<View>(Rect(0, 0, 100, 100));
-    auto untouched = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto moving = fnd::make<View>(Rect(0, 0, 100, 100));
+    auto fading = fnd::make<View>(Rect(0, 0, 100, 100));
+    auto untouched = fnd::make<View>(Rect(0, 0, 100, 100));
     std::vector<bool> completions;
     ui::AnimationOptions options;
     options.delay = 0.2;
@@ -48,8 +48,8 @@ TEST_F(AnimationTest, BlockAnimationsEndInTheirFinalStateAtOnceAndCompleteAfterT
 }
 
 TEST_F(AnimationTest, NestedAnimationsRecordTheirOwnViewsAndZeroDurationsCompleteOnTheNextTurn) {
-    auto outer = std::make_shared<View>();
-    auto inner = std::make_shared<View>();
+    auto outer = fnd::make<View>();
+    auto inner = fnd::make<View>();
     bool done = false;
     View::animate(0.5, [&] {
         outer->setCenter({10, 10});
@@ -67,7 +67,7 @@ TEST_F(AnimationTest, NestedAnimationsRecordTheirOwnViewsAndZeroDurationsComplet
 }
 
 TEST_F(AnimationTest, RepeatingAnimationsNeverComplete) {
-    auto view = std::make_shared<View>();
+    auto view = fnd::make<View>();
     bool done = false;
     ui::AnimationOptions options;
     options.repeat = true;
@@ -78,7 +78,7 @@ TEST_F(AnimationTest, RepeatingAnimationsNeverComplete) {
 }
 
 TEST_F(AnimationTest, LayerAnimationsApplyTheirLastKeyframeAndCompleteOnTime) {
-    auto view = std::make_shared<View>(Rect(0, 0, 40, 40));
+    auto view = fnd::make<View>(Rect(0, 0, 40, 40));
     std::vector<bool> completions;
     view->layer().addAnimation(
         {"opacity", {1, 0.5, 0.2}, 0.4, 2, false, [&](bool f) { completions.push_back(f); }}, "fade");
@@ -96,7 +96,7 @@ TEST_F(AnimationTest, LayerAnimationsApplyTheirLastKeyframeAndCompleteOnTime) {
 }
 
 TEST_F(AnimationTest, ForeverRunningLayerAnimationsLeaveTheModelAndEndWhenRemoved) {
-    auto view = std::make_shared<View>(Rect(0, 0, 40, 40));
+    auto view = fnd::make<View>(Rect(0, 0, 40, 40));
     std::vector<bool> completions;
     view->layer().addAnimation({"transform.rotation",
                                 {0, 2 * std::numbers::pi},
@@ -114,7 +114,7 @@ TEST_F(AnimationTest, ForeverRunningLayerAnimationsLeaveTheModelAndEndWhenRemove
 }
 
 TEST_F(AnimationTest, ReplacingALayerAnimationEndsTheOldOneUnfinished) {
-    auto view = std::make_shared<View>(Rect(0, 0, 40, 40));
+    auto view = fnd::make<View>(Rect(0, 0, 40, 40));
     std::vector<std::string> ends;
     view->layer().addAnimation({"transform.scale",
                                 {1, 2},
@@ -136,7 +136,7 @@ TEST_F(AnimationTest, ReplacingALayerAnimationEndsTheOldOneUnfinished) {
 }
 
 TEST_F(AnimationTest, DisabledAnimationsStillCompleteButLeaveNoRecord) {
-    auto view = std::make_shared<View>();
+    auto view = fnd::make<View>();
     Animator::shared().setAnimationsEnabled(false);
     bool done = false;
     View::animate(

@@ -43,20 +43,20 @@ protected:
 };
 
 TEST_F(BarViewTest, TheHairlineLiesOnTheEdgeThatFacesTheContent) {
-    auto navigationBar = std::make_shared<ui::NavigationBar>();
+    auto navigationBar = fnd::make<ui::NavigationBar>();
     auto image = ui::Renderer(2).render(*navigationBar);
     expectPixel(*image, kTopRow, kGradientTop, "navigation bar, top row");
     expectPixel(*image, kBottomRow, kHairline, "navigation bar, bottom row");
 
-    auto toolbar = std::make_shared<ui::Toolbar>();
+    auto toolbar = fnd::make<ui::Toolbar>();
     image = ui::Renderer(2).render(*toolbar);
     expectPixel(*image, kTopRow, kHairline, "toolbar, top row");
     expectPixel(*image, kBottomRow, kGradientBottom, "toolbar, bottom row");
 }
 
 TEST_F(BarViewTest, ABarsOwnHookBeatsTheHookForItsKindWhichLeavesOtherKindsAlone) {
-    auto navigationBar = std::make_shared<ui::NavigationBar>();
-    auto toolbar = std::make_shared<ui::Toolbar>();
+    auto navigationBar = fnd::make<ui::NavigationBar>();
+    auto toolbar = fnd::make<ui::Toolbar>();
     const ui::Toolbar* drawnToolbar = nullptr;
     ui::NavigationBar::setAppearanceDrawHook(
         [](ui::NavigationBar&, gfx::DrawingContext& context, const gfx::Rect& rect) {
@@ -85,10 +85,10 @@ TEST_F(BarViewTest, ABarsOwnHookBeatsTheHookForItsKindWhichLeavesOtherKindsAlone
 
 TEST_F(BarViewTest, ChangingTheStyleRebuildsTheItemsInTheStylesTint) {
     const Color lightTint = Color::withRGB255(0, 122, 255);
-    auto toolbar = std::make_shared<ui::Toolbar>();
+    auto toolbar = fnd::make<ui::Toolbar>();
     toolbar->setItems({ui::BarButtonItem::withTitle("Stop", ui::BarButtonItemStyle::Plain)});
-    auto navigationBar = std::make_shared<ui::NavigationBar>();
-    auto item = std::make_shared<ui::NavigationItem>("Spots");
+    auto navigationBar = fnd::make<ui::NavigationBar>();
+    auto item = fnd::make<ui::NavigationItem>("Spots");
     item->setRightBarButtonItem(ui::BarButtonItem::withTitle("Edit", ui::BarButtonItemStyle::Plain));
     navigationBar->setItems({item});
 

@@ -42,7 +42,7 @@ protected:
 // ---- label -------------------------------------------------------------------------------
 
 TEST_F(ControlsTest, LabelSizeToFitGrowsWithTheTextOnOneLine) {
-    auto label = std::make_shared<ui::Label>(Rect(0, 0, 10, 10));
+    auto label = fnd::make<ui::Label>(Rect(0, 0, 10, 10));
     label->setText("Wind");
     label->sizeToFit();
     const double shortWidth = label->frame().width();
@@ -57,7 +57,7 @@ TEST_F(ControlsTest, LabelSizeToFitGrowsWithTheTextOnOneLine) {
 
 TEST_F(ControlsTest, LabelWrapsAndLimitsItsLines) {
     const std::string text = "Gusts up to thirty knots are expected along the whole coast this afternoon";
-    auto label = std::make_shared<ui::Label>(Rect(0, 0, 120, 400));
+    auto label = fnd::make<ui::Label>(Rect(0, 0, 120, 400));
     label->setText(text);
     label->setNumberOfLines(0);
     label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
@@ -76,7 +76,7 @@ TEST_F(ControlsTest, LabelWrapsAndLimitsItsLines) {
 }
 
 TEST_F(ControlsTest, LabelShrinksToFitOnlyWhenAllowed) {
-    auto label = std::make_shared<ui::Label>(Rect(0, 0, 100, 30));
+    auto label = fnd::make<ui::Label>(Rect(0, 0, 100, 30));
     label->setText("Northwesterly breeze");
     EXPECT_EQ(label->fontScale(), 1);
     label->setAdjustsFontSizeToFitWidth(true);
@@ -89,7 +89,7 @@ TEST_F(ControlsTest, LabelShrinksToFitOnlyWhenAllowed) {
 // ---- button ------------------------------------------------------------------------------
 
 TEST_F(ControlsTest, ButtonSendsTouchDownThenTouchUpInsideThroughTheDriver) {
-    auto button = place(std::make_shared<ui::Button>(ui::ButtonType::System, Rect(20, 100, 120, 44)));
+    auto button = place(fnd::make<ui::Button>(ui::ButtonType::System, Rect(20, 100, 120, 44)));
     button->setTitle("Save");
     EventLog events;
     button->addTarget(
@@ -108,10 +108,10 @@ TEST_F(ControlsTest, ButtonSendsTouchDownThenTouchUpInsideThroughTheDriver) {
 }
 
 TEST_F(ControlsTest, ACoveredButtonIsNotFired) {
-    auto button = place(std::make_shared<ui::Button>(ui::ButtonType::Custom, Rect(20, 100, 120, 44)));
+    auto button = place(fnd::make<ui::Button>(ui::ButtonType::Custom, Rect(20, 100, 120, 44)));
     int presses = 0;
     button->addTarget([&](ui::Control&) { ++presses; }, ControlEvent::TouchUpInside);
-    auto cover = place(std::make_shared<ui::View>(Rect(0, 80, 320, 100)));
+    auto cover = place(fnd::make<ui::View>(Rect(0, 80, 320, 100)));
     ui::Driver driver(window);
     EXPECT_FALSE(driver.tap(button));
     EXPECT_EQ(presses, 0);
@@ -121,7 +121,7 @@ TEST_F(ControlsTest, ACoveredButtonIsNotFired) {
 }
 
 TEST_F(ControlsTest, LiftingTheFingerFarAwayIsTouchUpOutside) {
-    auto button = place(std::make_shared<ui::Button>(ui::ButtonType::Custom, Rect(20, 100, 100, 40)));
+    auto button = place(fnd::make<ui::Button>(ui::ButtonType::Custom, Rect(20, 100, 100, 40)));
     EventLog events;
     button->addTarget([&](ui::Control&) { events.push_back("inside"); }, ControlEvent::TouchUpInside);
     button->addTarget([&](ui::Control&) { events.push_back("outside"); }, ControlEvent::TouchUpOutside);
@@ -136,7 +136,7 @@ TEST_F(ControlsTest, TargetsHeldWeaklyAreSkippedOnceGone) {
         int presses = 0;
         void pressed(ui::Control&) { ++presses; }
     };
-    auto button = std::make_shared<ui::Button>();
+    auto button = fnd::make<ui::Button>();
     auto screen = std::make_shared<Screen>();
     button->addTarget(screen, &Screen::pressed, ControlEvent::TouchUpInside);
     button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
@@ -146,10 +146,10 @@ TEST_F(ControlsTest, TargetsHeldWeaklyAreSkippedOnceGone) {
 }
 
 TEST_F(ControlsTest, ButtonTitlesFallBackPerState) {
-    ui::Button button;
-    button.setTitle("Normal");
-    button.setTitle("Lit", ControlState::Highlighted);
-    button.setTitle("Chosen", ControlState::Selected);
+    auto button = fnd::make<ui::Button>();
+    button->setTitle("Normal");
+    button->setTitle("Lit", ControlState::Highlighted);
+    button->setTitle("Chosen", ControlState::Selected);
     struct Case {
         ControlState state;
         const char* expected;
@@ -160,17 +160,17 @@ TEST_F(ControlsTest, ButtonTitlesFallBackPerState) {
         {ControlState::Disabled, "Normal"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(button.titleForState(c.state).value_or(""), c.expected) << static_cast<unsigned>(c.state);
+        EXPECT_EQ(button->titleForState(c.state).value_or(""), c.expected) << static_cast<unsigned>(c.state);
     }
-    button.setSelected(true);
-    EXPECT_EQ(button.currentTitle(), "Chosen");
-    EXPECT_EQ(button.titleLabel()->text(), "Chosen");
+    button->setSelected(true);
+    EXPECT_EQ(button->currentTitle(), "Chosen");
+    EXPECT_EQ(button->titleLabel()->text(), "Chosen");
 }
 
 // ---- switch and slider --------------------------------------------------------------------
 
 TEST_F(ControlsTest, SwitchFlipsOnTapAndOnlyThenSendsValueChanged) {
-    auto control = place(std::make_shared<ui::Switch>(Rect(100, 100, 0, 0)));
+    auto control = place(fnd::make<ui::Switch>(Rect(100, 100, 0, 0)));
     EXPECT_EQ(control->frame().size, ui::Switch::kSize);
     int changes = 0;
     control->addTarget([&](ui::Control&) { ++changes; }, ControlEvent::ValueChanged);
@@ -185,38 +185,38 @@ TEST_F(ControlsTest, SwitchFlipsOnTapAndOnlyThenSendsValueChanged) {
 }
 
 TEST_F(ControlsTest, SliderKeepsItsValueInsideTheRange) {
-    ui::Slider slider(Rect(0, 0, 200, 31));
-    slider.setMinimumValue(0);
-    slider.setMaximumValue(10);
+    auto slider = fnd::make<ui::Slider>(Rect(0, 0, 200, 31));
+    slider->setMinimumValue(0);
+    slider->setMaximumValue(10);
     struct Step {
         const char* name;
         std::function<void()> act;
         double value, minimum, maximum;
     };
     const Step steps[] = {
-        {"inside", [&] { slider.setValue(4); }, 4, 0, 10},
-        {"above", [&] { slider.setValue(15); }, 10, 0, 10},
-        {"below", [&] { slider.setValue(-3); }, 0, 0, 10},
-        {"minimum raised past the value", [&] { slider.setMinimumValue(2); }, 2, 2, 10},
+        {"inside", [&] { slider->setValue(4); }, 4, 0, 10},
+        {"above", [&] { slider->setValue(15); }, 10, 0, 10},
+        {"below", [&] { slider->setValue(-3); }, 0, 0, 10},
+        {"minimum raised past the value", [&] { slider->setMinimumValue(2); }, 2, 2, 10},
         {"maximum lowered past the value",
          [&] {
-             slider.setValue(9);
-             slider.setMaximumValue(5);
+             slider->setValue(9);
+             slider->setMaximumValue(5);
          },
          5, 2, 5},
-        {"maximum below the minimum", [&] { slider.setMaximumValue(1); }, 1, 1, 1},
+        {"maximum below the minimum", [&] { slider->setMaximumValue(1); }, 1, 1, 1},
     };
     for (const auto& step : steps) {
         step.act();
-        EXPECT_EQ(slider.value(), step.value) << step.name;
-        EXPECT_EQ(slider.minimumValue(), step.minimum) << step.name;
-        EXPECT_EQ(slider.maximumValue(), step.maximum) << step.name;
+        EXPECT_EQ(slider->value(), step.value) << step.name;
+        EXPECT_EQ(slider->minimumValue(), step.minimum) << step.name;
+        EXPECT_EQ(slider->maximumValue(), step.maximum) << step.name;
     }
 }
 
 TEST_F(ControlsTest, SlidingSendsValueChangedContinuouslyOrOnceAtTheEnd) {
     for (bool continuous : {true, false}) {
-        auto slider = place(std::make_shared<ui::Slider>(Rect(20, 200, 280, 31)));
+        auto slider = place(fnd::make<ui::Slider>(Rect(20, 200, 280, 31)));
         slider->setContinuous(continuous);
         std::vector<double> values;
         slider->addTarget([&](ui::Control& c) { values.push_back(static_cast<ui::Slider&>(c).value()); },
@@ -236,7 +236,7 @@ TEST_F(ControlsTest, SlidingSendsValueChangedContinuouslyOrOnceAtTheEnd) {
 }
 
 TEST_F(ControlsTest, ATapBesideTheThumbDoesNotMoveIt) {
-    auto slider = place(std::make_shared<ui::Slider>(Rect(20, 200, 280, 31)));
+    auto slider = place(fnd::make<ui::Slider>(Rect(20, 200, 280, 31)));
     slider->setValue(0.1);
     ui::Driver(window).tapPoint({280, 215});
     EXPECT_NEAR(slider->value(), 0.1, 1e-12);
@@ -271,7 +271,7 @@ public:
 };
 
 TEST_F(ControlsTest, TypingAsksTheDelegateForEveryCharacter) {
-    auto field = place(std::make_shared<ui::TextField>(Rect(20, 100, 200, 31)));
+    auto field = place(fnd::make<ui::TextField>(Rect(20, 100, 200, 31)));
     auto delegate = std::make_shared<RecordingFieldDelegate>();
     delegate->maximumLength = 4;
     field->setDelegate(delegate);
@@ -293,7 +293,7 @@ TEST_F(ControlsTest, TypingAsksTheDelegateForEveryCharacter) {
 }
 
 TEST_F(ControlsTest, DeletingAMultiByteCharacterRemovesAllOfIt) {
-    auto field = place(std::make_shared<ui::TextField>(Rect(20, 100, 200, 31)));
+    auto field = place(fnd::make<ui::TextField>(Rect(20, 100, 200, 31)));
     field->becomeFirstResponder();
     ui::Driver driver(window);
     driver.typeText("12°");
@@ -302,18 +302,18 @@ TEST_F(ControlsTest, DeletingAMultiByteCharacterRemovesAllOfIt) {
 }
 
 TEST_F(ControlsTest, SecureEntryShowsBulletsAndAnEmptyFieldItsPlaceholder) {
-    ui::TextField field;
-    field.setPlaceholder("Password");
-    EXPECT_EQ(field.displayedText(), "Password");
-    field.setSecureTextEntry(true);
-    field.setText("kite°");
-    EXPECT_EQ(field.displayedText(), "•••••");
-    EXPECT_EQ(field.text(), "kite°");
+    auto field = fnd::make<ui::TextField>();
+    field->setPlaceholder("Password");
+    EXPECT_EQ(field->displayedText(), "Password");
+    field->setSecureTextEntry(true);
+    field->setText("kite°");
+    EXPECT_EQ(field->displayedText(), "•••••");
+    EXPECT_EQ(field->text(), "kite°");
 }
 
 TEST_F(ControlsTest, KeyboardShowsAndHidesWithTheFirstResponderButStaysBetweenFields) {
-    auto first = place(std::make_shared<ui::TextField>(Rect(20, 100, 200, 31)));
-    auto second = place(std::make_shared<ui::TextField>(Rect(20, 150, 200, 31)));
+    auto first = place(fnd::make<ui::TextField>(Rect(20, 100, 200, 31)));
+    auto second = place(fnd::make<ui::TextField>(Rect(20, 150, 200, 31)));
     EventLog posted;
     fnd::Value lastShowInfo;
     auto& center = fnd::NotificationCenter::defaultCenter();
@@ -342,7 +342,7 @@ TEST_F(ControlsTest, KeyboardShowsAndHidesWithTheFirstResponderButStaysBetweenFi
 }
 
 TEST_F(ControlsTest, RemovingTheEditedFieldFromTheWindowEndsEditing) {
-    auto field = place(std::make_shared<ui::TextField>(Rect(20, 100, 200, 31)));
+    auto field = place(fnd::make<ui::TextField>(Rect(20, 100, 200, 31)));
     field->becomeFirstResponder();
     field->removeFromSuperview();
     EXPECT_FALSE(field->isFirstResponder());
@@ -350,7 +350,7 @@ TEST_F(ControlsTest, RemovingTheEditedFieldFromTheWindowEndsEditing) {
 }
 
 TEST_F(ControlsTest, ClearButtonShowsWhileEditingAndEmptiesTheField) {
-    auto field = place(std::make_shared<ui::TextField>(Rect(20, 100, 200, 31)));
+    auto field = place(fnd::make<ui::TextField>(Rect(20, 100, 200, 31)));
     field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
     field->setText("Tarifa");
     ui::Driver driver(window);
@@ -364,23 +364,23 @@ TEST_F(ControlsTest, ClearButtonShowsWhileEditingAndEmptiesTheField) {
 // ---- indicators ----------------------------------------------------------------------------------
 
 TEST_F(ControlsTest, ActivityIndicatorIsHiddenWhileStoppedUnlessToldOtherwise) {
-    ui::ActivityIndicatorView spinner(ui::ActivityIndicatorViewStyle::WhiteLarge);
-    EXPECT_EQ(spinner.frame().size, gfx::Size(37, 37));
-    EXPECT_TRUE(spinner.isHidden());
-    spinner.startAnimating();
-    EXPECT_TRUE(spinner.isAnimating());
-    EXPECT_FALSE(spinner.isHidden());
-    spinner.stopAnimating();
-    EXPECT_TRUE(spinner.isHidden());
-    spinner.setHidesWhenStopped(false);
-    EXPECT_FALSE(spinner.isHidden());
+    auto spinner = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    EXPECT_EQ(spinner->frame().size, gfx::Size(37, 37));
+    EXPECT_TRUE(spinner->isHidden());
+    spinner->startAnimating();
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_FALSE(spinner->isHidden());
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
+    spinner->setHidesWhenStopped(false);
+    EXPECT_FALSE(spinner->isHidden());
 }
 
 TEST_F(ControlsTest, ProgressIsClampedToItsRange) {
-    ui::ProgressView progress;
+    auto progress = fnd::make<ui::ProgressView>();
     for (auto [given, kept] : {std::pair{0.4, 0.4}, {1.7, 1.0}, {-0.2, 0.0}}) {
-        progress.setProgress(given);
-        EXPECT_EQ(progress.progress(), kept);
+        progress->setProgress(given);
+        EXPECT_EQ(progress->progress(), kept);
     }
 }
 
@@ -397,7 +397,7 @@ struct ScrollRecorder : ui::ScrollViewDelegate {
 };
 
 TEST_F(ControlsTest, ProgrammaticOffsetsTellTheDelegateToo) {
-    auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 320, 400));
+    auto scroll = fnd::make<ui::ScrollView>(Rect(0, 0, 320, 400));
     scroll->setContentSize({320, 1000});
     auto recorder = std::make_shared<ScrollRecorder>();
     scroll->setDelegate(recorder);
@@ -412,7 +412,7 @@ TEST_F(ControlsTest, ProgrammaticOffsetsTellTheDelegateToo) {
 }
 
 TEST_F(ControlsTest, UserScrollsStayInsideTheContentAndSnapToPages) {
-    auto scroll = place(std::make_shared<ui::ScrollView>(Rect(0, 20, 320, 400)));
+    auto scroll = place(fnd::make<ui::ScrollView>(Rect(0, 20, 320, 400)));
     scroll->setContentSize({320, 1000});
     scroll->setContentInset({10, 0, 20, 0});
     auto recorder = std::make_shared<ScrollRecorder>();

@@ -23,10 +23,11 @@ namespace driver_test {
 // a switch row.
 class SettingsScreen : public ui::ViewController, public ui::TableViewDataSource {
 public:
+    using ui::ViewController::ViewController;
     void loadView() override {
         ui::ViewController::loadView();
         setTitle("Settings");
-        table = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
+        table = fnd::make<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
         table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
                                    ui::AutoresizingMask::FlexibleHeight);
         table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
@@ -35,7 +36,7 @@ public:
     long tableViewNumberOfRowsInSection(ui::TableView&, long) override { return 3; }
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&,
                                                                       const ui::IndexPath& path) override {
-        auto cell = std::make_shared<ui::TableViewCell>();
+        auto cell = fnd::make<ui::TableViewCell>();
         static const char* labels[] = {"Knots", "Units", "Alerts"};
         cell->textLabel()->setText(labels[path.row]);
         if (path.row == 0) {
@@ -43,7 +44,7 @@ public:
         } else if (path.row == 1) {
             cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
         } else {
-            toggle = std::make_shared<ui::Switch>();
+            toggle = fnd::make<ui::Switch>();
             toggle->setOn(true);
             cell->setAccessoryView(toggle);
             cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -57,8 +58,8 @@ public:
 class DriverTest : public velmora::test::UiTest {};
 
 TEST_F(DriverTest, DumpsTheVisibleScreen) {
-    auto screen = std::make_shared<SettingsScreen>();
-    auto window = showWindow(std::make_shared<ui::NavigationController>(screen));
+    auto screen = fnd::make<SettingsScreen>();
+    auto window = showWindow(fnd::make<ui::NavigationController>(screen));
     ui::Driver driver(window);
     driver.tapRow(screen->table, {0, 1});
     driver.setSwitch(screen->toggle, false);
@@ -89,18 +90,18 @@ TEST_F(DriverTest, DumpsTheVisibleScreen) {
 
 TEST_F(DriverTest, FindsOnlyWhatCanBeSeen) {
     auto window = showWindow();
-    auto shown = std::make_shared<ui::Label>(Rect(10, 30, 100, 20));
+    auto shown = fnd::make<ui::Label>(Rect(10, 30, 100, 20));
     shown->setText("Shown");
-    auto hiddenParent = std::make_shared<ui::View>(Rect(0, 60, 320, 40));
+    auto hiddenParent = fnd::make<ui::View>(Rect(0, 60, 320, 40));
     hiddenParent->setHidden(true);
-    auto insideHidden = std::make_shared<ui::Label>(Rect(0, 0, 100, 20));
+    auto insideHidden = fnd::make<ui::Label>(Rect(0, 0, 100, 20));
     insideHidden->setText("Inside hidden");
     hiddenParent->addSubview(insideHidden);
-    auto offscreen = std::make_shared<ui::Label>(Rect(400, 30, 100, 20));
+    auto offscreen = fnd::make<ui::Label>(Rect(400, 30, 100, 20));
     offscreen->setText("Off screen");
-    auto clipper = std::make_shared<ui::ScrollView>(Rect(0, 120, 320, 100));
+    auto clipper = fnd::make<ui::ScrollView>(Rect(0, 120, 320, 100));
     clipper->setContentSize({320, 1000});
-    auto scrolledAway = std::make_shared<ui::Label>(Rect(0, 500, 100, 20));
+    auto scrolledAway = fnd::make<ui::Label>(Rect(0, 500, 100, 20));
     scrolledAway->setText("Further down");
     scrolledAway->setTag(42);
     clipper->addSubview(scrolledAway);
@@ -124,7 +125,7 @@ TEST_F(DriverTest, FindsOnlyWhatCanBeSeen) {
 
 TEST_F(DriverTest, TypingNeedsAFieldBeingEdited) {
     auto window = showWindow();
-    auto field = std::make_shared<ui::TextField>(Rect(10, 40, 200, 30));
+    auto field = fnd::make<ui::TextField>(Rect(10, 40, 200, 30));
     window->addSubview(field);
     ui::Driver driver(window);
     EXPECT_FALSE(driver.typeText("abc"));

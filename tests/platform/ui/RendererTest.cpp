@@ -23,7 +23,7 @@ using velmora::test::pixelIs;
 namespace renderer_test {
 
 std::shared_ptr<View> coloured(Rect frame, Color color) {
-    auto view = std::make_shared<View>(frame);
+    auto view = fnd::make<View>(frame);
     view->setBackgroundColor(color);
     return view;
 }
@@ -96,7 +96,7 @@ TEST_F(RendererTest, MaskingClipsSubviewsToTheRoundedBounds) {
 
 TEST_F(RendererTest, LabelTextStaysInsideTheLabel) {
     auto root = coloured({0, 0, 120, 60}, Color::whiteColor());
-    auto label = std::make_shared<ui::Label>(Rect(10, 20, 60, 24));
+    auto label = fnd::make<ui::Label>(Rect(10, 20, 60, 24));
     label->setText("WWWWWWWWWWWWWWW");
     root->addSubview(label);
     const auto image = ui::Renderer(2).render(*root);
@@ -151,9 +151,9 @@ TEST_F(RendererTest, PatternBackgroundsTile) {
 }
 
 TEST_F(RendererTest, NavigationBarsUseTheInstalledDrawingHook) {
-    auto screen = std::make_shared<ui::ViewController>();
+    auto screen = fnd::make<ui::ViewController>();
     screen->setTitle("Map");
-    auto navigation = std::make_shared<ui::NavigationController>(screen);
+    auto navigation = fnd::make<ui::NavigationController>(screen);
     auto window = showWindow(navigation);
     ui::NavigationBar::setAppearanceDrawHook(
         [](ui::NavigationBar&, gfx::DrawingContext& context, const Rect& rect) {
@@ -175,7 +175,7 @@ TEST_F(RendererTest, NavigationBarsUseTheInstalledDrawingHook) {
 TEST_F(RendererTest, AVisibleAlertIsABoxOverADimmedWindow) {
     auto window = showWindow();
     window->setBackgroundColor(Color::whiteColor());
-    auto alert = std::make_shared<ui::AlertView>("Saved", "", std::weak_ptr<ui::AlertViewDelegate>(), "OK");
+    auto alert = fnd::make<ui::AlertView>("Saved", "", std::weak_ptr<ui::AlertViewDelegate>(), "OK");
     alert->show();
     const auto image = ui::Renderer(2).render(*window);
     at(*image, 5, 5, Color::withWhite(0.6), 2);
@@ -194,8 +194,8 @@ TEST_F(RendererTest, WritesPng) {
     EXPECT_EQ(image->pixelWidth(), 20);
     std::filesystem::remove(path);
 
-    View empty;
-    EXPECT_EQ(ui::Renderer(2).render(empty), nullptr);
+    auto empty = fnd::make<View>();
+    EXPECT_EQ(ui::Renderer(2).render(*empty), nullptr);
 }
 
 } // namespace renderer_test

@@ -45,14 +45,14 @@ public:
         if (ownCells) {
             auto& kept = keptCells[path];
             if (!kept) {
-                kept = std::make_shared<TableViewCell>(ui::TableViewCellStyle::Default, "kept");
+                kept = fnd::make<TableViewCell>(ui::TableViewCellStyle::Default, "kept");
                 ++made;
             }
             cell = kept;
         } else {
             cell = table.dequeueReusableCellWithIdentifier("row");
             if (!cell) {
-                cell = std::make_shared<TableViewCell>(ui::TableViewCellStyle::Value1, "row");
+                cell = fnd::make<TableViewCell>(ui::TableViewCellStyle::Value1, "row");
                 ++made;
             }
         }
@@ -124,7 +124,7 @@ protected:
         if (!window) {
             window = showWindow();
         }
-        auto table = std::make_shared<TableView>(frame, style);
+        auto table = fnd::make<TableView>(frame, style);
         table->setDataSource(rows);
         table->setDelegate(rows);
         window->addSubview(table);
@@ -220,12 +220,12 @@ TEST_F(TableViewTest, DequeuedCellsArePreparedForReuse) {
             ++prepared;
         }
     };
-    TableView table(Rect(0, 0, 320, 100));
-    table.registerCellFactory("tracked", [] { return std::make_shared<Tracked>(); });
-    auto cell = std::static_pointer_cast<Tracked>(table.dequeueReusableCellWithIdentifier("tracked"));
+    auto table = fnd::make<TableView>(Rect(0, 0, 320, 100));
+    table->registerCellFactory("tracked", [] { return fnd::make<Tracked>(); });
+    auto cell = std::static_pointer_cast<Tracked>(table->dequeueReusableCellWithIdentifier("tracked"));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->prepared, 0) << "a new cell needs no preparing";
-    EXPECT_EQ(table.dequeueReusableCellWithIdentifier("unknown"), nullptr);
+    EXPECT_EQ(table->dequeueReusableCellWithIdentifier("unknown"), nullptr);
 }
 
 TEST_F(TableViewTest, WillSelectMayRedirectOrRefuseATap) {
@@ -346,7 +346,7 @@ public:
         return section == 0 ? 15 : 0;
     }
     std::shared_ptr<ui::View> tableViewViewForHeaderInSection(TableView& table, long section) override {
-        auto view = std::make_shared<ui::View>(Rect(0, 0, table.bounds().width(), 26));
+        auto view = fnd::make<ui::View>(Rect(0, 0, table.bounds().width(), 26));
         view->setTag(100 + static_cast<int>(section));
         return view;
     }
@@ -421,39 +421,39 @@ TEST_F(TableViewTest, DetailButtonsReportTheirRow) {
 }
 
 TEST_F(TableViewTest, CellStylesPlaceTheirLabels) {
-    TableViewCell value1(ui::TableViewCellStyle::Value1);
-    value1.setFrame({0, 0, 320, 44});
-    value1.textLabel()->setText("Wind speed");
-    value1.detailTextLabel()->setText("knots");
-    value1.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    value1.layoutIfNeeded();
-    const double contentWidth = value1.contentView()->frame().width();
+    auto value1 = fnd::make<TableViewCell>(ui::TableViewCellStyle::Value1);
+    value1->setFrame({0, 0, 320, 44});
+    value1->textLabel()->setText("Wind speed");
+    value1->detailTextLabel()->setText("knots");
+    value1->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    value1->layoutIfNeeded();
+    const double contentWidth = value1->contentView()->frame().width();
     EXPECT_LT(contentWidth, 320 - 15) << "the accessory narrows the content";
-    EXPECT_NEAR(value1.detailTextLabel()->frame().maxX(), contentWidth - TableViewCell::kMargin, 1e-9);
-    EXPECT_LE(value1.textLabel()->frame().maxX(), value1.detailTextLabel()->frame().minX());
+    EXPECT_NEAR(value1->detailTextLabel()->frame().maxX(), contentWidth - TableViewCell::kMargin, 1e-9);
+    EXPECT_LE(value1->textLabel()->frame().maxX(), value1->detailTextLabel()->frame().minX());
 
-    TableViewCell subtitle(ui::TableViewCellStyle::Subtitle);
-    subtitle.setFrame({0, 0, 320, 60});
-    subtitle.textLabel()->setText("Tarifa");
-    subtitle.detailTextLabel()->setText("Spain");
-    subtitle.layoutIfNeeded();
-    EXPECT_EQ(subtitle.textLabel()->frame().maxY(), subtitle.detailTextLabel()->frame().minY());
-    EXPECT_NEAR(subtitle.textLabel()->frame().minY() - 0, 60 - subtitle.detailTextLabel()->frame().maxY(),
+    auto subtitle = fnd::make<TableViewCell>(ui::TableViewCellStyle::Subtitle);
+    subtitle->setFrame({0, 0, 320, 60});
+    subtitle->textLabel()->setText("Tarifa");
+    subtitle->detailTextLabel()->setText("Spain");
+    subtitle->layoutIfNeeded();
+    EXPECT_EQ(subtitle->textLabel()->frame().maxY(), subtitle->detailTextLabel()->frame().minY());
+    EXPECT_NEAR(subtitle->textLabel()->frame().minY() - 0, 60 - subtitle->detailTextLabel()->frame().maxY(),
                 1e-9);
 
-    TableViewCell plain;
-    EXPECT_EQ(plain.detailTextLabel(), nullptr);
+    auto plain = fnd::make<TableViewCell>();
+    EXPECT_EQ(plain->detailTextLabel(), nullptr);
 }
 
 TEST_F(TableViewTest, SelectionHighlightsLabelsUnlessTheStyleIsNone) {
-    TableViewCell cell;
-    cell.textLabel()->setText("Units");
-    cell.setSelected(true, false);
-    EXPECT_TRUE(cell.textLabel()->isHighlighted());
-    cell.setSelected(false, false);
-    cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell.setSelected(true, false);
-    EXPECT_FALSE(cell.textLabel()->isHighlighted());
+    auto cell = fnd::make<TableViewCell>();
+    cell->textLabel()->setText("Units");
+    cell->setSelected(true, false);
+    EXPECT_TRUE(cell->textLabel()->isHighlighted());
+    cell->setSelected(false, false);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setSelected(true, false);
+    EXPECT_FALSE(cell->textLabel()->isHighlighted());
 }
 
 } // namespace table_view_test

@@ -27,11 +27,14 @@ namespace view_controller_test {
 
 class Screen : public ViewController {
 public:
-    Screen(std::string name, EventLog& log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+    Screen(fnd::Passkey key, std::string name, EventLog& log)
+        : ViewController(key), name_(std::move(name)), log_(log) {
+        setTitle(name_);
+    }
     std::string className() const override { return "Screen"; }
     void viewDidLoad() override {
         log_.push_back(name_ + " load");
-        auto label = std::make_shared<ui::Label>(Rect(10, 10, 200, 30));
+        auto label = fnd::make<ui::Label>(Rect(10, 10, 200, 30));
         label->setText(name_ + " content");
         view()->addSubview(label);
     }
@@ -53,10 +56,10 @@ private:
 
 class ViewControllerTest : public velmora::test::UiTest {
 protected:
-    std::shared_ptr<Screen> screen(const std::string& name) { return std::make_shared<Screen>(name, log); }
+    std::shared_ptr<Screen> screen(const std::string& name) { return fnd::make<Screen>(name, log); }
     // A visible window whose root is a navigation controller holding `root`.
     std::shared_ptr<NavigationController> showNavigation(std::shared_ptr<ViewController> root) {
-        auto navigation = std::make_shared<NavigationController>(std::move(root));
+        auto navigation = fnd::make<NavigationController>(std::move(root));
         window = showWindow(navigation);
         return navigation;
     }
@@ -122,7 +125,7 @@ TEST_F(ViewControllerTest, ANewTransitionFinishesThePendingOneFirst) {
 
 TEST_F(ViewControllerTest, PushingOntoAnInvisibleStackTellsNobody) {
     auto a = screen("A");
-    auto navigation = std::make_shared<NavigationController>(a);
+    auto navigation = fnd::make<NavigationController>(a);
     navigation->pushViewController(screen("B"), false);
     EXPECT_TRUE(log.empty());
     showWindow(navigation);
@@ -316,7 +319,7 @@ TEST_F(ViewControllerTest, AScreenInsideAPresentedStackDismissesTheStack) {
     auto a = screen("A");
     showWindow(a);
     auto inner = screen("inner");
-    auto stack = std::make_shared<NavigationController>(inner);
+    auto stack = fnd::make<NavigationController>(inner);
     a->presentViewController(stack, false);
     takeLog();
     inner->dismissViewController(false);
@@ -348,13 +351,13 @@ TEST_F(ViewControllerTest, InterfaceFilesAreMadeByTheirRegisteredFactories) {
     EXPECT_EQ(ui::InterfaceFileRegistry::makeController("Missing"), nullptr);
 
     ui::InterfaceFileRegistry::registerView("CalloutView", [] {
-        auto view = std::make_shared<ui::View>(Rect(0, 0, 240, 60));
+        auto view = fnd::make<ui::View>(Rect(0, 0, 240, 60));
         view->setTag(77);
         return view;
     });
-    ViewController plain;
-    plain.setInterfaceFileName("CalloutView");
-    EXPECT_EQ(plain.view()->tag(), 77);
+    auto plain = fnd::make<ViewController>();
+    plain->setInterfaceFileName("CalloutView");
+    EXPECT_EQ(plain->view()->tag(), 77);
     ui::InterfaceFileRegistry::clear();
 }
 
@@ -415,12 +418,14 @@ TEST_F(ViewControllerTest, UrlsFromOtherApplicationsAndToThem) {
 
 TEST_F(ViewControllerTest, MemoryWarningsReachEveryScreen) {
     struct Counting : ViewController {
+        using ViewController::ViewController;
+
         int warnings = 0;
         void didReceiveMemoryWarning() override { ++warnings; }
     };
-    auto root = std::make_shared<Counting>();
-    auto pushed = std::make_shared<Counting>();
-    auto navigation = std::make_shared<NavigationController>(root);
+    auto root = fnd::make<Counting>();
+    auto pushed = fnd::make<Counting>();
+    auto navigation = fnd::make<NavigationController>(root);
     window = showWindow(navigation);
     navigation->pushViewController(pushed, false);
     ui::Application::shared().receiveMemoryWarning();

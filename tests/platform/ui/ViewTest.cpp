@@ -21,7 +21,7 @@ using ui::View;
 namespace view_test {
 
 std::shared_ptr<View> makeView(Rect frame, int tag = 0) {
-    auto view = std::make_shared<View>(frame);
+    auto view = fnd::make<View>(frame);
     view->setTag(tag);
     return view;
 }
@@ -171,7 +171,7 @@ public:
 
 TEST_F(ViewTest, LayoutRunsOnceWhenNeededAndAfterASizeChange) {
     auto parent = makeView({0, 0, 100, 100});
-    auto child = std::make_shared<CountingLayoutView>(Rect(0, 0, 10, 10));
+    auto child = fnd::make<CountingLayoutView>(Rect(0, 0, 10, 10));
     parent->addSubview(child);
     parent->layoutIfNeeded();
     EXPECT_EQ(child->layouts, 1);
@@ -272,7 +272,7 @@ public:
 
 TEST_F(ViewTest, SubclassesMayWidenTheirHitArea) {
     auto root = makeView({0, 0, 200, 200}, 1);
-    auto target = std::make_shared<InflatedHitView>(Rect(50, 50, 10, 10));
+    auto target = fnd::make<InflatedHitView>(Rect(50, 50, 10, 10));
     target->setTag(2);
     root->addSubview(target);
     EXPECT_EQ(root->hitTest({45, 45})->tag(), 2);
@@ -280,12 +280,14 @@ TEST_F(ViewTest, SubclassesMayWidenTheirHitArea) {
 
 TEST_F(ViewTest, WindowLinkFollowsTheHierarchy) {
     struct Watcher : View {
+        using View::View;
+
         int moves = 0;
         void didMoveToWindow() override { ++moves; }
     };
-    auto window = std::make_shared<ui::Window>(Rect(0, 0, 320, 480));
+    auto window = fnd::make<ui::Window>(Rect(0, 0, 320, 480));
     auto container = makeView({});
-    auto watcher = std::make_shared<Watcher>();
+    auto watcher = fnd::make<Watcher>();
     container->addSubview(watcher);
     EXPECT_EQ(watcher->window(), nullptr);
     window->addSubview(container);
@@ -301,7 +303,7 @@ TEST_F(ViewTest, TapRecognizerRecognizesTapsButNotDrags) {
     auto area = makeView({0, 100, 320, 200});
     window->addSubview(area);
     int taps = 0;
-    area->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer& r) {
+    area->addGestureRecognizer(fnd::make<ui::TapGestureRecognizer>([&](ui::GestureRecognizer& r) {
         EXPECT_EQ(r.state(), ui::GestureState::Ended);
         ++taps;
     }));
@@ -315,11 +317,11 @@ TEST_F(ViewTest, TapRecognizerRecognizesTapsButNotDrags) {
 TEST_F(ViewTest, TapRecognizerLeavesControlsTheirTaps) {
     auto window = showWindow();
     auto area = makeView({0, 100, 320, 200});
-    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, Rect(10, 10, 100, 40));
+    auto button = fnd::make<ui::Button>(ui::ButtonType::Custom, Rect(10, 10, 100, 40));
     area->addSubview(button);
     window->addSubview(area);
     int taps = 0, presses = 0;
-    area->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](auto&) { ++taps; }));
+    area->addGestureRecognizer(fnd::make<ui::TapGestureRecognizer>([&](auto&) { ++taps; }));
     button->addTarget([&](ui::Control&) { ++presses; }, ui::ControlEvent::TouchUpInside);
     ui::Driver driver(window);
     EXPECT_TRUE(driver.tap(button));
@@ -336,11 +338,11 @@ TEST_F(ViewTest, PanRecognizerReportsStatesAndTranslationAndCancelsTheViewsTouch
         void touchesCancelled(const ui::Touch&) override { events.push_back("cancelled"); }
     };
     auto window = showWindow();
-    auto area = std::make_shared<TouchWatcher>(Rect(0, 100, 320, 300));
+    auto area = fnd::make<TouchWatcher>(Rect(0, 100, 320, 300));
     window->addSubview(area);
     std::vector<ui::GestureState> states;
     Point translation;
-    auto pan = std::make_shared<ui::PanGestureRecognizer>([&](ui::GestureRecognizer& r) {
+    auto pan = fnd::make<ui::PanGestureRecognizer>([&](ui::GestureRecognizer& r) {
         states.push_back(r.state());
         translation = static_cast<ui::PanGestureRecognizer&>(r).translationInView(area.get());
     });
@@ -356,12 +358,12 @@ TEST_F(ViewTest, PanRecognizerReportsStatesAndTranslationAndCancelsTheViewsTouch
 
 TEST_F(ViewTest, RawTouchRecognizerFollowsTheFingerAndLeavesTheViewItsTouches) {
     auto window = showWindow();
-    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, Rect(0, 100, 320, 200));
+    auto button = fnd::make<ui::Button>(ui::ButtonType::Custom, Rect(0, 100, 320, 200));
     window->addSubview(button);
     int presses = 0;
     button->addTarget([&](ui::Control&) { ++presses; }, ui::ControlEvent::TouchUpInside);
     std::vector<ui::GestureState> states;
-    window->addGestureRecognizer(std::make_shared<ui::TouchGestureRecognizer>(
+    window->addGestureRecognizer(fnd::make<ui::TouchGestureRecognizer>(
         [&](ui::GestureRecognizer& r) { states.push_back(r.state()); }));
     ui::Driver(window).drag({100, 150}, {110, 160}, 2);
     EXPECT_EQ(states, (std::vector{ui::GestureState::Began, ui::GestureState::Changed,

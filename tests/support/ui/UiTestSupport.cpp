@@ -41,7 +41,7 @@ void UiTest::TearDown() {
 }
 
 std::shared_ptr<ui::Window> UiTest::showWindow(std::shared_ptr<ui::ViewController> root) {
-    auto window = std::make_shared<ui::Window>();
+    auto window = fnd::make<ui::Window>();
     if (root) {
         window->setRootViewController(std::move(root));
     }

@@ -194,4 +194,77 @@ TEST_F(AlertServiceTest, DevicesAndAlertsBelongToSignedInAccounts) {
     EXPECT_EQ(alertWithId(7001)["enabled"], true);
 }
 
+TEST_F(AlertServiceTest, PushTokensMakeThePhoneAnAlertDevice) {
+    const std::string pushToken(64, 'a');
+    auto devicesOf = [&](const std::string& token) {
+        return withToken(token, "alert", "getAlertDevices")["alert_devices"];
+    };
+
+    // The seeded phone already holds a push token: a new one is a new phone.
+    ASSERT_EQ(statusOf(asUser("alert", "registerIPhoneToken",
+                              {{"iphone_token", pushToken}, {"units_wind", "kts"}})),
+              Envelope::success);
+    auto devices = devicesOf(userToken());
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[1]["type"], "Phone");
+    EXPECT_EQ(devices[1]["address"], pushToken);
+    ASSERT_EQ(statusOf(asUser("alert", "registerIPhoneToken",
+                              {{"iphone_token", pushToken}, {"units_wind", "mph"}})),
+              Envelope::success);
+    EXPECT_EQ(devicesOf(userToken()).size(), 2u) << "the same token keeps its device";
+
+    EXPECT_EQ(statusOf(asUser("alert", "unregisterIPhoneToken", {{"iphone_token", pushToken}})),
+              Envelope::success);
+    devices = devicesOf(userToken());
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[1]["address"], "");
+
+    // An account whose phone has no push token yet lends it that phone.
+    const std::string rider = session().issueToken();
+    ASSERT_TRUE(session().signIn(rider, "rider@example.com"));
+    ASSERT_EQ(statusOf(withToken(rider, "alert", "registerIPhoneToken",
+                                 {{"iphone_token", pushToken}, {"units_wind", "kph"}})),
+              Envelope::success);
+    devices = devicesOf(rider);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0]["id"], 3101);
+    EXPECT_EQ(devices[0]["address"], pushToken);
+
+    struct Case {
+        const char* name;
+        std::string token;
+        const char* method;
+        Params params;
+        int status;
+    };
+    for (const Case& test : {Case{"unit unknown",
+                                  userToken(),
+                                  "registerIPhoneToken",
+                                  {{"iphone_token", pushToken}, {"units_wind", "bft"}},
+                                  Envelope::invalidParameter},
+                             Case{"no push token",
+                                  userToken(),
+                                  "registerIPhoneToken",
+                                  {{"units_wind", "kph"}},
+                                  Envelope::invalidParameter},
+                             Case{"guest registers",
+                                  guestToken(),
+                                  "registerIPhoneToken",
+                                  {{"iphone_token", pushToken}, {"units_wind", "kph"}},
+                                  Envelope::signInRequired},
+                             Case{"guest unregisters",
+                                  guestToken(),
+                                  "unregisterIPhoneToken",
+                                  {{"iphone_token", pushToken}},
+                                  Envelope::success},
+                             Case{"unknown session",
+                                  "nope",
+                                  "unregisterIPhoneToken",
+                                  {{"iphone_token", pushToken}},
+                                  Envelope::invalidToken}}) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(statusOf(withToken(test.token, "alert", test.method, test.params)), test.status);
+    }
+}
+
 } // namespace alert_service_test

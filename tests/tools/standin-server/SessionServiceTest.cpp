@@ -90,6 +90,55 @@ TEST_F(SessionServiceTest, UnknownOrForgottenTokenIsInvalid) {
     EXPECT_EQ(statusCode(checkToken(token)), Envelope::invalidToken);
 }
 
+TEST_F(SessionServiceTest, AuthUserSignsTheTokenInAndPurgeTokenEndsTheSession) {
+    const std::string token = getToken().at("tl_token").get<std::string>();
+    auto signIn = [&](const std::string& sessionToken, const std::string& user, const std::string& password) {
+        return call("authUser", "tl_apikey=" + fnd::AppConfig::apiKey() + "&tl_token=" + sessionToken +
+                                    "&tl_user=" + httplib::detail::encode_query_param(user) + "&tl_pass=" +
+                                    httplib::detail::encode_query_param(password) + "&format=json&v=1.3");
+    };
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* password;
+        int status;
+    };
+    for (const Case& refused :
+         {Case{"unknown user", "nobody@example.com", "offshore-2014", Envelope::wrongUsername},
+          Case{"no user", "", "offshore-2014", Envelope::wrongUsername},
+          Case{"wrong password", "rider@example.com", "offshore-2015", Envelope::wrongPassword},
+          Case{"no password", "rider@example.com", "", Envelope::wrongPassword}}) {
+        SCOPED_TRACE(refused.name);
+        EXPECT_EQ(statusCode(signIn(token, refused.user, refused.password)), refused.status);
+    }
+    EXPECT_EQ(checkToken(token)["tl_user"]["access_level"], 0) << "a refused sign-in leaves a guest";
+
+    auto signedIn = signIn(token, "rider@example.com", "offshore-2014");
+    ASSERT_EQ(statusCode(signedIn), Envelope::success);
+    EXPECT_FALSE(signedIn.contains("tl_token")) << "the account is attached to the same token";
+    const nlohmann::json& user = signedIn.at("tl_user");
+    EXPECT_EQ(user["access_level"], 1);
+    EXPECT_EQ(user["tl_username"], "rider@example.com");
+    EXPECT_EQ(user["member_id"], "100044");
+    EXPECT_EQ(user["active_profile_id"], 701);
+    ASSERT_EQ(user["messages"].size(), 1u);
+    EXPECT_EQ(user["messages"][0]["id"], 4401);
+    EXPECT_EQ(user["messages"][0]["actions"], nlohmann::json::parse(R"([{"type":"url","label":"Read more",
+                                         "url":"https://www.velmora.example/news/forecast-maps"},
+                                        {"type":"dismiss","label":"Close","url":null}])"));
+    EXPECT_EQ(checkToken(token).at("tl_user"), user);
+
+    auto purge = [&](const std::string& sessionToken) {
+        return call("purgeToken", "tl_apikey=" + fnd::AppConfig::apiKey() + "&tl_token=" + sessionToken +
+                                      "&format=json&v=1.3");
+    };
+    EXPECT_EQ(statusCode(purge(token)), Envelope::success);
+    EXPECT_FALSE(session().isKnownToken(token));
+    EXPECT_EQ(statusCode(checkToken(token)), Envelope::invalidToken);
+    EXPECT_EQ(statusCode(purge(token)), Envelope::invalidToken);
+    EXPECT_EQ(statusCode(signIn(token, "rider@example.com", "offshore-2014")), Envelope::invalidToken);
+}
+
 TEST_F(SessionServiceTest, OnlyTheAcceptedApiKeyGetsIn) {
     std::string token = session().issueToken();
     std::size_t sessionsBefore = session().sessionCount();

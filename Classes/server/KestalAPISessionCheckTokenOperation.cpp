@@ -1,0 +1,74 @@
+#include "Classes/server/KestalAPISessionCheckTokenOperation.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRAPI.h"
+#include "platform/foundation/SettingsSuite.h"
+
+std::shared_ptr<KestalAPISessionCheckTokenOperation> KestalAPISessionCheckTokenOperation::initWithToken(
+    std::optional<std::string> token, const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate) {
+    if (!token) {
+        KR_REPORT_ASSERT("");
+    }
+    if (!delegate) {
+        KR_REPORT_ASSERT("");
+    }
+    return fnd::make<KestalAPISessionCheckTokenOperation>(std::move(token), delegate);
+}
+
+KestalAPISessionCheckTokenOperation::KestalAPISessionCheckTokenOperation(
+    fnd::Passkey key, std::optional<std::string> token,
+    const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
+
+std::int64_t KestalAPISessionCheckTokenOperation::invokeAPIRequest() {
+    if (!token() || token()->empty()) {
+        KR_REPORT_ASSERT("");
+        return kStatusInvalidToken;
+    }
+    const fnd::Value reply = copyJSONRequestFromURLString(
+        fnd::format("%@%@checkToken?tl_apikey=%@&tl_token=%@&format=%@&v=%@", baseAddress(),
+                    kSessionServicePath, escapedApiKey(), escaped(*token()), kReplyFormat, kProtocolVersion));
+    const std::int64_t code = getStatusCode(reply);
+    if (code == kStatusSuccess) {
+        convertJSONDictionaryToUser(reply);
+        if (isSignedInUser()) {
+            registerDeviceToken();
+            requestAlertDevice();
+        }
+        return code;
+    }
+    if (code != kStatusNoNetwork) {
+        KR_REPORT_STATUS(code, "Error on session.checkToken method.");
+    }
+    const auto suite = KRAPI::userDefaults();
+    suite->setObject("hasAds", "true");
+    suite->synchronize();
+    setAccessLevel(0);
+    return code;
+}
+
+void KestalAPISessionCheckTokenOperation::invokeFinishAction(std::int64_t code) {
+    performOnMain([&] {
+        const auto delegate = delegate_.lock();
+        if (!delegate) {
+            return;
+        }
+        if (code == kStatusSuccess) {
+            delegate->sessionCheckTokenSucceeded(userResult());
+        } else if (code == kStatusNoNetwork) {
+            delegate->sessionCheckTokenSucceeded(std::nullopt);
+        } else {
+            delegate->sessionCheckTokenFailed();
+        }
+    });
+}
+
+void KestalAPISessionCheckTokenOperation::invokeCancelAction() {
+    performOnMain([&] {
+        if (const auto delegate = delegate_.lock()) {
+            delegate->sessionCheckTokenFailed();
+        }
+    });
+}

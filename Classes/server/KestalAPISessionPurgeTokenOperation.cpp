@@ -1,0 +1,46 @@
+#include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/DebugOutput.h"
+
+std::shared_ptr<KestalAPISessionPurgeTokenOperation> KestalAPISessionPurgeTokenOperation::initWithToken(
+    std::optional<std::string> token, const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate) {
+    if (!token) {
+        KR_REPORT_ASSERT("");
+    }
+    if (!delegate) {
+        KR_REPORT_ASSERT("");
+    }
+    return fnd::make<KestalAPISessionPurgeTokenOperation>(std::move(token), delegate);
+}
+
+KestalAPISessionPurgeTokenOperation::KestalAPISessionPurgeTokenOperation(
+    fnd::Passkey key, std::optional<std::string> token,
+    const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate)
+    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
+
+std::int64_t KestalAPISessionPurgeTokenOperation::invokeAPIRequest() {
+    unregisterDeviceToken();
+    const fnd::Value reply = copyJSONRequestFromURLString(fnd::format(
+        "%@%@purgeToken?tl_apikey=%@&tl_token=%@&format=%@&v=%@", baseAddress(), kSessionServicePath,
+        escapedApiKey(), escaped(token().value_or(std::string())), kReplyFormat, kProtocolVersion));
+    const std::int64_t code = getStatusCode(reply);
+    if (code != kStatusSuccess && code != kStatusNoNetwork) {
+        KR_REPORT_STATUS(code, "Error on session.purgeToken method.");
+    }
+    setAccessLevel(0);
+    return code;
+}
+
+void KestalAPISessionPurgeTokenOperation::invokeFinishAction(std::int64_t) {
+    performOnMain([&] {
+        if (const auto delegate = delegate_.lock()) {
+            delegate->sessionPurgeTokenSucceeded();
+        }
+    });
+}
+
+void KestalAPISessionPurgeTokenOperation::invokeCancelAction() {
+    invokeFinishAction(kStatusSuccess);
+}

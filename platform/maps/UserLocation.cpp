@@ -1,0 +1,9 @@
+#include "platform/maps/UserLocation.h"
+
+namespace maps {
+
+Coordinate UserLocation::coordinate() const {
+    return location_ ? location_->coordinate : Coordinate{};
+}
+
+} // namespace maps

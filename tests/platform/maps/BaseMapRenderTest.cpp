@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/foundation/MainLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/maps/BaseMapStyle.h"
+#include "platform/maps/BaseMapTiles.h"
+#include "platform/maps/MapGeometry.h"
+#include "platform/maps/MapView.h"
+#include "platform/maps/ZoomLevel.h"
+#include "platform/ui/Renderer.h"
+#include "support/TempHome.h"
+#include "support/ui/UiTestSupport.h"
+
+namespace base_map_render_test {
+
+using velmora::test::describePixel;
+using velmora::test::pixelIs;
+
+class BaseMapRenderTest : public velmora::test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        maps::BaseMapTiles::shared().clearMemory();
+    }
+    velmora::test::TempHome home;
+};
+
+// Tile zoom 7 over the German Bight: the Frisian coast, Jutland and the
+// Dutch border in one phone screen.
+TEST_F(BaseMapRenderTest, NorthSeaCoastAtZoomSeven) {
+    auto map = fnd::make<maps::MapView>(gfx::Rect(0, 0, 320, 568));
+    const maps::MapPoint center = maps::mapPointForCoordinate({54.2, 8.0});
+    map->setVisibleMapRect(
+        maps::MapRect::make(center.x - 160 * 8192, center.y - 284 * 8192, 320 * 8192, 568 * 8192));
+    ASSERT_NEAR(map->zoomScale(), 1.0 / 8192, 1e-12);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return map->visibleTilesReady(); }, 60));
+    auto image = ui::Renderer(2).render(*map);
+    ASSERT_TRUE(image);
+    image->writePng(std::filesystem::temp_directory_path() / "velmora-north-sea.png");
+    struct Case {
+        const char* name;
+        maps::Coordinate place;
+        gfx::Color color;
+    };
+    const Case cases[] = {
+        {"German Bight", {54.5, 7.0}, maps::BaseMapStyle::sea()},
+        {"off the Dutch islands", {53.7, 6.4}, maps::BaseMapStyle::sea()},
+        {"Elbe estuary", {53.9, 8.6}, maps::BaseMapStyle::sea()},
+        {"Lower Saxony", {53.0, 8.5}, maps::BaseMapStyle::land()},
+        {"Jutland", {55.6, 9.0}, maps::BaseMapStyle::land()},
+        {"Drenthe", {52.8, 6.55}, maps::BaseMapStyle::land()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const gfx::Point point = map->convertCoordinateToPoint(c.place, map.get());
+        const int x = static_cast<int>(point.x * 2);
+        const int y = static_cast<int>(point.y * 2);
+        EXPECT_TRUE(pixelIs(*image, x, y, c.color)) << describePixel(*image, x, y);
+    }
+    // The grey border between Germany and the Netherlands crosses the row of
+    // 53 degrees north somewhere near 7.2 degrees east.
+    const int row = static_cast<int>(map->convertCoordinateToPoint({53.0, 7.0}, map.get()).y * 2);
+    const int from = static_cast<int>(map->convertCoordinateToPoint({53.0, 6.9}, map.get()).x * 2);
+    const int to = static_cast<int>(map->convertCoordinateToPoint({53.0, 7.4}, map.get()).x * 2);
+    bool border = false;
+    for (int x = from; x <= to && !border; ++x) {
+        const gfx::Color pixel = image->colorAtPixel(x, row);
+        border = pixel.red() < 0.8 && std::abs(pixel.red() - pixel.blue()) < 0.06;
+    }
+    EXPECT_TRUE(border);
+}
+
+// The same place as a satellite picture: blue sea and green land, with
+// light coasts and borders over it in the hybrid map.
+TEST_F(BaseMapRenderTest, SatelliteAndHybridMaps) {
+    auto map = fnd::make<maps::MapView>(gfx::Rect(0, 0, 320, 568));
+    map->setRegion({{54.2, 8.0}, {3, 3}});
+    for (maps::MapType type : {maps::MapType::Satellite, maps::MapType::Hybrid}) {
+        SCOPED_TRACE(std::string(maps::mapTypeName(type)));
+        map->setMapType(type);
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return map->visibleTilesReady(); }, 60));
+        auto image = ui::Renderer(2).render(*map);
+        auto pixelAt = [&](maps::Coordinate place) {
+            const gfx::Point p = map->convertCoordinateToPoint(place, map.get());
+            return image->colorAtPixel(static_cast<int>(p.x * 2), static_cast<int>(p.y * 2));
+        };
+        const gfx::Color sea = pixelAt({54.6, 6.5});
+        const gfx::Color land = pixelAt({53.2, 9.2});
+        EXPECT_GT(sea.blue(), sea.green());
+        EXPECT_GT(sea.green(), sea.red());
+        EXPECT_GT(land.green(), land.blue());
+        EXPECT_GT(land.red(), land.blue());
+        if (type == maps::MapType::Hybrid) {
+            image->writePng(std::filesystem::temp_directory_path() / "velmora-north-sea-hybrid.png");
+        }
+    }
+}
+
+// Tiles drawn once are kept under Caches and read back from there.
+TEST_F(BaseMapRenderTest, TilesAreKeptOnDisk) {
+    const maps::TileKey key{maps::MapType::Standard, 6, 33, 20, 2};
+    ASSERT_FALSE(std::filesystem::exists(maps::BaseMapTiles::diskPath(key)));
+    bool ready = false;
+    maps::BaseMapTiles::shared().requestTile(key, [&] { ready = true; });
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+        [&] { return ready && std::filesystem::exists(maps::BaseMapTiles::diskPath(key)); }, 60));
+    auto drawn = maps::BaseMapTiles::shared().cachedTile(key);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->pixelWidth(), 512);
+    EXPECT_TRUE(maps::BaseMapTiles::diskPath(key).string().starts_with(home.path().string()));
+
+    maps::BaseMapTiles::shared().clearMemory();
+    ready = false;
+    maps::BaseMapTiles::shared().requestTile(key, [&] { ready = true; });
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return ready; }, 60));
+    auto read = maps::BaseMapTiles::shared().cachedTile(key);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pngData(), drawn->pngData());
+}
+
+} // namespace base_map_render_test
