@@ -6,7 +6,9 @@
 namespace bench {
 
 RatioReporter::RatioReporter(Figure baseline, Figure measured, double targetRatio)
-    : baseline_(std::move(baseline)), measured_(std::move(measured)), targetRatio_(targetRatio) {}
+    : RatioReporter(std::vector<Comparison>{{std::move(baseline), std::move(measured), targetRatio}}) {}
+
+RatioReporter::RatioReporter(std::vector<Comparison> comparisons) : comparisons_(std::move(comparisons)) {}
 
 int RatioReporter::runMain(int argc, char** argv, const std::function<bool()>& inputsAreSound) {
     benchmark::Initialize(&argc, argv);
@@ -30,15 +32,19 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
-    const auto baseline = secondsPerIteration_.find(baseline_.benchmark);
-    const auto measured = secondsPerIteration_.find(measured_.benchmark);
-    if (baseline == secondsPerIteration_.end() || measured == secondsPerIteration_.end() ||
-        baseline->second <= 0) {
-        return;
+    for (const auto& comparison : comparisons_) {
+        const auto baseline = secondsPerIteration_.find(comparison.baseline.benchmark);
+        const auto measured = secondsPerIteration_.find(comparison.measured.benchmark);
+        if (baseline == secondsPerIteration_.end() || measured == secondsPerIteration_.end() ||
+            baseline->second <= 0) {
+            continue;
+        }
+        std::printf("%s %.3f ms, %s %.3f ms: %.2f times the %s (target at most %g)\n",
+                    comparison.baseline.label.c_str(), baseline->second * 1e3,
+                    comparison.measured.label.c_str(), measured->second * 1e3,
+                    measured->second / baseline->second, comparison.baseline.label.c_str(),
+                    comparison.targetRatio);
     }
-    std::printf("%s %.3f ms, %s %.3f ms: %.2f times the %s (target at most %g)\n", baseline_.label.c_str(),
-                baseline->second * 1e3, measured_.label.c_str(), measured->second * 1e3,
-                measured->second / baseline->second, baseline_.label.c_str(), targetRatio_);
 }
 
 } // namespace bench

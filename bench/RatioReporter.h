@@ -19,7 +19,16 @@ public:
         std::string label;
     };
 
+    // One measured benchmark against its baseline.
+    struct Comparison {
+        Figure baseline;
+        Figure measured;
+        double targetRatio;
+    };
+
     RatioReporter(Figure baseline, Figure measured, double targetRatio);
+    // A closing line for each comparison, in order.
+    explicit RatioReporter(std::vector<Comparison> comparisons);
 
     // The body of a benchmark program's main(): runs what the command line
     // selects, but only when `inputsAreSound` holds, as a ratio of unsound
@@ -30,9 +39,7 @@ public:
     void Finalize() override;
 
 private:
-    Figure baseline_;
-    Figure measured_;
-    double targetRatio_;
+    std::vector<Comparison> comparisons_;
     std::map<std::string, double> secondsPerIteration_;
 };
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/KRException.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 
 namespace {

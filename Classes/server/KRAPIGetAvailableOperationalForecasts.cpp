@@ -5,6 +5,7 @@
 #include "Classes/server/KRAPIUrlBuilder.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/KRException.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 
 namespace {

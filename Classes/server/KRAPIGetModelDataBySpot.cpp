@@ -4,6 +4,7 @@
 
 #include "Classes/server/KRException.h"
 #include "Classes/server/KRModelData.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "Classes/server/KRException.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 
 namespace {

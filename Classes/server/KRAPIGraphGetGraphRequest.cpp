@@ -12,6 +12,7 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/UIDevice.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"

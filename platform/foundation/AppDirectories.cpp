@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 
 namespace fnd {
 
@@ -50,6 +51,10 @@ std::filesystem::path defaultHome() {
 // created once and then remembered, instead of being checked on the disk at
 // every call. (File writes create missing parents themselves, so a folder
 // removed behind our back still comes back when something is stored in it.)
+//
+// The settings hold the session token, so the folders are the user's alone:
+// new ones are made 0700, and one left readable by others by an earlier
+// version is narrowed the first time it is used.
 std::filesystem::path created(std::filesystem::path folder) {
     static std::mutex mutex;
     static std::unordered_set<std::string> known;
@@ -57,11 +62,11 @@ std::filesystem::path created(std::filesystem::path folder) {
     if (known.contains(folder.native())) {
         return folder;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        Log::error("cannot create the folder " + folder.string() + ": " + error.message());
-    } else {
+    if (PrivateFiles::createFolders(folder)) {
+        if (PrivateFiles::narrow(folder)) {
+            Log::warning("the folder " + folder.string() +
+                         " was open to other users; it is now readable by its owner alone");
+        }
         known.insert(folder.native());
     }
     return folder;
@@ -100,11 +105,11 @@ std::filesystem::path AppDirectories::documents() {
 }
 
 std::filesystem::path AppDirectories::caches() {
-    return created(home() / "Library" / "Caches");
+    return created(created(home() / "Library") / "Caches");
 }
 
 std::filesystem::path AppDirectories::preferences() {
-    return created(home() / "Library" / "Preferences");
+    return created(created(home() / "Library") / "Preferences");
 }
 
 } // namespace fnd

@@ -12,7 +12,9 @@ namespace fnd {
 // The home comes from, in this order: setHome() (the host's --home option and
 // the tests), the environment variable VELMORA_HOME, else
 // $XDG_DATA_HOME/velmora or ~/.local/share/velmora; the environment is read
-// once, at the first use. Folders are created on first use.
+// once, at the first use. Folders are created on first use, readable by the
+// user alone (0700); a folder found open to others is narrowed then, once,
+// with a console line, and never widened.
 class AppDirectories {
 public:
     static std::filesystem::path home();

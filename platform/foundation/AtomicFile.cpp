@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 
 namespace fnd {
 
@@ -57,7 +58,7 @@ int createTemporaryBeside(const std::filesystem::path& path, std::filesystem::pa
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = path;
         temporary += ".tmp-" + randomSuffix();
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor = PrivateFiles::createFile(temporary);
         if (descriptor >= 0 || errno != EEXIST) {
             return descriptor;
         }
@@ -101,8 +102,7 @@ bool fail(const std::filesystem::path& path, const std::filesystem::path& tempor
 
 bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::error_code folderError;
-    std::filesystem::create_directories(folder, folderError);
+    PrivateFiles::createFolders(folder);
     std::filesystem::path temporary;
     FileDescriptor descriptor(createTemporaryBeside(path, temporary));
     if (!descriptor.valid()) {

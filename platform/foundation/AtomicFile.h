@@ -12,8 +12,9 @@ class AtomicFile {
 public:
     // Writes to a temporary file beside `path`, flushes it to disk and renames
     // it over `path`, so that a crash leaves either the old or the new file.
-    // Creates missing parent folders. Returns false (and leaves the old file)
-    // on any failure.
+    // The file is readable by its owner alone (0600), and missing parent
+    // folders are made 0700 (see PrivateFiles), whatever the umask. Returns
+    // false (and leaves the old file) on any failure.
     static bool write(const std::filesystem::path& path, std::string_view bytes);
 
     // The whole file, or nothing when it cannot be read.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <span>
@@ -29,6 +30,8 @@ constexpr ScreenSize kTabletScreen{768.0, 1024.0};
 constexpr const char* kVendorIdentifierFile = "device-vendor-identifier";
 constexpr const char* kHardwareAddressFile = "device-hardware-address";
 constexpr const char* kSystemNetworkInterfaces = "/sys/class/net";
+constexpr const char* kFirmwareBoardName = "/sys/class/dmi/id/board_name";
+constexpr float kUnknownBatteryLevel = -1.0f;
 
 using MacAddress = std::array<std::uint8_t, 6>;
 
@@ -50,6 +53,8 @@ struct DeviceState {
     std::optional<std::string> osName;
     std::optional<std::string> osVersion;
     BatteryState batteryState = BatteryState::Unknown;
+    float batteryLevel = kUnknownBatteryLevel;
+    std::map<std::string, std::string, std::less<>> systemInformation;
     std::optional<std::string> vendorIdentifier;
     std::optional<std::string> hardwareAddress;
     std::filesystem::path networkInterfaces = kSystemNetworkInterfaces;
@@ -203,6 +208,13 @@ struct utsname systemName() {
     return name;
 }
 
+std::string firmwareBoardName() {
+    std::ifstream file(kFirmwareBoardName);
+    std::string line;
+    std::getline(file, line);
+    return trimmed(line);
+}
+
 } // namespace
 
 DeviceIdiom Device::idiom() {
@@ -346,6 +358,50 @@ void Device::setBatteryState(BatteryState batteryState) {
     state().batteryState = batteryState;
 }
 
+float Device::batteryLevel() {
+    std::scoped_lock lock(state().mutex);
+    return state().batteryLevel;
+}
+
+void Device::setBatteryLevel(float level) {
+    if (level != kUnknownBatteryLevel && !(level >= 0.0f && level <= 1.0f)) {
+        char text[80];
+        std::snprintf(text, sizeof text, "device: battery level %g refused; it must be 0 to 1 or -1", level);
+        Log::warning(text);
+        return;
+    }
+    std::scoped_lock lock(state().mutex);
+    state().batteryLevel = level;
+}
+
+std::string Device::systemInformation(std::string_view name) {
+    {
+        std::scoped_lock lock(state().mutex);
+        const auto& values = state().systemInformation;
+        if (const auto set = values.find(name); set != values.end()) {
+            return set->second;
+        }
+    }
+    if (name == "hw.machine") {
+        return systemName().machine;
+    }
+    if (name == "hw.model") {
+        auto board = firmwareBoardName();
+        return board.empty() ? std::string(systemName().machine) : board;
+    }
+    return {};
+}
+
+void Device::setSystemInformation(std::string name, std::optional<std::string> value) {
+    std::scoped_lock lock(state().mutex);
+    auto& values = state().systemInformation;
+    if (value) {
+        values.insert_or_assign(std::move(name), std::move(*value));
+    } else {
+        values.erase(name);
+    }
+}
+
 std::string Device::hardwareAddress() {
     std::scoped_lock lock(state().mutex);
     auto& device = state();
@@ -416,6 +472,8 @@ void Device::resetForTests() {
     device.osName.reset();
     device.osVersion.reset();
     device.batteryState = BatteryState::Unknown;
+    device.batteryLevel = kUnknownBatteryLevel;
+    device.systemInformation.clear();
     device.vendorIdentifier.reset();
     device.hardwareAddress.reset();
     device.networkInterfaces = kSystemNetworkInterfaces;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace fnd {
 
@@ -61,6 +62,18 @@ public:
 
     static BatteryState batteryState();
     static void setBatteryState(BatteryState state);
+    // The charge from 0 to 1, or -1 while it is unknown (the default). Values
+    // outside 0 to 1 other than -1 are refused.
+    static float batteryLevel();
+    static void setBatteryLevel(float level);
+
+    // A system value by its BSD-style name: "hw.machine" (the device model
+    // identifier; the machine's architecture unless set) and "hw.model" (the
+    // hardware board identifier; the board the firmware names, else the
+    // architecture, unless set). Other names read as the empty text unless set.
+    static std::string systemInformation(std::string_view name);
+    // Nothing goes back to what the machine says.
+    static void setSystemInformation(std::string name, std::optional<std::string> value);
 
     // "AA:BB:CC:DD:EE:FF": a wireless interface's address, else another
     // network interface's, else a random one made once per data home and kept

@@ -8,6 +8,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/TemporaryChange.h"
 #include "platform/net/CachedResponse.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/DownloadCache.h"
@@ -83,7 +84,9 @@ std::string HttpRequest::responseString() const {
 }
 
 void HttpRequest::startSynchronous() {
-    synchronous_ = true;
+    // Exceptions other than std::exception pass through to the caller; the
+    // request must not stay synchronous (and silent) after them.
+    fnd::TemporaryChange synchronous(synchronous_, true);
     if (isCancelled()) {
         resetResults();
         error_ = HttpError{HttpError::Code::Cancelled, "the request was cancelled"};
@@ -94,7 +97,6 @@ void HttpRequest::startSynchronous() {
             fnd::Log::error("http: request for " + fnd::Log::redact(url_) + " threw: " + exception.what());
         }
     }
-    synchronous_ = false;
 }
 
 void HttpRequest::main() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/ui/Recording.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -60,7 +61,7 @@ void Animator::noteChange(View& view) {
 }
 
 void Animator::record(AnimationRecord record) {
-    records_.push_back(std::move(record));
+    Recording::append(records_, std::move(record));
 }
 
 void Animator::runAfter(double seconds, std::function<void()> task) {

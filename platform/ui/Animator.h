@@ -12,7 +12,8 @@ namespace ui {
 class View;
 
 // What an animation did, for tests: every block animation, layer animation
-// and animated transition (push, pop, present, dismiss, scroll) leaves one.
+// and animated transition (push, pop, present, dismiss, scroll) leaves one
+// while ui::Recording is on.
 struct AnimationRecord {
     std::string label;
     double duration = 0;

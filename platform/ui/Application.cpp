@@ -11,6 +11,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/NotificationNames.h"
+#include "platform/ui/Recording.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -164,7 +165,7 @@ bool Application::openURL(const std::string& url) {
         fnd::Log::info("no application opens " + url);
         return false;
     }
-    openedURLs_.push_back(url);
+    Recording::append(openedURLs_, url);
     return true;
 }
 

@@ -23,7 +23,8 @@ enum class ApplicationState { Inactive, Active, Background };
 //
 // Other applications do not exist here: a URL opened "from another
 // application" comes from openURLFromApplication(), and URLs this one opens
-// are recorded, with canOpenURL() answered by a rule tests set.
+// are recorded (while ui::Recording is on), with canOpenURL() answered by a
+// rule tests set.
 //
 // Main thread only.
 class Application {
@@ -49,7 +50,8 @@ public:
     // ---- URLs ------------------------------------------------------------------------
     // Another application opens `url` in this one; the delegate answers.
     bool openURLFromApplication(const std::string& url, const std::string& sourceApplication);
-    // This application opens `url` elsewhere: recorded when canOpenURL().
+    // This application opens `url` elsewhere when canOpenURL(); recorded
+    // while ui::Recording is on.
     bool openURL(const std::string& url);
     bool canOpenURL(const std::string& url) const;
     // Tests: which URLs can be opened (by default those of http and https).

@@ -1,11 +1,11 @@
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Recording.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -19,15 +19,6 @@ constexpr double kPlainTitleHeight = 22;
 constexpr double kGroupedHeaderTitleHeight = 38;
 constexpr double kGroupedFooterTitleHeight = 30;
 constexpr double kGroupedSpacing = 10;
-
-template <class T> void sortUnique(std::vector<T>& values) {
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-}
-
-template <class T> bool contains(const std::vector<T>& sorted, const T& value) {
-    return std::binary_search(sorted.begin(), sorted.end(), value);
-}
 
 } // namespace
 
@@ -135,48 +126,41 @@ void TableView::ensureLoaded() {
     }
 }
 
+// The data source and the delegate are asked section by section, in the
+// order they have always been asked; the geometry is worked out afterwards.
 void TableView::rebuildGeometry() {
-    const auto keep = weak_from_this().lock();
+    const auto protector = weak_from_this().lock();
     const auto source = dataSource();
     const auto d = tableDelegate();
     const long count = source ? std::max(0L, source->numberOfSectionsInTableView(*this)) : 0;
-    std::vector<Section> sections(static_cast<size_t>(count));
-    double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    std::vector<TableGeometry::Heights> heights(static_cast<size_t>(count));
+    std::vector<SectionContent> content(static_cast<size_t>(count));
     for (long s = 0; s < count; ++s) {
-        Section& section = sections[static_cast<size_t>(s)];
-        section.top = y;
+        TableGeometry::Heights& height = heights[static_cast<size_t>(s)];
+        SectionContent& section = content[static_cast<size_t>(s)];
         const long rows = std::max(0L, source->tableViewNumberOfRowsInSection(*this, s));
         section.headerTitle = source->tableViewTitleForHeaderInSection(*this, s);
         section.footerTitle = source->tableViewTitleForFooterInSection(*this, s);
 
-        section.headerHeight = d ? d->tableViewHeightForHeaderInSection(*this, s) : kAutomaticDimension;
-        if (section.headerHeight < 0) {
+        height.header = d ? d->tableViewHeightForHeaderInSection(*this, s) : kAutomaticDimension;
+        if (height.header < 0) {
             section.headerView = d ? d->tableViewViewForHeaderInSection(*this, s) : nullptr;
-            section.headerHeight =
-                automaticHeight(section.headerView != nullptr, sectionHeaderHeight_,
-                                section.headerTitle.has_value(), kGroupedHeaderTitleHeight);
+            height.header = automaticHeight(section.headerView != nullptr, sectionHeaderHeight_,
+                                            section.headerTitle.has_value(), kGroupedHeaderTitleHeight);
         }
-        y += section.headerHeight;
-        section.rowTops.reserve(static_cast<size_t>(rows));
-        section.rowHeights.reserve(static_cast<size_t>(rows));
+        height.rows.reserve(static_cast<size_t>(rows));
         for (long r = 0; r < rows; ++r) {
-            const double height = d ? d->tableViewHeightForRowAtIndexPath(*this, {s, r}) : rowHeight_;
-            section.rowTops.push_back(y);
-            section.rowHeights.push_back(std::max(height, 0.0));
-            y += std::max(height, 0.0);
+            height.rows.push_back(d ? d->tableViewHeightForRowAtIndexPath(*this, {s, r}) : rowHeight_);
         }
-        section.rowsBottom = y;
-        section.footerHeight = d ? d->tableViewHeightForFooterInSection(*this, s) : kAutomaticDimension;
-        if (section.footerHeight < 0) {
+        height.footer = d ? d->tableViewHeightForFooterInSection(*this, s) : kAutomaticDimension;
+        if (height.footer < 0) {
             section.footerView = d ? d->tableViewViewForFooterInSection(*this, s) : nullptr;
-            section.footerHeight =
-                automaticHeight(section.footerView != nullptr, sectionFooterHeight_,
-                                section.footerTitle.has_value(), kGroupedFooterTitleHeight);
+            height.footer = automaticHeight(section.footerView != nullptr, sectionFooterHeight_,
+                                            section.footerTitle.has_value(), kGroupedFooterTitleHeight);
         }
-        y += section.footerHeight;
-        section.bottom = y;
     }
-    sections_ = std::move(sections);
+    geometry_ = TableGeometry(tableHeaderView_ ? tableHeaderView_->frame().height() : 0, heights);
+    sectionContent_ = std::move(content);
     dropCellsWhere([this](const IndexPath& path) { return !isValid(path); });
     if (selected_ && !isValid(*selected_)) {
         selected_.reset();
@@ -198,8 +182,8 @@ double TableView::automaticHeight(bool hasView, double viewHeight, bool hasTitle
 }
 
 double TableView::sectionsBottom() const {
-    if (!sections_.empty()) {
-        return sections_.back().bottom;
+    if (geometry_.numberOfSections() > 0) {
+        return geometry_.bottom();
     }
     return tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
 }
@@ -208,14 +192,9 @@ double TableView::contentHeight() const {
     return sectionsBottom() + (tableFooterView_ ? tableFooterView_->frame().height() : 0);
 }
 
-bool TableView::isValid(const IndexPath& path) const {
-    return path.section >= 0 && path.section < static_cast<long>(sections_.size()) && path.row >= 0 &&
-           path.row < static_cast<long>(sections_[static_cast<size_t>(path.section)].rowTops.size());
-}
-
 void TableView::reloadData() {
-    const auto keep = weak_from_this().lock();
-    pending_ = Pending{};
+    const auto protector = weak_from_this().lock();
+    pending_ = TableUpdateBatch{};
     dropAllCells();
     dropSupplementaryViews();
     selected_.reset();
@@ -226,19 +205,16 @@ void TableView::reloadData() {
 
 long TableView::numberOfSections() {
     ensureLoaded();
-    return static_cast<long>(sections_.size());
+    return geometry_.numberOfSections();
 }
 
 long TableView::numberOfRowsInSection(long section) {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<long>(sections_.size())) {
-        return 0;
-    }
-    return static_cast<long>(sections_[static_cast<size_t>(section)].rowTops.size());
+    return geometry_.numberOfRows(section);
 }
 
 void TableView::record(TableViewUpdate update) {
-    updates_.push_back(std::move(update));
+    Recording::append(updates_, std::move(update));
 }
 
 // ---- updates ----------------------------------------------------------------------------------
@@ -304,62 +280,22 @@ void TableView::endUpdates() {
 }
 
 void TableView::applyPending() {
-    const auto keep = weak_from_this().lock();
-    Pending p = std::move(pending_);
-    pending_ = Pending{};
+    const auto protector = weak_from_this().lock();
+    TableUpdateBatch batch = std::move(pending_);
+    pending_ = TableUpdateBatch{};
     if (!loaded_) {
         return;
     }
-    sortUnique(p.deleteRows);
-    sortUnique(p.insertRows);
-    sortUnique(p.reloadRows);
-    sortUnique(p.deleteSections);
-    sortUnique(p.insertSections);
-    sortUnique(p.reloadSections);
-
-    auto mapSection = [&](long old) -> std::optional<long> {
-        if (contains(p.deleteSections, old)) {
-            return std::nullopt;
-        }
-        long s =
-            old - static_cast<long>(std::lower_bound(p.deleteSections.begin(), p.deleteSections.end(), old) -
-                                    p.deleteSections.begin());
-        for (long inserted : p.insertSections) {
-            if (inserted <= s) {
-                ++s;
-            }
-        }
-        return s;
-    };
-    auto mapRow = [&](const IndexPath& old) -> std::optional<IndexPath> {
-        if (contains(p.reloadSections, old.section) || contains(p.deleteRows, old) ||
-            contains(p.reloadRows, old)) {
-            return std::nullopt;
-        }
-        const auto section = mapSection(old.section);
-        if (!section) {
-            return std::nullopt;
-        }
-        long row = old.row - static_cast<long>(std::count_if(
-                                 p.deleteRows.begin(), p.deleteRows.end(), [&](const IndexPath& d) {
-                                     return d.section == old.section && d.row < old.row;
-                                 }));
-        for (const IndexPath& inserted : p.insertRows) {
-            if (inserted.section == *section && inserted.row <= row) {
-                ++row;
-            }
-        }
-        return IndexPath{*section, row};
-    };
+    batch.normalize();
 
     std::vector<long> oldCounts;
-    for (const Section& section : sections_) {
-        oldCounts.push_back(static_cast<long>(section.rowTops.size()));
+    for (long s = 0; s < geometry_.numberOfSections(); ++s) {
+        oldCounts.push_back(geometry_.numberOfRows(s));
     }
     std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
     const auto shown = cells_;
     for (const auto& [path, cell] : shown) {
-        if (auto target = mapRow(path)) {
+        if (auto target = batch.newPath(path)) {
             moved[*target] = cell;
         } else {
             dropCell(path, true);
@@ -367,28 +303,16 @@ void TableView::applyPending() {
     }
     cells_ = std::move(moved);
     if (selected_) {
-        selected_ = mapRow(*selected_);
+        selected_ = batch.newPath(*selected_);
     }
     dropSupplementaryViews();
     rebuildGeometry();
 
-    bool consistent = static_cast<long>(sections_.size()) == static_cast<long>(oldCounts.size()) -
-                                                                 static_cast<long>(p.deleteSections.size()) +
-                                                                 static_cast<long>(p.insertSections.size());
-    for (long old = 0; consistent && old < static_cast<long>(oldCounts.size()); ++old) {
-        const auto now = mapSection(old);
-        if (!now || contains(p.reloadSections, old)) {
-            continue;
-        }
-        const long deleted = std::count_if(p.deleteRows.begin(), p.deleteRows.end(),
-                                           [&](const IndexPath& d) { return d.section == old; });
-        const long inserted = std::count_if(p.insertRows.begin(), p.insertRows.end(),
-                                            [&](const IndexPath& i) { return i.section == *now; });
-        consistent = *now < static_cast<long>(sections_.size()) &&
-                     static_cast<long>(sections_[static_cast<size_t>(*now)].rowTops.size()) ==
-                         oldCounts[static_cast<size_t>(old)] - deleted + inserted;
+    std::vector<long> newCounts;
+    for (long s = 0; s < geometry_.numberOfSections(); ++s) {
+        newCounts.push_back(geometry_.numberOfRows(s));
     }
-    if (!consistent) {
+    if (!batch.countsAgree(oldCounts, newCounts)) {
         fnd::Log::warning("table view: the data source's counts do not match the rows inserted and deleted; "
                           "reloading all rows");
         reloadData();
@@ -400,26 +324,13 @@ void TableView::applyPending() {
 void TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
     ensureLoaded();
     record({TableViewUpdate::Kind::MoveRow, {from, to}, {}, TableViewRowAnimation::None, false});
-    auto map = [&](const IndexPath& path) {
-        if (path == from) {
-            return to;
-        }
-        IndexPath moved = path;
-        if (moved.section == from.section && moved.row > from.row) {
-            --moved.row;
-        }
-        if (moved.section == to.section && moved.row >= to.row) {
-            ++moved.row;
-        }
-        return moved;
-    };
     std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
     for (const auto& [path, cell] : cells_) {
-        moved[map(path)] = cell;
+        moved[TableUpdateBatch::pathAfterMove(path, from, to)] = cell;
     }
     cells_ = std::move(moved);
     if (selected_) {
-        selected_ = map(*selected_);
+        selected_ = TableUpdateBatch::pathAfterMove(*selected_, from, to);
     }
     rebuildGeometry();
 }
@@ -595,26 +506,7 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) 
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(gfx::Point point) {
     ensureLoaded();
-    return pathAt(point);
-}
-
-std::optional<IndexPath> TableView::pathAt(gfx::Point point) const {
-    if (point.x < 0 || point.x >= bounds().width()) {
-        return std::nullopt;
-    }
-    for (size_t s = 0; s < sections_.size(); ++s) {
-        const Section& section = sections_[s];
-        if (point.y < section.top + section.headerHeight || point.y >= section.rowsBottom) {
-            continue;
-        }
-        auto after = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), point.y);
-        if (after == section.rowTops.begin()) {
-            return std::nullopt;
-        }
-        const long row = static_cast<long>(after - section.rowTops.begin()) - 1;
-        return IndexPath{static_cast<long>(s), row};
-    }
-    return std::nullopt;
+    return geometry_.pathAt(point, bounds().width());
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(long section) {
@@ -633,39 +525,22 @@ std::shared_ptr<View> TableView::footerViewForSection(long section) {
 
 gfx::Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath) {
     ensureLoaded();
-    if (!isValid(indexPath)) {
-        return {};
-    }
-    const Section& section = sections_[static_cast<size_t>(indexPath.section)];
-    const auto row = static_cast<size_t>(indexPath.row);
-    return {0, section.rowTops[row], bounds().width(), section.rowHeights[row]};
+    return geometry_.rectForRow(indexPath, bounds().width());
 }
 
 gfx::Rect TableView::rectForSection(long section) {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<long>(sections_.size())) {
-        return {};
-    }
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top, bounds().width(), s.bottom - s.top};
+    return geometry_.rectForSection(section, bounds().width());
 }
 
 gfx::Rect TableView::rectForHeaderInSection(long section) {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<long>(sections_.size())) {
-        return {};
-    }
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top, bounds().width(), s.headerHeight};
+    return geometry_.rectForHeader(section, bounds().width());
 }
 
 gfx::Rect TableView::rectForFooterInSection(long section) {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<long>(sections_.size())) {
-        return {};
-    }
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.rowsBottom, bounds().width(), s.footerHeight};
+    return geometry_.rectForFooter(section, bounds().width());
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position,
@@ -711,7 +586,7 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScro
 // ---- layout ---------------------------------------------------------------------------------------
 
 void TableView::layoutSubviews() {
-    const auto keep = weak_from_this().lock();
+    const auto protector = weak_from_this().lock();
     ensureLoaded();
     const gfx::Rect visible = bounds();
     setContentSize({visible.width(), contentHeight()});
@@ -730,24 +605,7 @@ void TableView::layoutSubviews() {
 }
 
 void TableView::layoutCells(const gfx::Rect& visible) {
-    std::vector<IndexPath> wanted;
-    for (size_t s = 0; s < sections_.size(); ++s) {
-        const Section& section = sections_[s];
-        if (section.rowsBottom < visible.minY() || section.top > visible.maxY()) {
-            continue;
-        }
-        auto first = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), visible.minY());
-        size_t row =
-            first == section.rowTops.begin() ? 0 : static_cast<size_t>(first - section.rowTops.begin()) - 1;
-        for (; row < section.rowTops.size() && section.rowTops[row] < visible.maxY(); ++row) {
-            const double top = section.rowTops[row];
-            const double height = section.rowHeights[row];
-            const bool onScreen = height > 0 ? top + height > visible.minY() : top >= visible.minY();
-            if (onScreen) {
-                wanted.push_back({static_cast<long>(s), static_cast<long>(row)});
-            }
-        }
-    }
+    const std::vector<IndexPath> wanted = geometry_.rowsBetween(visible.minY(), visible.maxY());
     dropCellsWhere(
         [&](const IndexPath& path) { return !std::binary_search(wanted.begin(), wanted.end(), path); });
     for (const IndexPath& path : wanted) {
@@ -786,7 +644,6 @@ void TableView::layoutSupplementaryViews(const gfx::Rect& visible) {
     const bool plain = style_ == TableViewStyle::Plain;
     const double width = visible.width();
     auto place = [&](std::map<long, std::shared_ptr<View>>& shown, long s, gfx::Rect rect, bool header) {
-        const Section& section = sections_[static_cast<size_t>(s)];
         const bool onScreen = rect.height() > 0 && rect.intersects(visible);
         auto found = shown.find(s);
         if (!onScreen) {
@@ -798,6 +655,11 @@ void TableView::layoutSupplementaryViews(const gfx::Rect& visible) {
         }
         std::shared_ptr<View> view = found != shown.end() ? found->second : nullptr;
         if (!view) {
+            if (s >= static_cast<long>(sectionContent_.size())) {
+                return;
+            }
+            // A copy: the delegate asked below may reload the table.
+            const SectionContent section = sectionContent_[static_cast<size_t>(s)];
             view = header ? section.headerView : section.footerView;
             if (!view && d) {
                 view = header ? d->tableViewViewForHeaderInSection(*this, s)
@@ -816,16 +678,16 @@ void TableView::layoutSupplementaryViews(const gfx::Rect& visible) {
         view->setFrame(rect);
         bringSubviewToFront(view);
     };
-    for (long s = 0; s < static_cast<long>(sections_.size()); ++s) {
-        const Section& section = sections_[static_cast<size_t>(s)];
-        gfx::Rect header(0, section.top, width, section.headerHeight);
+    for (long s = 0; s < geometry_.numberOfSections(); ++s) {
+        // Rectangles first: placing the header may reload the table.
+        gfx::Rect header = geometry_.rectForHeader(s, width);
+        const gfx::Rect footer = geometry_.rectForFooter(s, width);
         if (plain) {
             const double pinned = visible.minY() + contentInset().top;
-            header.origin.y =
-                std::max(section.top, std::min(pinned, section.rowsBottom - section.headerHeight));
+            header.origin.y = std::max(header.minY(), std::min(pinned, footer.minY() - header.height()));
         }
         place(shownHeaders_, s, header, true);
-        place(shownFooters_, s, gfx::Rect(0, section.rowsBottom, width, section.footerHeight), false);
+        place(shownFooters_, s, footer, false);
     }
 }
 
@@ -870,7 +732,7 @@ void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated
 }
 
 void TableView::selectRowByUser(const IndexPath& indexPath) {
-    const auto keep = weak_from_this().lock();
+    const auto protector = weak_from_this().lock();
     ensureLoaded();
     if (!isValid(indexPath) || !allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) {
         return;
@@ -921,9 +783,9 @@ void TableView::setEditing(bool editing, bool animated) {
 }
 
 void TableView::moveRowByUser(const IndexPath& from, const IndexPath& to) {
-    const auto keep = weak_from_this().lock();
+    const auto protector = weak_from_this().lock();
     ensureLoaded();
-    if (!isValid(from) || to.section < 0 || to.section >= static_cast<long>(sections_.size())) {
+    if (!isValid(from) || !geometry_.containsSection(to.section)) {
         return;
     }
     const auto source = dataSource();
@@ -942,7 +804,7 @@ void TableView::moveRowByUser(const IndexPath& from, const IndexPath& to) {
 }
 
 void TableView::commitEditingForCell(TableViewCell& cell, TableViewCellEditingStyle style) {
-    const auto keep = weak_from_this().lock();
+    const auto protector = weak_from_this().lock();
     const auto path = indexPathForCell(cell);
     const auto source = dataSource();
     if (path && source) {
@@ -951,7 +813,7 @@ void TableView::commitEditingForCell(TableViewCell& cell, TableViewCellEditingSt
 }
 
 void TableView::accessoryButtonTappedForCell(TableViewCell& cell) {
-    const auto keep = weak_from_this().lock();
+    const auto protector = weak_from_this().lock();
     const auto path = indexPathForCell(cell);
     if (auto d = tableDelegate(); d && path) {
         d->tableViewAccessoryButtonTappedForRowWithIndexPath(*this, *path);
@@ -962,7 +824,7 @@ void TableView::accessoryButtonTappedForCell(TableViewCell& cell) {
 
 void TableView::touchesBegan(const Touch& touch) {
     ScrollView::touchesBegan(touch);
-    touchedRow_ = pathAt(touch.locationInView(this));
+    touchedRow_ = geometry_.pathAt(touch.locationInView(this), bounds().width());
     if (!touchedRow_ || !allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) {
         touchedRow_.reset();
         return;
@@ -990,7 +852,7 @@ void TableView::touchesMoved(const Touch& touch) {
 }
 
 void TableView::touchesEnded(const Touch& touch) {
-    const auto keep = weak_from_this().lock();
+    const auto protector = weak_from_this().lock();
     const bool dragged = touchBecameDrag();
     ScrollView::touchesEnded(touch);
     const auto row = touchedRow_;

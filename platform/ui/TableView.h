@@ -9,6 +9,8 @@
 
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableGeometry.h"
+#include "platform/ui/TableUpdateBatch.h"
 #include "platform/ui/TableViewTypes.h"
 
 namespace ui {
@@ -106,7 +108,7 @@ public:
     // insertions by the new); heights are asked again at the end.
     void beginUpdates();
     void endUpdates();
-    // What the table was asked to do, oldest first.
+    // What the table was asked to do, oldest first, while ui::Recording is on.
     const std::vector<TableViewUpdate>& updates() const { return updates_; }
     void clearUpdates() { updates_.clear(); }
 
@@ -168,28 +170,15 @@ public:
     static constexpr double kAutomaticDimension = -1;
 
 private:
-    struct Section {
-        double top = 0;
-        double headerHeight = 0;
-        double footerHeight = 0;
-        std::vector<double> rowTops;
-        std::vector<double> rowHeights;
-        double rowsBottom = 0;
-        double bottom = 0;
+    // What a section shows besides its rows, as the data source and the
+    // delegate gave it at the last load.
+    struct SectionContent {
         std::optional<std::string> headerTitle;
         std::optional<std::string> footerTitle;
         // Views the delegate gave while the heights were worked out, kept
         // for display until the next load.
         std::shared_ptr<View> headerView;
         std::shared_ptr<View> footerView;
-    };
-    struct Pending {
-        std::vector<IndexPath> deleteRows;
-        std::vector<IndexPath> insertRows;
-        std::vector<IndexPath> reloadRows;
-        std::vector<long> deleteSections;
-        std::vector<long> insertSections;
-        std::vector<long> reloadSections;
     };
 
     void ensureLoaded();
@@ -220,8 +209,7 @@ private:
     void applyUnlessBatched();
     void applyPending();
     void record(TableViewUpdate update);
-    bool isValid(const IndexPath& path) const;
-    std::optional<IndexPath> pathAt(gfx::Point contentPoint) const;
+    bool isValid(const IndexPath& path) const { return geometry_.contains(path); }
     void unhighlightTouchedRow();
 
     TableViewStyle style_;
@@ -240,7 +228,8 @@ private:
     bool editing_ = false;
 
     bool loaded_ = false;
-    std::vector<Section> sections_;
+    TableGeometry geometry_;
+    std::vector<SectionContent> sectionContent_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> cells_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
     std::map<std::string, std::function<std::shared_ptr<TableViewCell>()>> factories_;
@@ -249,7 +238,7 @@ private:
     std::optional<IndexPath> selected_;
     std::vector<TableViewUpdate> updates_;
     int updateDepth_ = 0;
-    Pending pending_;
+    TableUpdateBatch pending_;
     std::optional<IndexPath> touchedRow_;
 };
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <iterator>
 #include <map>
@@ -155,7 +156,7 @@ struct Server::State {
     std::map<std::string, std::shared_ptr<const Handler>> routes;
     std::map<std::string, Fault> faults;
     std::vector<std::shared_ptr<Service>> services;
-    std::vector<Request> requests;
+    std::deque<Request> requests;
 
     void configureHttp();
     void handle(const httplib::Request& in, httplib::Response& out);
@@ -271,6 +272,12 @@ void Server::State::dropConnection(const httplib::Request& in) {
 
 void Server::State::record(const Request& request) {
     std::scoped_lock lock(mutex);
+    if (options.recordedRequestLimit == 0) {
+        return;
+    }
+    if (requests.size() >= options.recordedRequestLimit) {
+        requests.pop_front();
+    }
     requests.push_back(request);
 }
 
@@ -412,7 +419,7 @@ void Server::clearFaults() {
 
 std::vector<Request> Server::recordedRequests() const {
     std::scoped_lock lock(state_->mutex);
-    return state_->requests;
+    return {state_->requests.begin(), state_->requests.end()};
 }
 
 std::vector<Request> Server::recordedRequests(std::string_view path) const {

@@ -34,7 +34,11 @@ public:
         std::size_t workers = kMinimumWorkers;
         // Writes a console line for every request (secrets redacted).
         bool logRequests = false;
+        // How many requests recordedRequests() keeps, the newest; 0 keeps
+        // none (a server that runs for long and is never asked).
+        std::size_t recordedRequestLimit = kDefaultRecordedRequestLimit;
     };
+    static constexpr std::size_t kDefaultRecordedRequestLimit = 10000;
     static constexpr std::size_t kMinimumWorkers = 16;
 
     Server();
@@ -86,6 +90,7 @@ public:
     void clearFault(std::string_view path);
     void clearFaults();
 
+    // The newest requests, oldest first (see Options::recordedRequestLimit).
     std::vector<Request> recordedRequests() const;
     std::vector<Request> recordedRequests(std::string_view path) const;
     std::size_t requestCount(std::string_view path) const;

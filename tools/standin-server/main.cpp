@@ -53,6 +53,8 @@ std::optional<int> parseNumber(std::string_view text) {
 std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
     CommandLine line;
     line.server.port = kDefaultPort;
+    // Nobody reads the record of a server run from the command line.
+    line.server.recordedRequestLimit = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         if (option == "--log-requests") {

@@ -18,6 +18,7 @@
 #include "Classes/server/KRSpot.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
@@ -214,7 +215,7 @@ TEST_F(KRAPIGraphRequestTest, SpotTypeWindowAndUnitChooseTheKeys) {
         if (c.unitSetting) {
             KRAPI::sharedKRAPI()->saveSettingsValue(*c.unitSetting, "units_wind_speed");
         } else {
-            KRAPI::sharedKRAPI()->removeSettingsKey("units_wind_speed");
+            KRAPI::userDefaults()->removeObjectForKey("units_wind_speed");
         }
         auto spot = spotWith(c.row);
         spot->setLoadExtendedGraph(c.extended);

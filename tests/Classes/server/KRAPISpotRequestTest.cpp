@@ -21,6 +21,7 @@
 #include "Classes/server/KRSearchResult.h"
 #include "Classes/server/KRSpot.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/app/ReportRecorder.h"
@@ -163,6 +164,8 @@ TEST_F(KRAPISpotRequestTest, EachMethodSendsItsParameters) {
         std::function<void()> start;
         const char* method;
         SpotQuery expected;
+        // Installed for this case only; none: the defaults.
+        std::shared_ptr<KRApplicationServices> services = nullptr;
     };
     const std::vector<Case> cases = {
         {"box", [&] { KRAPISpotGetSpotSetByZoomLevelRequest::requestWithZoomLevel(10.3f, region, recorder); },
@@ -197,16 +200,15 @@ TEST_F(KRAPISpotRequestTest, EachMethodSendsItsParameters) {
         {"profile last viewed, at the last position",
          [&] {
              KRAPI::sharedKRAPI()->saveSettingsValue(12, "lastProfileViewed");
-             KRApplicationServices::setCurrent(std::make_shared<SpotTestLocation>());
              KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(nullptr, true, recorder);
          },
          "getSpotSetByProfile",
          withSpotKeys({{"profile_id", "12"}, {"lat", "47.5"}, {"lon", "8.25"}, {"spot_types", "1,100,101"}},
-                      "100")},
+                      "100"),
+         std::make_shared<SpotTestLocation>()},
         {"profile without position or last viewed",
          [&] {
              KRAPI::sharedKRAPI()->saveSettingsValue(0, "lastProfileViewed");
-             KRApplicationServices::setCurrent(nullptr);
              KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(nullptr, true, recorder);
          },
          "getSpotSetByProfile", withSpotKeys({{"spot_types", "1,100,101"}}, "100")},
@@ -226,6 +228,9 @@ TEST_F(KRAPISpotRequestTest, EachMethodSendsItsParameters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The request reads the services on its worker, so they stay until it has finished.
+        KRApplicationServices::setCurrent(c.services);
+        fnd::ScopeGuard restoreServices([] { KRApplicationServices::setCurrent(nullptr); });
         const int before = recorder->calls();
         c.start();
         finish(before);

@@ -10,6 +10,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/TimeZone.h"
 #include "support/app/ReportRecorder.h"
 
@@ -126,19 +127,24 @@ TEST(KRObservationTest, MonthFollowsTheDeviceLocaleButTheMarkerStaysLowerCase) {
         EXPECT_EQ(observationOfRow({{"timestamp", "2014-03-05 14:07:00"}}, locale)->timestampString(), text)
             << locale;
     }
-    fnd::Locale::setCurrentForTests("de_DE");
-    const auto withoutParser = KRObservation::initWithObservationData(
-        KRDataRow(fnd::Value{{"timestamp", "2014-03-05 14:07:00-08"}}), std::nullopt, std::nullopt, nullptr);
-    fnd::Locale::setCurrentForTests("");
+    const auto withoutParser = [] {
+        fnd::Locale::setCurrentForTests("de_DE");
+        fnd::ScopeGuard unpin([] { fnd::Locale::setCurrentForTests(""); });
+        return KRObservation::initWithObservationData(
+            KRDataRow(fnd::Value{{"timestamp", "2014-03-05 14:07:00-08"}}), std::nullopt, std::nullopt,
+            nullptr);
+    }();
     EXPECT_EQ(withoutParser->timestampString(), "5 März 2:07pm");
     EXPECT_EQ(withoutParser->timestamp(), std::nullopt);
 }
 
 TEST(KRObservationTest, WallClockTimesShowAsSentWhateverTheDevicesZone) {
-    fnd::TimeZone::setDeviceForTests(fnd::TimeZone::named("America/Los_Angeles"));
-    // The clocks there jumped from 2:00 to 3:00 that morning.
-    const auto observation = observationOfRow({{"timestamp", "2014-03-09 02:30:00"}});
-    fnd::TimeZone::setDeviceForTests(std::nullopt);
+    const auto observation = [] {
+        fnd::TimeZone::setDeviceForTests(fnd::TimeZone::named("America/Los_Angeles"));
+        fnd::ScopeGuard unpin([] { fnd::TimeZone::setDeviceForTests(std::nullopt); });
+        // The clocks there jumped from 2:00 to 3:00 that morning.
+        return observationOfRow({{"timestamp", "2014-03-09 02:30:00"}});
+    }();
     EXPECT_EQ(observation->timestampString(), "9 Mar 2:30am");
 }
 

@@ -8,6 +8,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "support/TemporaryResources.h"
 #include "support/app/ReportRecorder.h"
 
@@ -103,9 +104,11 @@ TEST(KRProfileTest, LocalProfileIsTheGuestsLocalisedFavourites) {
     velmora::test::TemporaryResources resources;
     resources.write("strings/en.json", R"({"Favorites": "Favorites"})");
     resources.write("strings/de.json", R"({"Favorites": "Favoriten"})");
-    fnd::LocalizedStrings::setLanguage("de");
-    const auto local = KRProfile::initLocalProfile();
-    fnd::LocalizedStrings::setLanguage("");
+    const auto local = [] {
+        fnd::LocalizedStrings::setLanguage("de");
+        fnd::ScopeGuard unpin([] { fnd::LocalizedStrings::setLanguage(""); });
+        return KRProfile::initLocalProfile();
+    }();
 
     EXPECT_EQ(local->profileID(), KRProfile::kLocalProfileID);
     EXPECT_EQ(local->name(), "Favoriten");

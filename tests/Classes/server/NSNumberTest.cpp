@@ -5,6 +5,7 @@
 
 #include "Classes/server/NSNumber.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "support/TemporaryResources.h"
 
 namespace {
@@ -39,10 +40,10 @@ TEST(NSNumberTest, CompassTextsAreLocalised) {
     resources.write("strings/en.json", R"({"E": "E"})");
     resources.write("strings/de.json", R"({"E": "O", "SSE": "SSO"})");
     fnd::LocalizedStrings::setLanguage("de");
+    fnd::ScopeGuard unpin([] { fnd::LocalizedStrings::setLanguage(""); });
     EXPECT_EQ(NSNumber::directionString(90), "O");
     EXPECT_EQ(NSNumber::directionString(160), "SSO");
     EXPECT_EQ(NSNumber::directionString(0), "N") << "the text itself when no translation exists";
-    fnd::LocalizedStrings::setLanguage("");
 }
 
 } // namespace

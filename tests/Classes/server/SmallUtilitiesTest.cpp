@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/net/HttpRequest.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
@@ -73,6 +74,7 @@ TEST(UtilsTest, ScreenBoundsFollowTheOrientation) {
         {"8.0", fnd::InterfaceOrientation::LandscapeLeft, 480, 320},
         {"8.0", fnd::InterfaceOrientation::PortraitUpsideDown, 320, 480},
     };
+    fnd::ScopeGuard resetDevice([] { fnd::Device::resetForTests(); });
     for (const auto& c : cases) {
         fnd::Device::setScreenSize(fnd::ScreenSize{320, 480});
         fnd::Device::setSystemVersion(c.version);
@@ -81,16 +83,15 @@ TEST(UtilsTest, ScreenBoundsFollowTheOrientation) {
         EXPECT_EQ(bounds.size.width, c.width) << c.version;
         EXPECT_EQ(bounds.size.height, c.height) << c.version;
     }
-    fnd::Device::resetForTests();
 }
 
 TEST(UIDeviceTest, ScaleOfTheMainScreen) {
+    fnd::ScopeGuard resetDevice([] { fnd::Device::resetForTests(); });
     fnd::Device::setScale(2);
     EXPECT_TRUE(UIDevice::screenIs2xResolution());
     fnd::Device::setScale(3);
     EXPECT_EQ(UIDevice::mainScreenScale(), 3);
     EXPECT_FALSE(UIDevice::screenIs2xResolution());
-    fnd::Device::resetForTests();
 }
 
 class DataDownloaderTest : public velmora::test::StandinServerTest {};

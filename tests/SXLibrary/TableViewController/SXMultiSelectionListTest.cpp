@@ -20,6 +20,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/LogCapture.h"
 
 namespace sx_list_test {
 
@@ -363,11 +364,9 @@ TEST_F(SXMultiSelectionListTest, ARotationGivesTheTableTheFullWidth) {
     auto list = loadedList({"a"});
     list->viewWillAppear(false);
     EXPECT_EQ(list->tableView()->frame().width(), 864);
-    fnd::Log::captureForTests(true);
-    fnd::Log::clearCaptured();
+    velmora::test::LogCapture logCapture;
     list->didRotateFromInterfaceOrientation(fnd::InterfaceOrientation::Portrait);
-    const auto lines = fnd::Log::capturedLines();
-    fnd::Log::captureForTests(false);
+    const auto lines = logCapture.lines();
     EXPECT_EQ(list->tableView()->frame(), gfx::Rect(0, 0, 1024, 668));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ui rotated - multiselect"), lines.end());
 }

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "support/LogCapture.h"
 #include "support/TemporaryResources.h"
 
 namespace {
@@ -33,8 +34,7 @@ TEST(BundleTest, ReadsInfoOfTheChosenResourcesFolder) {
 }
 
 TEST(BundleTest, MissingOrCorruptInfoReadsAsEmptyTexts) {
-    fnd::Log::captureForTests(true);
-    fnd::Log::clearCaptured();
+    velmora::test::LogCapture logCapture;
     {
         velmora::test::TemporaryResources missing;
         EXPECT_EQ(fnd::Bundle::displayName(), "");
@@ -46,8 +46,7 @@ TEST(BundleTest, MissingOrCorruptInfoReadsAsEmptyTexts) {
         EXPECT_EQ(fnd::Bundle::displayName(), "");
         EXPECT_EQ(fnd::Bundle::revision(), "");
     }
-    const auto lines = fnd::Log::capturedLines();
-    fnd::Log::captureForTests(false);
+    const auto lines = logCapture.lines();
     // One report per folder, not one per read.
     EXPECT_EQ(lines.size(), 2u);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/TimeZone.h"
 
 namespace {
@@ -127,9 +128,11 @@ TEST(DateFormatterTest, ChangingZoneOrLocaleTakesEffect) {
 }
 
 TEST(DateFormatterTest, DefaultsToTheDeviceZone) {
-    TimeZone::setDeviceForTests(losAngeles());
-    const DateFormatter formatter("HH:mm");
-    TimeZone::setDeviceForTests(std::nullopt);
+    const DateFormatter formatter = [] {
+        TimeZone::setDeviceForTests(losAngeles());
+        fnd::ScopeGuard unpin([] { TimeZone::setDeviceForTests(std::nullopt); });
+        return DateFormatter("HH:mm");
+    }();
     EXPECT_EQ(formatter.timeZone(), losAngeles());
     EXPECT_EQ(formatter.format(kWinterAfternoon), "14:07");
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,29 @@ TEST_F(DeviceTest, SystemVersionDefaultsToSevenAndIsReadAsANumber) {
     EXPECT_EQ(Device::systemMajorVersion(), 10);
     Device::setSystemVersion("garbage");
     EXPECT_EQ(Device::systemMajorVersion(), 0);
+}
+
+TEST_F(DeviceTest, BatteryLevelIsUnknownUntilSetAndStaysWithinZeroToOne) {
+    EXPECT_EQ(Device::batteryLevel(), -1.0f);
+    Device::setBatteryLevel(0.35f);
+    EXPECT_EQ(Device::batteryLevel(), 0.35f);
+    for (float refused : {1.5f, -0.5f, std::numeric_limits<float>::quiet_NaN()}) {
+        Device::setBatteryLevel(refused);
+        EXPECT_EQ(Device::batteryLevel(), 0.35f) << refused;
+    }
+    Device::setBatteryLevel(-1.0f);
+    EXPECT_EQ(Device::batteryLevel(), -1.0f);
+}
+
+TEST_F(DeviceTest, SystemInformationNamesTheMachineUnlessSet) {
+    EXPECT_FALSE(Device::systemInformation("hw.machine").empty());
+    EXPECT_FALSE(Device::systemInformation("hw.model").empty());
+    EXPECT_EQ(Device::systemInformation("kern.unknown"), "");
+
+    Device::setSystemInformation("hw.machine", "Phone7,2");
+    EXPECT_EQ(Device::systemInformation("hw.machine"), "Phone7,2");
+    Device::setSystemInformation("hw.machine", std::nullopt);
+    EXPECT_NE(Device::systemInformation("hw.machine"), "Phone7,2");
 }
 
 TEST_F(DeviceTest, HardwareAddressIsSixUpperCaseHexBytes) {

@@ -15,6 +15,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -98,16 +99,14 @@ TEST(DispatchQueueTest, GlobalQueueRunsTasksSideBySideOffTheMainThread) {
 }
 
 TEST(DispatchQueueTest, ThrowingTaskIsReportedAndTheQueueCarriesOn) {
-    fnd::Log::captureForTests(true);
-    fnd::Log::clearCaptured();
+    velmora::test::LogCapture logCapture;
     auto queue = DispatchQueue::makeSerial("throwing");
     std::atomic<bool> laterRan{false};
     queue->async([] { throw std::runtime_error("task failed"); });
     queue->async([&] { laterRan = true; });
 
     ASSERT_TRUE(pumpUntil([&] { return laterRan.load(); }));
-    const auto lines = fnd::Log::capturedLines();
-    fnd::Log::captureForTests(false);
+    const auto lines = logCapture.lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("task failed") != std::string::npos;
     }));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/ScopeGuard.h"
 
 namespace {
 
@@ -70,9 +71,11 @@ TEST(LocaleTest, CurrentTakesLcAllThenLcMessagesThenLang) {
         ScopedEnvironment allSet("LC_ALL", "it_IT");
         EXPECT_EQ(Locale::current().identifier(), "it_IT");
     }
-    Locale::setCurrentForTests("en_GB");
-    EXPECT_EQ(Locale::current().identifier(), "en_GB");
-    Locale::setCurrentForTests("");
+    {
+        Locale::setCurrentForTests("en_GB");
+        fnd::ScopeGuard unpin([] { Locale::setCurrentForTests(""); });
+        EXPECT_EQ(Locale::current().identifier(), "en_GB");
+    }
     EXPECT_EQ(Locale::current().identifier(), "de_CH");
 }
 

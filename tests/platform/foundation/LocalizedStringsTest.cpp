@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "support/TemporaryResources.h"
 
 using fnd::LocalizedStrings;
@@ -12,6 +13,7 @@ TEST(LocalizedStringsTest, FallsBackToEnglishThenToTheKey) {
     resources.write("strings/en.json", R"({"Favorites": "Favorites", "APP_REVIEW_REVIEW": "Rate",
         "Only English": "Only English", "Not a text": 3})");
     resources.write("strings/de.json", R"({"Favorites": "Favoriten", "APP_REVIEW_REVIEW": "Bewerten"})");
+    fnd::ScopeGuard unpin([] { LocalizedStrings::setLanguage(""); });
 
     LocalizedStrings::setLanguage("de");
     EXPECT_EQ(LocalizedStrings::localizedString("Favorites"), "Favoriten");
@@ -25,15 +27,14 @@ TEST(LocalizedStringsTest, FallsBackToEnglishThenToTheKey) {
 
     LocalizedStrings::setLanguage("en");
     EXPECT_EQ(LocalizedStrings::localizedString("APP_REVIEW_REVIEW"), "Rate");
-    LocalizedStrings::setLanguage("");
 }
 
 TEST(LocalizedStringsTest, CorruptTableReadsAsKeys) {
     velmora::test::TemporaryResources resources;
     resources.write("strings/en.json", "{\"OK\": ");
     LocalizedStrings::setLanguage("en");
+    fnd::ScopeGuard unpin([] { LocalizedStrings::setLanguage(""); });
     EXPECT_EQ(LocalizedStrings::localizedString("OK"), "OK");
-    LocalizedStrings::setLanguage("");
 }
 
 TEST(LocalizedStringsTest, LanguageComesFromTheEnvironment) {

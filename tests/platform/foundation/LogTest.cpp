@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -42,19 +44,16 @@ TEST(LogTest, RedactsRegisteredKeysAndValuesInEveryForm) {
 }
 
 TEST(LogTest, CapturedLinesAreRedactedAndFilteredByLevel) {
-    fnd::Log::captureForTests(true);
-    fnd::Log::clearCaptured();
+    velmora::test::LogCapture logCapture;
     const auto previousLevel = fnd::Log::minimumLevel();
     fnd::Log::setMinimumLevel(fnd::LogLevel::Info);
+    fnd::ScopeGuard restoreLevel([previousLevel] { fnd::Log::setMinimumLevel(previousLevel); });
 
     fnd::Log::debug("dropped");
     fnd::Log::info("url ?tl_token=abc");
     fnd::Log::error("failed");
 
-    EXPECT_EQ(fnd::Log::capturedLines(), (std::vector<std::string>{"url ?tl_token=(redacted)", "failed"}));
-    fnd::Log::setMinimumLevel(previousLevel);
-    fnd::Log::captureForTests(false);
-    fnd::Log::clearCaptured();
+    EXPECT_EQ(logCapture.lines(), (std::vector<std::string>{"url ?tl_token=(redacted)", "failed"}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -161,8 +162,7 @@ TEST_F(MainLoopTest, RunPendingLeavesWorkPostedByItsTasksForTheNextRound) {
 }
 
 TEST_F(MainLoopTest, ThrowingTaskIsReportedAndTheLoopCarriesOn) {
-    fnd::Log::captureForTests(true);
-    fnd::Log::clearCaptured();
+    velmora::test::LogCapture logCapture;
     bool laterRan = false;
     loop().post([] { throw std::runtime_error("boom"); });
     loop().post([&] { laterRan = true; });
@@ -172,8 +172,7 @@ TEST_F(MainLoopTest, ThrowingTaskIsReportedAndTheLoopCarriesOn) {
     EXPECT_TRUE(laterRan);
     EXPECT_TRUE(timer->isValid());
 
-    const auto lines = fnd::Log::capturedLines();
-    fnd::Log::captureForTests(false);
+    const auto lines = logCapture.lines();
     auto mentions = [&](const std::string& text) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& line) { return line.find(text) != std::string::npos; });

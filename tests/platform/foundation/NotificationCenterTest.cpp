@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "support/LogCapture.h"
 
 using fnd::Notification;
 using fnd::NotificationCenter;
@@ -130,11 +131,9 @@ TEST_F(NotificationCenterTest, ThrowingObserverDoesNotStopDelivery) {
     int a = 0, b = 0;
     center.addObserver(&a, "Event", [](const Notification&) { throw std::runtime_error("observer broke"); });
     center.addObserver(&b, "Event", recorder("b"));
-    fnd::Log::captureForTests(true);
-    fnd::Log::clearCaptured();
+    velmora::test::LogCapture logCapture;
     EXPECT_NO_THROW(center.post("Event"));
-    const auto lines = fnd::Log::capturedLines();
-    fnd::Log::captureForTests(false);
+    const auto lines = logCapture.lines();
     EXPECT_EQ(heard, std::vector<std::string>{"b:Event:(null)"});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("observer broke"), std::string::npos);

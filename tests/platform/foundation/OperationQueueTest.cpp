@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/OperationQueue.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -199,15 +200,13 @@ TEST(OperationQueueTest, WaitingOnTheMainThreadWhileOperationsPostToItDoesNotDea
 }
 
 TEST(OperationQueueTest, ThrowingOperationIsReportedAndTheQueueCarriesOn) {
-    fnd::Log::captureForTests(true);
-    fnd::Log::clearCaptured();
+    velmora::test::LogCapture logCapture;
     OperationQueue queue("throwing", 1);
     Journal journal;
     queue.addOperationWithBlock([] { throw std::runtime_error("operation failed"); });
     queue.addOperation(journal.entry("after"));
     queue.waitUntilAllOperationsAreFinished();
-    const auto lines = fnd::Log::capturedLines();
-    fnd::Log::captureForTests(false);
+    const auto lines = logCapture.lines();
 
     EXPECT_EQ(journal.names(), (std::vector<std::string>{"after"}));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

@@ -7,7 +7,9 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 using fnd::SettingsSuite;
@@ -17,8 +19,10 @@ namespace {
 
 constexpr const char* kSuiteName = "group.com.velmora";
 
+// In folders such as the application makes them, so that only the file
+// itself is the test's doing.
 void writeFile(const std::filesystem::path& path, std::string_view contents) {
-    std::filesystem::create_directories(path.parent_path());
+    fnd::PrivateFiles::createFolders(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
 }
 
@@ -117,13 +121,11 @@ TEST(SettingsSuiteTest, CorruptFileIsKeptAsideAndSuiteStartsEmpty) {
         velmora::test::TempHome home;
         const auto file = home.path() / "Library" / "Preferences" / "group.com.velmora.json";
         writeFile(file, contents);
-        fnd::Log::captureForTests(true);
-        fnd::Log::clearCaptured();
+        velmora::test::LogCapture logCapture;
 
         const auto suite = SettingsSuite::named(kSuiteName);
 
-        const auto lines = fnd::Log::capturedLines();
-        fnd::Log::captureForTests(false);
+        const auto lines = logCapture.lines();
         EXPECT_TRUE(suite->dictionaryRepresentation().empty());
         EXPECT_FALSE(std::filesystem::exists(file));
         const auto aside = filesStartingWith(file.parent_path(), "group.com.velmora.json.corrupt-");

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/TimeZone.h"
 
 namespace {
@@ -52,9 +53,11 @@ TEST(TimeZoneTest, FixedOffsetsAreNamedAfterTheirOffset) {
 
 TEST(TimeZoneTest, DeviceZoneCanBePinned) {
     const auto zurich = *TimeZone::named("Europe/Zurich");
-    TimeZone::setDeviceForTests(zurich);
-    EXPECT_EQ(TimeZone::device(), zurich);
-    TimeZone::setDeviceForTests(std::nullopt);
+    {
+        TimeZone::setDeviceForTests(zurich);
+        fnd::ScopeGuard unpin([] { TimeZone::setDeviceForTests(std::nullopt); });
+        EXPECT_EQ(TimeZone::device(), zurich);
+    }
     EXPECT_FALSE(TimeZone::device().identifier().empty());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCatalog.h"
 #include "support/TempHome.h"
@@ -84,12 +85,16 @@ TEST_F(ImageCatalogTest, LoadedImagesAreSharedUntilTheCacheIsCleared) {
 TEST_F(ImageCatalogTest, NamedLooksInTheBundleAtTheDeviceScale) {
     addImage("background-tile.png", 1, Color::redColor());
     addImage("background-tile@2x.png", 2, Color::greenColor());
-    fnd::Bundle::setResourcesDirectory(resources_);
-    const double previousScale = fnd::Device::scale();
-    fnd::Device::setScale(2);
-    const auto image = Image::named("background-tile");
-    fnd::Device::setScale(previousScale);
-    fnd::Bundle::setResourcesDirectory({});
+    const auto image = [&] {
+        const double previousScale = fnd::Device::scale();
+        fnd::ScopeGuard restore([previousScale] {
+            fnd::Device::setScale(previousScale);
+            fnd::Bundle::setResourcesDirectory({});
+        });
+        fnd::Bundle::setResourcesDirectory(resources_);
+        fnd::Device::setScale(2);
+        return Image::named("background-tile");
+    }();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->scale(), 2);
     EXPECT_EQ(image->colorAtPixel(3, 3), Color::greenColor());

@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "platform/foundation/ScopeGuard.h"
 
 #include <memory>
 #include <string>
@@ -110,6 +111,7 @@ TEST_F(HttpClientTest, UrlCachePolicyDecidesWhetherTheSecondGetGoesToTheServer) 
 TEST_F(HttpClientTest, GetAndForgetSendsEachTimeAndIgnoresTheDownloadCache) {
     server().setReply("/log/addMessage", replyWith("{}"));
     const auto previousCache = HttpClient::defaultDownloadCache();
+    fnd::ScopeGuard restore([previousCache] { HttpClient::setDefaultDownloadCache(previousCache); });
     auto cache = net::DownloadCache::inCachesFolder("HTTPCache");
     HttpClient::setDefaultDownloadCache(cache);
 
@@ -118,7 +120,6 @@ TEST_F(HttpClientTest, GetAndForgetSendsEachTimeAndIgnoresTheDownloadCache) {
     const bool bothArrived =
         fnd::MainLoop::main().pumpUntil([&] { return server().requestCount("/log/addMessage") == 2; });
     HttpClient::waitForForgottenRequests();
-    HttpClient::setDefaultDownloadCache(previousCache);
 
     EXPECT_TRUE(bothArrived);
     EXPECT_EQ(cache->entryCount(net::CacheStoragePolicy::Session), 0u);
@@ -129,13 +130,15 @@ TEST_F(HttpClientTest, NewRequestsTakeTheClientDefaults) {
     const double previousTimeout = HttpClient::defaultTimeoutSeconds();
     const auto previousCache = HttpClient::defaultDownloadCache();
     EXPECT_DOUBLE_EQ(previousTimeout, 30);
+    fnd::ScopeGuard restore([&] {
+        HttpClient::setDefaultTimeoutSeconds(previousTimeout);
+        HttpClient::setDefaultDownloadCache(previousCache);
+    });
 
     auto cache = net::DownloadCache::sharedCache();
     HttpClient::setDefaultTimeoutSeconds(12);
     HttpClient::setDefaultDownloadCache(cache);
     auto request = net::HttpRequest::make("http://127.0.0.1/");
-    HttpClient::setDefaultTimeoutSeconds(previousTimeout);
-    HttpClient::setDefaultDownloadCache(previousCache);
 
     EXPECT_DOUBLE_EQ(request->timeoutSeconds(), 12);
     EXPECT_EQ(request->downloadCache(), cache);

@@ -229,6 +229,7 @@ protected:
         if (throwWhileParsing) {
             throw std::runtime_error("unexpected reply");
         }
+
         commas = static_cast<std::size_t>(std::count(responseData().begin(), responseData().end(), ','));
         HttpRequest::requestFinished();
     }
@@ -262,6 +263,55 @@ TEST_F(HttpRequestTest, ReplyHookThatThrowsStillDeliversTheReply) {
 
     EXPECT_EQ(deliveries->successes, 1);
     EXPECT_EQ(request->responseData(), "[1,2]");
+}
+
+// A request class whose own main() fails before the transfer, as one that
+// builds its address there might.
+class ThrowingMainRequest : public HttpRequest {
+public:
+    using HttpRequest::HttpRequest;
+    enum class Throws { Nothing, StandardException, Other } throws = Throws::Nothing;
+    bool synchronousNow() const { return isSynchronous(); }
+
+protected:
+    void main() override {
+        if (throws == Throws::StandardException) {
+            throw std::runtime_error("no address");
+        }
+        if (throws == Throws::Other) {
+            throw 42;
+        }
+        HttpRequest::main();
+    }
+};
+
+TEST_F(HttpRequestTest, StartSynchronousEndsSynchronousWhateverMainThrows) {
+    server().setReply("/sync", replyWith("[1]"));
+    using Throws = ThrowingMainRequest::Throws;
+    struct Case {
+        const char* name;
+        Throws throws;
+        bool reachesCaller;
+    };
+    const Case cases[] = {
+        {"no exception", Throws::Nothing, false},
+        {"std::exception, reported", Throws::StandardException, false},
+        {"other exception, passed on", Throws::Other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = fnd::make<ThrowingMainRequest>(url("/sync"));
+        request->setDownloadCache(nullptr);
+        request->throws = c.throws;
+        bool reachedCaller = false;
+        try {
+            request->startSynchronous();
+        } catch (int) {
+            reachedCaller = true;
+        }
+        EXPECT_EQ(reachedCaller, c.reachesCaller);
+        EXPECT_FALSE(request->synchronousNow());
+    }
 }
 
 TEST_F(HttpRequestTest, StartSynchronousRunsTheHookButNoCallbacks) {

@@ -1,4 +1,5 @@
 #include "platform/net/UrlCache.h"
+#include "platform/foundation/ScopeGuard.h"
 
 #include <filesystem>
 #include <string>
@@ -106,13 +107,13 @@ TEST_F(UrlCacheTest, RemoveAllEmptiesMemoryAndDisk) {
 
 TEST_F(UrlCacheTest, SetSharedInstallsACacheInTheDefaultFolder) {
     const auto previous = UrlCache::shared();
+    fnd::ScopeGuard restore([previous] { UrlCache::setShared(previous); });
     const auto installed = UrlCache::setShared(1048576, 8388608);
 
     EXPECT_EQ(UrlCache::shared(), installed);
     EXPECT_EQ(installed->memoryCapacity(), 1048576u);
     EXPECT_EQ(installed->diskCapacity(), 8388608u);
     EXPECT_EQ(installed->diskPath(), home_.path() / "Library" / "Caches" / "URLCache");
-    UrlCache::setShared(previous);
 }
 
 } // namespace

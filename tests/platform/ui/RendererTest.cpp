@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
@@ -155,13 +156,15 @@ TEST_F(RendererTest, NavigationBarsUseTheInstalledDrawingHook) {
     screen->setTitle("Map");
     auto navigation = fnd::make<ui::NavigationController>(screen);
     auto window = showWindow(navigation);
-    ui::NavigationBar::setAppearanceDrawHook(
-        [](ui::NavigationBar&, gfx::DrawingContext& context, const Rect& rect) {
-            context.setFillColor(Color::redColor());
-            context.fillRect(rect);
-        });
-    auto image = ui::Renderer(2).render(*window);
-    ui::NavigationBar::setAppearanceDrawHook(nullptr);
+    auto image = [&] {
+        ui::NavigationBar::setAppearanceDrawHook(
+            [](ui::NavigationBar&, gfx::DrawingContext& context, const Rect& rect) {
+                context.setFillColor(Color::redColor());
+                context.fillRect(rect);
+            });
+        fnd::ScopeGuard uninstall([] { ui::NavigationBar::setAppearanceDrawHook(nullptr); });
+        return ui::Renderer(2).render(*window);
+    }();
     // The bar sits below the 20-point status bar; its left end has no title.
     at(*image, 2, 30, Color::redColor());
     // The window shows through the status bar.

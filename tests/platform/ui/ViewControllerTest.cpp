@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -344,6 +345,7 @@ TEST_F(ViewControllerTest, RotationAsksTheTopScreenAndTellsTheVisibleOnes) {
 }
 
 TEST_F(ViewControllerTest, InterfaceFilesAreMadeByTheirRegisteredFactories) {
+    fnd::ScopeGuard forget([] { ui::InterfaceFileRegistry::clear(); });
     ui::InterfaceFileRegistry::registerController("SpotMap", [this] { return screen("map"); });
     auto made = ui::InterfaceFileRegistry::makeController("SpotMap");
     ASSERT_TRUE(made);
@@ -358,7 +360,6 @@ TEST_F(ViewControllerTest, InterfaceFilesAreMadeByTheirRegisteredFactories) {
     auto plain = fnd::make<ViewController>();
     plain->setInterfaceFileName("CalloutView");
     EXPECT_EQ(plain->view()->tag(), 77);
-    ui::InterfaceFileRegistry::clear();
 }
 
 class RecordingAppDelegate : public ui::ApplicationDelegate {

@@ -9,6 +9,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Recording.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -34,10 +35,12 @@ void resetUi() {
 
 void UiTest::SetUp() {
     resetUi();
+    ui::Recording::setOn(true);
 }
 
 void UiTest::TearDown() {
     resetUi();
+    ui::Recording::setOn(false);
 }
 
 std::shared_ptr<ui::Window> UiTest::showWindow(std::shared_ptr<ui::ViewController> root) {

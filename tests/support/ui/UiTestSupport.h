@@ -21,7 +21,8 @@ namespace velmora::test {
 
 // Each UI test starts from a phone in portrait at scale 2, with no posted
 // work, no key window, no alerts, no keyboard and no animation records, and
-// leaves the same behind.
+// leaves the same behind. Recording (table updates, animation records,
+// opened URLs) is on for the length of the test.
 class UiTest : public testing::Test {
 protected:
     void SetUp() override;

@@ -6,6 +6,7 @@
 
 #include "StandinRest.h"
 #include "platform/foundation/Log.h"
+#include "support/LogCapture.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/LogService.h"
@@ -49,12 +50,10 @@ TEST(LogServiceConsoleTest, LinesReachTheConsoleOnlyWhenRequestsAreLoggedAndWith
         standin::ServiceCatalog::installAll(server, standin::DataSet());
         ASSERT_TRUE(server.start());
 
-        fnd::Log::captureForTests(true);
-        fnd::Log::clearCaptured();
+        velmora::test::LogCapture logCapture;
         standin_rest::call(server.port(), "log", "addMessage",
                            {{"tl_token", token}, {"key", "Error"}, {"message", "wind went sideways"}});
-        auto lines = fnd::Log::capturedLines();
-        fnd::Log::captureForTests(false);
+        auto lines = logCapture.lines();
         server.stop();
 
         auto echoed = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {

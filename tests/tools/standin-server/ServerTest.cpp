@@ -359,6 +359,33 @@ TEST_F(ServerTest, ServesSlowRequestsInParallel) {
     EXPECT_EQ(server().requestCount("/parallel"), static_cast<std::size_t>(kRequests));
 }
 
+TEST(ServerRecordTest, KeepsOnlyTheNewestRequestsUpToItsLimit) {
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"below the limit", 10, {"/r0", "/r1", "/r2", "/r3", "/r4"}},
+        {"over the limit", 2, {"/r3", "/r4"}},
+        {"recording nothing", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Server server(Server::Options{.recordedRequestLimit = c.limit});
+        ASSERT_TRUE(server.start());
+        httplib::Client client("127.0.0.1", server.port());
+        for (int i = 0; i < 5; ++i) {
+            client.Get("/r" + std::to_string(i));
+        }
+        std::vector<std::string> kept;
+        for (const Request& request : server.recordedRequests()) {
+            kept.push_back(request.path);
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST(ServerStartTest, PortInUseIsAFailureNotACrash) {
     Server first;
     ASSERT_TRUE(first.start());

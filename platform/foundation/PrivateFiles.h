@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+
+namespace fnd {
+
+// Files and folders that only the user who runs the application may read:
+// folders 0700, files 0600, whatever the process's umask. Everything the
+// application keeps under its data home (settings with the session token,
+// archives, caches, databases) is made through here.
+class PrivateFiles {
+public:
+    // Creates `folder` and its missing parents, each one it creates 0700.
+    // Folders that exist are left as they are. False (with a console line)
+    // when the folder cannot be made.
+    static bool createFolders(const std::filesystem::path& folder);
+
+    // Creates `path`, which must not exist yet, as an empty 0600 file open
+    // for writing (O_EXCL, close-on-exec). The descriptor, or -1 with errno
+    // set (EEXIST when the file is there).
+    static int createFile(const std::filesystem::path& path);
+
+    // For a writer that opens the file itself (SQLite, which gives its
+    // journal and WAL files the database file's rights): makes sure `path`
+    // exists before it does. A new file is empty and 0600, in folders made by
+    // createFolders(); an existing file keeps its contents and is narrowed.
+    static bool prepareFile(const std::filesystem::path& path);
+
+    // Takes the group's and other users' rights away from an existing file
+    // or folder; never adds any. True when it took something away.
+    static bool narrow(const std::filesystem::path& path);
+};
+
+} // namespace fnd

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "Classes/AnemometerSDK/SQLiteDatabase.h"
+#include "Classes/AnemometerSDK/SQLiteResultSet.h"
+#include "support/TempHome.h"
+
+namespace {
+
+class SQLiteDatabaseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(database_.open());
+        ASSERT_TRUE(database_.executeUpdate("create table t (i integer, r real, s text, b blob)"));
+    }
+
+    velmora::test::TempHome home_;
+    SQLiteDatabase database_{home_.path() / "test.db"};
+};
+
+TEST_F(SQLiteDatabaseTest, ArgumentsAreBoundAndReadBackByColumnName) {
+    struct Case {
+        const char* name;
+        SQLiteDatabase::Argument integer;
+        SQLiteDatabase::Argument real;
+        SQLiteDatabase::Argument text;
+        fnd::Value expectedInteger;
+        fnd::Value expectedReal;
+        fnd::Value expectedText;
+    };
+    const std::string owned = "owned \"text\"";
+    const Case cases[] = {
+        {"plain", 42, 2.5, "x", 42, 2.5, "x"},
+        {"quotes stay data", -7L, 0.5f, "it's'); drop table t; --", -7, 0.5, "it's'); drop table t; --"},
+        {"non-ASCII", std::int64_t{1} << 40, 1e-3, "Zürich 東京 🌬", std::int64_t{1} << 40, 1e-3,
+         "Zürich 東京 🌬"},
+        {"nulls", nullptr, std::optional<double>(), std::optional<std::string>(), nullptr, nullptr, nullptr},
+        {"owned text and set optionals", std::optional<int>(3), std::optional<float>(1.25f), owned, 3, 1.25,
+         owned},
+    };
+    int rowId = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(
+            database_.executeUpdate("insert into t (i, r, s) values (?, ?, ?)", {c.integer, c.real, c.text}))
+            << database_.lastErrorMessage();
+        EXPECT_EQ(database_.lastInsertRowId(), ++rowId);
+        auto rows = database_.executeQuery("select * from t where rowid = ?", {rowId});
+        ASSERT_TRUE(rows && rows->next());
+        EXPECT_EQ(rows->objectForColumn("i"), c.expectedInteger);
+        EXPECT_EQ(rows->objectForColumn("r"), c.expectedReal);
+        EXPECT_EQ(rows->objectForColumn("s"), c.expectedText);
+        EXPECT_EQ(rows->columnIsNull("s"), c.expectedText.is_null());
+        EXPECT_EQ(rows->stringForColumn("s"),
+                  c.expectedText.is_null() ? std::nullopt : std::optional(c.expectedText.get<std::string>()));
+        EXPECT_FALSE(rows->next());
+    }
+    EXPECT_TRUE(database_.tableExists("t"));
+    EXPECT_TRUE(database_.tableExists("T"));
+    EXPECT_FALSE(database_.tableExists("t' or '1'='1"));
+}
+
+TEST_F(SQLiteDatabaseTest, FailuresAreAnsweredAndExplained) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        int arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"syntax", "insert into t vlues (1)", 0, "syntax error"},
+        {"unknown table", "insert into missing values (?)", 1, "no such table"},
+        {"too few arguments", "insert into t (i, s) values (?, ?)", 1, "column index out of range"},
+        {"too many arguments", "insert into t (i) values (?)", 2, "column index out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool updated = c.arguments == 0   ? database_.executeUpdate(c.sql)
+                             : c.arguments == 1 ? database_.executeUpdate(c.sql, {1})
+                                                : database_.executeUpdate(c.sql, {1, 2});
+        EXPECT_FALSE(updated);
+        EXPECT_TRUE(database_.hadError());
+        EXPECT_NE(database_.lastErrorMessage().find(c.message), std::string::npos)
+            << database_.lastErrorMessage();
+        const auto rows = c.arguments == 0   ? database_.executeQuery(c.sql)
+                          : c.arguments == 1 ? database_.executeQuery(c.sql, {1})
+                                             : database_.executeQuery(c.sql, {1, 2});
+        EXPECT_EQ(rows, nullptr);
+    }
+    EXPECT_TRUE(database_.executeUpdate("insert into t (i) values (?)", {1}));
+    EXPECT_FALSE(database_.hadError());
+    EXPECT_EQ(database_.lastErrorMessage(), "not an error");
+
+    auto rows = database_.executeQuery("select i from t");
+    ASSERT_TRUE(rows && rows->next());
+    EXPECT_EQ(rows->intForColumn("no_such_column"), 0);
+    EXPECT_EQ(rows->stringForColumn("no_such_column"), std::nullopt);
+}
+
+TEST_F(SQLiteDatabaseTest, ARepeatedStatementRunsWithFreshArgumentsEachTime) {
+    ASSERT_TRUE(database_.beginImmediateTransaction());
+    EXPECT_TRUE(database_.inTransaction());
+    for (int i = 0; i < 100; ++i) {
+        const std::string text = "row " + std::to_string(i);
+        ASSERT_TRUE(database_.executeUpdate("insert into t (i, s) values (?, ?)", {i, text}));
+    }
+    ASSERT_TRUE(database_.commit());
+    EXPECT_FALSE(database_.inTransaction());
+
+    auto rows = database_.executeQuery("select i, s from t order by i");
+    int expected = 0;
+    while (rows && rows->next()) {
+        EXPECT_EQ(rows->stringForColumn("s"), "row " + std::to_string(rows->intForColumn("i")));
+        EXPECT_EQ(rows->intForColumn("i"), expected++);
+    }
+    EXPECT_EQ(expected, 100);
+
+    ASSERT_TRUE(database_.beginImmediateTransaction());
+    ASSERT_TRUE(database_.executeUpdate("delete from t"));
+    ASSERT_TRUE(database_.rollback());
+    auto count = database_.executeQuery("select count(*) as n from t");
+    ASSERT_TRUE(count && count->next());
+    EXPECT_EQ(count->intForColumn("n"), 100);
+}
+
+TEST(SQLiteDatabaseOpenTest, AFileThatCannotBeOpenedIsReported) {
+    velmora::test::TempHome home;
+    SQLiteDatabase database(home.path() / "no-such-folder" / "test.db");
+    EXPECT_FALSE(database.open());
+    EXPECT_TRUE(database.hadError());
+    EXPECT_FALSE(database.executeUpdate("create table t (i)"));
+    EXPECT_EQ(database.executeQuery("select 1"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/AppDirectories.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "support/LogCapture.h"
+#include "support/ScopedUmask.h"
+#include "support/TempHome.h"
+
+using fnd::AppDirectories;
+using velmora::test::permissionsOf;
+
+namespace app_directories_test {
+
+// Points the application at `home` for the length of the scope.
+class HomeAt {
+public:
+    explicit HomeAt(const std::filesystem::path& home) : previous_(AppDirectories::home()) {
+        AppDirectories::setHome(home);
+    }
+    ~HomeAt() { AppDirectories::setHome(previous_); }
+    HomeAt(const HomeAt&) = delete;
+    HomeAt& operator=(const HomeAt&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+long linesMentioning(const std::vector<std::string>& lines, const std::string& text) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+TEST(AppDirectoriesTest, AFreshHomeAndItsFoldersAreTheUsersAlone) {
+    const auto parent = velmora::test::TempHome::makeTemporaryFolder("velmora-fresh");
+    fnd::ScopeGuard removeParent([parent] {
+        std::error_code ignored;
+        std::filesystem::remove_all(parent, ignored);
+    });
+    const auto home = parent / "data" / "velmora";
+    velmora::test::ScopedUmask permissive(0000);
+    HomeAt at(home);
+
+    AppDirectories::documents();
+    AppDirectories::caches();
+    AppDirectories::preferences();
+
+    for (const auto& folder : {parent / "data", home, home / "Documents", home / "Library",
+                               home / "Library" / "Caches", home / "Library" / "Preferences"}) {
+        SCOPED_TRACE(folder.string());
+        EXPECT_EQ(permissionsOf(folder), 0700);
+    }
+}
+
+TEST(AppDirectoriesTest, AnOpenHomeIsNarrowedOnceWithALineAndNeverWidened) {
+    struct Case {
+        const char* name;
+        mode_t before;
+        mode_t after;
+        long lines;
+    };
+    const Case cases[] = {
+        {"readable by everyone", 0755, 0700, 1},
+        {"readable by the group", 0750, 0700, 1},
+        {"private already", 0700, 0700, 0},
+        {"not even writable by its owner", 0500, 0500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velmora::test::TempHome existing;
+        ASSERT_EQ(::chmod(existing.path().c_str(), c.before), 0);
+        velmora::test::LogCapture log;
+
+        EXPECT_EQ(AppDirectories::home(), existing.path());
+        EXPECT_EQ(permissionsOf(existing.path()), static_cast<int>(c.after));
+        AppDirectories::home();
+        EXPECT_EQ(linesMentioning(log.lines(), existing.path().string()), c.lines)
+            << "once, not at every use";
+        ::chmod(existing.path().c_str(), 0700);
+    }
+}
+
+TEST(AppDirectoriesTest, FoldersLeftOpenByAnEarlierVersionAreNarrowedToo) {
+    velmora::test::TempHome existing;
+    const auto preferences = existing.path() / "Library" / "Preferences";
+    std::filesystem::create_directories(preferences);
+    for (const auto& folder : {existing.path() / "Library", preferences}) {
+        ::chmod(folder.c_str(), 0755);
+    }
+    AppDirectories::preferences();
+    EXPECT_EQ(permissionsOf(existing.path() / "Library"), 0700);
+    EXPECT_EQ(permissionsOf(preferences), 0700);
+}
+
+} // namespace app_directories_test
