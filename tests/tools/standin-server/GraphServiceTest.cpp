@@ -13,6 +13,7 @@
 #include "tools/standin-server/Canvas.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/GraphService.h"
+#include "tools/standin-server/ImageCache.h"
 #include "tools/standin-server/MapService.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
@@ -145,11 +146,55 @@ TEST_F(GraphServiceTest, ARepeatedPictureIsTakenFromTheCache) {
     EXPECT_EQ(cache.hits(), 1u);
     EXPECT_EQ(cache.entryCount(), 1u);
 
-    // The readings move on: a later report period draws anew.
-    fnd::Clock::advanceVirtualTime(600);
-    get("graph", "getGraph", second);
+    Params larger = second;
+    larger[1].second = "500";
+    get("graph", "getGraph", larger);
     EXPECT_EQ(cache.hits(), 1u);
     EXPECT_EQ(cache.entryCount(), 2u);
+}
+
+TEST(ImageCacheTest, AnAddressIsKeyedByWhatChangesThePicture) {
+    auto requestOf = [](const std::string& query) {
+        standin::Request request;
+        request.path = "/krengine/rest/graph/getGraph";
+        request.setQueryText(query);
+        return request;
+    };
+    const std::string base =
+        standin::ImageCache::keyFor(requestOf("spot_id=1&graph_width=10&tl_token=a"), "7");
+    struct Case {
+        const char* name;
+        std::string query;
+        const char* period;
+        bool same;
+    };
+    const std::vector<Case> cases{
+        {"another cache buster and device",
+         "spot_id=1&graph_width=10&tl_token=a&cache_buster=5&device_id=x&v=1.3", "7", true},
+        {"another order", "graph_width=10&tl_token=a&spot_id=1", "7", true},
+        {"another report period", "spot_id=1&graph_width=10&tl_token=a", "8", false},
+        {"another size", "spot_id=1&graph_width=11&tl_token=a", "7", false},
+        {"another session", "spot_id=1&graph_width=10&tl_token=b", "7", false},
+        {"a value that looks like a key", "spot_id=1&graph_width=10%0A8:tl_token1:a", "7", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(standin::ImageCache::keyFor(requestOf(c.query), c.period) == base, c.same);
+    }
+
+    standin::ImageCache small(100);
+    int drawn = 0;
+    auto draw = [&] {
+        ++drawn;
+        return std::string(60, 'x');
+    };
+    small.findOrDraw("a", draw);
+    small.findOrDraw("b", draw);
+    small.findOrDraw("b", draw);
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(small.entryCount(), 1u) << "the least recently used picture goes beyond the limit";
+    small.findOrDraw("a", draw);
+    EXPECT_EQ(drawn, 3);
 }
 
 TEST_F(GraphServiceTest, PicturesThatCannotBeDrawnAreRefused) {
