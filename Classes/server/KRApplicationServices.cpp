@@ -54,6 +54,8 @@ void KRApplicationServices::dispatchAlertMessage(const std::string& title, const
     fnd::Log::info("server message: " + title + ": " + message);
 }
 
+void KRApplicationServices::dfpGetAdBanner() {}
+
 std::shared_ptr<KRApplicationServices> KRApplicationServices::current() {
     std::scoped_lock guard(servicesLock());
     auto& services = installedServices();

@@ -13,9 +13,9 @@ class KestalAPISessionTokenDelegate;
 // What the server client needs from the application delegate: the settings
 // suite it opens at start-up, a way to show a short alert, a new anonymous
 // session after the server refused the token, the device's last known
-// position and push token, and the place where server messages are shown.
-// The application delegate installs its own; until then (and in tests that
-// need nothing else) the defaults below serve.
+// position and push token, the place where server messages are shown, and the
+// shared advertising banner. The application delegate installs its own; until
+// then (and in tests that need nothing else) the defaults below serve.
 class KRApplicationServices {
 public:
     struct Coordinate {
@@ -51,6 +51,9 @@ public:
     // action. Main thread.
     virtual void dispatchAlertMessage(const std::string& title, const std::string& message,
                                       const std::vector<MessageAction>& actions);
+    // Shows (or keeps) the shared advertising banner over the current
+    // screen; screens ask for it as they appear. Nothing by default.
+    virtual void dfpGetAdBanner();
 
     static std::shared_ptr<KRApplicationServices> current();
     // None restores the defaults.

@@ -157,6 +157,20 @@ public:
         return count;
     }
 
+    bool hasWorkDueWithin(double seconds) const {
+        std::scoped_lock lock(mutex_);
+        const double horizon = Clock::monotonic() + std::max(seconds, 0.0);
+        for (const auto& [key, entry] : queue_) {
+            if (key.due > horizon) {
+                break;
+            }
+            if (!entry.timer || !entry.timer->d_->repeats) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool pumpUntil(const std::function<bool()>& done, double limitSeconds) {
         const auto deadline = std::chrono::steady_clock::now() + toDuration(std::max(limitSeconds, 0.0));
         for (;;) {
@@ -416,6 +430,10 @@ void MainLoop::quit() {
 }
 int MainLoop::runPending() {
     return core_->runPending();
+}
+
+bool MainLoop::hasWorkDueWithin(double seconds) const {
+    return core_->hasWorkDueWithin(seconds);
 }
 
 bool MainLoop::pumpUntil(const std::function<bool()>& done, double limitSeconds) {

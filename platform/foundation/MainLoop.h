@@ -62,6 +62,12 @@ public:
     // Returns the number of tasks run.
     int runPending();
 
+    // Thread-safe. Whether posted work, delayed work or a one-shot timer falls
+    // due within `seconds` on the Clock (work already due counts). Repeating
+    // timers do not count: they never run out, so a loop that has only them
+    // left is idle. The host waits on this for the application to settle.
+    bool hasWorkDueWithin(double seconds) const;
+
     // Tests: runs due work, waiting for work that other threads post, until
     // `done` returns true or `limitSeconds` of real time have passed.
     // Does not advance the virtual clock. Returns done().

@@ -1,6 +1,7 @@
 #include "platform/net/CurlTransfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -12,6 +13,8 @@
 namespace net {
 
 namespace {
+
+std::atomic<int> curlTransfersInFlight{0};
 
 // Redirects follow the same rule, so a server cannot send us to file: or ftp:.
 constexpr const char* kAllowedProtocols = "http,https";
@@ -183,7 +186,15 @@ CurlTransfer::Reply failure(HttpError::Code code, std::string message) {
 
 } // namespace
 
+int CurlTransfer::transfersInFlight() {
+    return curlTransfersInFlight.load();
+}
+
 CurlTransfer::Reply CurlTransfer::perform(const Request& request) {
+    ++curlTransfersInFlight;
+    struct InFlightGuard {
+        ~InFlightGuard() { --curlTransfersInFlight; }
+    } inFlightGuard;
     if (!ensureCurlInitialised()) {
         return failure(HttpError::Code::Internal, "libcurl could not be initialised");
     }

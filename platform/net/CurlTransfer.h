@@ -36,6 +36,10 @@ public:
     };
 
     static Reply perform(const Request& request);
+
+    // Transfers running now, on any thread; the host waits for none to be
+    // left before it calls the application settled.
+    static int transfersInFlight();
 };
 
 } // namespace net

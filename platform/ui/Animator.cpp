@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/Recording.h"
 #include "platform/ui/View.h"
@@ -42,7 +43,13 @@ void Animator::animate(double duration, const AnimationOptions& options,
         }
         return;
     }
-    record({options.label.empty() ? "animation" : options.label, duration, delay, std::move(changed), {}});
+    AnimationRecord made{
+        options.label.empty() ? "animation" : options.label, duration, delay, std::move(changed), {}};
+    if (options.repeat) {
+        Recording::append(records_, std::move(made));
+    } else {
+        record(std::move(made));
+    }
     if (completion && !options.repeat) {
         runAfter(delay + duration, [completion = std::move(completion)] { completion(true); });
     }
@@ -61,7 +68,13 @@ void Animator::noteChange(View& view) {
 }
 
 void Animator::record(AnimationRecord record) {
+    // Animations take their time whether or not anyone keeps their records.
+    runningUntil_ = std::max(runningUntil_, fnd::Clock::monotonic() + record.delay + record.duration);
     Recording::append(records_, std::move(record));
+}
+
+bool Animator::isAnimating() const {
+    return fnd::Clock::monotonic() < runningUntil_;
 }
 
 void Animator::runAfter(double seconds, std::function<void()> task) {

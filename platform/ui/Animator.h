@@ -52,7 +52,12 @@ public:
     // Called by views when an animatable property changes.
     void noteChange(View& view);
 
+    // Also notes how long the animation runs, for isAnimating().
     void record(AnimationRecord record);
+    // Whether a recorded animation or transition is still running on the
+    // main loop's clock: its delay and duration are not over yet. Not kept
+    // for animations that repeat, which never end.
+    bool isAnimating() const;
     // Runs `task` on the main loop after `seconds` (at the next turn for 0).
     static void runAfter(double seconds, std::function<void()> task);
 
@@ -68,6 +73,8 @@ private:
     // One entry per block animation being run, innermost last.
     std::vector<std::vector<std::weak_ptr<View>>> collecting_;
     bool enabled_ = true;
+    // On fnd::Clock::monotonic(): when the last running animation ends.
+    double runningUntil_ = 0;
 };
 
 } // namespace ui

@@ -177,6 +177,17 @@ void Application::setCanOpenURLRule(std::function<bool(const std::string&)> rule
     canOpenRule_ = std::move(rule);
 }
 
+// ---- push notifications ------------------------------------------------------------------
+
+void Application::receiveRemoteNotification(const fnd::Value& payload) {
+    const auto delegate = delegate_;
+    if (!delegate) {
+        fnd::Log::warning("no application delegate for a push notification");
+        return;
+    }
+    delegate->applicationDidReceiveRemoteNotification(*this, payload);
+}
+
 // ---- status bar and orientation -------------------------------------------------------------
 
 void Application::setStatusBarHidden(bool hidden) {

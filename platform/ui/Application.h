@@ -59,6 +59,12 @@ public:
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
     void clearOpenedURLs() { openedURLs_.clear(); }
 
+    // ---- push notifications ------------------------------------------------------------
+    // The push service delivers `payload` (a dictionary) to this application:
+    // the host passes on what it is handed, tests call it directly. The
+    // delegate is told; without one the payload is dropped with a warning.
+    void receiveRemoteNotification(const fnd::Value& payload);
+
     // ---- appearance -----------------------------------------------------------------
     long applicationIconBadgeNumber() const { return badgeNumber_; }
     void setApplicationIconBadgeNumber(long number) { badgeNumber_ = number < 0 ? 0 : number; }

@@ -30,6 +30,10 @@ public:
         (void)sourceApplication;
         return false;
     }
+    // The push service delivers a payload (a dictionary) while the
+    // application runs.
+    virtual void applicationDidReceiveRemoteNotification(Application&,
+                                                         [[maybe_unused]] const fnd::Value& userInfo) {}
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@
 #include "platform/ui/BarView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -256,9 +258,15 @@ void Driver::pinch(gfx::Point center, double startDistance, double endDistance, 
 // ---- typing ---------------------------------------------------------------------------
 
 bool Driver::typeText(std::string_view text) {
+    if (auto view = std::dynamic_pointer_cast<TextView>(View::firstResponder())) {
+        for (const std::string& character : characters(text)) {
+            view->insertText(character);
+        }
+        return true;
+    }
     auto field = std::dynamic_pointer_cast<TextField>(View::firstResponder());
     if (!field) {
-        fnd::Log::info("driver: no text field is being edited; nothing typed");
+        fnd::Log::info("driver: no text field or text view is being edited; nothing typed");
         return false;
     }
     for (const std::string& character : characters(text)) {
@@ -276,6 +284,10 @@ bool Driver::typeText(std::string_view text) {
 }
 
 bool Driver::pressReturn() {
+    if (auto view = std::dynamic_pointer_cast<TextView>(View::firstResponder())) {
+        view->pressReturn();
+        return true;
+    }
     auto field = std::dynamic_pointer_cast<TextField>(View::firstResponder());
     if (!field) {
         return false;
@@ -285,6 +297,12 @@ bool Driver::pressReturn() {
 }
 
 bool Driver::deleteBackward(int count) {
+    if (auto view = std::dynamic_pointer_cast<TextView>(View::firstResponder())) {
+        for (int i = 0; i < count; ++i) {
+            view->deleteBackward();
+        }
+        return true;
+    }
     auto field = std::dynamic_pointer_cast<TextField>(View::firstResponder());
     if (!field) {
         return false;
@@ -354,6 +372,14 @@ bool Driver::slide(const std::shared_ptr<Slider>& slider, double value) {
     const gfx::Point from = slider->convertPointToView(slider->thumbCenterForValue(slider->value()), nullptr);
     const gfx::Point to = slider->convertPointToView(slider->thumbCenterForValue(value), nullptr);
     drag(from, to);
+    return true;
+}
+
+bool Driver::pickDate(const std::shared_ptr<DatePicker>& picker, double date) {
+    if (!picker || !isVisible(*picker) || !picker->isEnabled()) {
+        return false;
+    }
+    picker->selectDateByUser(date);
     return true;
 }
 

@@ -17,6 +17,7 @@ class Image;
 namespace ui {
 
 class AlertPanel;
+class DatePicker;
 class ScrollView;
 class Slider;
 class Switch;
@@ -87,8 +88,9 @@ public:
     void pinch(gfx::Point center, double startDistance, double endDistance, int steps = 5);
 
     // ---- typing ------------------------------------------------------------------------
-    // Into the first responder (a text field), one character at a time, each
-    // asked of its delegate; "\n" presses return. False without one.
+    // Into the first responder (a text field or a text view), one character
+    // at a time, each asked of its delegate; "\n" presses return (a text
+    // view takes it as a newline). False without one.
     bool typeText(std::string_view text);
     bool pressReturn();
     bool deleteBackward(int count = 1);
@@ -107,6 +109,8 @@ public:
     bool setSwitch(const std::shared_ptr<Switch>& control, bool on);
     // Drags the thumb to where `value` lies.
     bool slide(const std::shared_ptr<Slider>& slider, double value);
+    // Spins the wheels to `date`; false for a hidden or disabled picker.
+    bool pickDate(const std::shared_ptr<DatePicker>& picker, double date);
 
     // ---- reading -------------------------------------------------------------------------
     // One line per visible view, indented by depth: its description (class,

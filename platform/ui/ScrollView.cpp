@@ -120,6 +120,27 @@ gfx::Point ScrollView::targetOffsetForUserScroll(gfx::Point proposed) const {
     return clampedContentOffset(target);
 }
 
+bool ScrollView::bouncesVertically() const {
+    const double room = bounds().height() - contentInset_.top - contentInset_.bottom;
+    return bounces_ && (alwaysBounceVertical_ || contentSize_.height > room);
+}
+
+bool ScrollView::bouncesHorizontally() const {
+    const double room = bounds().width() - contentInset_.left - contentInset_.right;
+    return bounces_ && (alwaysBounceHorizontal_ || contentSize_.width > room);
+}
+
+// While a finger holds the content it may pull it past an edge by up to the
+// view's own size along an axis that bounces; letting go brings it back.
+gfx::Point ScrollView::draggedContentOffset(gfx::Point offset) const {
+    const gfx::Point minimum = minimumContentOffset();
+    const gfx::Point maximum = maximumContentOffset();
+    const double slackX = bouncesHorizontally() ? bounds().width() : 0;
+    const double slackY = bouncesVertically() ? bounds().height() : 0;
+    return {std::clamp(offset.x, minimum.x - slackX, maximum.x + slackX),
+            std::clamp(offset.y, minimum.y - slackY, maximum.y + slackY)};
+}
+
 void ScrollView::scrollByUser(gfx::Point offset) {
     if (!scrollEnabled_) {
         return;
@@ -129,7 +150,7 @@ void ScrollView::scrollByUser(gfx::Point offset) {
     if (auto d = delegate()) {
         d->scrollViewWillBeginDragging(*this);
     }
-    setContentOffset(clampedContentOffset(offset));
+    setContentOffset(draggedContentOffset(offset));
     endDrag();
 }
 
@@ -171,7 +192,11 @@ void ScrollView::touchesMoved(const Touch& touch) {
             d->scrollViewWillBeginDragging(*this);
         }
     }
-    setContentOffset(clampedContentOffset(offsetAtTouchStart_ - delta));
+    // Past an edge the content follows the finger at half its pace.
+    const gfx::Point wanted = offsetAtTouchStart_ - delta;
+    const gfx::Point inside = clampedContentOffset(wanted);
+    const gfx::Point excess = wanted - inside;
+    setContentOffset(draggedContentOffset({inside.x + excess.x / 2, inside.y + excess.y / 2}));
 }
 
 void ScrollView::touchesEnded(const Touch&) {

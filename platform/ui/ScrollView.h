@@ -67,9 +67,12 @@ public:
     gfx::Point clampedContentOffset(gfx::Point offset) const;
     void scrollRectToVisible(const gfx::Rect& rect, bool animated);
 
-    // A user's drag that ends at `offset` (clamped, and snapped to a page
-    // with paging): will-begin-dragging, did-scroll, did-end-dragging, then
-    // the deceleration's did-scroll and did-end-decelerating.
+    // A user's drag that ends at `offset`: will-begin-dragging, did-scroll,
+    // did-end-dragging, then the deceleration's did-scroll (back inside the
+    // content, snapped to a page with paging) and did-end-decelerating. With
+    // bounces on an axis that can bounce (content larger than the view, or
+    // always-bounce set) the drag itself may end past an edge, by up to the
+    // view's size, and did-end-dragging sees it there.
     void scrollByUser(gfx::Point offset);
 
     // A drag on the content scrolls it; a touch that moved no further than
@@ -92,6 +95,9 @@ protected:
     bool touchBecameDrag() const { return touchBecameDrag_; }
 
 private:
+    bool bouncesVertically() const;
+    bool bouncesHorizontally() const;
+    gfx::Point draggedContentOffset(gfx::Point offset) const;
     void endDrag();
     void notifyDidScroll();
 

@@ -5,6 +5,7 @@
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/AdService.h"
 #include "tools/standin-server/AlertService.h"
+#include "tools/standin-server/AnalyticsService.h"
 #include "tools/standin-server/BulletinService.h"
 #include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
@@ -14,6 +15,7 @@
 #include "tools/standin-server/MemberService.h"
 #include "tools/standin-server/ModelService.h"
 #include "tools/standin-server/OperationalForecastService.h"
+#include "tools/standin-server/PagesService.h"
 #include "tools/standin-server/PlaceholderImageService.h"
 #include "tools/standin-server/ProfileService.h"
 #include "tools/standin-server/Server.h"
@@ -36,6 +38,8 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AdService>(data));
     server.addService(std::make_shared<LogService>());
     server.addService(std::make_shared<MemberService>(accounts));
+    server.addService(std::make_shared<PagesService>(data));
+    server.addService(std::make_shared<AnalyticsService>());
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes
     // from the same weather as the observations, so that they agree.

@@ -230,6 +230,29 @@ TEST_F(MainLoopTest, PerformOnMainAndWaitRunsOnTheMainThreadBeforeReturning) {
     EXPECT_TRUE(ranInline) << "on the main thread it runs at once";
 }
 
+TEST_F(MainLoopTest, WorkDueWithinAHorizonCountsEverythingButRepeatingTimers) {
+    auto repeating = loop().scheduleRepeating(0.1, [] {});
+    EXPECT_FALSE(loop().hasWorkDueWithin(10)) << "a repeating timer alone leaves the loop idle";
+
+    auto once = loop().scheduleOnce(2, [] {});
+    EXPECT_FALSE(loop().hasWorkDueWithin(1.5));
+    EXPECT_TRUE(loop().hasWorkDueWithin(2));
+    once->invalidate();
+    EXPECT_FALSE(loop().hasWorkDueWithin(10));
+
+    loop().postAfter(3, [] {});
+    EXPECT_FALSE(loop().hasWorkDueWithin(2.5));
+    EXPECT_TRUE(loop().hasWorkDueWithin(3.5));
+    loop().advance(3);
+    EXPECT_FALSE(loop().hasWorkDueWithin(10));
+
+    loop().post([] {});
+    EXPECT_TRUE(loop().hasWorkDueWithin(0)) << "posted work is due now";
+    loop().runPending();
+    EXPECT_FALSE(loop().hasWorkDueWithin(0));
+    repeating->invalidate();
+}
+
 TEST_F(MainLoopTest, ResetDropsPostedWorkAndTimers) {
     int ran = 0;
     auto timer = loop().scheduleRepeating(1.0, [&] { ++ran; });

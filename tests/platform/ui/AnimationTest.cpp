@@ -47,6 +47,29 @@ TEST_F(AnimationTest, BlockAnimationsEndInTheirFinalStateAtOnceAndCompleteAfterT
     EXPECT_FALSE(records[0].involves(*untouched));
 }
 
+TEST_F(AnimationTest, AnimatingLastsUntilTheLongestAnimationEndsButNotForRepeatingOnes) {
+    auto view = fnd::make<View>(Rect(0, 0, 100, 100));
+    EXPECT_FALSE(Animator::shared().isAnimating());
+    ui::AnimationOptions repeating;
+    repeating.repeat = true;
+    View::animate(5, repeating, [&] { view->setAlpha(0.5); });
+    EXPECT_FALSE(Animator::shared().isAnimating()) << "a repeating animation never ends";
+
+    ui::AnimationOptions delayed;
+    delayed.delay = 0.2;
+    View::animate(0.3, delayed, [&] { view->setAlpha(0); });
+    View::animate(0.1, [&] { view->setCenter({10, 10}); });
+    EXPECT_TRUE(Animator::shared().isAnimating());
+    advance(0.49);
+    EXPECT_TRUE(Animator::shared().isAnimating());
+    advance(0.02);
+    EXPECT_FALSE(Animator::shared().isAnimating());
+
+    Animator::shared().setAnimationsEnabled(false);
+    View::animate(1, [&] { view->setAlpha(1); });
+    EXPECT_FALSE(Animator::shared().isAnimating()) << "disabled animations take no time";
+}
+
 TEST_F(AnimationTest, NestedAnimationsRecordTheirOwnViewsAndZeroDurationsCompleteOnTheNextTurn) {
     auto outer = fnd::make<View>();
     auto inner = fnd::make<View>();

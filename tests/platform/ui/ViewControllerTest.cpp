@@ -377,6 +377,9 @@ public:
         events.push_back("open " + url + " from " + source);
         return url.starts_with("velmora:");
     }
+    void applicationDidReceiveRemoteNotification(ui::Application&, const fnd::Value& payload) override {
+        events.push_back("push " + fnd::toJson(payload));
+    }
 };
 
 TEST_F(ViewControllerTest, ApplicationLifecycleReachesTheDelegateAndObservers) {
@@ -415,6 +418,15 @@ TEST_F(ViewControllerTest, UrlsFromOtherApplicationsAndToThem) {
 
     application.setApplicationIconBadgeNumber(-4);
     EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
+}
+
+TEST_F(ViewControllerTest, PushPayloadsReachTheDelegate) {
+    auto& application = ui::Application::shared();
+    application.receiveRemoteNotification({{"aps", {{"badge", 3}}}});
+    auto delegate = std::make_shared<RecordingAppDelegate>();
+    application.setDelegate(delegate);
+    application.receiveRemoteNotification({{"aps", {{"badge", 3}}}});
+    EXPECT_EQ(delegate->events, (EventLog{R"(push {"aps":{"badge":3}})"}));
 }
 
 TEST_F(ViewControllerTest, MemoryWarningsReachEveryScreen) {

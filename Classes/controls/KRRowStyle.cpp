@@ -1,0 +1,40 @@
+#include "Classes/controls/KRRowStyle.h"
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+
+gfx::Color KRRowStyle::labelGrey() {
+    return gfx::Color::withWhite(230 / 255.0);
+}
+
+gfx::Color KRRowStyle::valueGrey() {
+    return gfx::Color::withWhite(143 / 255.0);
+}
+
+gfx::Color KRRowStyle::rowBlack() {
+    return gfx::Color::withWhite(27 / 255.0);
+}
+
+gfx::Color KRRowStyle::separatorGrey() {
+    return gfx::Color::withWhite(41 / 255.0);
+}
+
+gfx::Color KRRowStyle::captionWhite() {
+    return gfx::Color::withWhite(1, 0.7);
+}
+
+gfx::Color KRRowStyle::backgroundTile() {
+    return gfx::Color::withPatternImage(gfx::Image::named(kBackgroundTileName));
+}
+
+std::shared_ptr<ui::ImageView> KRRowStyle::makeTableIndicator(double x, double y) {
+    auto view = fnd::make<ui::ImageView>(gfx::Rect(x, y, 10, 15));
+    view->setImage(gfx::Image::named(kIndicatorImageName));
+    return view;
+}
+
+std::shared_ptr<ui::ImageView> KRRowStyle::makeCheckmark(double x, double y) {
+    auto view = fnd::make<ui::ImageView>(gfx::Rect(x, y, 15, 15));
+    view->setImage(gfx::Image::named(kCheckmarkImageName));
+    return view;
+}

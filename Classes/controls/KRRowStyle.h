@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Rect.h"
+
+namespace ui {
+class ImageView;
+class TableViewCell;
+} // namespace ui
+
+// The toolkit's dark style: white levels for text, rows, separators and
+// captions, the tiled table background and the small row images.
+class KRRowStyle {
+public:
+    // Row labels, normal and selected; selected value text.
+    static gfx::Color labelGrey();
+    // Value labels and text-field text.
+    static gfx::Color valueGrey();
+    static gfx::Color rowBlack();
+    // Separators of option lists and list screens.
+    static gfx::Color separatorGrey();
+    // Section captions of option lists.
+    static gfx::Color captionWhite();
+    // The tiled "background-tile" pattern behind tables and list cells.
+    static gfx::Color backgroundTile();
+
+    // The disclosure mark, shown 10 x 15 at (x, y).
+    static std::shared_ptr<ui::ImageView> makeTableIndicator(double x, double y);
+    // The option checkmark, shown 15 x 15 at (x, y).
+    static std::shared_ptr<ui::ImageView> makeCheckmark(double x, double y);
+
+    static constexpr const char* kIndicatorImageName = "table_indicator_standard.png";
+    static constexpr const char* kCheckmarkImageName = "table_checkmark.png";
+    static constexpr const char* kBackgroundTileName = "background-tile";
+};

@@ -1,0 +1,73 @@
+#include "Classes/controls/SelectionListViewController.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+SelectionListViewController::SelectionListViewController(fnd::Passkey key, ui::TableViewStyle style)
+    : AbstractGenericViewController(key, style) {}
+
+SelectionListViewController::~SelectionListViewController() = default;
+
+std::shared_ptr<SelectionListViewController>
+SelectionListViewController::initWithStyle(ui::TableViewStyle style) {
+    auto editor = fnd::make<SelectionListViewController>(style);
+    editor->connectBarButtons();
+    return editor;
+}
+
+std::string SelectionListViewController::className() const {
+    return "SelectionListViewController";
+}
+
+void SelectionListViewController::viewWillAppear(bool animated) {
+    if (initialSelection_ >= 0 && initialSelection_ < static_cast<long>(list_.size())) {
+        lastIndexPath_ = ui::IndexPath{0, initialSelection_};
+    }
+    AbstractGenericViewController::viewWillAppear(animated);
+}
+
+// A checkmark on no row hands over no choice rather than a row number
+// beyond the list.
+void SelectionListViewController::save() {
+    std::optional<std::size_t> row;
+    if (lastIndexPath_ && lastIndexPath_->row >= 0 && lastIndexPath_->row < static_cast<long>(list_.size())) {
+        row = static_cast<std::size_t>(lastIndexPath_->row);
+    }
+    if (auto d = delegate()) {
+        d->rowChosen(row, list_);
+    }
+    leave();
+}
+
+long SelectionListViewController::tableViewNumberOfRowsInSection(ui::TableView&, long) {
+    return static_cast<long>(list_.size());
+}
+
+std::shared_ptr<ui::TableViewCell>
+SelectionListViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                            const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    }
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    cell->textLabel()->setText(row < list_.size() ? list_[row] : std::string());
+    cell->setAccessoryType(lastIndexPath_ == indexPath ? ui::TableViewCellAccessoryType::Checkmark
+                                                       : ui::TableViewCellAccessoryType::None);
+    return cell;
+}
+
+void SelectionListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                   const ui::IndexPath& indexPath) {
+    if (lastIndexPath_ != indexPath) {
+        if (auto previous = lastIndexPath_ ? tableView.cellForRowAtIndexPath(*lastIndexPath_) : nullptr) {
+            previous->setAccessoryType(ui::TableViewCellAccessoryType::None);
+        }
+        if (auto chosen = tableView.cellForRowAtIndexPath(indexPath)) {
+            chosen->setAccessoryType(ui::TableViewCellAccessoryType::Checkmark);
+        }
+        lastIndexPath_ = indexPath;
+    }
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}

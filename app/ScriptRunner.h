@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/ScriptStep.h"
+
+namespace host {
+
+// Runs driver steps against the application's key window, on the main
+// thread, between turns of the main loop: what a user would do, step by
+// step, with waits that give the application time to answer.
+//
+// Waits and settles are limited in real time. advance moves the virtual
+// clock when the clock is virtual; on the real clock it lets the
+// application run for that long.
+class ScriptRunner {
+public:
+    struct Settings {
+        // Where relative screenshot paths lead; empty: the working folder.
+        std::filesystem::path outputDirectory;
+        double waitLimitSeconds = 10;
+        double settleLimitSeconds = 30;
+        // Asked between steps and while waiting: true ends the run as failed.
+        std::function<bool()> stopRequested;
+        // Screenshot paths and dumps go here; none: standard output.
+        std::ostream* output = nullptr;
+    };
+
+    explicit ScriptRunner(Settings settings);
+
+    // The steps in order; stops at the first that fails.
+    [[nodiscard]] bool run(const std::vector<ScriptStep>& steps);
+    [[nodiscard]] bool runStep(const ScriptStep& step);
+
+    // Why the run failed: "line N (the line): what went wrong".
+    const std::string& failure() const { return failure_; }
+    // Every screenshot written, in order.
+    const std::vector<std::filesystem::path>& screenshots() const { return screenshots_; }
+
+    // A script's "other application" when it opens an address.
+    static constexpr const char* kSourceApplication = "velmora-script";
+
+private:
+    bool fail(const ScriptStep& step, const std::string& reason);
+    bool stopped() const;
+    bool wait(const ScriptStep& step);
+    bool tap(const ScriptStep& step);
+    bool scroll(const ScriptStep& step);
+    bool advance(const ScriptStep& step);
+    bool screenshot(const ScriptStep& step);
+    std::ostream& output() const;
+
+    Settings settings_;
+    std::string failure_;
+    std::vector<std::filesystem::path> screenshots_;
+};
+
+} // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace web {
+
+// The WPE engine as the process runs it: the fdo backend exporting pages as
+// shared memory, the GLib context driven from the main loop, and one
+// ephemeral web context (nothing a page stores outlives the process) whose
+// few files go under the application's Caches folder.
+//
+// The engine starts at the first use, on the main thread. Where it cannot run
+// (helper processes or the backend library missing, the GLib context owned
+// elsewhere) it says why once on the console and stays off; web views then
+// report every load as failed.
+class WebEngine {
+public:
+    // Starts the engine if need be. False when it cannot run here.
+    static bool start();
+    // Null while the engine is off.
+    static WebKitWebContext* context();
+    // Why the engine is off; empty while it runs.
+    static std::string unavailableReason();
+
+    // The folder of the engine's helper processes that the build found.
+    static std::string helperDirectory();
+
+    // Tests: web views made while this is set behave as where the engine
+    // cannot start (a running engine keeps running for the others).
+    static void setRefusedForTests(bool refused);
+    static bool isRefusedForTests();
+};
+
+} // namespace web

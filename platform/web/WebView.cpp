@@ -1,0 +1,973 @@
+#include "platform/web/WebView.h"
+
+#include <cairo.h>
+#include <wayland-server.h>
+#include <wpe/fdo.h>
+#include <wpe/webkit.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Touch.h"
+#include "platform/web/MainContextPump.h"
+#include "platform/web/ScriptResult.h"
+#include "platform/web/WebEngine.h"
+#include "platform/web/WebError.h"
+#include "platform/web/WebViewDelegate.h"
+
+namespace web {
+
+namespace {
+
+// The script that measures a page for scalesPageToFit.
+constexpr const char* kContentWidthScript =
+    "Math.max(document.documentElement ? document.documentElement.scrollWidth : 0,"
+    " document.body ? document.body.scrollWidth : 0)";
+
+uint32_t inputTime() {
+    return static_cast<uint32_t>(g_get_monotonic_time() / 1000);
+}
+
+NavigationType navigationTypeOf(WebKitNavigationAction* action) {
+    switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return NavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+        return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return NavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+        break;
+    }
+    return NavigationType::Other;
+}
+
+WebError webErrorFrom(const GError* error, const char* failingUrl) {
+    WebError result;
+    result.failingUrl = failingUrl ? failingUrl : "";
+    if (!error) {
+        result.message = "the load failed";
+        return result;
+    }
+    result.code = error->code;
+    result.message = error->message ? error->message : "";
+    if (error->domain == WEBKIT_POLICY_ERROR) {
+        result.domain = WebError::Domain::Policy;
+    } else if (error->domain == WEBKIT_NETWORK_ERROR) {
+        result.domain = WebError::Domain::Network;
+        result.cancelled = error->code == WEBKIT_NETWORK_ERROR_CANCELLED;
+    } else {
+        result.domain = WebError::Domain::Network;
+    }
+    return result;
+}
+
+// A navigation decision the engine waits for while the delegate is asked in
+// a main-loop task. One that is dropped unanswered (the view went away, the
+// task was discarded) is refused, so the engine never waits for ever.
+class HeldPolicyDecision {
+public:
+    explicit HeldPolicyDecision(WebKitPolicyDecision* decision)
+        : decision_(WEBKIT_POLICY_DECISION(g_object_ref(decision))) {}
+    HeldPolicyDecision(const HeldPolicyDecision&) = delete;
+    HeldPolicyDecision& operator=(const HeldPolicyDecision&) = delete;
+    ~HeldPolicyDecision() {
+        if (!decided_) {
+            webkit_policy_decision_ignore(decision_);
+            MainContextPump::shared().wake();
+        }
+        g_object_unref(decision_);
+    }
+    void use() {
+        decided_ = true;
+        webkit_policy_decision_use(decision_);
+    }
+    void ignore() {
+        decided_ = true;
+        webkit_policy_decision_ignore(decision_);
+    }
+
+private:
+    WebKitPolicyDecision* decision_;
+    bool decided_ = false;
+};
+
+// What the backend's export callbacks reach. It lives as long as the
+// backend, which the engine may keep after the view has gone.
+struct WebFrameSink {
+    wpe_view_backend_exportable_fdo* exportable = nullptr;
+    std::weak_ptr<WebView::Page> page;
+};
+
+struct ScriptCall {
+    std::function<void(const ScriptResult&)> completion;
+};
+
+void deliverScriptResult(std::function<void(const ScriptResult&)> completion, ScriptResult result) {
+    if (!completion) {
+        return;
+    }
+    fnd::MainLoop::main().post(
+        [completion = std::move(completion), result = std::move(result)] { completion(result); });
+}
+
+ScriptResult scriptResultOf(WebKitJavascriptResult* javascript, GError* error) {
+    ScriptResult result;
+    if (!javascript) {
+        result.error = error && error->message && *error->message
+                           ? error->message
+                           : "the script's result cannot leave the page";
+        return result;
+    }
+    JSCValue* value = webkit_javascript_result_get_js_value(javascript);
+    result.ok = true;
+    result.truthy = jsc_value_to_boolean(value);
+    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+        if (char* text = jsc_value_to_string(value)) {
+            result.text = text;
+            g_free(text);
+        }
+        if (char* json = jsc_value_to_json(value, 0)) {
+            result.json = json;
+            g_free(json);
+        }
+        // Whatever jsc_value_to_json raised stays out of later calls.
+        jsc_context_clear_exception(jsc_value_get_context(value));
+    }
+    return result;
+}
+
+} // namespace
+
+// The engine's side of one web view. Engine callbacks hold it by a plain
+// pointer (their connections end before it goes); main-loop tasks hold it
+// weakly.
+struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
+    explicit Page(fnd::Passkey) {}
+
+    WebView* owner = nullptr;
+    bool engineTried = false;
+    WebKitWebView* view = nullptr;
+    WebFrameSink* sink = nullptr;
+    GCancellable* cancellable = nullptr;
+    double deviceScale = 1;
+    int width = 1;
+    int height = 1;
+
+    // The address asked for last, for url() while the engine has none.
+    std::string requestedUrl;
+    // A load asked for by code that has not started (or been refused) yet.
+    bool awaitingStart = false;
+    // The address of a new window's page that the delegate allowed and that
+    // now loads here: the engine asks for it again, the delegate is not.
+    std::string approvedNewWindowUrl;
+    // Between the engine's start and finish of a load.
+    bool loadActive = false;
+    // The current load's failure was reported already.
+    bool loadFailureReported = false;
+    // The engine's title property follows a finished load only later; the
+    // page's own document.title, read at the finish, stands in until then.
+    std::string finishedTitle;
+    bool engineTitleCurrent = false;
+    unsigned long loadGeneration = 0;
+
+    std::shared_ptr<gfx::Image> frame;
+    bool frameUndrawn = false;
+    unsigned long frames = 0;
+    bool warnedAboutFormat = false;
+
+    int pendingCallbacks = 0;
+
+    ~Page() { shutdown(); }
+
+    bool ensureEngine();
+    void shutdown();
+    wpe_view_backend* backend() const {
+        return sink ? wpe_view_backend_exportable_fdo_get_view_backend(sink->exportable) : nullptr;
+    }
+    void wake() const { MainContextPump::shared().wake(); }
+
+    // Calls `call` with the view and its delegate from a main-loop task of
+    // its own, if both are still there then.
+    void notify(std::function<void(WebView&, WebViewDelegate&)> call);
+    void decide(WebKitPolicyDecision* decision, NavigationRequest request, bool newWindow);
+    void failWithoutEngine(std::string url);
+    void failBadAddress(std::string url);
+    void receiveFrame(wpe_fdo_shm_exported_buffer* buffer);
+    void acknowledgeFrame();
+    void finishLoad();
+    void fitPageToWidth();
+    void pointer(wpe_input_pointer_event_type type, gfx::Point point, uint32_t button, uint32_t state);
+    void key(uint32_t keysym);
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error,
+                                 gpointer data);
+    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                       gpointer data);
+    static void onTitleChanged(WebKitWebView*, GParamSpec*, gpointer data);
+    static void onScriptFinished(GObject* source, GAsyncResult* result, gpointer data);
+    static void onExportShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer);
+    static void destroySink(gpointer data);
+};
+
+namespace {
+
+// Counts a delegate callback from posting until its task has run or been
+// dropped.
+class PendingCallbackCount {
+public:
+    explicit PendingCallbackCount(const std::shared_ptr<WebView::Page>& page) : page_(page) {
+        ++page->pendingCallbacks;
+    }
+    PendingCallbackCount(const PendingCallbackCount&) = delete;
+    PendingCallbackCount& operator=(const PendingCallbackCount&) = delete;
+    ~PendingCallbackCount() {
+        if (auto page = page_.lock()) {
+            --page->pendingCallbacks;
+        }
+    }
+
+private:
+    std::weak_ptr<WebView::Page> page_;
+};
+
+const wpe_view_backend_exportable_fdo_client kWebFrameSinkClient = {
+    nullptr, nullptr, &WebView::Page::onExportShmBuffer, nullptr, nullptr,
+};
+
+} // namespace
+
+// ---- the engine's side ---------------------------------------------------------------------------
+
+bool WebView::Page::ensureEngine() {
+    if (view) {
+        return true;
+    }
+    if (engineTried) {
+        return false;
+    }
+    engineTried = true;
+    if (!WebEngine::start()) {
+        return false;
+    }
+    sink = new WebFrameSink;
+    sink->page = weak_from_this();
+    sink->exportable = wpe_view_backend_exportable_fdo_create(
+        &kWebFrameSinkClient, sink, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    wpe_view_backend* wpeBackend = backend();
+    WebKitWebViewBackend* viewBackend = webkit_web_view_backend_new(wpeBackend, &Page::destroySink, sink);
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
+                                        WebEngine::context(), nullptr));
+    wpe_view_backend_dispatch_set_device_scale_factor(wpeBackend, static_cast<float>(deviceScale));
+    // Headless, the page is always on a visible, focused screen: an engine
+    // that thought otherwise would throttle its timers and stop rendering.
+    wpe_view_backend_add_activity_state(wpeBackend, wpe_view_activity_state_visible |
+                                                        wpe_view_activity_state_focused |
+                                                        wpe_view_activity_state_in_window);
+    // A finger's drag moves the page at once; an animated wheel scroll would
+    // trail behind it.
+    webkit_settings_set_enable_smooth_scrolling(webkit_web_view_get_settings(view), FALSE);
+    // The view paints its own background where the page has none.
+    WebKitColor transparent{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &transparent);
+
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&Page::onDecidePolicy), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&Page::onLoadChanged), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(&Page::onLoadFailed), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Page::onWebProcessTerminated), this);
+    g_signal_connect(view, "notify::title", G_CALLBACK(&Page::onTitleChanged), this);
+    cancellable = g_cancellable_new();
+    wake();
+    return true;
+}
+
+void WebView::Page::shutdown() {
+    owner = nullptr;
+    if (!view) {
+        return;
+    }
+    g_cancellable_cancel(cancellable);
+    g_object_unref(cancellable);
+    cancellable = nullptr;
+    g_signal_handlers_disconnect_by_data(view, this);
+    // The backend, and with it the sink, goes when the engine lets go of the
+    // view; frames that still arrive find no page and are let go at once.
+    g_object_unref(view);
+    view = nullptr;
+    sink = nullptr;
+    wake();
+}
+
+void WebView::Page::notify(std::function<void(WebView&, WebViewDelegate&)> call) {
+    auto count = std::make_shared<PendingCallbackCount>(shared_from_this());
+    fnd::MainLoop::main().post([weak = weak_from_this(), call = std::move(call), count] {
+        const auto page = weak.lock();
+        if (!page || !page->owner) {
+            return;
+        }
+        WebView& webView = *page->owner;
+        const auto protector = webView.weak_from_this().lock();
+        if (const auto delegate = webView.delegate()) {
+            call(webView, *delegate);
+        }
+    });
+}
+
+void WebView::Page::decide(WebKitPolicyDecision* decision, NavigationRequest request, bool newWindow) {
+    auto held = std::make_shared<HeldPolicyDecision>(decision);
+    auto count = std::make_shared<PendingCallbackCount>(shared_from_this());
+    fnd::MainLoop::main().post(
+        [weak = weak_from_this(), held, count, request = std::move(request), newWindow] {
+            auto page = weak.lock();
+            if (!page || !page->owner) {
+                return;
+            }
+            bool allowed = true;
+            {
+                WebView& webView = *page->owner;
+                const auto protector = webView.weak_from_this().lock();
+                if (const auto delegate = webView.delegate()) {
+                    allowed = delegate->webViewShouldStartLoadWithRequest(webView, request);
+                }
+            }
+            // The delegate may have closed the view.
+            if (!page->owner || !page->view) {
+                return;
+            }
+            if (!allowed) {
+                held->ignore();
+                page->awaitingStart = false;
+            } else if (newWindow) {
+                // There are no other windows: a page's new window opens here.
+                held->ignore();
+                page->awaitingStart = true;
+                page->approvedNewWindowUrl = request.url;
+                webkit_web_view_load_uri(page->view, request.url.c_str());
+            } else {
+                held->use();
+            }
+            page->wake();
+        });
+}
+
+void WebView::Page::failWithoutEngine(std::string url) {
+    requestedUrl = url;
+    WebError error;
+    error.domain = WebError::Domain::Engine;
+    error.message = "the web engine cannot run here: " + WebEngine::unavailableReason();
+    error.failingUrl = url;
+    notify([url = std::move(url), error = std::move(error)](WebView& webView, WebViewDelegate& delegate) {
+        const NavigationRequest request{url, NavigationType::Other};
+        if (!delegate.webViewShouldStartLoadWithRequest(webView, request)) {
+            return;
+        }
+        delegate.webViewDidStartLoad(webView);
+        delegate.webViewDidFailLoadWithError(webView, error);
+    });
+}
+
+void WebView::Page::failBadAddress(std::string url) {
+    WebError error;
+    error.domain = WebError::Domain::BadAddress;
+    error.message = "\"" + url + "\" is not an address";
+    error.failingUrl = std::move(url);
+    notify([error = std::move(error)](WebView& webView, WebViewDelegate& delegate) {
+        delegate.webViewDidFailLoadWithError(webView, error);
+    });
+}
+
+gboolean WebView::Page::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer data) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // The engine's own rule: show what it can show.
+        return FALSE;
+    }
+    auto* page = static_cast<Page*>(data);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* uriRequest = webkit_navigation_action_get_request(action);
+    const char* uri = uriRequest ? webkit_uri_request_get_uri(uriRequest) : nullptr;
+    NavigationRequest request{uri ? uri : "", navigationTypeOf(action)};
+    if (!page->approvedNewWindowUrl.empty()) {
+        const bool approved = request.url == page->approvedNewWindowUrl;
+        page->approvedNewWindowUrl.clear();
+        if (approved && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+    }
+    page->decide(decision, std::move(request), type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
+    return TRUE;
+}
+
+void WebView::Page::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* page = static_cast<Page*>(data);
+    if (event == WEBKIT_LOAD_STARTED) {
+        page->awaitingStart = false;
+        page->loadActive = true;
+        page->loadFailureReported = false;
+        page->finishedTitle.clear();
+        page->engineTitleCurrent = false;
+        ++page->loadGeneration;
+        page->notify(
+            [](WebView& webView, WebViewDelegate& delegate) { delegate.webViewDidStartLoad(webView); });
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        page->loadActive = false;
+        if (page->loadFailureReported) {
+            return;
+        }
+        page->finishLoad();
+    }
+}
+
+void WebView::Page::onTitleChanged(WebKitWebView*, GParamSpec*, gpointer data) {
+    // While a load is under way the engine only clears the old title.
+    auto* page = static_cast<Page*>(data);
+    if (!page->loadActive) {
+        page->engineTitleCurrent = true;
+    }
+}
+
+void WebView::Page::finishLoad() {
+    // The delegate hears of the finish once the title is known, so that it
+    // can read it then; the count keeps waits from ending in between.
+    auto count = std::make_shared<PendingCallbackCount>(shared_from_this());
+    auto* call = new ScriptCall;
+    call->completion = [weak = weak_from_this(), count,
+                        generation = loadGeneration](const ScriptResult& result) {
+        auto page = weak.lock();
+        if (!page) {
+            return;
+        }
+        if (generation == page->loadGeneration) {
+            page->finishedTitle = result.string().value_or("");
+        }
+        page->notify(
+            [](WebView& webView, WebViewDelegate& delegate) { delegate.webViewDidFinishLoad(webView); });
+        page->fitPageToWidth();
+    };
+    webkit_web_view_run_javascript(view, "document.title", cancellable, &Page::onScriptFinished, call);
+    wake();
+}
+
+gboolean WebView::Page::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error,
+                                     gpointer data) {
+    auto* page = static_cast<Page*>(data);
+    page->awaitingStart = false;
+    if (!page->loadFailureReported) {
+        page->loadFailureReported = true;
+        WebError failure = webErrorFrom(error, failingUri);
+        page->notify([failure = std::move(failure)](WebView& webView, WebViewDelegate& delegate) {
+            delegate.webViewDidFailLoadWithError(webView, failure);
+        });
+    }
+    // Handled: the engine shows no error page of its own.
+    return TRUE;
+}
+
+void WebView::Page::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                           gpointer data) {
+    auto* page = static_cast<Page*>(data);
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                                                                           : "was ended";
+    fnd::Log::warning(std::string("web: the page's web process ") + why);
+    // No frame comes from the dead process; the next one starts afresh.
+    page->frameUndrawn = false;
+    const bool loading = page->loadActive || page->awaitingStart;
+    page->loadActive = false;
+    page->awaitingStart = false;
+    if (loading && !page->loadFailureReported) {
+        page->loadFailureReported = true;
+        WebError failure;
+        failure.domain = WebError::Domain::WebProcess;
+        failure.code = static_cast<int>(reason);
+        failure.message = std::string("the web process ") + why;
+        failure.failingUrl = page->view && webkit_web_view_get_uri(page->view)
+                                 ? webkit_web_view_get_uri(page->view)
+                                 : page->requestedUrl;
+        page->notify([failure = std::move(failure)](WebView& webView, WebViewDelegate& delegate) {
+            delegate.webViewDidFailLoadWithError(webView, failure);
+        });
+    }
+}
+
+void WebView::Page::onScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
+    GError* error = nullptr;
+    WebKitJavascriptResult* javascript =
+        webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    ScriptResult scriptResult = scriptResultOf(javascript, error);
+    if (javascript) {
+        webkit_javascript_result_unref(javascript);
+    }
+    if (error) {
+        g_error_free(error);
+    }
+    deliverScriptResult(std::move(call->completion), std::move(scriptResult));
+}
+
+void WebView::Page::fitPageToWidth() {
+    if (!owner || !owner->scalesPageToFit_ || !view) {
+        return;
+    }
+    auto* call = new ScriptCall;
+    call->completion = [weak = weak_from_this()](const ScriptResult& result) {
+        auto page = weak.lock();
+        if (!page || !page->view || !page->owner || !page->owner->scalesPageToFit_) {
+            return;
+        }
+        const double viewWidth = page->owner->bounds().width();
+        const fnd::Value measured = result.value();
+        const double contentWidth = measured.is_number() ? measured.get<double>() : 0;
+        if (contentWidth > viewWidth && viewWidth > 0) {
+            webkit_web_view_set_zoom_level(page->view, viewWidth / contentWidth);
+            page->wake();
+        }
+    };
+    webkit_web_view_run_javascript(view, kContentWidthScript, cancellable, &Page::onScriptFinished, call);
+}
+
+void WebView::Page::onExportShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
+    auto* frameSink = static_cast<WebFrameSink*>(data);
+    if (auto page = frameSink->page.lock(); page && page->owner) {
+        page->receiveFrame(buffer);
+    } else {
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(frameSink->exportable);
+    }
+    // The pixels are copied: the engine may draw into the buffer again.
+    wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(frameSink->exportable, buffer);
+}
+
+void WebView::Page::destroySink(gpointer data) {
+    auto* frameSink = static_cast<WebFrameSink*>(data);
+    wpe_view_backend_exportable_fdo_destroy(frameSink->exportable);
+    delete frameSink;
+}
+
+void WebView::Page::receiveFrame(wpe_fdo_shm_exported_buffer* buffer) {
+    wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
+    const uint32_t format = shm ? wl_shm_buffer_get_format(shm) : 0;
+    const bool opaque = format == WL_SHM_FORMAT_XRGB8888;
+    if (!shm || (format != WL_SHM_FORMAT_ARGB8888 && !opaque)) {
+        if (!warnedAboutFormat) {
+            warnedAboutFormat = true;
+            fnd::Log::warning("web: the engine exported a frame in a pixel format the view cannot show");
+        }
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(sink->exportable);
+        return;
+    }
+    const int frameWidth = wl_shm_buffer_get_width(shm);
+    const int frameHeight = wl_shm_buffer_get_height(shm);
+    const int sourceStride = wl_shm_buffer_get_stride(shm);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frameWidth, frameHeight);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(sink->exportable);
+        return;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* target = cairo_image_surface_get_data(surface);
+    const int targetStride = cairo_image_surface_get_stride(surface);
+    const size_t rowBytes = static_cast<size_t>(std::min({sourceStride, targetStride, frameWidth * 4}));
+    // Both are 32-bit native-endian ARGB with premultiplied alpha.
+    wl_shm_buffer_begin_access(shm);
+    const auto* source = static_cast<const unsigned char*>(wl_shm_buffer_get_data(shm));
+    for (int y = 0; y < frameHeight; ++y) {
+        auto* row = target + static_cast<size_t>(y) * static_cast<size_t>(targetStride);
+        std::memcpy(row, source + static_cast<size_t>(y) * static_cast<size_t>(sourceStride), rowBytes);
+        if (opaque) {
+            auto* pixels = reinterpret_cast<uint32_t*>(row);
+            for (int x = 0; x < frameWidth; ++x) {
+                pixels[x] |= 0xFF000000u;
+            }
+        }
+    }
+    wl_shm_buffer_end_access(shm);
+    cairo_surface_mark_dirty(surface);
+    frame = gfx::Image::adoptSurface(surface, deviceScale);
+    frameUndrawn = true;
+    ++frames;
+    if (owner) {
+        owner->setNeedsDisplay();
+    }
+}
+
+void WebView::Page::acknowledgeFrame() {
+    if (!frameUndrawn || !sink) {
+        return;
+    }
+    frameUndrawn = false;
+    wpe_view_backend_exportable_fdo_dispatch_frame_complete(sink->exportable);
+    wake();
+}
+
+void WebView::Page::pointer(wpe_input_pointer_event_type type, gfx::Point point, uint32_t button,
+                            uint32_t state) {
+    if (!ensureEngine()) {
+        return;
+    }
+    // The engine takes positions in device pixels.
+    wpe_input_pointer_event event{};
+    event.type = type;
+    event.time = inputTime();
+    event.x = static_cast<int>(std::lround(point.x * deviceScale));
+    event.y = static_cast<int>(std::lround(point.y * deviceScale));
+    event.button = button;
+    event.state = state;
+    event.modifiers = state && button == 1 ? wpe_input_pointer_modifier_button1 : 0;
+    wpe_view_backend_dispatch_pointer_event(backend(), &event);
+    wake();
+}
+
+void WebView::Page::key(uint32_t keysym) {
+    if (!ensureEngine()) {
+        return;
+    }
+    wpe_input_keyboard_event event{};
+    event.time = inputTime();
+    event.key_code = keysym;
+    event.pressed = true;
+    wpe_view_backend_dispatch_keyboard_event(backend(), &event);
+    event.pressed = false;
+    wpe_view_backend_dispatch_keyboard_event(backend(), &event);
+    wake();
+}
+
+// ---- WebView ------------------------------------------------------------------------------------
+
+WebView::WebView(fnd::Passkey key, const gfx::Rect& frame) : ui::View(key, frame), page_(fnd::make<Page>()) {
+    page_->owner = this;
+    page_->deviceScale = fnd::Device::scale();
+    page_->width = std::max(1, static_cast<int>(std::lround(bounds().width())));
+    page_->height = std::max(1, static_cast<int>(std::lround(bounds().height())));
+    setBackgroundColor(gfx::Color::whiteColor());
+    setClipsToBounds(true);
+}
+
+WebView::~WebView() {
+    page_->shutdown();
+}
+
+std::string WebView::className() const {
+    return "WebView";
+}
+
+void WebView::loadRequest(const std::string& url) {
+    // The engine would show an empty page for these, as if they had loaded.
+    if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) {
+        page_->failBadAddress(url);
+        return;
+    }
+    if (!page_->ensureEngine()) {
+        page_->failWithoutEngine(url);
+        return;
+    }
+    page_->requestedUrl = url;
+    page_->awaitingStart = true;
+    webkit_web_view_load_uri(page_->view, url.c_str());
+    page_->wake();
+}
+
+void WebView::loadFile(const std::filesystem::path& path) {
+    GError* error = nullptr;
+    char* uri = g_filename_to_uri(std::filesystem::absolute(path).c_str(), nullptr, &error);
+    if (!uri) {
+        fnd::Log::warning("web: " + path.string() + " is not a file path the engine can load: " +
+                          (error && error->message ? error->message : ""));
+        if (error) {
+            g_error_free(error);
+        }
+        loadRequest("file://" + path.string());
+        return;
+    }
+    const std::string url = uri;
+    g_free(uri);
+    loadRequest(url);
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+    const std::string base = baseUrl.empty() ? std::string("about:blank") : baseUrl;
+    if (!page_->ensureEngine()) {
+        page_->failWithoutEngine(base);
+        return;
+    }
+    page_->requestedUrl = base;
+    page_->awaitingStart = true;
+    GBytes* bytes = g_bytes_new(html.data(), html.size());
+    webkit_web_view_load_bytes(page_->view, bytes, "text/html", "UTF-8", base.c_str());
+    g_bytes_unref(bytes);
+    page_->wake();
+}
+
+void WebView::reload() {
+    if (!page_->view) {
+        if (!page_->requestedUrl.empty()) {
+            loadRequest(page_->requestedUrl);
+        }
+        return;
+    }
+    page_->awaitingStart = true;
+    webkit_web_view_reload(page_->view);
+    page_->wake();
+}
+
+void WebView::stopLoading() {
+    page_->awaitingStart = false;
+    if (page_->view) {
+        webkit_web_view_stop_loading(page_->view);
+        page_->wake();
+    }
+}
+
+void WebView::goBack() {
+    if (canGoBack()) {
+        page_->awaitingStart = true;
+        webkit_web_view_go_back(page_->view);
+        page_->wake();
+    }
+}
+
+void WebView::goForward() {
+    if (canGoForward()) {
+        page_->awaitingStart = true;
+        webkit_web_view_go_forward(page_->view);
+        page_->wake();
+    }
+}
+
+bool WebView::canGoBack() const {
+    return page_->view && webkit_web_view_can_go_back(page_->view);
+}
+
+bool WebView::canGoForward() const {
+    return page_->view && webkit_web_view_can_go_forward(page_->view);
+}
+
+bool WebView::isLoading() const {
+    return page_->awaitingStart || (page_->view && webkit_web_view_is_loading(page_->view));
+}
+
+std::string WebView::url() const {
+    if (page_->view) {
+        if (const char* uri = webkit_web_view_get_uri(page_->view)) {
+            return uri;
+        }
+    }
+    return page_->requestedUrl;
+}
+
+std::string WebView::title() const {
+    if (!page_->engineTitleCurrent) {
+        return page_->finishedTitle;
+    }
+    if (page_->view) {
+        if (const char* text = webkit_web_view_get_title(page_->view)) {
+            return text;
+        }
+    }
+    return {};
+}
+
+void WebView::evaluateJavaScript(const std::string& script,
+                                 std::function<void(const ScriptResult&)> completion) {
+    if (!page_->ensureEngine()) {
+        ScriptResult failed;
+        failed.error = "the web engine cannot run here: " + WebEngine::unavailableReason();
+        deliverScriptResult(std::move(completion), std::move(failed));
+        return;
+    }
+    auto* call = new ScriptCall{std::move(completion)};
+    webkit_web_view_run_javascript(page_->view, script.c_str(), page_->cancellable, &Page::onScriptFinished,
+                                   call);
+    page_->wake();
+}
+
+void WebView::setScalesPageToFit(bool scales) {
+    scalesPageToFit_ = scales;
+    if (!scales && page_->view) {
+        webkit_web_view_set_zoom_level(page_->view, 1.0);
+        page_->wake();
+    }
+}
+
+std::shared_ptr<gfx::Image> WebView::currentFrame() const {
+    return page_->frame;
+}
+
+unsigned long WebView::frameCount() const {
+    return page_->frames;
+}
+
+bool WebView::hasUndrawnFrame() const {
+    return page_->frameUndrawn;
+}
+
+bool WebView::hasPendingCallbacks() const {
+    return page_->pendingCallbacks > 0;
+}
+
+void WebView::terminateWebProcessForTests() {
+    if (page_->view) {
+        webkit_web_view_terminate_web_process(page_->view);
+        page_->wake();
+    }
+}
+
+void WebView::insertText(const std::string& text) {
+    const char* cursor = text.c_str();
+    const char* end = cursor + text.size();
+    while (cursor < end) {
+        const gunichar character = g_utf8_get_char_validated(cursor, end - cursor);
+        if (character == static_cast<gunichar>(-1) || character == static_cast<gunichar>(-2)) {
+            fnd::Log::warning("web: typed text is not UTF-8; the rest is left out");
+            return;
+        }
+        if (character == '\n') {
+            pressKey(WebKey::Return);
+        } else {
+            page_->key(wpe_unicode_to_key_code(character));
+        }
+        cursor = g_utf8_next_char(cursor);
+    }
+}
+
+void WebView::pressKey(WebKey key) {
+    uint32_t keysym = WPE_KEY_Return;
+    switch (key) {
+    case WebKey::Return:
+        keysym = WPE_KEY_Return;
+        break;
+    case WebKey::Backspace:
+        keysym = WPE_KEY_BackSpace;
+        break;
+    case WebKey::Tab:
+        keysym = WPE_KEY_Tab;
+        break;
+    case WebKey::Escape:
+        keysym = WPE_KEY_Escape;
+        break;
+    case WebKey::Left:
+        keysym = WPE_KEY_Left;
+        break;
+    case WebKey::Right:
+        keysym = WPE_KEY_Right;
+        break;
+    case WebKey::Up:
+        keysym = WPE_KEY_Up;
+        break;
+    case WebKey::Down:
+        keysym = WPE_KEY_Down;
+        break;
+    }
+    page_->key(keysym);
+}
+
+void WebView::drawRect(gfx::DrawingContext& context, const gfx::Rect&) {
+    if (page_->frame) {
+        context.drawImage(*page_->frame, gfx::Rect({0, 0}, bounds().size));
+    }
+    page_->acknowledgeFrame();
+}
+
+void WebView::didMoveToWindow() {
+    const double scale = fnd::Device::scale();
+    if (scale != page_->deviceScale) {
+        page_->deviceScale = scale;
+        if (auto* wpeBackend = page_->backend()) {
+            wpe_view_backend_dispatch_set_device_scale_factor(wpeBackend, static_cast<float>(scale));
+            page_->wake();
+        }
+    }
+}
+
+void WebView::boundsSizeDidChange(gfx::Size oldSize) {
+    ui::View::boundsSizeDidChange(oldSize);
+    page_->width = std::max(1, static_cast<int>(std::lround(bounds().width())));
+    page_->height = std::max(1, static_cast<int>(std::lround(bounds().height())));
+    if (auto* wpeBackend = page_->backend()) {
+        wpe_view_backend_dispatch_set_size(wpeBackend, static_cast<uint32_t>(page_->width),
+                                           static_cast<uint32_t>(page_->height));
+        page_->wake();
+    }
+}
+
+void WebView::touchesBegan(const ui::Touch& touch) {
+    touchStart_ = touch.locationInView(this);
+    touchLast_ = touchStart_;
+    touchIsDrag_ = false;
+    page_->pointer(wpe_input_pointer_event_type_motion, touchStart_, 0, 0);
+}
+
+void WebView::touchesMoved(const ui::Touch& touch) {
+    const gfx::Point point = touch.locationInView(this);
+    if (!touchIsDrag_ && std::hypot(point.x - touchStart_.x, point.y - touchStart_.y) > kDragThreshold) {
+        touchIsDrag_ = true;
+    }
+    if (touchIsDrag_ && scrollEnabled_ && page_->ensureEngine()) {
+        // A finger moving up scrolls the page down, as a wheel turned
+        // towards the user does.
+        wpe_input_axis_2d_event event{};
+        event.base.type = static_cast<wpe_input_axis_event_type>(wpe_input_axis_event_type_mask_2d |
+                                                                 wpe_input_axis_event_type_motion_smooth);
+        event.base.time = inputTime();
+        event.base.x = static_cast<int>(std::lround(point.x * page_->deviceScale));
+        event.base.y = static_cast<int>(std::lround(point.y * page_->deviceScale));
+        // In device pixels, like the positions, so that the page follows the
+        // finger point for point.
+        event.x_axis = (point.x - touchLast_.x) * page_->deviceScale;
+        event.y_axis = (point.y - touchLast_.y) * page_->deviceScale;
+        wpe_view_backend_dispatch_axis_event(page_->backend(), &event.base);
+        page_->wake();
+    }
+    touchLast_ = point;
+}
+
+void WebView::touchesEnded(const ui::Touch& touch) {
+    if (touchIsDrag_) {
+        touchIsDrag_ = false;
+        return;
+    }
+    const gfx::Point point = touch.locationInView(this);
+    page_->pointer(wpe_input_pointer_event_type_motion, point, 0, 0);
+    page_->pointer(wpe_input_pointer_event_type_button, point, 1, 1);
+    page_->pointer(wpe_input_pointer_event_type_button, point, 1, 0);
+}
+
+void WebView::touchesCancelled(const ui::Touch&) {
+    touchIsDrag_ = false;
+}
+
+std::string WebView::description() const {
+    std::string text = ui::View::description();
+    const std::string address = url();
+    if (!address.empty()) {
+        text += " url=" + address;
+    }
+    const std::string pageTitle = title();
+    if (!pageTitle.empty()) {
+        text += " title=\"" + pageTitle + "\"";
+    }
+    if (isLoading()) {
+        text += " loading";
+    }
+    return text;
+}
+
+} // namespace web

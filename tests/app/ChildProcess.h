@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+// Another program run to its end, for tests of executables: its exit status
+// and what it printed.
+struct ChildProcess {
+    // None when it could not be started or did not end within the limit
+    // (it is then killed).
+    std::optional<int> exitStatus;
+    std::string output;
+    std::string errors;
+
+    static ChildProcess run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                            double limitSeconds = 120);
+};
+
+} // namespace velmora::test

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "app/ScriptParser.h"
+
+namespace script_parser_test {
+
+using host::ScriptParser;
+using host::ScriptStep;
+using Kind = ScriptStep::Kind;
+using Target = ScriptStep::Target;
+
+struct GoodLine {
+    const char* line;
+    Kind kind;
+    Target target;
+    std::string text;
+    gfx::Point point;
+    std::optional<double> seconds;
+};
+
+TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
+    const GoodLine cases[] = {
+        {"wait Velmora", Kind::Wait, Target::Text, "Velmora", {}, std::nullopt},
+        {"  wait \"Side menu\" 2.5  # the menu", Kind::Wait, Target::Text, "Side menu", {}, 2.5},
+        {"wait label 'Search field' 30", Kind::Wait, Target::AccessibilityLabel, "Search field", {}, 30},
+        {"wait \"label\"", Kind::Wait, Target::Text, "label", {}, std::nullopt},
+        {"tap Home", Kind::Tap, Target::Text, "Home", {}, std::nullopt},
+        {"tap label Menu", Kind::Tap, Target::AccessibilityLabel, "Menu", {}, std::nullopt},
+        {"tap at 160 284.5", Kind::Tap, Target::Point, "", {160, 284.5}, std::nullopt},
+        {"tap \"at\"", Kind::Tap, Target::Text, "at", {}, std::nullopt},
+        {R"(type "Lake \"Garda\"\n")", Kind::Type, Target::Text, "Lake \"Garda\"\n", {}, std::nullopt},
+        {"type ''", Kind::Type, Target::Text, "", {}, std::nullopt},
+        {"scroll 0 -120", Kind::Scroll, Target::Text, "", {0, -120}, std::nullopt},
+        {"back", Kind::Back, Target::Text, "", {}, std::nullopt},
+        {"open-url velmora:map/37.8/-122.45/10/obs",
+         Kind::OpenUrl,
+         Target::Text,
+         "velmora:map/37.8/-122.45/10/obs",
+         {},
+         std::nullopt},
+        {"advance 61", Kind::Advance, Target::Text, "", {}, 61},
+        {"advance 0", Kind::Advance, Target::Text, "", {}, 0},
+        {"settle", Kind::Settle, Target::Text, "", {}, std::nullopt},
+        {"settle 5", Kind::Settle, Target::Text, "", {}, 5},
+        {"screenshot \"out dir/01 map.png\"",
+         Kind::Screenshot,
+         Target::Text,
+         "out dir/01 map.png",
+         {},
+         std::nullopt},
+        {"resign", Kind::Resign, Target::Text, "", {}, std::nullopt},
+        {"activate\r", Kind::Activate, Target::Text, "", {}, std::nullopt},
+        {"dump", Kind::Dump, Target::Text, "", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto script = ScriptParser::parse(c.line);
+        ASSERT_TRUE(script.ok()) << script.errors.front();
+        ASSERT_EQ(script.steps.size(), 1u);
+        const ScriptStep& step = script.steps[0];
+        EXPECT_EQ(step.kind, c.kind);
+        EXPECT_EQ(step.target, c.target);
+        EXPECT_EQ(step.text, c.text);
+        EXPECT_EQ(step.point.x, c.point.x);
+        EXPECT_EQ(step.point.y, c.point.y);
+        EXPECT_EQ(step.seconds, c.seconds);
+        EXPECT_EQ(step.line, 1);
+    }
+}
+
+TEST(ScriptParserTest, PushTakesTheRestOfTheLineAsADictionary) {
+    const struct {
+        const char* line;
+        const char* json;
+    } cases[] = {
+        {R"(push {"aps": {"badge": 3}, "note": "a # b"})", R"({"aps":{"badge":3},"note":"a # b"})"},
+        {R"(push '{"aps":{"alert":"Wind 25 kn"}}')", R"({"aps":{"alert":"Wind 25 kn"}})"},
+        {"push\t{}", "{}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto script = ScriptParser::parse(c.line);
+        ASSERT_TRUE(script.ok()) << script.errors.front();
+        ASSERT_EQ(script.steps.size(), 1u);
+        EXPECT_EQ(script.steps[0].kind, Kind::Push);
+        EXPECT_EQ(fnd::toJson(script.steps[0].payload), c.json);
+    }
+}
+
+TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
+    const struct {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"jump Home", "unknown step \"jump\""},
+        {"\"wait\" Home", "starts with the step's name"},
+        {"wait", "expected: wait TEXT [SECONDS]"},
+        {"wait Home soon", "the time limit must be a number"},
+        {"wait Home 0", "the time limit must be above 0"},
+        {"wait Home -3", "the time limit must be above 0"},
+        {"wait Home 1 2", "expected: wait TEXT [SECONDS]"},
+        {"wait label", "expected: wait label LABEL [SECONDS]"},
+        {"wait ''", "not empty"},
+        {"tap", "expected: tap TEXT"},
+        {"tap at 10", "expected: tap at X Y"},
+        {"tap at ten 20", "X must be a number"},
+        {"tap at 10 nan", "Y must be a number"},
+        {"tap Home now", "expected: tap TEXT"},
+        {"type", "expected: type TEXT"},
+        {"type \"unclosed", "a quote \" is not closed"},
+        {"type 'unclosed", "a quote ' is not closed"},
+        {"type \"bad \\q escape\"", "unknown escape \\q"},
+        {"type \"glued\"on", "followed by a blank"},
+        {"scroll 10", "expected: scroll DX DY"},
+        {"scroll \"10\" 20", "DX must be a number"},
+        {"back now", "expected: back"},
+        {"open-url", "expected: open-url ADDRESS"},
+        {"open-url ''", "the address is empty"},
+        {"open-url \"velmora:map\\n/1\"", "control characters"},
+        {"push", "expected: push JSON"},
+        {"push {\"aps\": ", "not JSON"},
+        {"push [1, 2]", "not a JSON dictionary"},
+        {"push '{}' '{}'", "expected: push JSON"},
+        {"advance", "expected: advance SECONDS"},
+        {"advance -1", "the clock does not go back"},
+        {"advance 1e999", "must be a number"},
+        {"settle 0", "above 0"},
+        {"screenshot", "expected: screenshot PATH"},
+        {"screenshot a.png b.png", "expected: screenshot PATH"},
+        {"dump all", "expected: dump"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto script = ScriptParser::parse(std::string("# first line\n\n") + c.line + "\n");
+        EXPECT_TRUE(script.steps.empty());
+        ASSERT_EQ(script.errors.size(), 1u);
+        EXPECT_TRUE(script.errors[0].starts_with("line 3: ")) << script.errors[0];
+        EXPECT_NE(script.errors[0].find(c.reason), std::string::npos) << script.errors[0];
+    }
+}
+
+TEST(ScriptParserTest, ReportsEveryWrongLineAndKeepsTheGoodOnesInOrder) {
+    const auto script =
+        ScriptParser::parse("wait Velmora\nfly\ntap Home\nwait\n\n# done\nscreenshot end.png");
+    EXPECT_EQ(script.errors, (std::vector<std::string>{"line 2: unknown step \"fly\"",
+                                                       "line 4: expected: wait TEXT [SECONDS]"}));
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[0].line, 1);
+    EXPECT_EQ(script.steps[1].line, 3);
+    EXPECT_EQ(script.steps[1].source, "tap Home");
+    EXPECT_EQ(script.steps[2].line, 7);
+
+    const auto missing = ScriptParser::parseFile("/nonexistent/velmora.script");
+    ASSERT_EQ(missing.errors.size(), 1u);
+    EXPECT_NE(missing.errors[0].find("cannot read the script"), std::string::npos);
+}
+
+} // namespace script_parser_test

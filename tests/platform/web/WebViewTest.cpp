@@ -1,0 +1,450 @@
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Passkey.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
+#include "platform/web/PageDriver.h"
+#include "platform/web/ScriptResult.h"
+#include "platform/web/WebEngine.h"
+#include "platform/web/WebError.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebViewDelegate.h"
+#include "support/StandinServerFixture.h"
+#include "support/TempHome.h"
+#include "support/ui/UiTestSupport.h"
+
+using gfx::Color;
+using velmora::test::describePixel;
+using velmora::test::EventLog;
+using velmora::test::pixelIs;
+
+namespace web_view_test {
+
+// Writes what the view tells it, one line per callback, and refuses the
+// addresses it is given.
+class RecordingDelegate : public web::WebViewDelegate {
+public:
+    bool webViewShouldStartLoadWithRequest(web::WebView&, const web::NavigationRequest& request) override {
+        const bool allowed = !refused.contains(request.url);
+        events.push_back(std::string(allowed ? "should " : "refuse ") + request.url + " (" +
+                         web::navigationTypeName(request.navigationType) + ")");
+        return allowed;
+    }
+    void webViewDidStartLoad(web::WebView&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(web::WebView& view) override {
+        events.push_back("finish");
+        titlesAtFinish.push_back(view.title());
+        ++finished;
+    }
+    void webViewDidFailLoadWithError(web::WebView&, const web::WebError& error) override {
+        events.push_back("fail");
+        errors.push_back(error);
+        ++failed;
+    }
+
+    // Finished or failed loads.
+    int outcomes() const { return finished + failed; }
+
+    std::set<std::string> refused;
+    EventLog events;
+    std::vector<std::string> titlesAtFinish;
+    std::vector<web::WebError> errors;
+    int finished = 0;
+    int failed = 0;
+};
+
+class WebViewTest : public velmora::test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        standin_ = std::make_unique<velmora::test::StandinServer>();
+        window_ = showWindow();
+        view_ = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
+        window_->addSubview(view_);
+        delegate_ = std::make_shared<RecordingDelegate>();
+        view_->setDelegate(delegate_);
+        driver_ = std::make_unique<web::PageDriver>(view_);
+    }
+
+    void TearDown() override {
+        driver_.reset();
+        view_.reset();
+        window_.reset();
+        standin_.reset();
+        UiTest::TearDown();
+    }
+
+    std::string pageUrl(const std::string& name) const {
+        return standin_->server().baseAddress() + "pages/test/" + name;
+    }
+
+    // Loads a page of the stand-in and waits until it is on screen, as a
+    // user would before touching it.
+    bool load(const std::string& name) {
+        const int before = delegate_->outcomes();
+        view_->loadRequest(pageUrl(name));
+        return driver_->waitFor([&] { return delegate_->outcomes() > before; }) &&
+               driver_->waitUntilLoaded() && driver_->settle();
+    }
+
+    web::ScriptResult evaluate(const std::string& script) {
+        auto result = driver_->evaluate(script);
+        EXPECT_TRUE(result.has_value()) << script;
+        return result.value_or(web::ScriptResult{});
+    }
+
+    std::unique_ptr<velmora::test::StandinServer> standin_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<web::WebView> view_;
+    std::shared_ptr<RecordingDelegate> delegate_;
+    std::unique_ptr<web::PageDriver> driver_;
+};
+
+TEST_F(WebViewTest, LoadsAStandinPageAndReadsItsTitle) {
+    ASSERT_TRUE(load("first.html"));
+
+    EXPECT_EQ(delegate_->events,
+              (EventLog{"should " + pageUrl("first.html") + " (other)", "start", "finish"}));
+    EXPECT_EQ(delegate_->titlesAtFinish, std::vector<std::string>{"First Page"});
+    EXPECT_EQ(view_->title(), "First Page");
+    EXPECT_EQ(view_->url(), pageUrl("first.html"));
+    EXPECT_FALSE(view_->isLoading());
+    EXPECT_FALSE(view_->canGoBack());
+    EXPECT_EQ(standin_->server().requestCount("pages/test/first.html"), 1u);
+}
+
+TEST_F(WebViewTest, FollowsALinkTappedOrClickedByScriptAndGoesBack) {
+    struct Case {
+        const char* name;
+        bool byTap;
+        const char* link;
+    };
+    // A link into a new window opens here: there are no other windows.
+    for (const Case& c : {Case{"finger tap", true, "next"}, Case{"script click", false, "next"},
+                          Case{"link to a new window", false, "window"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load("first.html"));
+        delegate_->events.clear();
+        const int before = delegate_->finished;
+
+        if (c.byTap) {
+            ASSERT_TRUE(driver_->tapElement(std::string("#") + c.link));
+        } else {
+            ASSERT_TRUE(evaluate("document.getElementById('" + std::string(c.link) + "').click(); true").ok);
+        }
+        ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > before; }));
+
+        EXPECT_EQ(delegate_->events,
+                  (EventLog{"should " + pageUrl("second.html") + " (link clicked)", "start", "finish"}));
+        EXPECT_EQ(view_->title(), "Second Page");
+        EXPECT_TRUE(view_->canGoBack());
+
+        delegate_->events.clear();
+        view_->goBack();
+        ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > before + 1; }));
+        EXPECT_EQ(view_->title(), "First Page");
+        EXPECT_TRUE(view_->canGoForward());
+        ASSERT_FALSE(delegate_->events.empty());
+        EXPECT_EQ(delegate_->events.front(), "should " + pageUrl("first.html") + " (back/forward)");
+    }
+}
+
+TEST_F(WebViewTest, RefusedAddressIsCaughtBeforeAnythingLoads) {
+    ASSERT_TRUE(load("first.html"));
+    delegate_->refused.insert("velmora://closeWebView");
+
+    struct Case {
+        const char* name;
+        std::function<void()> navigate;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a tapped link", [&] { ASSERT_TRUE(driver_->tapElement("#close")); },
+         "refuse velmora://closeWebView (link clicked)"},
+        {"a page's script", [&] { view_->evaluateJavaScript("location.href = 'velmora://closeWebView'"); },
+         "refuse velmora://closeWebView (other)"},
+        {"the application's code", [&] { view_->loadRequest("velmora://closeWebView"); },
+         "refuse velmora://closeWebView (other)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate_->events.clear();
+        c.navigate();
+        ASSERT_TRUE(driver_->waitFor([&] { return !delegate_->events.empty(); }));
+        ASSERT_TRUE(driver_->waitUntilLoaded());
+        // Whatever else was due has run: still nothing started.
+        fnd::MainLoop::main().runPending();
+        EXPECT_EQ(delegate_->events, EventLog{c.expected});
+        EXPECT_EQ(view_->title(), "First Page");
+        EXPECT_EQ(view_->url(), pageUrl("first.html"));
+    }
+}
+
+TEST_F(WebViewTest, ReportsLoadFailures) {
+    // A port that was free a moment ago: nothing listens there.
+    std::string refusedAddress;
+    {
+        standin::Server closed;
+        ASSERT_TRUE(closed.start());
+        refusedAddress = closed.baseAddress() + "nothing.html";
+        closed.stop();
+    }
+    struct Case {
+        const char* name;
+        std::string url;
+        web::WebError::Domain domain;
+        bool refuseEngine = false;
+    };
+    const std::vector<Case> cases = {
+        {"connection refused", refusedAddress, web::WebError::Domain::Network},
+        {"missing file", "file:///nonexistent/velmora/page.html", web::WebError::Domain::Network},
+        {"unknown scheme let through", "nosuchscheme://page", web::WebError::Domain::Policy},
+        {"not an address", "not an address at all", web::WebError::Domain::BadAddress},
+        {"empty", "", web::WebError::Domain::BadAddress},
+        {"engine unable to start", pageUrl("first.html"), web::WebError::Domain::Engine, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web::WebEngine::setRefusedForTests(c.refuseEngine);
+        auto view = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
+        auto delegate = std::make_shared<RecordingDelegate>();
+        view->setDelegate(delegate);
+        web::PageDriver driver(view);
+
+        view->loadRequest(c.url);
+        EXPECT_TRUE(driver.waitFor([&] { return delegate->outcomes() > 0; }));
+        EXPECT_TRUE(driver.waitUntilLoaded());
+        web::WebEngine::setRefusedForTests(false);
+
+        EXPECT_EQ(delegate->finished, 0);
+        ASSERT_EQ(delegate->failed, 1);
+        EXPECT_EQ(delegate->errors[0].domain, c.domain) << delegate->errors[0].description();
+        EXPECT_FALSE(delegate->errors[0].cancelled);
+        EXPECT_FALSE(delegate->errors[0].message.empty());
+        EXPECT_FALSE(view->isLoading());
+    }
+}
+
+TEST_F(WebViewTest, StoppingALoadReportsItCancelled) {
+    standin_->server().injectFault("pages/test/second.html", {.delaySeconds = 5});
+    view_->loadRequest(pageUrl("second.html"));
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 2; }));
+    EXPECT_TRUE(view_->isLoading());
+
+    view_->stopLoading();
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->outcomes() > 0; }));
+    ASSERT_EQ(delegate_->failed, 1);
+    EXPECT_TRUE(delegate_->errors[0].cancelled);
+    EXPECT_EQ(delegate_->finished, 0);
+}
+
+TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
+    ASSERT_TRUE(load("first.html"));
+    standin_->server().injectFault("pages/test/second.html", {.delaySeconds = 5});
+    view_->loadRequest(pageUrl("second.html"));
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 5; }));
+    ASSERT_EQ(delegate_->events.back(), "start");
+
+    view_->terminateWebProcessForTests();
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->failed == 1; }));
+    EXPECT_EQ(delegate_->errors[0].domain, web::WebError::Domain::WebProcess);
+    EXPECT_FALSE(view_->isLoading());
+
+    standin_->server().clearFaults();
+    ASSERT_TRUE(load("second.html"));
+    EXPECT_EQ(view_->title(), "Second Page");
+}
+
+TEST_F(WebViewTest, EvaluatesScriptsAndReturnsTheirResults) {
+    ASSERT_TRUE(load("first.html"));
+    struct Case {
+        const char* script;
+        bool ok;
+        const char* json;
+        std::optional<std::string> text;
+        bool truthy;
+    };
+    const std::vector<Case> cases = {
+        {"1 + 2", true, "3", "3", true},
+        {"document.title", true, "\"First Page\"", "First Page", true},
+        {"''", true, "\"\"", "", false},
+        {"({wind: [12, 18], gusty: true})", true, R"({"wind":[12,18],"gusty":true})", "[object Object]",
+         true},
+        {"undefined", true, "null", std::nullopt, false},
+        {"null", true, "null", std::nullopt, false},
+        // What cannot leave the page's process is an error.
+        {"document.body", false, "null", std::nullopt, false},
+        {"(function () {})", false, "null", std::nullopt, false},
+        {"throw new Error('no wind')", false, "null", std::nullopt, false},
+        {"this is not a script", false, "null", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const web::ScriptResult result = evaluate(c.script);
+        EXPECT_EQ(result.ok, c.ok) << result.error;
+        EXPECT_EQ(result.json, c.json);
+        EXPECT_EQ(result.text, c.text);
+        EXPECT_EQ(result.truthy, c.truthy);
+        EXPECT_EQ(result.error.empty(), c.ok);
+    }
+    EXPECT_NE(evaluate("throw new Error('no wind')").error.find("no wind"), std::string::npos);
+    EXPECT_EQ(evaluate("document.title").string(), std::optional<std::string>("First Page"));
+    EXPECT_EQ(evaluate("[1, 'two']").value(), nlohmann::json::parse(R"([1, "two"])"));
+}
+
+TEST_F(WebViewTest, LoadsTextWithABaseAddressAndLocalFiles) {
+    velmora::test::TempHome home;
+    const std::filesystem::path file = home.path() / "local-page.html";
+    ASSERT_TRUE(
+        fnd::AtomicFile::write(file, "<html><head><title>Local Page</title></head><body></body></html>"));
+
+    struct Case {
+        const char* name;
+        std::function<void()> load;
+        const char* title;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"text with a base address",
+         [&] {
+             view_->loadHTMLString(
+                 "<html><head><title>Written</title></head><body>"
+                 "<a id='next' href='second.html' style='display:block;height:50px'>next</a>"
+                 "</body></html>",
+                 pageUrl("index.html"));
+         },
+         "Written", pageUrl("index.html")},
+        {"a local file", [&] { view_->loadFile(file); }, "Local Page", "file://" + file.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = delegate_->finished;
+        c.load();
+        ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > before; }));
+        EXPECT_EQ(view_->title(), c.title);
+        EXPECT_EQ(view_->url(), c.url);
+    }
+
+    // The written page's relative link resolves against its base address.
+    const int before = delegate_->finished;
+    view_->loadHTMLString(
+        "<html><body><a id='next' href='second.html' style='display:block;height:50px'>n</a>"
+        "</body></html>",
+        pageUrl("index.html"));
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > before; }));
+    ASSERT_TRUE(driver_->tapElement("#next"));
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > before + 1; }));
+    EXPECT_EQ(view_->title(), "Second Page");
+}
+
+TEST_F(WebViewTest, DragsScrollThePageUnlessScrollingIsOff) {
+    ASSERT_TRUE(load("long.html"));
+    ui::Driver finger(window_);
+
+    // The page follows the finger point for point.
+    finger.drag({160, 400}, {160, 100});
+    EXPECT_TRUE(driver_->waitUntilReady("window.scrollY === 300"))
+        << "scrolled to " << evaluate("window.scrollY").json;
+    finger.drag({160, 100}, {160, 200});
+    EXPECT_TRUE(driver_->waitUntilReady("window.scrollY === 200"))
+        << "scrolled to " << evaluate("window.scrollY").json;
+
+    view_->setScrollEnabled(false);
+    finger.drag({160, 400}, {160, 100});
+    ASSERT_TRUE(driver_->settle());
+    EXPECT_EQ(evaluate("window.scrollY").json, "200");
+}
+
+TEST_F(WebViewTest, KeysGoToTheFocusedField) {
+    ASSERT_TRUE(load("long.html"));
+    ASSERT_TRUE(driver_->tapElement("#field"));
+    ASSERT_TRUE(driver_->waitUntilReady("document.activeElement && document.activeElement.id === 'field'"));
+
+    driver_->typeText("Windy");
+    view_->pressKey(web::WebKey::Backspace);
+    ASSERT_TRUE(driver_->waitUntilReady("document.getElementById('field').value === 'Wind'"));
+
+    // Return submits the field's form, which the delegate sees.
+    const int before = delegate_->finished;
+    driver_->typeText("\n");
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > before; }));
+    EXPECT_EQ(delegate_->events.at(delegate_->events.size() - 3),
+              "should " + pageUrl("second.html") + "?q=Wind (form submitted)");
+}
+
+TEST_F(WebViewTest, RendersTheReadyPageIntoTheWindow) {
+    ASSERT_TRUE(load("first.html"));
+    ASSERT_TRUE(driver_->waitUntilReady("window.pageReady === true"));
+
+    const auto image = ui::Renderer(2).render(*window_);
+    ASSERT_TRUE(image);
+    const auto dir = velmora::test::TempHome::makeTemporaryFolder("velmora-web-render");
+    EXPECT_TRUE(image->writePng(dir / "first-page.png"));
+
+    struct Probe {
+        const char* what;
+        double x;
+        double y;
+        Color color;
+    };
+    // Points of the page at scale 2: the two link blocks, the stripe that
+    // appears only once the page's script marked it ready, the background.
+    const std::vector<Probe> probes = {
+        {"next link", 150, 20, Color::withRGB255(0x10, 0x40, 0xd0)},
+        {"close link", 150, 150, Color::withRGB255(0xd0, 0x20, 0x20)},
+        {"ready stripe", 100, 220, Color::withRGB255(0xf0, 0xd0, 0x00)},
+        {"background", 300, 400, Color::withRGB255(0x1e, 0x8c, 0x3c)},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        const int px = static_cast<int>(p.x * 2), py = static_cast<int>(p.y * 2);
+        EXPECT_TRUE(pixelIs(*image, px, py, p.color)) << describePixel(*image, px, py);
+    }
+    EXPECT_EQ(view_->currentFrame()->pixelWidth(), 640);
+    EXPECT_EQ(view_->currentFrame()->pixelHeight(), 960);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(WebViewTest, EngineKeepsRunningWhenTheMainLoopDropsItsWork) {
+    // Between test cases the main loop drops whatever is posted, the
+    // engine's next round included.
+    view_->loadRequest(pageUrl("first.html"));
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 2; }));
+    fnd::MainLoop::main().reset();
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->outcomes() > 0; }));
+    EXPECT_EQ(delegate_->finished, 1);
+}
+
+TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
+    standin_->server().injectFault("pages/test/second.html", {.delaySeconds = 1});
+    view_->loadRequest(pageUrl("second.html"));
+    view_->evaluateJavaScript("1");
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 2; }));
+
+    bool scriptAnswered = false;
+    view_->evaluateJavaScript("2", [&](const web::ScriptResult&) { scriptAnswered = true; });
+    view_->removeFromSuperview();
+    driver_.reset();
+    view_.reset();
+    const size_t eventsBefore = delegate_->events.size();
+
+    // A second view loads normally meanwhile, and the first one's script
+    // still gets its (failed) answer.
+    auto other = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
+    auto otherDelegate = std::make_shared<RecordingDelegate>();
+    other->setDelegate(otherDelegate);
+    other->loadRequest(pageUrl("first.html"));
+    web::PageDriver otherDriver(other);
+    ASSERT_TRUE(otherDriver.waitFor([&] { return otherDelegate->finished == 1 && scriptAnswered; }));
+    EXPECT_EQ(delegate_->events.size(), eventsBefore);
+}
+
+} // namespace web_view_test
