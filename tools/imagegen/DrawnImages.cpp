@@ -116,6 +116,20 @@ void drawNavRight(gfx::DrawingContext& context, gfx::Size size) {
     context.strokePath();
 }
 
+// The mark on a compass sector that an alert leaves out: a red ring with a
+// bar across it.
+void drawNoDirection(gfx::DrawingContext& context, gfx::Size size) {
+    const double inset = size.width * 0.12;
+    const gfx::Rect ring(inset, inset, size.width - 2 * inset, size.height - 2 * inset);
+    context.setStrokeColor(gfx::Color::withRGB255(220, 40, 40));
+    context.setLineWidth(size.width * 0.12);
+    context.strokeEllipse(ring);
+    context.setLineCap(gfx::LineCap::Round);
+    const double reach = ring.width() / 2 * std::sqrt(0.5);
+    context.strokeLine({ring.midX() - reach, ring.midY() - reach},
+                       {ring.midX() + reach, ring.midY() + reach});
+}
+
 } // namespace
 
 const std::vector<DrawnImage>& drawnImages() {
@@ -128,6 +142,7 @@ const std::vector<DrawnImage>& drawnImages() {
         {"navGradient", {4, 44}, drawNavGradient},
         {"navSelectedGradient", {4, 44}, drawNavSelectedGradient},
         {"navright", {9, 14}, drawNavRight},
+        {"nodirection", {16, 16}, drawNoDirection},
     };
     return images;
 }
