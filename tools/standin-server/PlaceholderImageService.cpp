@@ -1,5 +1,7 @@
 #include "tools/standin-server/PlaceholderImageService.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
