@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -279,10 +280,14 @@ TEST_F(TLSensorHistoryUploadTest, AReportStaysUnsentUnderEachFaultAndALaterUploa
         expectUnsent(id);
 
         EXPECT_TRUE(store_->transmitReport(id)) << "a later upload";
-        EXPECT_EQ(reports_->reports().size(), before + 1);
+        // A request that timed out on our side may still be stored by the
+        // server when its delay ends, so count at least the later upload.
+        const auto stored = reports_->reports();
+        EXPECT_GE(stored.size(), before + 1);
         const auto row = store_->getReportById(id);
         EXPECT_EQ(row->report_is_transmitted(), 1);
-        EXPECT_EQ(row->report_id(), reports_->reports().back().id);
+        EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
+                                [&](const auto& report) { return report.id == row->report_id(); }));
         server().clearFaults();
         reports_->registerRoutes(server());
     }
