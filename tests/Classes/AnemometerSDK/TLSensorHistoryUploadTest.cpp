@@ -236,6 +236,9 @@ TEST_F(TLSensorHistoryUploadTest, BodyKeysGoOnlyWithTheirValues) {
 }
 
 TEST_F(TLSensorHistoryUploadTest, AReportStaysUnsentUnderEachFaultAndALaterUploadSendsIt) {
+    // The facade sets the client's default time-out when it is first made,
+    // so make it before shortening the time-out for this test.
+    KRAPI::sharedKRAPI();
     const double previousTimeout = net::HttpClient::defaultTimeoutSeconds();
     fnd::ScopeGuard restoreTimeout([&] { net::HttpClient::setDefaultTimeoutSeconds(previousTimeout); });
     net::HttpClient::setDefaultTimeoutSeconds(0.5);
