@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -6,13 +8,18 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Image.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/NavigationType.h"
+#include "platform/web/PageDriver.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
+#include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -43,6 +50,7 @@ protected:
     }
     void TearDown() override {
         app->removeAdsFromView();
+        standin.reset();
         window.reset();
         KRApplicationServices::setCurrent(nullptr);
         app.reset();
@@ -57,6 +65,8 @@ protected:
     std::shared_ptr<kit::SideMenuContainer> container;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<NamedScreen> screen;
+    // For the tests that show the stand-in's ad page.
+    std::unique_ptr<velmora::test::StandinServer> standin;
 };
 
 TEST_F(AppDelegateBannerTest, LayoutFollowsTheDeviceAndOrientation) {
@@ -174,6 +184,85 @@ TEST_F(AppDelegateBannerTest, HostRules) {
         fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
     }
     EXPECT_EQ(app->hasAds(), "true");
+}
+
+TEST_F(AppDelegateBannerTest, ShowsTheStandinAdForTheActivityAndATapOpensItsAddress) {
+    standin = std::make_unique<velmora::test::StandinServer>();
+    KRAPI::sharedKRAPI()->saveSettingsValue("Kite", "primaryActivity");
+    app->dfpGetAdBanner();
+    const auto view = std::dynamic_pointer_cast<web::WebView>(banner());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isHidden()) << "hidden until its page has loaded";
+    web::PageDriver page(view);
+    ASSERT_TRUE(page.waitUntilReady("window.adSlotsReady === true"));
+    EXPECT_FALSE(view->isHidden());
+
+    // The page asked the stand-in's tag for the slot of a high-resolution
+    // phone and a kite surfer, and got the kite sponsor's strip.
+    const auto slot = page.evaluate("window.adService.slots[0]");
+    ASSERT_TRUE(slot && slot->ok);
+    EXPECT_EQ(slot->value()["name"], "iPhone_Banner_HR_Kite");
+    EXPECT_EQ(slot->value()["image"], "ondrel_320x45");
+    EXPECT_EQ(standin->server().requestCount("pages/ads/gampad/google_service.js"), 1u);
+    EXPECT_EQ(standin->server().requestCount("images/ads/ondrel_320x45.png"), 1u);
+
+    const auto image = ui::Renderer(2).render(*window);
+    ASSERT_TRUE(image);
+    const auto dir = velmora::test::TempHome::makeTemporaryFolder("velmora-banner-render");
+    EXPECT_TRUE(image->writePng(dir / "banner.png"));
+    // The strip across the bottom of the phone, zoomed to the view's width:
+    // the sponsor's gradient runs from its dark red on the left to its light
+    // red on the right, above the wave. Points are the banner's own.
+    ASSERT_EQ(banner()->frame(), gfx::Rect(0, 568 - 45, 320, 45));
+    struct Probe {
+        const char* what;
+        gfx::Point point;
+        gfx::Color color;
+    };
+    for (const Probe& p : {Probe{"left of the strip", {6, 6}, gfx::Color::withRGB255(0x7c, 0x20, 0x3e)},
+                           Probe{"right of the strip", {310, 6}, gfx::Color::withRGB255(0xe5, 0x4f, 0x5a)}}) {
+        SCOPED_TRACE(p.what);
+        const gfx::Point at = banner()->convertPointToView(p.point, nullptr);
+        const int px = static_cast<int>(at.x * 2), py = static_cast<int>(at.y * 2);
+        EXPECT_TRUE(velmora::test::pixelIs(*image, px, py, p.color, 12))
+            << velmora::test::describePixel(*image, px, py);
+    }
+    std::filesystem::remove_all(dir);
+
+    // A finger on the ad opens the sponsor's address outside; the banner
+    // stays on its page.
+    ui::Application::shared().clearOpenedURLs();
+    const std::string pageAddress = view->url();
+    ASSERT_TRUE(ui::Driver(window).tapPoint(banner()->convertPointToView({160, 12}, nullptr)));
+    ASSERT_TRUE(page.waitFor([] { return !ui::Application::shared().openedURLs().empty(); }));
+    EXPECT_EQ(ui::Application::shared().openedURLs(),
+              std::vector<std::string>{"http://ads.example.com/ondrel"});
+    ASSERT_TRUE(page.settle());
+    EXPECT_EQ(view->url(), pageAddress);
+    EXPECT_EQ(page.evaluate("window.adSlotsReady")->json, "true");
+}
+
+TEST_F(AppDelegateBannerTest, TabletTowerGetsTheStandinHouseTower) {
+    standin = std::make_unique<velmora::test::StandinServer>();
+    KRAPI::sharedKRAPI()->saveSettingsValue("Sail", "primaryActivity");
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    app->dfpGetAdBanner(false, screen, true);
+    const auto view = std::dynamic_pointer_cast<web::WebView>(banner());
+    ASSERT_TRUE(view);
+    web::PageDriver page(view);
+    ASSERT_TRUE(page.waitUntilReady("window.adSlotsReady === true"));
+    const auto slot = page.evaluate("window.adService.slots[0]");
+    ASSERT_TRUE(slot && slot->ok);
+    EXPECT_EQ(slot->value(), (nlohmann::json{{"publisher", ""},
+                                             {"name", "Tower_Sail"},
+                                             {"width", 160},
+                                             {"height", 600},
+                                             {"image", "house_160x600"},
+                                             {"href", "http://ads.example.com/velmora/upgrade"},
+                                             {"loaded", true}}));
+    EXPECT_EQ(page.evaluate("[window.adService.enabled, window.adService.iframeRendering]")->json,
+              "[true,true]");
 }
 
 TEST_F(AppDelegateBannerTest, ATapOnTheAdOpensOnlyWebAddressesOutside) {

@@ -27,6 +27,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -320,6 +321,66 @@ TEST_F(OptionsMenuTest, ApplyAndCancelCloseTheDialogAndKeepTheChanges) {
         EXPECT_EQ(settings().integerForKey("legend_setting_key"), 1);
         EXPECT_EQ(posted, std::string(button) == "Apply" ? EventLog{"ActionSheetNotification RefreshCustom"}
                                                          : EventLog{});
+    }
+}
+
+TEST_F(OptionsMenuTest, ModeRowSwitchesBetweenObservationAndForecastSections) {
+    struct Mode {
+        const char* segment;
+        int stored;
+        const char* shownRow;
+        const char* hiddenRow;
+        const char* reload;
+        const char* mapMode;
+        const char* navigation;
+    };
+    const Mode observation{
+        "Observation",        1, "Weather Stations", "Forecast Model", "ReloadCustomizeMenu-Obs", "obs",
+        "observations keep 1"};
+    const Mode forecast{
+        "Forecast",       2, "Forecast Model", "Weather Stations", "ReloadCustomizeMenu-Forecast", "fx",
+        "forecast keep 1"};
+    // The form opens on the stored mode, and the row switches to the other.
+    for (const auto& [from, to] : {std::pair{observation, forecast}, std::pair{forecast, observation}}) {
+        SCOPED_TRACE(std::string(from.segment) + " to " + to.segment);
+        settings().setObject("customize_mode", from.stored);
+        settings().setObject("weather_stations", 0);
+        app->initializeActiveMapContainer();
+        presentCustomize(OptionsMenuBuilder::createCustomize(true, true));
+        const auto control = driver.findOfType<ui::SegmentedControl>();
+        ASSERT_TRUE(control);
+        ASSERT_EQ(control->numberOfSegments(), 2);
+        EXPECT_EQ(control->titleForSegmentAtIndex(from.stored - 1), from.segment);
+        EXPECT_EQ(control->selectedSegmentIndex(), from.stored - 1);
+        EXPECT_TRUE(driver.findByText(from.shownRow));
+        EXPECT_FALSE(driver.findByText(from.hiddenRow));
+
+        posted.clear();
+        sideMenu->events.clear();
+        const gfx::Rect segment = control->rectForSegmentAtIndex(to.stored - 1);
+        ASSERT_TRUE(driver.tapPoint(control->convertPointToView(segment.center(), nullptr)));
+        advance(1);
+        window->layoutIfNeeded();
+
+        EXPECT_EQ(control->selectedSegmentIndex(), to.stored - 1);
+        EXPECT_TRUE(driver.findByText(to.shownRow));
+        EXPECT_FALSE(driver.findByText(to.hiddenRow));
+        EXPECT_EQ(settings().integerForKey("customize_mode"), to.stored);
+        EXPECT_EQ(fnd::SettingsSuite(settings().filePath()).integerForKey("customize_mode"), to.stored);
+        EXPECT_EQ(posted, EventLog{std::string("OptionsMenuNotification ") + to.reload});
+        EXPECT_EQ(sideMenu->events, (EventLog{to.navigation, "customized 1"}));
+
+        const fnd::Value mapOptions = options();
+        EXPECT_EQ(mapOptions["mapMode"], to.mapMode);
+        if (to.stored == 2) {
+            // No model chosen yet: the area's first model, wind; no markers.
+            EXPECT_EQ(mapOptions["overlays"]["fx"], (fnd::Value{{"modelId", "-1"}, {"param", "1"}}));
+            EXPECT_FALSE(mapOptions["overlays"].contains("markers")) << fnd::toJson(mapOptions);
+        } else {
+            EXPECT_FALSE(mapOptions["overlays"].contains("fx")) << fnd::toJson(mapOptions);
+        }
+        ASSERT_TRUE(driver.tapBarButton("Cancel"));
+        advance(1);
     }
 }
 
