@@ -96,7 +96,7 @@ void drawRowGradient(gfx::DrawingContext& context, gfx::Size size, const gfx::Co
 }
 
 void drawNavGradient(gfx::DrawingContext& context, gfx::Size size) {
-    drawRowGradient(context, size, gfx::Color::withRGB255(58, 63, 68), gfx::Color::withRGB255(30, 34, 38));
+    drawRowGradient(context, size, gfx::Color::withRGB255(62, 62, 62), gfx::Color::withRGB255(32, 32, 32));
 }
 
 void drawNavSelectedGradient(gfx::DrawingContext& context, gfx::Size size) {
