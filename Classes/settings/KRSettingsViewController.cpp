@@ -532,10 +532,8 @@ void KRSettingsViewController::updateCredentialsSectionWithAccessLevel(std::uint
 }
 
 // The access level decides, whatever the rows show.
-void KRSettingsViewController::toggleLoginLogout(SXTableViewRow&) {
-    if (const auto path = indexPathOfRow(*accountSwitchCell_)) {
-        tableView()->deselectRowAtIndexPath(*path, true);
-    }
+void KRSettingsViewController::toggleLoginLogout(SXTableViewRow& row) {
+    unhighlight(row);
     if (KRAPI::sharedKRAPI()->accessLevel() != 0) {
         auto confirmation = fnd::make<ui::AlertView>(
             settingsText("Attention"), settingsText("Do you really want to sign out?"),
