@@ -16,6 +16,7 @@
 #include "Classes/settings/KRActivitySelectionViewController.h"
 #include "Classes/settings/SettingsHooks.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
@@ -29,6 +30,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/FormViewController.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -282,6 +284,12 @@ void KRSettingsViewController::loadView() {
 // ---- lifecycle --------------------------------------------------------------------
 
 void KRSettingsViewController::viewDidLoad() {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        if (const auto options =
+                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
+            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
+        }
+    }
     SXTableViewController::viewDidLoad();
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         const auto& bar = navigation->navigationBar();

@@ -18,6 +18,7 @@
 #include "Classes/settings/SettingsHooks.h"
 #include "Classes/settings/SettingsScreenTest.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/OptionsMenuViewController.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
@@ -27,13 +28,14 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/kit/FormRoot.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -103,7 +105,12 @@ TEST_F(KRSettingsViewControllerTest, TheScreenShowsItsSectionsAndTheStoredChoice
     KRAPI::sharedKRAPI()->saveSettingsValue(1, "units_wind_speed");
     KRAPI::sharedKRAPI()->saveSettingsValue(1, "units_pressure");
     KRAPI::sharedKRAPI()->saveSettingsValue(9, "sort_alert");
+    const auto options = fnd::make<OptionsMenuViewController>();
+    app->setRightOptionsMenuController(options);
     showSettings();
+    // The right-hand panel has no options for this screen.
+    ASSERT_TRUE(options->root());
+    EXPECT_EQ(options->root()->title(), "Options");
 
     EXPECT_EQ(settings->title(), "Setup & Help");
     EXPECT_EQ(storedText("primaryActivity"), "Windsurf");
