@@ -130,6 +130,18 @@ void drawNoDirection(gfx::DrawingContext& context, gfx::Size size) {
                        {ring.midX() + reach, ring.midY() + reach});
 }
 
+// The button that opens the side menu: three rounded white bars.
+void drawMenuButton(gfx::DrawingContext& context, gfx::Size size) {
+    context.setStrokeColor(gfx::Color::whiteColor());
+    context.setLineWidth(3);
+    context.setLineCap(gfx::LineCap::Round);
+    const double left = size.width * 0.25;
+    const double right = size.width * 0.75;
+    for (const double y : {size.height * 0.3, size.height * 0.5, size.height * 0.7}) {
+        context.strokeLine({left, y}, {right, y});
+    }
+}
+
 } // namespace
 
 const std::vector<DrawnImage>& drawnImages() {
@@ -143,6 +155,7 @@ const std::vector<DrawnImage>& drawnImages() {
         {"navSelectedGradient", {4, 44}, drawNavSelectedGradient},
         {"navright", {9, 14}, drawNavRight},
         {"nodirection", {16, 16}, drawNoDirection},
+        {"menu_button", {40, 30}, drawMenuButton},
     };
     return images;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/PngWriter.h"
 #include "tools/standin-server/QueryValues.h"
