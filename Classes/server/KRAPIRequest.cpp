@@ -7,12 +7,16 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRServerConstants.h"
+#include "Classes/server/UIImage.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/graphics/Image.h"
 #include "platform/net/DownloadCache.h"
 
 namespace {
@@ -71,12 +75,13 @@ void KRAPIRequest::addCommonKeys(fnd::Value& parameters, const std::optional<std
     }
 }
 
-void KRAPIRequest::setURLForService(std::string_view service, std::string_view method,
-                                    fnd::Value& parameters) {
+std::string KRAPIRequest::addressForService(std::string_view service, std::string_view method,
+                                            fnd::Value& parameters, const std::optional<std::string>& token,
+                                            const std::optional<std::string>& activity) {
     if (!parameters.is_object()) {
         parameters = fnd::Value::object();
     }
-    addCommonKeys(parameters, token_, primaryActivity_);
+    addCommonKeys(parameters, token, activity);
 
     // Each key and value is escaped on its own, so that an "&" or "=" typed
     // into a value reaches the server as part of that value.
@@ -84,9 +89,33 @@ void KRAPIRequest::setURLForService(std::string_view service, std::string_view m
     for (const auto& [key, value] : parameters.items()) {
         pairs.emplace_back(key, queryText(value));
     }
+    return fnd::format("%@%@%@?%@", fnd::AppConfig::serverBaseAddress(), service, method,
+                       fnd::UrlEscape::buildQuery(pairs));
+}
+
+void KRAPIRequest::setURLForService(std::string_view service, std::string_view method,
+                                    fnd::Value& parameters) {
+    std::string address = addressForService(service, method, parameters, token_, primaryActivity_);
     if (this->method() != "GET") {
         KR_REPORT_ASSERT("");
     }
-    setUrl(fnd::format("%@%@%@?%@", fnd::AppConfig::serverBaseAddress(), service, method,
-                       fnd::UrlEscape::buildQuery(pairs)));
+    setUrl(std::move(address));
+}
+
+std::shared_ptr<gfx::Image> KRAPIRequest::pictureOfReply(std::string& problem) const {
+    const int status = responseStatusCode();
+    if (status < 200 || status >= 300) {
+        problem = fnd::format("the server answered HTTP %d", status);
+        return nullptr;
+    }
+    auto image = UIImage::imageWithScaledData(responseData());
+    if (!image) {
+        problem = "the reply is not an image";
+    }
+    return image;
+}
+
+void KRAPIRequest::failWithoutPicture(const std::string& problem) {
+    fnd::Log::warning(fnd::format("no picture from %@: %@", fnd::Log::redact(originalUrl()), problem));
+    failWithError(net::HttpError{net::HttpError::Code::Internal, problem});
 }

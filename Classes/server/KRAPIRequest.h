@@ -12,6 +12,10 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpRequest.h"
 
+namespace gfx {
+class Image;
+}
+
 // A request of the maker's REST server: knows how addresses are built (base
 // address, service, method, the caller's parameters and the common keys that
 // identify device, application, session and activity) and how replies are
@@ -53,6 +57,21 @@ public:
     // The device identifier sent as "device_id": MD5 of the hardware address
     // followed by the bundle identifier.
     static std::string deviceIdentifier();
+
+    // The address of a server method: the common keys (with this token and
+    // activity, each only when there is one) are put into `parameters`,
+    // replacing entries of the same name, and every key and value is escaped
+    // on its own. Requests and the address builder compose addresses here.
+    static std::string addressForService(std::string_view service, std::string_view method,
+                                         fnd::Value& parameters, const std::optional<std::string>& token,
+                                         const std::optional<std::string>& activity);
+
+protected:
+    // For requests whose reply is a picture: the image of a 2xx reply whose
+    // bytes decode (at the main screen's scale), else null with the reason.
+    std::shared_ptr<gfx::Image> pictureOfReply(std::string& problem) const;
+    // Ends a reply that brought no usable picture in the failure callback.
+    void failWithoutPicture(const std::string& problem);
 
 private:
     template <typename Delegate>

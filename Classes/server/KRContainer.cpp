@@ -9,6 +9,7 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAlertDevice.h"
 #include "Classes/server/KRException.h"
+#include "Classes/server/KRGraph.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSearchResult.h"
@@ -155,5 +156,7 @@ void KRContainer::registerArchiveClasses() {
             "KRSearchResult", [](KeyedUnarchiver& coder) { return KRSearchResult::initWithCoder(coder); });
         KeyedUnarchiver::registerClass(
             "KRAlertDevice", [](KeyedUnarchiver& coder) { return KRAlertDevice::initWithCoder(coder); });
+        KeyedUnarchiver::registerClass("KRGraph",
+                                       [](KeyedUnarchiver& coder) { return KRGraph::initWithCoder(coder); });
     });
 }

@@ -18,6 +18,7 @@ constexpr std::string_view kServerBaseAddress = "server_base_address";
 constexpr std::string_view kApiKey = "api_key";
 constexpr std::string_view kImageHost = "image_host";
 constexpr std::string_view kTileHost = "tile_host";
+constexpr std::string_view kWebHost = "web_host";
 constexpr std::string_view kAnalyticsId = "analytics_id";
 
 struct ConfigState {
@@ -145,6 +146,15 @@ std::string AppConfig::tileHost() {
 
 void AppConfig::setTileHost(std::string address) {
     setOverride(kTileHost, textOverride(std::move(address)));
+}
+
+std::string AppConfig::webHost() {
+    const std::string host = withFinalSlash(text(kWebHost));
+    return host.empty() ? serverBaseAddress() : host;
+}
+
+void AppConfig::setWebHost(std::string address) {
+    setOverride(kWebHost, textOverride(std::move(address)));
 }
 
 std::string AppConfig::analyticsId() {

@@ -18,6 +18,10 @@ namespace fnd {
 //   "api_key"              VELMORA_API_KEY       the 36-character UUID text
 //   "image_host"           VELMORA_IMAGE_HOST    empty: the server base address
 //   "tile_host"            VELMORA_TILE_HOST     empty: the server base address
+//   "web_host"             VELMORA_WEB_HOST      the product's web host (its
+//                                                "cgi-bin/" documents), ending
+//                                                with "/"; empty: the server
+//                                                base address
 //   "analytics_id"         VELMORA_ANALYTICS_ID
 // Other keys: value(key), overridden by VELMORA_<KEY IN UPPER CASE>.
 class AppConfig {
@@ -35,6 +39,9 @@ public:
     static void setImageHost(std::string address);
     static std::string tileHost();
     static void setTileHost(std::string address);
+
+    static std::string webHost();
+    static void setWebHost(std::string address);
 
     static std::string analyticsId();
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -381,6 +382,21 @@ bool Driver::pickDate(const std::shared_ptr<DatePicker>& picker, double date) {
     }
     picker->selectDateByUser(date);
     return true;
+}
+
+bool Driver::pickRow(const std::shared_ptr<PickerView>& picker, long row, long component) {
+    if (!picker || !isVisible(*picker) || row < 0 || row >= picker->numberOfRowsInComponent(component)) {
+        return false;
+    }
+    // The finger starts on the middle band and pulls the wanted row onto it.
+    const gfx::Point from = picker->convertPointToView(
+        picker->pointForRow(picker->selectedRowInComponent(component), component), nullptr);
+    const gfx::Point target = picker->convertPointToView(picker->pointForRow(row, component), nullptr);
+    const gfx::Point to{from.x, from.y - (target.y - from.y)};
+    if (row != picker->selectedRowInComponent(component)) {
+        drag(from, to);
+    }
+    return picker->selectedRowInComponent(component) == row;
 }
 
 // ---- reading -------------------------------------------------------------------------------

@@ -18,6 +18,7 @@ namespace ui {
 
 class AlertPanel;
 class DatePicker;
+class PickerView;
 class ScrollView;
 class Slider;
 class Switch;
@@ -111,6 +112,9 @@ public:
     bool slide(const std::shared_ptr<Slider>& slider, double value);
     // Spins the wheels to `date`; false for a hidden or disabled picker.
     bool pickDate(const std::shared_ptr<DatePicker>& picker, double date);
+    // Drags the wheel of `component` until `row` sits in the middle; false
+    // for a hidden picker or a row or component it does not have.
+    bool pickRow(const std::shared_ptr<PickerView>& picker, long row, long component);
 
     // ---- reading -------------------------------------------------------------------------
     // One line per visible view, indented by depth: its description (class,

@@ -51,6 +51,12 @@ public:
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool masks);
 
+    // Drawn apart and then laid over what lies below, as a backing store of
+    // its own would be: a clear or other Porter-Duff blend in the view's
+    // drawing then acts on this layer alone, not on the views beneath.
+    bool shouldRasterize() const { return shouldRasterize_; }
+    void setShouldRasterize(bool rasterize) { shouldRasterize_ = rasterize; }
+
     // The layer's opacity is its view's alpha.
     double opacity() const;
     void setOpacity(double opacity);
@@ -85,6 +91,7 @@ private:
     double shadowRadius_ = 3;
     std::optional<gfx::Path> shadowPath_;
     bool masksToBounds_ = false;
+    bool shouldRasterize_ = false;
     std::map<std::string, Running> animations_;
     unsigned long nextAnimationId_ = 1;
 };

@@ -98,7 +98,8 @@ void Renderer::drawTree(View& view, gfx::DrawingContext& context, bool isRoot) c
     }
     // Group opacity and the shadow of whatever the view draws need the
     // subtree drawn apart first; a lone view can apply its alpha directly.
-    const bool grouped = (alpha < 1 && !view.subviews().empty()) || (shadowed && !layer.shadowPath());
+    const bool grouped = (alpha < 1 && !view.subviews().empty()) || (shadowed && !layer.shadowPath()) ||
+                         layer.shouldRasterize();
     const double inherited = context.alpha();
     cairo_t* cr = context.cairo();
     if (grouped) {

@@ -155,8 +155,13 @@ void SegmentedControl::cancelTracking() {
 void SegmentedControl::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
     const gfx::Color color = isEnabled() ? tint() : tint().withAlpha(0.4);
     const gfx::Rect outline = rect.insetBy(0.5, 0.5);
-    context.setFillColor(gfx::Color::whiteColor());
-    context.fillRoundedRect(outline, kSegmentCornerRadius);
+    // A light tint marks a control on a dark screen: the screen shows through
+    // the segments and the selected title is dark on the tint.
+    const bool lightTint = 0.299 * color.red() + 0.587 * color.green() + 0.114 * color.blue() > 0.7;
+    if (!lightTint) {
+        context.setFillColor(gfx::Color::whiteColor());
+        context.fillRoundedRect(outline, kSegmentCornerRadius);
+    }
     for (long index = 0; index < numberOfSegments(); ++index) {
         const gfx::Rect segment = rectForSegmentAtIndex(index);
         const bool selected = index == selected_;
@@ -169,7 +174,7 @@ void SegmentedControl::drawRect(gfx::DrawingContext& context, const gfx::Rect& r
         }
         gfx::TextStyle style;
         style.font = font_;
-        style.color = selected ? gfx::Color::whiteColor() : color;
+        style.color = selected ? (lightTint ? gfx::Color::withWhite(0.1) : gfx::Color::whiteColor()) : color;
         style.alignment = gfx::TextAlignment::Center;
         style.verticalAlignment = gfx::VerticalAlignment::Center;
         style.lineBreakMode = gfx::LineBreakMode::TruncateTail;

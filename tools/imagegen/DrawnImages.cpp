@@ -85,6 +85,20 @@ void drawBigYellowStar(gfx::DrawingContext& context, gfx::Size size) {
     context.fillPath();
 }
 
+// The mark on a compass sector that an alert leaves out: a red ring with a
+// bar across it.
+void drawNoDirection(gfx::DrawingContext& context, gfx::Size size) {
+    const double inset = size.width * 0.12;
+    const gfx::Rect ring(inset, inset, size.width - 2 * inset, size.height - 2 * inset);
+    context.setStrokeColor(gfx::Color::withRGB255(220, 40, 40));
+    context.setLineWidth(size.width * 0.12);
+    context.strokeEllipse(ring);
+    context.setLineCap(gfx::LineCap::Round);
+    const double reach = ring.width() / 2 * std::sqrt(0.5);
+    context.strokeLine({ring.midX() - reach, ring.midY() - reach},
+                       {ring.midX() + reach, ring.midY() + reach});
+}
+
 } // namespace
 
 const std::vector<DrawnImage>& drawnImages() {
@@ -94,6 +108,7 @@ const std::vector<DrawnImage>& drawnImages() {
         {"table_checkmark", {15, 15}, drawTableCheckmark},
         {"refresh_arrow", {30, 30}, drawRefreshArrow},
         {"big_yellow_star", {60, 60}, drawBigYellowStar},
+        {"nodirection", {16, 16}, drawNoDirection},
     };
     return images;
 }

@@ -12,13 +12,14 @@
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/GeoMath.h"
-#include "tools/standin-server/ModelCatalog.h"
 #include "tools/standin-server/QueryValues.h"
 #include "tools/standin-server/Server.h"
+#include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotTable.h"
 #include "tools/standin-server/TimeText.h"
 #include "tools/standin-server/Units.h"
 #include "tools/standin-server/WeatherModel.h"
+#include "tools/standin-server/WeatherPlace.h"
 
 namespace standin {
 
@@ -61,8 +62,8 @@ std::string bulletinKmlBoundary(const std::vector<std::pair<double, double>>& po
 
 } // namespace
 
-BulletinService::BulletinService(const DataSet& data, std::shared_ptr<const ModelCatalog> models)
-    : models_(std::move(models)) {
+BulletinService::BulletinService(const DataSet& data, std::shared_ptr<const SpotCatalog> spots)
+    : spots_(spots ? std::move(spots) : std::make_shared<const SpotCatalog>()) {
     nlohmann::json file = data.load(kBulletinDataFile);
     if (const nlohmann::json* thresholds = fnd::member(file, "thresholds_mps")) {
         warningMps_ = fnd::doubleForKey(*thresholds, "warning", warningMps_);
@@ -109,7 +110,7 @@ struct IssuedBulletin {
 // next day at the area's middle.
 IssuedBulletin issueAreaBulletin(const std::string& name,
                                  const std::vector<std::pair<double, double>>& polygon,
-                                 const ModelCatalog& models, double warningMps, double advisoryMps,
+                                 const SpotCatalog& spots, double warningMps, double advisoryMps,
                                  const UnitWords& units, double now) {
     double latitude = 0.0;
     double longitude = 0.0;
@@ -121,7 +122,7 @@ IssuedBulletin issueAreaBulletin(const std::string& name,
     const double issued =
         std::floor(now / (kIssueEveryHours * kBulletinHour)) * kIssueEveryHours * kBulletinHour;
     const double expires = issued + kValidHours * kBulletinHour;
-    const Climate climate = models.climateAt(latitude, longitude);
+    const Climate climate = WeatherPlace::climateNear(latitude, longitude, spots);
     Observation strongest = WeatherModel::conditions(climate, issued);
     for (int hour = 1; hour <= kOutlookHours; ++hour) {
         Observation conditions = WeatherModel::conditions(climate, issued + hour * kBulletinHour);
@@ -179,7 +180,7 @@ Reply BulletinService::getBulletins(const Request& request) {
     for (const Area& area : areas_) {
         if (bulletinAreaHolds(area.polygon, *latitude, *longitude)) {
             bulletins.push_back(
-                issueAreaBulletin(area.name, area.polygon, *models_, warningMps_, advisoryMps_, units, now)
+                issueAreaBulletin(area.name, area.polygon, *spots_, warningMps_, advisoryMps_, units, now)
                     .bulletin);
         }
     }
@@ -195,7 +196,7 @@ Reply BulletinService::getWatchesWarnings(const Request& request) {
     nlohmann::json bulletins = nlohmann::json::array();
     for (const Area& area : areas_) {
         IssuedBulletin issued =
-            issueAreaBulletin(area.name, area.polygon, *models_, warningMps_, advisoryMps_, units, now);
+            issueAreaBulletin(area.name, area.polygon, *spots_, warningMps_, advisoryMps_, units, now);
         if (issued.inForce) {
             bulletins.push_back(std::move(issued.bulletin));
         }

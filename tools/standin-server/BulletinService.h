@@ -12,7 +12,7 @@
 namespace standin {
 
 class DataSet;
-class ModelCatalog;
+class SpotCatalog;
 
 // The "bulletins" service: marine weather bulletins for a few areas, written
 // from the strongest wind the models give the area over the next day. An
@@ -25,7 +25,7 @@ class ModelCatalog;
 // "areas", each with "name" and "polygon" ([lat, lon] corners).
 class BulletinService : public Service {
 public:
-    BulletinService(const DataSet& data, std::shared_ptr<const ModelCatalog> models);
+    BulletinService(const DataSet& data, std::shared_ptr<const SpotCatalog> spots);
     ~BulletinService() override;
 
     void registerRoutes(Server& server) override;
@@ -45,7 +45,7 @@ private:
     std::vector<Area> areas_;
     double warningMps_ = 17.2;
     double advisoryMps_ = 8.0;
-    std::shared_ptr<const ModelCatalog> models_;
+    std::shared_ptr<const SpotCatalog> spots_;
 };
 
 } // namespace standin

@@ -14,13 +14,14 @@
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/GeoMath.h"
-#include "tools/standin-server/ModelCatalog.h"
 #include "tools/standin-server/QueryValues.h"
 #include "tools/standin-server/Server.h"
+#include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotTable.h"
 #include "tools/standin-server/TimeText.h"
 #include "tools/standin-server/Units.h"
 #include "tools/standin-server/WeatherModel.h"
+#include "tools/standin-server/WeatherPlace.h"
 
 namespace standin {
 
@@ -29,8 +30,8 @@ namespace {
 constexpr const char* kForecastServiceName = "forecast";
 constexpr const char* kForecastDataFile = "forecasts.json";
 constexpr const char* kForecastSuccessMessage = "OK";
-constexpr double kForecastHour = 3600.0;
-constexpr double kForecastDay = 86400.0;
+constexpr double kOperationalHour = 3600.0;
+constexpr double kOperationalDay = 86400.0;
 constexpr std::array<int, 2> kIssueHours{6, 15};
 constexpr std::array<const char*, 12> kMonthNames{"January",   "February", "March",    "April",
                                                   "May",       "June",     "July",     "August",
@@ -60,7 +61,8 @@ std::optional<ForecastMonthDay> forecastMonthDayFrom(const nlohmann::json& text)
 
 // The local midnight before `time`, on the clock `offset` hours from UTC.
 double forecastLocalMidnight(double time, int offset) {
-    return std::floor((time + offset * kForecastHour) / kForecastDay) * kForecastDay - offset * kForecastHour;
+    return std::floor((time + offset * kOperationalHour) / kOperationalDay) * kOperationalDay -
+           offset * kOperationalHour;
 }
 
 int forecastLocalYear(double time, int offset) {
@@ -89,12 +91,12 @@ std::vector<double> forecastIssueTimes(double now, int offset) {
     const double midnight = forecastLocalMidnight(now, offset);
     std::vector<double> issued;
     for (int hour : kIssueHours) {
-        if (midnight + hour * kForecastHour <= now) {
-            issued.push_back(midnight + hour * kForecastHour);
+        if (midnight + hour * kOperationalHour <= now) {
+            issued.push_back(midnight + hour * kOperationalHour);
         }
     }
     if (issued.empty()) {
-        issued.push_back(midnight - kForecastDay + kIssueHours.back() * kForecastHour);
+        issued.push_back(midnight - kOperationalDay + kIssueHours.back() * kOperationalHour);
     }
     return issued;
 }
@@ -102,15 +104,15 @@ std::vector<double> forecastIssueTimes(double now, int offset) {
 double forecastNextIssue(double now, int offset) {
     const double midnight = forecastLocalMidnight(now, offset);
     for (int hour : kIssueHours) {
-        if (midnight + hour * kForecastHour > now) {
-            return midnight + hour * kForecastHour;
+        if (midnight + hour * kOperationalHour > now) {
+            return midnight + hour * kOperationalHour;
         }
     }
-    return midnight + kForecastDay + kIssueHours.front() * kForecastHour;
+    return midnight + kOperationalDay + kIssueHours.front() * kOperationalHour;
 }
 
 std::int64_t forecastPublishedId(std::int64_t forecastId, double issued) {
-    return forecastId * 100000 + static_cast<std::int64_t>(issued / kForecastHour) % 100000;
+    return forecastId * 100000 + static_cast<std::int64_t>(issued / kOperationalHour) % 100000;
 }
 
 } // namespace
@@ -160,8 +162,8 @@ struct OperationalForecastService::Region {
 };
 
 OperationalForecastService::OperationalForecastService(const DataSet& data,
-                                                       std::shared_ptr<const ModelCatalog> models)
-    : models_(std::move(models)) {
+                                                       std::shared_ptr<const SpotCatalog> spots)
+    : spots_(spots ? std::move(spots) : std::make_shared<const SpotCatalog>()) {
     nlohmann::json file = data.load(kForecastDataFile);
     const nlohmann::json* list = fnd::member(file, "forecasts");
     if (!list || !list->is_array()) {
@@ -195,11 +197,10 @@ OperationalForecastService::OperationalForecastService(const DataSet& data,
 OperationalForecastService::~OperationalForecastService() = default;
 
 void OperationalForecastService::registerRoutes(Server& server) {
-    setRouteUnlessServed(
-        server, restPath(kForecastServiceName, "getAvailableOperationalForecasts"),
-        [this](const Request& request) { return getAvailableOperationalForecasts(request); });
-    setRouteUnlessServed(server, restPath(kForecastServiceName, "getOperationalForecast"),
-                         [this](const Request& request) { return getOperationalForecast(request); });
+    server.setRoute(restPath(kForecastServiceName, "getAvailableOperationalForecasts"),
+                    [this](const Request& request) { return getAvailableOperationalForecasts(request); });
+    server.setRoute(restPath(kForecastServiceName, "getOperationalForecast"),
+                    [this](const Request& request) { return getOperationalForecast(request); });
     server.setRoute(restPath(kForecastServiceName, "addFeedback"),
                     [this](const Request& request) { return addFeedback(request); });
 }
@@ -252,17 +253,18 @@ nlohmann::json OperationalForecastService::part(const Region& region, double iss
     if (!withText) {
         return json;
     }
-    const Climate climate = models_->climateAt(region.centerLat, region.centerLon);
+    const Climate climate = WeatherPlace::climateNear(region.centerLat, region.centerLon, *spots_);
     const double midnight = forecastLocalMidnight(issued, offset);
     auto at = [&](double day, int hour) {
         return forecastWindPhrase(
-            WeatherModel::conditions(climate, midnight + day * kForecastDay + hour * kForecastHour),
+            WeatherModel::conditions(climate, midnight + day * kOperationalDay + hour * kOperationalHour),
             windUnit);
     };
     std::string text;
     if (region.type == "extended") {
         for (int day = 2; day <= 6; ++day) {
-            const int weekday = TimeText::weekday(midnight + day * kForecastDay + 12 * kForecastHour, offset);
+            const int weekday =
+                TimeText::weekday(midnight + day * kOperationalDay + 12 * kOperationalHour, offset);
             text += text.empty() ? "" : " ";
             text += std::string(kWeekdayNames[static_cast<std::size_t>(weekday)]) + ": " + at(day, 15) + ".";
         }
@@ -355,6 +357,11 @@ Reply OperationalForecastService::addFeedback(const Request& request) {
     }
     feedback_.push_back({*forecastId, *publishedForecastId, std::move(text)});
     return Envelope::reply(Envelope::success, "Thanks for the feedback");
+}
+
+bool OperationalForecastService::inSeason(std::int64_t forecastId, double epochSeconds) const {
+    const Region* found = region(forecastId);
+    return found && found->seasonAt(epochSeconds).active;
 }
 
 std::vector<OperationalForecastService::Feedback> OperationalForecastService::feedback() const {

@@ -16,7 +16,7 @@
 namespace standin {
 
 class DataSet;
-class ModelCatalog;
+class SpotCatalog;
 
 // The "forecast" service: meteorologists' forecasts for a few regions and the
 // feedback readers send on them. A forecast's text is written from the same
@@ -39,10 +39,9 @@ public:
     // The feedback kept for tests; older entries go first.
     static constexpr std::size_t kFeedbackLimit = 1000;
 
-    OperationalForecastService(const DataSet& data, std::shared_ptr<const ModelCatalog> models);
+    OperationalForecastService(const DataSet& data, std::shared_ptr<const SpotCatalog> spots);
     ~OperationalForecastService() override;
 
-    // The two forecast reads only when no other service answers them yet.
     void registerRoutes(Server& server) override;
 
     // min_lat, max_lat, min_lon, max_lon (and optionally center_lat,
@@ -59,6 +58,9 @@ public:
     Reply addFeedback(const Request& request);
 
     std::vector<Feedback> feedback() const;
+    // Whether the forecast is in its season at `epochSeconds`, on the
+    // region's own clock; false for an unknown forecast.
+    bool inSeason(std::int64_t forecastId, double epochSeconds) const;
 
 private:
     struct Region;
@@ -67,7 +69,7 @@ private:
     const Region* region(std::int64_t id) const;
 
     std::vector<Region> regions_;
-    std::shared_ptr<const ModelCatalog> models_;
+    std::shared_ptr<const SpotCatalog> spots_;
     mutable std::mutex mutex_;
     std::vector<Feedback> feedback_;
 };

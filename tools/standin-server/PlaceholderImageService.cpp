@@ -12,11 +12,6 @@
 namespace standin {
 
 void PlaceholderImageService::registerRoutes(Server& server) {
-    setRouteUnlessServed(server, restPath("graph", "getGraph"), [](const Request& request) {
-        return placeholderPng(request, "graph_width", "graph_height");
-    });
-    setRouteUnlessServed(server, restPath("graph", "getGauge"),
-                         [](const Request& request) { return placeholderPng(request, "width", "height"); });
     setRouteUnlessServed(server, restPath("map", "getForecastMap"),
                          [](const Request& request) { return placeholderPng(request, "width", "height"); });
 }

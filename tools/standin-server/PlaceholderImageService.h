@@ -8,9 +8,9 @@
 
 namespace standin {
 
-// Pictures for the graph, gauge and forecast-map methods until the services
-// that draw them are installed: a plain PNG of the asked size. Each route is
-// added only when no other service answers it yet.
+// The forecast-map picture until a service that draws it is installed: a
+// plain PNG of the asked size. The route is added only when no other service
+// answers it yet (graphs and gauges are GraphService's).
 class PlaceholderImageService : public Service {
 public:
     static constexpr int kLargestSide = 2048;

@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
 constexpr std::uint8_t kBitDepth = 8;
 constexpr std::uint8_t kColourTypeRgb = 2;
+constexpr std::uint8_t kColourTypeRgba = 6;
 constexpr std::uint8_t kFilterNone = 0;
 
 void appendBigEndian(std::string& out, std::uint32_t value) {
@@ -41,15 +42,14 @@ std::optional<std::string> deflated(const std::string& raw) {
     return packed;
 }
 
-} // namespace
-
-std::optional<std::string> PngWriter::rgb(int width, int height, const std::vector<std::uint8_t>& pixels) {
+std::optional<std::string> encodePng(int width, int height, const std::vector<std::uint8_t>& pixels,
+                                     std::size_t channels, std::uint8_t colourType) {
     if (width <= 0 || height <= 0 ||
-        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels) {
         return std::nullopt;
     }
     std::string scanlines;
-    std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
     scanlines.reserve((rowBytes + 1) * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
         scanlines.push_back(static_cast<char>(kFilterNone));
@@ -64,7 +64,7 @@ std::optional<std::string> PngWriter::rgb(int width, int height, const std::vect
     appendBigEndian(header, static_cast<std::uint32_t>(width));
     appendBigEndian(header, static_cast<std::uint32_t>(height));
     header.push_back(static_cast<char>(kBitDepth));
-    header.push_back(static_cast<char>(kColourTypeRgb));
+    header.push_back(static_cast<char>(colourType));
     header.append(3, '\0'); // deflate, adaptive filtering, no interlace
 
     std::string png(kSignature);
@@ -72,6 +72,16 @@ std::optional<std::string> PngWriter::rgb(int width, int height, const std::vect
     appendChunk(png, "IDAT", *compressed);
     appendChunk(png, "IEND", {});
     return png;
+}
+
+} // namespace
+
+std::optional<std::string> PngWriter::rgb(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    return encodePng(width, height, pixels, 3, kColourTypeRgb);
+}
+
+std::optional<std::string> PngWriter::rgba(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    return encodePng(width, height, pixels, 4, kColourTypeRgba);
 }
 
 } // namespace standin

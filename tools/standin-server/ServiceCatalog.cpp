@@ -9,18 +9,20 @@
 #include "tools/standin-server/BulletinService.h"
 #include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
+#include "tools/standin-server/GraphService.h"
 #include "tools/standin-server/LogService.h"
+#include "tools/standin-server/MapService.h"
 #include "tools/standin-server/MemberService.h"
-#include "tools/standin-server/ModelCatalog.h"
-#include "tools/standin-server/ModelSetService.h"
+#include "tools/standin-server/ModelService.h"
 #include "tools/standin-server/OperationalForecastService.h"
-#include "tools/standin-server/PlaceholderImageService.h"
 #include "tools/standin-server/PagesService.h"
+#include "tools/standin-server/PlaceholderImageService.h"
 #include "tools/standin-server/ProfileService.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SessionService.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
+#include "tools/standin-server/TideService.h"
 
 namespace standin {
 
@@ -39,14 +41,16 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<MemberService>(accounts));
     server.addService(std::make_shared<PagesService>(data));
     server.addService(std::make_shared<AnalyticsService>());
+    server.addService(std::make_shared<TideService>(spots));
 
-    // Forecasts, bulletins and saved maps. The models are shared so that
-    // every forecast agrees with the others and with the observations.
-    auto models = std::make_shared<const ModelCatalog>(data, spots);
+    // Pictures, forecasts, bulletins and saved maps. Every forecast comes
+    // from the same weather as the observations, so that they agree.
+    server.addService(std::make_shared<GraphService>(spots, accounts));
+    server.addService(std::make_shared<MapService>(spots, accounts));
+    server.addService(std::make_shared<ModelService>(spots, accounts));
+    server.addService(std::make_shared<OperationalForecastService>(data, spots));
+    server.addService(std::make_shared<BulletinService>(data, spots));
     server.addService(std::make_shared<ContainerService>(accounts));
-    server.addService(std::make_shared<ModelSetService>(models));
-    server.addService(std::make_shared<OperationalForecastService>(data, models));
-    server.addService(std::make_shared<BulletinService>(data, models));
     // Last: it stands back for any route another service already answers.
     server.addService(std::make_shared<PlaceholderImageService>());
 }

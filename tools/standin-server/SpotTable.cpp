@@ -11,7 +11,6 @@
 #include "tools/standin-server/AlertCheck.h"
 #include "tools/standin-server/GeoMath.h"
 #include "tools/standin-server/QueryValues.h"
-#include "tools/standin-server/SeededRandom.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/TimeText.h"
 #include "tools/standin-server/WeatherModel.h"
@@ -163,7 +162,7 @@ SpotRow SpotTable::rowFor(const UserSpot& spot, double now) {
     row.name = spot.name;
     row.type = SpotCodes::userSpot;
     row.reading = WeatherModel::nowcast(
-        WeatherModel::climateAt(spot.latitude, spot.longitude, SeededRandom::mix(spot.favSpotId, 101)), now);
+        WeatherModel::climateOfUserSpot(spot.favSpotId, spot.latitude, spot.longitude), now);
     return row;
 }
 
@@ -177,14 +176,8 @@ SpotRow SpotTable::pointAt(double latitude, double longitude, double now) {
     row.name = "Nowcast " + rounded(latitude) + ", " + rounded(longitude);
     row.provider = kNowcastProvider;
     row.utcOffsetHours = GeoMath::utcOffsetHours(longitude);
-    row.reading = WeatherModel::nowcast(pointClimate(latitude, longitude), now);
+    row.reading = WeatherModel::nowcast(WeatherModel::climateOfPosition(latitude, longitude), now);
     return row;
-}
-
-Climate SpotTable::pointClimate(double latitude, double longitude) {
-    auto seed = static_cast<std::uint64_t>(std::llround((latitude + 90.0) * 1000.0)) * 1000003ULL +
-                static_cast<std::uint64_t>(std::llround((longitude + 180.0) * 1000.0));
-    return WeatherModel::climateAt(latitude, longitude, seed);
 }
 
 void SpotTable::sort(std::vector<SpotRow>& rows, std::string_view sortWord) {

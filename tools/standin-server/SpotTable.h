@@ -58,8 +58,6 @@ public:
     // A forecast point at any position, as the map asks for one where it is
     // pressed.
     static SpotRow pointAt(double latitude, double longitude, double now);
-    // The climate of such a point, so that other services agree with it.
-    static Climate pointClimate(double latitude, double longitude);
 
     // By "name", "distance", "provider", "rank" (highest first) or
     // "wind_speed" (strongest first, spots without wind last); any other word

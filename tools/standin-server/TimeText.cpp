@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace standin {
 
@@ -48,6 +49,14 @@ std::string TimeText::local(double epochSeconds, int utcOffsetHours) {
     return dateAndTime(wallClock(epochSeconds, utcOffsetHours));
 }
 
+int TimeText::hour(double epochSeconds, int utcOffsetHours) {
+    // Graphs ask for every hour they draw: plain arithmetic, without the C
+    // library's time-zone lock.
+    const double hours = std::floor(epochSeconds / 3600.0) + utcOffsetHours;
+    const double hourOfDay = std::fmod(hours, 24.0);
+    return static_cast<int>(hourOfDay < 0 ? hourOfDay + 24.0 : hourOfDay);
+}
+
 std::string TimeText::zoneName(int utcOffsetHours) {
     if (utcOffsetHours == 0) {
         return "Etc/UTC";
@@ -61,6 +70,11 @@ std::string TimeText::zoneAbbreviation(int utcOffsetHours) {
         return "UTC";
     }
     return std::string("GMT") + (utcOffsetHours < 0 ? "-" : "+") + std::to_string(std::abs(utcOffsetHours));
+}
+
+std::string TimeText::weekdayName(double epochSeconds, int utcOffsetHours) {
+    static const char* const kWeekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return kWeekdayNames[weekday(epochSeconds, utcOffsetHours)];
 }
 
 } // namespace standin

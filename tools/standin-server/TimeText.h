@@ -19,10 +19,14 @@ public:
     // "yyyy-MM-dd HH:mm:ss" on the wall clock `utcOffsetHours` from UTC,
     // without an offset.
     static std::string local(double epochSeconds, int utcOffsetHours);
+    // The hour of the wall clock, 0 to 23.
+    static int hour(double epochSeconds, int utcOffsetHours);
     // The names of a whole-hour zone: "Etc/GMT+8" (the sign turned, as the
     // zone database writes it) and "GMT-8"; "Etc/UTC" and "UTC" for 0.
     static std::string zoneName(int utcOffsetHours);
     static std::string zoneAbbreviation(int utcOffsetHours);
+    // "Sun" to "Sat".
+    static std::string weekdayName(double epochSeconds, int utcOffsetHours);
 };
 
 } // namespace standin

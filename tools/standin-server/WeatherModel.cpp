@@ -170,6 +170,49 @@ std::optional<Observation> WeatherModel::latestReading(const SpotRecord& spot, d
     return reading;
 }
 
+std::vector<Observation> WeatherModel::readingsBetween(const SpotRecord& spot, double from, double to,
+                                                       double now, double step) {
+    std::vector<Observation> readings;
+    if (spot.status == SpotCodes::inactive || spot.status == SpotCodes::down) {
+        return readings;
+    }
+    if (spot.type == SpotCodes::nowcastPoint || spot.type == SpotCodes::userSpot) {
+        readings = nowcastsBetween(spot.climate, from, to, now);
+        for (Observation& reading : readings) {
+            dropMissingSensors(spot, reading);
+        }
+        return readings;
+    }
+    const double interval = std::max(1, spot.reportMinutes) * 60.0;
+    const double spacing = std::max(1.0, std::ceil(step / interval)) * interval;
+    const double last = std::min(to, readingTime(spot, now));
+    if (last < from) {
+        return readings;
+    }
+    // Counted back from the latest reading, so that it is always among them.
+    const auto count = static_cast<std::size_t>(std::floor((last - from) / spacing)) + 1;
+    readings.reserve(count);
+    for (std::size_t i = count; i-- > 0;) {
+        Observation reading = conditions(spot.climate, last - static_cast<double>(i) * spacing);
+        if (spot.type == SpotCodes::tideStation) {
+            keepOnlyWaterSensors(reading);
+        }
+        dropMissingSensors(spot, reading);
+        readings.push_back(std::move(reading));
+    }
+    return readings;
+}
+
+std::vector<Observation> WeatherModel::nowcastsBetween(const Climate& climate, double from, double to,
+                                                       double now) {
+    std::vector<Observation> readings;
+    const double last = std::min(to, std::floor(now / kHour) * kHour);
+    for (double time = std::ceil(from / kHour) * kHour; time <= last; time += kHour) {
+        readings.push_back(nowcast(climate, time));
+    }
+    return readings;
+}
+
 Observation WeatherModel::nowcast(const Climate& climate, double now) {
     Observation reading = conditions(climate, std::floor(now / kHour) * kHour);
     // Models give no lull and no water or wave values for a point.
@@ -195,6 +238,16 @@ Climate WeatherModel::climateAt(double latitude, double longitude, std::uint64_t
     climate.breezeDirection =
         std::fmod(climate.prevailingDirection + random.between(-60.0, 60.0) + 360.0, 360.0);
     return climate;
+}
+
+Climate WeatherModel::climateOfPosition(double latitude, double longitude) {
+    auto seed = static_cast<std::uint64_t>(std::llround((latitude + 90.0) * 1000.0)) * 1000003ULL +
+                static_cast<std::uint64_t>(std::llround((longitude + 180.0) * 1000.0));
+    return climateAt(latitude, longitude, seed);
+}
+
+Climate WeatherModel::climateOfUserSpot(std::uint64_t favSpotId, double latitude, double longitude) {
+    return climateAt(latitude, longitude, SeededRandom::mix(favSpotId, 101));
 }
 
 } // namespace standin

@@ -225,8 +225,9 @@ TEST(KRSpotTest, SubtitleLeavesOutADirectionOffTheCompass) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Through the reader the requests use, and back out of an archive.
-        const auto reply = fnd::Value::parse(std::string(R"({"data_names":["wind_desc","dir"],)") +
-                                             R"("data_values":[["NW 12 kts",)" + c.direction + "]]}");
+        std::string replyText = R"({"data_names":["wind_desc","dir"],"data_values":[["NW 12 kts",)";
+        replyText.append(c.direction).append("]]}");
+        const auto reply = fnd::Value::parse(replyText);
         velmora::test::ReportRecorder recorder;
         const auto spots = KRAPISpotRequest::spotsFromReply(reply, false);
         ASSERT_EQ(spots.size(), 1u);

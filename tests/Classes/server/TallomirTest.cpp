@@ -233,7 +233,7 @@ TEST_F(TallomirTest, NamesAndTextsArriveExactlyAsTyped) {
         const auto& saved = trip->profiles()[0]->containers().back();
         EXPECT_EQ(saved->name(), name);
         const auto stored =
-            server().recordedRequests(std::string(kRestRoot) + "profile/addContainerToProfile");
+            server().recordedRequests(std::string(kRestRoot).append("profile/addContainerToProfile"));
         EXPECT_EQ(stored.back().queryValue("options"), options);
     }
 }
@@ -466,7 +466,7 @@ TEST_F(TallomirTest, ModelsAndTheirForecastsAtAPoint) {
         EXPECT_GT(model->model_runs()[0]->time_step(), 0.0f);
         EXPECT_TRUE(model->model_runs()[0]->start_time_local());
     }
-    EXPECT_EQ(ids, (std::set<std::int32_t>{1, 3, 7}));
+    EXPECT_EQ(ids, (std::set<std::int32_t>{1, 3, 7, 12})) << "coastal, regional, global and sea state";
     EXPECT_EQ(tl->getAvailableModelsByLatLon(0.0f, -30.0f)->models().size(), 1u) << "only the global model";
 
     const auto forecast = tl->getModelDataByLatLon(0, 37.8f, -122.45f);
@@ -475,7 +475,7 @@ TEST_F(TallomirTest, ModelsAndTheirForecastsAtAPoint) {
     EXPECT_EQ(request.queryValue("model_id"), "-1") << "0 asks for the server's choice";
     EXPECT_EQ(keysOf(request),
               concatenated(concatenated({"tl_token", "model_id", "lat", "lon"}, kSpotGroup), kUnitGroup));
-    EXPECT_EQ(forecast->model_name(), "Coastal 3 km");
+    EXPECT_EQ(forecast->model_name(), "Coastal HD") << "the finest model of the point";
     EXPECT_EQ(forecast->local_timezone_short(), "GMT-8");
     ASSERT_FALSE(forecast->model_data().empty());
     const ModelData& first = *forecast->model_data()[0];

@@ -38,6 +38,9 @@ TEST_F(AppConfigTest, ReadsConfigFile) {
     EXPECT_EQ(AppConfig::tileHost(), "http://tiles/");
     // An empty host means the server itself.
     EXPECT_EQ(AppConfig::imageHost(), "http://10.0.0.1:9000/api/");
+    EXPECT_EQ(AppConfig::webHost(), "http://10.0.0.1:9000/api/");
+    AppConfig::setWebHost("http://web.example/site");
+    EXPECT_EQ(AppConfig::webHost(), "http://web.example/site/") << "a final slash is added";
     EXPECT_EQ(AppConfig::analyticsId(), "VM-1");
     EXPECT_EQ(AppConfig::text("radar_host"), "http://radar/");
     EXPECT_EQ(AppConfig::value("ad_slot_count"), fnd::Value(3));

@@ -95,6 +95,34 @@ TEST_F(RendererTest, MaskingClipsSubviewsToTheRoundedBounds) {
     at(*image, 40, 50, Color::blueColor());
 }
 
+// A view that punches a clear hole into its own drawing: with a layer of
+// its own the views below show through the hole; without one the hole goes
+// through them too.
+class HolePuncher : public View {
+public:
+    explicit HolePuncher(fnd::Passkey key, Rect frame) : View(key, frame) { setOpaque(false); }
+    void drawRect(gfx::DrawingContext& context, const Rect&) override {
+        context.setFillColor(Color::blackColor());
+        context.fillRect(bounds());
+        context.setBlendMode(gfx::BlendMode::Clear);
+        context.fillRect({10, 10, 20, 20});
+        context.setBlendMode(gfx::BlendMode::Normal);
+    }
+};
+
+TEST_F(RendererTest, ARasterizedLayerClearsOnlyItsOwnDrawing) {
+    auto root = coloured({0, 0, 60, 60}, Color::redColor());
+    auto cover = fnd::make<HolePuncher>(Rect(5, 5, 40, 40));
+    root->addSubview(cover);
+    auto image = ui::Renderer(2).render(*root);
+    at(*image, 20, 20, Color::clearColor());
+    cover->layer().setShouldRasterize(true);
+    image = ui::Renderer(2).render(*root);
+    at(*image, 20, 20, Color::redColor());
+    at(*image, 8, 8, Color::blackColor());
+    at(*image, 50, 50, Color::redColor());
+}
+
 TEST_F(RendererTest, LabelTextStaysInsideTheLabel) {
     auto root = coloured({0, 0, 120, 60}, Color::whiteColor());
     auto label = fnd::make<ui::Label>(Rect(10, 20, 60, 24));

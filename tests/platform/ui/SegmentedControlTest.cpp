@@ -103,4 +103,24 @@ TEST_F(SegmentedControlTest, DrawsTheSelectedSegmentInTheTint) {
     EXPECT_NE(control_->description().find("[*Observation|Forecast|Tides]"), std::string::npos);
 }
 
+// A white control on a dark screen lets the screen show through its other
+// segments, and its selected title stays readable on the white.
+TEST_F(SegmentedControlTest, ALightTintLeavesTheOtherSegmentsClearAndTheSelectedTitleDark) {
+    control_->setTintColor(gfx::Color::whiteColor());
+    control_->setSelectedSegmentIndex(0);
+    const auto image = ui::Renderer(2).render(*control_);
+    ASSERT_TRUE(image);
+    const int y = 2 * 27;
+    EXPECT_TRUE(pixelIs(*image, 2 * 50, y, gfx::Color::whiteColor())) << describePixel(*image, 2 * 50, y);
+    EXPECT_TRUE(pixelIs(*image, 2 * 150, y, gfx::Color::clearColor())) << describePixel(*image, 2 * 150, y);
+    bool darkTitle = false;
+    for (int x = 2 * 10; x < 2 * 90 && !darkTitle; ++x) {
+        for (int row = 2 * 8; row < 2 * 22 && !darkTitle; ++row) {
+            const gfx::Color c = image->colorAtPixel(x, row);
+            darkTitle = c.alpha() > 0.9 && c.red() < 0.3;
+        }
+    }
+    EXPECT_TRUE(darkTitle);
+}
+
 } // namespace segmented_control_test

@@ -38,7 +38,7 @@ TEST_F(OperationalForecastServiceTest, ListsTheForecastsOfAnAreaWithTheirSeason)
         {"the whole world",
          {{"max_lat", "90"}, {"min_lat", "-90"}, {"max_lon", "180"}, {"min_lon", "-180"}},
          Envelope::success,
-         {812, 813, 820, 821, 830}},
+         {812, 813, 820, 821, 830, 840, 841}},
         {"open sea",
          {{"max_lat", "1"}, {"min_lat", "0"}, {"max_lon", "-29"}, {"min_lon", "-30"}},
          Envelope::noData,
@@ -54,7 +54,8 @@ TEST_F(OperationalForecastServiceTest, ListsTheForecastsOfAnAreaWithTheirSeason)
             ids.insert(entry["forecast_id"].get<std::int64_t>());
             EXPECT_FALSE(entry.contains("forecast")) << "the list carries no texts";
             // The test clock stands in early March.
-            const bool inSeason = entry["forecast_id"] != 820 && entry["forecast_id"] != 821;
+            const bool inSeason =
+                entry["forecast_id"] != 820 && entry["forecast_id"] != 821 && entry["forecast_id"] != 841;
             EXPECT_EQ(entry["season_status"], inSeason ? "active" : "inactive") << entry["forecast_id"];
         }
         EXPECT_EQ(ids, c.ids);
@@ -82,6 +83,44 @@ TEST_F(OperationalForecastServiceTest, AForecastHasTheDaysIssuesAndItsExtendedPa
     EXPECT_TRUE(sydney["extended"].empty());
     EXPECT_EQ(sydney["daily"]["special_update"], "Southerly change expected late in the week.");
     EXPECT_EQ(statusOf(forecast("999")), Envelope::notFound);
+}
+
+TEST_F(OperationalForecastServiceTest, EachPartTellsItsOwnSeason) {
+    // The test clock stands on 5 March 2014.
+    struct Case {
+        const char* id;
+        const char* daily;
+        const char* extended;
+    };
+    for (const Case& c : {Case{"812", "active", "active"}, Case{"820", "inactive", "inactive"},
+                          Case{"840", "active", "inactive"}}) {
+        SCOPED_TRACE(c.id);
+        auto reply = forecast(c.id);
+        ASSERT_EQ(statusOf(reply), Envelope::success);
+        ASSERT_FALSE(reply["daily_forecasts"].empty());
+        std::set<std::int64_t> published;
+        for (const auto& part : reply["daily_forecasts"]) {
+            EXPECT_EQ(part["season_status"], c.daily);
+            EXPECT_FALSE(part["forecast"].get<std::string>().empty());
+            published.insert(part["published_forecast_id"].get<std::int64_t>());
+        }
+        EXPECT_EQ(published.size(), reply["daily_forecasts"].size()) << "each issue has its own published id";
+        ASSERT_EQ(reply["extended"].size(), 1u);
+        EXPECT_EQ(reply["extended"][0]["season_status"], c.extended);
+    }
+    const auto sydney = forecast("830")["daily_forecasts"];
+    ASSERT_EQ(sydney.size(), 2u);
+    EXPECT_NE(sydney[0]["published_forecast_id"], sydney[1]["published_forecast_id"]);
+
+    // Seasons that run over the new year, and those that do not.
+    const auto service = server().service<standin::OperationalForecastService>();
+    const double newYear = 1388534400.0;   // 2014-01-01 00:00 UTC
+    const double midwinter = 1404086400.0; // 2014-06-30 00:00 UTC
+    EXPECT_TRUE(service->inSeason(830, newYear));
+    EXPECT_FALSE(service->inSeason(830, midwinter));
+    EXPECT_FALSE(service->inSeason(841, newYear));
+    EXPECT_TRUE(service->inSeason(841, midwinter));
+    EXPECT_FALSE(service->inSeason(999, midwinter)) << "an unknown forecast";
 }
 
 TEST_F(OperationalForecastServiceTest, FeedbackIsKeptAsSent) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +62,62 @@ inline std::vector<nlohmann::json> rowsOf(const nlohmann::json& reply) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+struct PngFacts {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int colourType = -1;
+    std::size_t pixelBytes = 0;
+};
+
+inline std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+// Walks the chunks with their checksums and inflates the image data with zlib,
+// so the encoder is checked by the format rather than by itself.
+inline std::optional<PngFacts> readPng(const std::string& png) {
+    if (png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) {
+        return std::nullopt;
+    }
+    PngFacts facts;
+    std::string compressed;
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        std::uint32_t length = bigEndian(png, at);
+        if (at + 12 + length > png.size()) {
+            return std::nullopt;
+        }
+        std::string type = png.substr(at + 4, 4);
+        std::string data = png.substr(at + 8, length);
+        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(png.data() + at + 4), 4 + length);
+        if (crc != bigEndian(png, at + 8 + length)) {
+            return std::nullopt;
+        }
+        if (type == "IHDR") {
+            facts.width = bigEndian(data, 0);
+            facts.height = bigEndian(data, 4);
+            facts.colourType = static_cast<unsigned char>(data[9]);
+        } else if (type == "IDAT") {
+            compressed += data;
+        } else if (type == "IEND") {
+            // Room for the largest rows: four bytes a pixel and a filter byte.
+            std::string pixels((static_cast<std::size_t>(facts.width) * 4 + 1) * facts.height + 1, '\0');
+            uLongf size = pixels.size();
+            if (uncompress(reinterpret_cast<Bytef*>(pixels.data()), &size,
+                           reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()) != Z_OK) {
+                return std::nullopt;
+            }
+            facts.pixelBytes = size;
+            return facts;
+        }
+        at += 12 + length;
+    }
+    return std::nullopt;
 }
 
 // A stand-in server whose test holds one anonymous and one signed-in session

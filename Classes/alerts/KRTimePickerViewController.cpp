@@ -1,0 +1,196 @@
+#include "Classes/alerts/KRTimePickerViewController.h"
+
+#include <cmath>
+
+#include "Classes/alerts/KRPickerScreenStyle.h"
+#include "Classes/controls/KRLabelValueTableCell.h"
+#include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRAlert.h"
+#include "Classes/server/Utils.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/TimeZone.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+constexpr double kTimePickerSecondsPerDay = 86400;
+constexpr ui::IndexPath kBeginRowPath = ui::IndexPath::forRow(0, 0);
+constexpr ui::IndexPath kEndRowPath = ui::IndexPath::forRow(1, 0);
+
+std::shared_ptr<KRLabelValueTableCell> timeRow(const char* reuseIdentifier, const char* label) {
+    auto row = KRLabelValueTableCell::initWithDisclosureIndicator(false, true, false, reuseIdentifier);
+    row->label()->setText(fnd::LocalizedStrings::localizedString(label));
+    row->setDidSelectRow(&KRTimePickerViewController::setTimePicker);
+    return row;
+}
+
+} // namespace
+
+KRTimePickerViewController::KRTimePickerViewController(fnd::Passkey key) : SXTableViewController(key) {}
+
+KRTimePickerViewController::~KRTimePickerViewController() = default;
+
+std::shared_ptr<KRTimePickerViewController> KRTimePickerViewController::init() {
+    return fnd::make<KRTimePickerViewController>();
+}
+
+std::string KRTimePickerViewController::className() const {
+    return "KRTimePickerViewController";
+}
+
+void KRTimePickerViewController::loadView() {
+    SXTableViewController::loadView();
+    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    const auto& root = view();
+    root->setFrame({0, 0, screen.width(), screen.height() - (tablet ? 57 : 112)});
+    root->setBackgroundColor(KRRowStyle::backgroundTile());
+    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+
+    const auto& table = tableView();
+    table->setFrame({10, 222, screen.width() - 20, 146});
+    table->setBackgroundView(nullptr);
+    table->setContentInset({15, 0, 0, 0});
+    table->setBackgroundColor(gfx::Color::clearColor());
+    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::White);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0));
+    table->setScrollEnabled(false);
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+
+    timePicker_ = fnd::make<ui::DatePicker>(gfx::Rect(0, 0, screen.width(), 200));
+    timePicker_->setDatePickerMode(ui::DatePickerMode::Time);
+    if (auto self = std::dynamic_pointer_cast<KRTimePickerViewController>(weak_from_this().lock())) {
+        timePicker_->addTarget(self, &KRTimePickerViewController::timeChanged,
+                               ui::ControlEvent::ValueChanged);
+    }
+    root->addSubview(timePicker_);
+
+    startTimeCell_ = timeRow("beginTimeCell", "Begin");
+    endTimeCell_ = timeRow("endTimeCell", "End");
+    addSectionWithRows({startTimeCell_, endTimeCell_});
+
+    auto note = fnd::make<ui::Label>(gfx::Rect(10, 375, tablet ? 748 : 300, 20));
+    note->setText(fnd::LocalizedStrings::localizedString("Times are local to spot."));
+    note->setTextColor(gfx::Color::withWhite(193 / 255.0));
+    note->setFont(gfx::Font::systemFont(12));
+    note->setTextAlignment(gfx::TextAlignment::Center);
+    note->setBackgroundColor(gfx::Color::clearColor());
+    root->addSubview(note);
+}
+
+void KRTimePickerViewController::viewDidLoad() {
+    SXTableViewController::viewDidLoad();
+    KRPickerScreenStyle::styleNavigationBar(*this, 150, "Time Range", true);
+}
+
+void KRTimePickerViewController::viewDidAppear(bool animated) {
+    SXTableViewController::viewDidAppear(animated);
+    const auto working = alert();
+    if (!working) {
+        KR_REPORT_ASSERT("The time picker has no alert.");
+        return;
+    }
+    newStartTime_ = working->startTime();
+    newEndTime_ = working->endTime();
+    showTimes();
+    tableView()->selectRowAtIndexPath(kBeginRowPath, true, ui::TableViewScrollPosition::None);
+    setTimePicker(*startTimeCell_);
+}
+
+void KRTimePickerViewController::showTimes() {
+    startTimeCell_->value()->setText(newStartTime_ ? KRAlert::copyTimeAsString(*newStartTime_)
+                                                   : std::string());
+    endTimeCell_->value()->setText(newEndTime_ ? KRAlert::copyTimeAsString(*newEndTime_) : std::string());
+}
+
+KRTimePickerViewController::EditedTime KRTimePickerViewController::editedTime() const {
+    const auto selected = tableView() ? tableView()->indexPathForSelectedRow() : std::nullopt;
+    if (selected == kBeginRowPath) {
+        return EditedTime::Start;
+    }
+    if (selected == kEndRowPath) {
+        return EditedTime::End;
+    }
+    return EditedTime::None;
+}
+
+void KRTimePickerViewController::setTimePicker(SXTableViewRow&) {
+    std::optional<double> shown;
+    switch (editedTime()) {
+    case EditedTime::Start:
+        shown = newStartTime_;
+        break;
+    case EditedTime::End:
+        shown = newEndTime_;
+        break;
+    case EditedTime::None:
+        KR_REPORT_ASSERT("Neither time row is selected.");
+        return;
+    }
+    if (shown) {
+        timePicker_->setDate(*shown, true);
+    }
+}
+
+void KRTimePickerViewController::timeChanged() {
+    const double time = timePicker_->date();
+    switch (editedTime()) {
+    case EditedTime::Start:
+        newStartTime_ = time;
+        break;
+    case EditedTime::End:
+        newEndTime_ = time;
+        break;
+    case EditedTime::None:
+        KR_REPORT_ASSERT("Neither time row is selected.");
+        return;
+    }
+    showTimes();
+}
+
+double KRTimePickerViewController::secondsSinceMidnight(double time) {
+    const double local = time + fnd::TimeZone::device().secondsFromGMT(time);
+    const double seconds = std::fmod(local, kTimePickerSecondsPerDay);
+    return seconds < 0 ? seconds + kTimePickerSecondsPerDay : seconds;
+}
+
+void KRTimePickerViewController::viewWillDisappear(bool animated) {
+    SXTableViewController::viewWillDisappear(animated);
+    const auto working = alert();
+    if (working && newStartTime_ && newEndTime_) {
+        // The wheel's moments may fall on another day than the stored ones:
+        // only the times of day are compared.
+        if (secondsSinceMidnight(*newStartTime_) < secondsSinceMidnight(*newEndTime_)) {
+            working->setStartTime(newStartTime_);
+            working->setEndTime(newEndTime_);
+        } else {
+            KRPickerScreenStyle::showWarning(kRefusedWindowMessage);
+        }
+    }
+    newStartTime_.reset();
+    newEndTime_.reset();
+}
+
+bool KRTimePickerViewController::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {
+    return true;
+}
+
+void KRTimePickerViewController::didRotateFromInterfaceOrientation(
+    fnd::InterfaceOrientation fromOrientation) {
+    SXTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    layOutWheel();
+}
+
+void KRTimePickerViewController::layOutWheel() {
+    if (!timePicker_) {
+        return;
+    }
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    timePicker_->setFrame({0, 0, screen.width(), timePicker_->frame().height()});
+}

@@ -1,0 +1,5 @@
+#include "Classes/server/KRModelData.h"
+
+std::shared_ptr<KRModelData> KRModelData::init() {
+    return std::make_shared<KRModelData>();
+}
