@@ -1,33 +1,11 @@
 #include "Classes/server/KestalAPISessionCheckTokenOperation.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
-
-namespace {
-
-// A check of a session that has since been replaced by another token (a
-// newer sign-in or fetch) must not overwrite the newer session's state. A
-// token marked invalid is no replacement: its check still reports.
-bool checkedSessionWasReplaced(const std::optional<std::string>& checked) {
-    const auto stored = KRAPI::userDefaults()->stringForKey("tl_token");
-    if (!checked || !stored || *stored == "INVALID_TOKEN") {
-        return false;
-    }
-    if (stored->size() != checked->size()) {
-        return true;
-    }
-    return !std::equal(stored->begin(), stored->end(), checked->begin(),
-                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-}
-
-} // namespace
 
 std::shared_ptr<KestalAPISessionCheckTokenOperation> KestalAPISessionCheckTokenOperation::initWithToken(
     std::optional<std::string> token, const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate) {
@@ -78,7 +56,7 @@ void KestalAPISessionCheckTokenOperation::invokeFinishAction(std::int64_t code) 
         if (!delegate) {
             return;
         }
-        if (checkedSessionWasReplaced(token())) {
+        if (sessionWasReplaced()) {
             fnd::Log::info("token check ignored: the session has been replaced since");
             return;
         }

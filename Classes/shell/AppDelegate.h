@@ -248,6 +248,7 @@ public:
     void sessionCheckTokenFailed() override;
     void sessionAuthUserSucceeded(const KestalAPIResult& result) override;
     void sessionAuthUserFailed() override;
+    void sessionAuthUserOutdated() override;
     // The guest prompt of the profile screens; nothing for a signed-in user.
     void showSignInAlertView();
     // The user-name and password dialog.

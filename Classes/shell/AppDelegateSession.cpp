@@ -221,6 +221,13 @@ void AppDelegate::sessionAuthUserFailed() {
     api->removeSettingsKey("credentials_username");
 }
 
+// The account went to a token that is no longer the session's: the user is
+// told the sign-in did not take, and the newer session keeps its state.
+void AppDelegate::sessionAuthUserOutdated() {
+    std::scoped_lock guard(sessionLock_);
+    kit::ProgressHUD::showErrorWithStatus(fnd::LocalizedStrings::localizedString("Failed Login"));
+}
+
 void AppDelegate::showSignInAlertView() {
     if (KRAPI::sharedKRAPI()->accessLevel() != 0) {
         return;

@@ -177,6 +177,25 @@ TEST_F(AppDelegateSessionTest, ACheckOfAReplacedTokenChangesNothing) {
     EXPECT_EQ(menu->headerUpdates, 0);
 }
 
+TEST_F(AppDelegateSessionTest, ASignInForAReplacedTokenSignsNobodyIn) {
+    storeToken(session().issueToken());
+    app->setLocalProfile();
+    standin::Fault slow;
+    slow.delaySeconds = 0.3;
+    slow.times = 1;
+    server().injectFault("/krengine/rest/session/authUser", slow);
+
+    signInThroughDialog(kRiderAccount, kRiderSecret);
+    storeToken(session().issueToken());
+    ASSERT_TRUE(pumpUntil([] { return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0; }));
+    EXPECT_EQ(server().requestCount("/krengine/rest/session/authUser"), 1u);
+    EXPECT_EQ(kit::ProgressHUD::state().status, "Failed Login");
+    EXPECT_EQ(KRAPI::sharedKRAPI()->accessLevel(), 0u);
+    EXPECT_FALSE(setting("credentials_username"));
+    EXPECT_TRUE(localProfileActive()) << "the newer session keeps the guest's profile";
+    EXPECT_EQ(menu->headerUpdates, 0);
+}
+
 TEST_F(AppDelegateSessionTest, AnExpiredSessionWarnsTheSignedInUserAndGetsANewToken) {
     const std::string token = storeToken(session().issueToken());
     ASSERT_TRUE(session().signIn(token, kRiderAccount));
