@@ -9,6 +9,7 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
@@ -86,7 +87,9 @@ std::shared_ptr<KRWebView> KRWebView::initWithNavigationController(bool useNavCo
 void KRWebView::loadView() {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     auto root = fnd::make<ui::View>(gfx::Rect{0, 0, screen.size.width, screen.size.height});
-    root->setBackgroundColor(gfx::Color::withWhite(27.0 / 255));
+    const auto tile = gfx::Image::named("background-tile");
+    root->setBackgroundColor(tile ? gfx::Color::withPatternImage(tile) : gfx::Color::withWhite(27.0 / 255));
+    root->setMultipleTouchEnabled(false);
     setView(root);
 }
 
@@ -245,4 +248,21 @@ void KRWebView::applyQuery(const std::string& url) {
 void KRWebView::webViewDidFinishLoad(web::WebView&) {
     activityIndicator_->stopAnimating();
     webView_->setHidden(false);
+}
+
+ui::InterfaceOrientationMask KRWebView::supportedInterfaceOrientations() const {
+    return ui::InterfaceOrientationMask::All;
+}
+
+bool KRWebView::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {
+    return true;
+}
+
+void KRWebView::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    if (!webView_) {
+        return;
+    }
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    webView_->setFrame({0, 20, screen.size.width, screen.size.height - kTitledPageChrome});
 }

@@ -52,6 +52,10 @@ public:
                                            const web::NavigationRequest& request) override;
     void webViewDidFinishLoad(web::WebView& view) override;
 
+    ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
+    bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
+
     // The closing addresses, compared exactly.
     static constexpr const char* kCloseAddress = "velMora://closeWebView";
     static constexpr const char* kFreeSignUpAddress = "velMora://freeSignUp";

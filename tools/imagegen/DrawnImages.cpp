@@ -99,6 +99,39 @@ void drawNoDirection(gfx::DrawingContext& context, gfx::Size size) {
                        {ring.midX() + reach, ring.midY() + reach});
 }
 
+// The browser's back and forward buttons: a filled arrow head in bar white,
+// pointing the way the page history goes.
+void drawBrowserArrow(gfx::DrawingContext& context, gfx::Size size, bool pointsLeft) {
+    const double tipX = pointsLeft ? size.width * 0.2 : size.width * 0.8;
+    const double baseX = pointsLeft ? size.width * 0.8 : size.width * 0.2;
+    context.beginPath();
+    context.moveTo({tipX, size.height / 2});
+    context.lineTo({baseX, size.height * 0.1});
+    context.lineTo({baseX, size.height * 0.9});
+    context.closePath();
+    context.setFillColor(gfx::Color::whiteColor());
+    context.fillPath();
+}
+
+void drawBrowserBackArrow(gfx::DrawingContext& context, gfx::Size size) {
+    drawBrowserArrow(context, size, true);
+}
+
+void drawBrowserForwardArrow(gfx::DrawingContext& context, gfx::Size size) {
+    drawBrowserArrow(context, size, false);
+}
+
+// The button that opens the side menu: three rounded bars in bar white.
+void drawMenuButton(gfx::DrawingContext& context, gfx::Size size) {
+    context.setFillColor(gfx::Color::whiteColor());
+    const double barHeight = size.height * 0.12;
+    const double left = size.width * 0.2;
+    for (int bar = 0; bar < 3; ++bar) {
+        const double top = size.height * (0.26 + 0.2 * bar);
+        context.fillRoundedRect({left, top, size.width - 2 * left, barHeight}, barHeight / 2);
+    }
+}
+
 } // namespace
 
 const std::vector<DrawnImage>& drawnImages() {
@@ -109,6 +142,9 @@ const std::vector<DrawnImage>& drawnImages() {
         {"refresh_arrow", {30, 30}, drawRefreshArrow},
         {"big_yellow_star", {60, 60}, drawBigYellowStar},
         {"nodirection", {16, 16}, drawNoDirection},
+        {"left", {20, 20}, drawBrowserBackArrow},
+        {"right", {20, 20}, drawBrowserForwardArrow},
+        {"menu_button", {40, 30}, drawMenuButton},
     };
     return images;
 }

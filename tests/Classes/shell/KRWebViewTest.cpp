@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Classes/controls/KRNavigationItemBackground.h"
+#include "Classes/server/Utils.h"
 #include "Classes/shell/KRWebView.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/web/PageDriver.h"
 #include "platform/web/WebView.h"
@@ -105,6 +109,19 @@ TEST_F(KRWebViewTest, TheCloseAddressClosesThePage) {
     ASSERT_TRUE(driver->waitFor([&] { return recorder->closes == 1; }));
     EXPECT_FALSE(page->view()->superview());
     EXPECT_EQ(page->webView()->url(), pageUrl("first.html"));
+}
+
+TEST_F(KRWebViewTest, InsideANavigationControllerItTurnsWithTheScreenOverTheTiledBackground) {
+    auto pushed = KRWebView::initWithNavigationController(true);
+    auto navigation = fnd::make<ui::NavigationController>(pushed);
+    auto turning = showWindow(navigation);
+    ASSERT_TRUE(pushed->view()->backgroundColor().patternImage()) << "the background-tile pattern";
+    EXPECT_EQ(navigation->navigationBar()->tintColor(), gfx::Color::whiteColor());
+
+    ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    ASSERT_GT(screen.size.width, screen.size.height);
+    EXPECT_EQ(pushed->webView()->frame(), gfx::Rect(0, 20, screen.size.width, screen.size.height - 88));
 }
 
 } // namespace
