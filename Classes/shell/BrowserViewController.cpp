@@ -217,14 +217,9 @@ void BrowserViewController::showMenuButton() {
             }
         },
         ui::ControlEvent::TouchUpInside);
-    // The bar shows the top screen's item; the screen is at the top when its
-    // view loads.
+    // The screen's own item: it is the bar's top item whenever the screen
+    // shows, also when the view loads before a push has finished.
     auto item = navigationItem();
-    if (const auto navigation = navigationController()) {
-        if (const auto top = navigation->navigationBar()->topItem()) {
-            item = top;
-        }
-    }
     item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(menuButton));
 }
 
