@@ -36,6 +36,12 @@ class View;
 class ViewController;
 class Window;
 } // namespace ui
+namespace web {
+class WebView;
+class WebViewDelegate;
+struct NavigationRequest;
+struct WebError;
+} // namespace web
 class Container;
 class KRSpot;
 class MapSearchScreen;
@@ -266,6 +272,28 @@ public:
     void profileListRequestSucceeded(KRAPIGetDefaultUnits& request) override;
     void profileListRequestFailed() override;
 
+    // --- Advertising banner (AppDelegateBanner.cpp) ---
+    // The shared banner for the side-menu container.
+    void dfpGetAdBanner() override;
+    // Shows, keeps (within 15 seconds of the last load) or removes the banner
+    // for `host`. `shortenTower` shortens the tablet tower's backing view;
+    // `belowBar` lifts the strip over a bar, puts the tower at the top and
+    // keeps it while the right-hand menu is open.
+    void dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::ViewController>& host, bool belowBar);
+    void removeAdsFromView();
+    void adjustAdFrame(bool shortenTower, bool belowBar);
+    // Hosts that lose the banner when ads are reduced ("hasAds" "false").
+    std::vector<std::shared_ptr<ui::ViewController>> excludedViewControllersForAds();
+    // Class names of centre root screens that never get the banner, unless the
+    // right-hand menu is open.
+    static std::vector<std::string> excludedControllerClassesForAdsAlways();
+    static std::vector<std::string> excludedControllerClassesForAds();
+    const std::string& hasAds() const { return hasAds_; }
+    // The banner's web-view delegate.
+    bool webViewShouldStartLoadWithRequest(web::WebView& webView, const web::NavigationRequest& request);
+    void webViewDidFinishLoad(web::WebView& webView);
+    void webViewDidFailLoadWithError(web::WebView& webView, const web::WebError& error);
+
 private:
     void observeSessionNotifications();
     void moveLocalProfileSpotsToAccount();
@@ -322,4 +350,5 @@ private:
     // Held by each session callback for its whole run; the sign-in result
     // runs the check result inside it.
     std::recursive_mutex sessionLock_;
+    std::shared_ptr<web::WebViewDelegate> bannerDelegate_;
 };

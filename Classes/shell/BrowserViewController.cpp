@@ -81,17 +81,8 @@ std::string browserAddressWithoutToken(const std::string& url) {
 
 // The shared banner does not show over the browser.
 void removeSharedBannerForBrowser() {
-    const auto app = AppDelegate::sharedDelegate();
-    if (!app) {
-        return;
-    }
-    if (const auto& backing = app->dfpAdBannerBackingView()) {
-        backing->setHidden(true);
-        backing->removeFromSuperview();
-    }
-    if (const auto& banner = app->dfpAdBanner()) {
-        banner->setHidden(true);
-        banner->removeFromSuperview();
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->removeAdsFromView();
     }
 }
 

@@ -129,6 +129,14 @@ TEST_F(BrowserViewControllerTest, ThePageIsMarkedForMobileOnceAndShowsAboveTheTo
     ASSERT_TRUE(classes);
     EXPECT_EQ(classes->string(), "mobile-app");
 
+    // The engine shows the class's effect in a frame of its own.
+    const gfx::Color green = gfx::Color::withRGB255(0x1e, 0x8c, 0x3c);
+    ASSERT_TRUE(driver->waitFor([&] {
+        const auto frame = ui::Renderer().render(*window);
+        return frame && velmora::test::pixelIs(
+                            *frame, static_cast<int>(260 * frame->pixelWidth() / window->bounds().width()),
+                            frame->pixelHeight() / 2, green, 6);
+    }));
     const auto folder = velmora::test::TempHome::makeTemporaryFolder("browser-render");
     const auto file = folder / "browser.png";
     ASSERT_TRUE(ui::Renderer().writePng(*window, file));
