@@ -17,6 +17,10 @@ public:
     virtual void updateContainerCountBadge([[maybe_unused]] std::int64_t count) {}
     // The menu's navigation controller goes back to its first screen.
     virtual void popToRootViewController([[maybe_unused]] bool animated) {}
+    // The menu header shows the signed-in user or the guest.
+    virtual void updateUserInfo() {}
+    // The settings screen, with its sign-in rows, becomes the centre screen.
+    virtual void navigateToSettings() {}
     // The map's layers were changed in the Customize form: leaving the map
     // through a row outside the menu's main section offers to save it.
     virtual void setCustomizeChanged([[maybe_unused]] bool changed) {}

@@ -130,6 +130,28 @@ void drawNoDirection(gfx::DrawingContext& context, gfx::Size size) {
                        {ring.midX() + reach, ring.midY() + reach});
 }
 
+// The browser's back and forward buttons: a filled arrow head in bar white,
+// pointing the way the page history goes.
+void drawBrowserArrow(gfx::DrawingContext& context, gfx::Size size, bool pointsLeft) {
+    const double tipX = pointsLeft ? size.width * 0.2 : size.width * 0.8;
+    const double baseX = pointsLeft ? size.width * 0.8 : size.width * 0.2;
+    context.beginPath();
+    context.moveTo({tipX, size.height / 2});
+    context.lineTo({baseX, size.height * 0.1});
+    context.lineTo({baseX, size.height * 0.9});
+    context.closePath();
+    context.setFillColor(gfx::Color::whiteColor());
+    context.fillPath();
+}
+
+void drawBrowserBackArrow(gfx::DrawingContext& context, gfx::Size size) {
+    drawBrowserArrow(context, size, true);
+}
+
+void drawBrowserForwardArrow(gfx::DrawingContext& context, gfx::Size size) {
+    drawBrowserArrow(context, size, false);
+}
+
 // The button that opens the side menu: three rounded white bars.
 void drawMenuButton(gfx::DrawingContext& context, gfx::Size size) {
     context.setStrokeColor(gfx::Color::whiteColor());
@@ -155,6 +177,8 @@ const std::vector<DrawnImage>& drawnImages() {
         {"navSelectedGradient", {4, 44}, drawNavSelectedGradient},
         {"navright", {9, 14}, drawNavRight},
         {"nodirection", {16, 16}, drawNoDirection},
+        {"left", {20, 20}, drawBrowserBackArrow},
+        {"right", {20, 20}, drawBrowserForwardArrow},
         {"menu_button", {40, 30}, drawMenuButton},
     };
     return images;
