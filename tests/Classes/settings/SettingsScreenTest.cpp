@@ -10,6 +10,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/Service.h"
 
 namespace velmora::test {
@@ -95,7 +96,16 @@ std::vector<standin::Request> SettingsScreenTest::received(const std::string& se
 
 std::string SettingsScreenTest::signIn(const std::string& username, const std::string& email) {
     const std::string token = standin->session().issueToken();
-    EXPECT_TRUE(standin->session().signIn(token, "tester"));
+    // The server must know the same account, or its answers to the
+    // application's own token checks would rename the user.
+    auto& accounts = standin->session().accounts();
+    if (!accounts.hasAccount(username)) {
+        auto account = accounts.account("tester").value();
+        account.username = username;
+        account.email = email;
+        EXPECT_TRUE(accounts.addAccount(account));
+    }
+    EXPECT_TRUE(standin->session().signIn(token, username));
     const auto api = KRAPI::sharedKRAPI();
     api->saveSettingsValue(token, "tl_token");
     api->saveSettingsValue(username, "credentials_username");
