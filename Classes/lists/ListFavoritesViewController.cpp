@@ -117,9 +117,12 @@ ListFavoritesViewController::ListFavoritesViewController(fnd::Passkey key)
 
 ListFavoritesViewController::~ListFavoritesViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
-    if (const auto table = tableView(); table && isViewLoaded()) {
-        table->setDelegate({});
-        table->setDataSource({});
+    // tableView() would load the view; a list that never showed has none.
+    if (isViewLoaded()) {
+        if (const auto table = tableView()) {
+            table->setDelegate({});
+            table->setDataSource({});
+        }
     }
     op_.reset();
 }

@@ -311,6 +311,24 @@ TEST_F(ListFavoritesViewControllerTest, DeletingASpotRemovesItHereAndOnTheServer
     }
 }
 
+TEST_F(ListFavoritesViewControllerTest, AGuestsDeletedSpotLeavesTheDevicesList) {
+    storeGuestFavorites(3);
+    app_->initilizeProfile();
+    const auto list = openList();
+    const auto doomed = list->favorites().at(1);
+    list->showSwitchProfileView();
+    list->tableViewCommitEditingStyleForRowAtIndexPath(*list->tableView(),
+                                                       ui::TableViewCellEditingStyle::Delete, {1, 1});
+    ASSERT_TRUE(waitUntilLoaded());
+    const auto stored = KRAPIProfileLocalSpots::load();
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& spot : stored) {
+        EXPECT_NE(spot->name(), doomed->name());
+    }
+    EXPECT_EQ(list->favorites().size(), 2u);
+    EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/removeSpotFromProfile").empty());
+}
+
 TEST_F(ListFavoritesViewControllerTest, ASavedItemGoesOnlyWhenTheServerConfirms) {
     signIn();
     const auto list = openList();
