@@ -17,14 +17,18 @@
 #include "Classes/server/KRAPIProfileLocalSpots.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSpot.h"
+#include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "ListsScreenTest.h"
 #include "SpotRowFactory.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -443,6 +447,45 @@ TEST_F(ListFavoritesViewControllerTest, LinksGoToTheHelpArticleAndTheCommunityWi
     EXPECT_NE(navigation_->browsed[1].find("/en-us/mc-comm-links/index-v-1.aspx?tl_token=a%20b%26c"),
               std::string::npos)
         << navigation_->browsed[1];
+}
+
+TEST_F(ListFavoritesViewControllerTest, ShownModallyItOffersDoneWhichForgetsTheViewedProfile) {
+    app_->initilizeProfile();
+    KRAPI::userDefaults()->setObject("lastProfileViewed", 502);
+    KRAPI::userDefaults()->setObject("widget_profile_id", 502);
+    auto presenter = fnd::make<ui::ViewController>();
+    window_ = showWindow(presenter);
+    list_ = ListFavoritesViewController::init();
+    presenter->presentViewController(fnd::make<ui::NavigationController>(list_), false);
+    advance(1);
+    ASSERT_TRUE(waitUntilLoaded());
+    EXPECT_TRUE(list_->isModal());
+    ASSERT_EQ(list_->navigationItem()->leftBarButtonItems().size(), 1u);
+    EXPECT_EQ(list_->navigationItem()->leftBarButtonItems()[0]->title(), "Done");
+    EXPECT_TRUE(list_->navigationItem()->rightBarButtonItems().empty());
+    list_->done();
+    advance(1);
+    EXPECT_EQ(KRAPI::userDefaults()->integerForKey("lastProfileViewed"), 0);
+    EXPECT_EQ(KRAPI::userDefaults()->integerForKey("widget_profile_id"), -1);
+    EXPECT_EQ(presenter->presentedViewController(), nullptr);
+}
+
+TEST_F(ListFavoritesViewControllerTest, OnATabletInLandscapeTheBannerTakesItsColumn) {
+    app_->initilizeProfile();
+    const auto list = openList();
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    const fnd::ScopeGuard restore([] {
+        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
+        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    });
+    const double portraitWidth = Utils::getCurrentScreenBoundsDependOnOrientation().width();
+    list->shrinkTableViewForAd();
+    EXPECT_EQ(list->tableView()->frame().width(), portraitWidth);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    const gfx::Rect landscape = Utils::getCurrentScreenBoundsDependOnOrientation();
+    list->shrinkTableViewForAd();
+    EXPECT_EQ(list->tableView()->frame().width(), landscape.width() - 160);
+    EXPECT_EQ(list->tableView()->frame().height(), landscape.height());
 }
 
 TEST_F(ListFavoritesViewControllerTest, TheListRendersItsRowsWithTheirGauges) {
