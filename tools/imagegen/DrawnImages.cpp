@@ -159,12 +159,6 @@ void drawHeaderGradient(gfx::DrawingContext& context, gfx::Size size) {
     context.drawLinearGradient(gradient, {0, 0}, {0, size.height});
 }
 
-// Menu-like rows: dark grey, lighter at the top.
-void drawNavGradient(gfx::DrawingContext& context, gfx::Size size) {
-    const gfx::Gradient gradient({gfx::Color::withWhite(62 / 255.0), gfx::Color::withWhite(38 / 255.0)});
-    context.drawLinearGradient(gradient, {0, 0}, {0, size.height});
-}
-
 // The bar button that switches profiles: a white chevron pointing down.
 void drawArrowDown(gfx::DrawingContext& context, gfx::Size size) {
     context.setStrokeColor(gfx::Color::whiteColor());
@@ -218,7 +212,6 @@ const std::vector<DrawnImage>& drawnImages() {
         {"cell_dot_premium", {40, 40}, drawCellDotPremium},
         {"cell_down_standard", {40, 40}, drawCellDown},
         {"headerGradient", {1, 20}, drawHeaderGradient},
-        {"navGradient", {1, 40}, drawNavGradient},
         {"arrow-down", {20, 20}, drawArrowDown},
         {"nav_button_wrench", {20, 20}, drawNavButtonWrench},
         {"menu_button", {30, 30}, drawMenuButton},
