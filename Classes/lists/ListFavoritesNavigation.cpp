@@ -3,6 +3,10 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "platform/kit/FormRoot.h"
+#include "platform/kit/FormViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -55,16 +59,25 @@ void ListFavoritesNavigation::pushFavoritesMap([[maybe_unused]] ui::NavigationCo
     }
 }
 
-void ListFavoritesNavigation::navigateToObservationsMapWithOptions([[maybe_unused]] float latitude,
-                                                                   [[maybe_unused]] float longitude,
-                                                                   [[maybe_unused]] int zoomLevel,
-                                                                   [[maybe_unused]] bool keepCustom) {}
+void ListFavoritesNavigation::navigateToObservationsMapWithOptions(float latitude, float longitude,
+                                                                   int zoomLevel, bool keepCustom) {
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
+        app->leftSideMenuController()->navigateToObservationsMapWithOptions(latitude, longitude, zoomLevel,
+                                                                            keepCustom);
+    }
+}
 
 void ListFavoritesNavigation::navigateToCustomize() {}
 
 void ListFavoritesNavigation::showSignInAlertView() {}
 
-void ListFavoritesNavigation::installNoDetailOptionsMenu() {}
+void ListFavoritesNavigation::installNoDetailOptionsMenu() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
+            app ? app->rightOptionsMenuController() : nullptr)) {
+        menu->setRoot(OptionsMenuBuilder::createNoDetail());
+    }
+}
 
 std::shared_ptr<ListFavoritesNavigation> ListFavoritesNavigation::current() {
     auto& slot = favoritesNavigationSlot();

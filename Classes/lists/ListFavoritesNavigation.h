@@ -14,8 +14,10 @@ class ListFavoritesViewController;
 // the profile list, the in-app browser, the map in its profile mode and the
 // side menu's map commands, the sign-in prompt and the empty options form.
 // Each subsystem's real screen replaces a default here as it lands; the
-// defaults keep the list usable on its own (plain pages naming what they
-// stand for, the rest does nothing). Main thread only.
+// defaults keep the list usable on its own: plain pages naming what they
+// stand for, the side menu's map command and the options menu's empty form
+// where the application delegate has them, nothing for the rest. Main
+// thread only.
 class ListFavoritesNavigation {
 public:
     virtual ~ListFavoritesNavigation() = default;
