@@ -86,6 +86,36 @@ void drawBigYellowStar(gfx::DrawingContext& context, gfx::Size size) {
     context.fillPath();
 }
 
+// The wind-meter settings rows: a vertical gradient that tiles across a
+// row, dark grey for a row at rest and dark blue for the chosen one.
+void drawRowGradient(gfx::DrawingContext& context, gfx::Size size, const gfx::Color& top,
+                     const gfx::Color& bottom) {
+    auto guard = context.savedState();
+    context.clipToRect({0, 0, size.width, size.height});
+    context.drawLinearGradient(gfx::Gradient({top, bottom}, {0, 1}), {0, 0}, {0, size.height});
+}
+
+void drawNavGradient(gfx::DrawingContext& context, gfx::Size size) {
+    drawRowGradient(context, size, gfx::Color::withRGB255(62, 62, 62), gfx::Color::withRGB255(32, 32, 32));
+}
+
+void drawNavSelectedGradient(gfx::DrawingContext& context, gfx::Size size) {
+    drawRowGradient(context, size, gfx::Color::withRGB255(47, 95, 138), gfx::Color::withRGB255(23, 54, 80));
+}
+
+// The white chevron at the right of a wind-meter settings row.
+void drawNavRight(gfx::DrawingContext& context, gfx::Size size) {
+    context.setStrokeColor(gfx::Color::whiteColor());
+    context.setLineWidth(2);
+    context.setLineCap(gfx::LineCap::Round);
+    context.setLineJoin(gfx::LineJoin::Round);
+    context.beginPath();
+    context.moveTo({size.width * 0.25, size.height * 0.15});
+    context.lineTo({size.width * 0.75, size.height / 2});
+    context.lineTo({size.width * 0.25, size.height * 0.85});
+    context.strokePath();
+}
+
 // The mark on a compass sector that an alert leaves out: a red ring with a
 // bar across it.
 void drawNoDirection(gfx::DrawingContext& context, gfx::Size size) {
@@ -185,12 +215,15 @@ void drawNavButtonWrench(gfx::DrawingContext& context, gfx::Size size) {
     context.strokePath();
 }
 
-// The bar button that opens the side menu: three white lines.
+// The button that opens the side menu: three rounded white bars.
 void drawMenuButton(gfx::DrawingContext& context, gfx::Size size) {
-    context.setFillColor(gfx::Color::whiteColor());
-    for (int line = 0; line < 3; ++line) {
-        context.fillRoundedRect(
-            {size.width * 0.2, size.height * (0.28 + 0.2 * line), size.width * 0.6, size.height * 0.08}, 1);
+    context.setStrokeColor(gfx::Color::whiteColor());
+    context.setLineWidth(3);
+    context.setLineCap(gfx::LineCap::Round);
+    const double left = size.width * 0.25;
+    const double right = size.width * 0.75;
+    for (const double y : {size.height * 0.3, size.height * 0.5, size.height * 0.7}) {
+        context.strokeLine({left, y}, {right, y});
     }
 }
 
@@ -203,6 +236,9 @@ const std::vector<DrawnImage>& drawnImages() {
         {"table_checkmark", {15, 15}, drawTableCheckmark},
         {"refresh_arrow", {30, 30}, drawRefreshArrow},
         {"big_yellow_star", {60, 60}, drawBigYellowStar},
+        {"navGradient", {4, 44}, drawNavGradient},
+        {"navSelectedGradient", {4, 44}, drawNavSelectedGradient},
+        {"navright", {9, 14}, drawNavRight},
         {"nodirection", {16, 16}, drawNoDirection},
         {"cell_arrow_standard", {40, 40}, drawCellArrowStandard},
         {"cell_arrow_premium", {40, 40}, drawCellArrowPremium},
@@ -214,7 +250,7 @@ const std::vector<DrawnImage>& drawnImages() {
         {"headerGradient", {1, 20}, drawHeaderGradient},
         {"arrow-down", {20, 20}, drawArrowDown},
         {"nav_button_wrench", {20, 20}, drawNavButtonWrench},
-        {"menu_button", {30, 30}, drawMenuButton},
+        {"menu_button", {40, 30}, drawMenuButton},
     };
     return images;
 }
