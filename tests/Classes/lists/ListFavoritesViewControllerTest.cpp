@@ -30,6 +30,7 @@
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
