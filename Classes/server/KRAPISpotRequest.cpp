@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kSpotService = "krengine/rest/spot/";
 constexpr const char* kTimestampPattern = "yyyy-MM-dd HH:mm:ssZZZ";
+constexpr float kSpotReplyKilometresPerMile = 1.609344f;
 constexpr const char* kTideStationsOnly = "10";
 constexpr const char* kSpotTypesWithNowcastFirst = "100,101,1";
 constexpr const char* kSpotTypes = "1,100,101";
@@ -134,6 +135,9 @@ KRAPISpotRequest::SpotList KRAPISpotRequest::spotsFromReply(const fnd::Value& re
     const KRDataRow::ColumnIndex columns = KRDataRow::indexColumns(*names);
     const auto temperatureUnit = topLevelText(reply, "units_temp");
     const auto speedUnit = topLevelText(reply, "units_wind");
+    // The server measures "distance" in the unit the request asked for and
+    // names it in the reply; spots keep kilometres, which the lists convert.
+    const bool distanceInMiles = topLevelText(reply, "units_distance") == "mi";
     const fnd::DateFormatter parser(kTimestampPattern, fnd::TimeZone::device(), fnd::Locale::current());
 
     spots.reserve(rows->size());
@@ -143,6 +147,9 @@ KRAPISpotRequest::SpotList KRAPISpotRequest::spotsFromReply(const fnd::Value& re
             const KRDataRow row(columns, values);
             auto spot = KRSpot::initWithSpotData(row);
             spot->setForceGraphReload(manualRequest);
+            if (distanceInMiles) {
+                spot->setDistanceInKM(spot->distanceInKM() * kSpotReplyKilometresPerMile);
+            }
             auto observation =
                 KRObservation::initWithObservationData(row, temperatureUnit, speedUnit, &parser);
             if (observation->containsValidData()) {

@@ -53,6 +53,7 @@ public:
     const std::optional<std::string>& statusMessage() const { return statusMessage_; }
     const std::optional<std::string>& spotMessage() const { return spotMessage_; }
     float distanceInKM() const { return distanceInKM_; }
+    void setDistanceInKM(float distance) { distanceInKM_ = distance; }
     float spotRank() const { return spotRank_; }
     std::uint64_t type() const { return type_; }
     std::uint64_t provider() const { return provider_; }

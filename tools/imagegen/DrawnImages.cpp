@@ -152,6 +152,91 @@ void drawBrowserForwardArrow(gfx::DrawingContext& context, gfx::Size size) {
     drawBrowserArrow(context, size, false);
 }
 
+// The wind arrow of a spot row, pointing down the wind for a reading from
+// the north; the row turns it to the reading's direction.
+void drawCellArrow(gfx::DrawingContext& context, gfx::Size size, const gfx::Color& fill) {
+    const double mid = size.width / 2;
+    context.beginPath();
+    context.moveTo({mid, size.height * 0.85});
+    context.lineTo({mid + size.width * 0.22, size.height * 0.3});
+    context.lineTo({mid, size.height * 0.42});
+    context.lineTo({mid - size.width * 0.22, size.height * 0.3});
+    context.closePath();
+    context.setFillColor(fill);
+    context.fillPath();
+    context.setFillColor(fill);
+    context.fillRect({mid - size.width * 0.04, size.height * 0.12, size.width * 0.08, size.height * 0.3});
+}
+
+void drawCellArrowStandard(gfx::DrawingContext& context, gfx::Size size) {
+    drawCellArrow(context, size, gfx::Color::withWhite(0.92));
+}
+
+void drawCellArrowPremium(gfx::DrawingContext& context, gfx::Size size) {
+    drawCellArrow(context, size, gfx::Color::withRGB255(210, 180, 0));
+}
+
+void drawCellArrowNowcast(gfx::DrawingContext& context, gfx::Size size) {
+    drawCellArrow(context, size, gfx::Color::withRGB255(147, 165, 212));
+}
+
+// The dot of a reading without a direction.
+void drawCellDot(gfx::DrawingContext& context, gfx::Size size, const gfx::Color& fill) {
+    const double side = size.width * 0.3;
+    context.setFillColor(fill);
+    context.fillEllipse({(size.width - side) / 2, (size.height - side) / 2, side, side});
+}
+
+void drawCellDotStandard(gfx::DrawingContext& context, gfx::Size size) {
+    drawCellDot(context, size, gfx::Color::withWhite(0.85));
+}
+
+void drawCellDotLate(gfx::DrawingContext& context, gfx::Size size) {
+    drawCellDot(context, size, gfx::Color::withRGB255(230, 140, 30));
+}
+
+void drawCellDotPremium(gfx::DrawingContext& context, gfx::Size size) {
+    drawCellDot(context, size, gfx::Color::withRGB255(210, 180, 0));
+}
+
+// A station that is down: a red bar, which the row turns upright.
+void drawCellDown(gfx::DrawingContext& context, gfx::Size size) {
+    context.setFillColor(gfx::Color::withRGB255(200, 40, 40));
+    context.fillRoundedRect({size.width * 0.2, size.height * 0.42, size.width * 0.6, size.height * 0.16}, 2);
+}
+
+// Section headers of the lists: a blue band, lighter at the top.
+void drawHeaderGradient(gfx::DrawingContext& context, gfx::Size size) {
+    const gfx::Gradient gradient({gfx::Color::withRGB255(52, 140, 222), gfx::Color::withRGB255(24, 98, 170)});
+    context.drawLinearGradient(gradient, {0, 0}, {0, size.height});
+}
+
+// The bar button that switches profiles: a white chevron pointing down.
+void drawArrowDown(gfx::DrawingContext& context, gfx::Size size) {
+    context.setStrokeColor(gfx::Color::whiteColor());
+    context.setLineWidth(2.5);
+    context.setLineCap(gfx::LineCap::Round);
+    context.setLineJoin(gfx::LineJoin::Round);
+    context.beginPath();
+    context.moveTo({size.width * 0.2, size.height * 0.35});
+    context.lineTo({size.width * 0.5, size.height * 0.65});
+    context.lineTo({size.width * 0.8, size.height * 0.35});
+    context.strokePath();
+}
+
+// The bar button that starts editing: a white wrench.
+void drawNavButtonWrench(gfx::DrawingContext& context, gfx::Size size) {
+    context.setStrokeColor(gfx::Color::whiteColor());
+    context.setLineCap(gfx::LineCap::Round);
+    context.setLineWidth(size.width * 0.14);
+    context.strokeLine({size.width * 0.25, size.height * 0.75}, {size.width * 0.58, size.height * 0.42});
+    context.setLineWidth(size.width * 0.1);
+    context.beginPath();
+    context.addArc({size.width * 0.68, size.height * 0.32}, size.width * 0.16, M_PI * 0.25, M_PI * 1.75,
+                   false);
+    context.strokePath();
+}
+
 // The button that opens the side menu: three rounded white bars.
 void drawMenuButton(gfx::DrawingContext& context, gfx::Size size) {
     context.setStrokeColor(gfx::Color::whiteColor());
@@ -179,6 +264,16 @@ const std::vector<DrawnImage>& drawnImages() {
         {"nodirection", {16, 16}, drawNoDirection},
         {"left", {20, 20}, drawBrowserBackArrow},
         {"right", {20, 20}, drawBrowserForwardArrow},
+        {"cell_arrow_standard", {40, 40}, drawCellArrowStandard},
+        {"cell_arrow_premium", {40, 40}, drawCellArrowPremium},
+        {"cell_arrow_nowcast", {40, 40}, drawCellArrowNowcast},
+        {"cell_dot_pdd", {40, 40}, drawCellDotStandard},
+        {"cell_dot_pdd_late", {40, 40}, drawCellDotLate},
+        {"cell_dot_premium", {40, 40}, drawCellDotPremium},
+        {"cell_down_standard", {40, 40}, drawCellDown},
+        {"headerGradient", {1, 20}, drawHeaderGradient},
+        {"arrow-down", {20, 20}, drawArrowDown},
+        {"nav_button_wrench", {20, 20}, drawNavButtonWrench},
         {"menu_button", {40, 30}, drawMenuButton},
     };
     return images;

@@ -344,6 +344,24 @@ TEST(KRAPISpotTableTest, TablesWithoutRowsOrNamesGiveNoSpots) {
     }
 }
 
+// The server measures distances in the unit that was asked for and says
+// which; the spots hold kilometres whatever it was.
+TEST(KRAPISpotTableTest, DistancesInMilesBecomeKilometres) {
+    const std::pair<const char*, float> cases[] = {{"mi", 16.09344f}, {"km", 10.0f}, {"", 10.0f}};
+    for (const auto& [unit, kilometres] : cases) {
+        SCOPED_TRACE(unit);
+        fnd::Value reply{
+            {"data_names", {"spot_id", "name", "type", "spot_rank", "provider", "spot_status", "distance"}},
+            {"data_values", {{7, "Point", 1, 1.0, 1, 1, 10.0}}}};
+        if (*unit != 0) {
+            reply["units_distance"] = unit;
+        }
+        const auto spots = KRAPISpotRequest::spotsFromReply(reply, false);
+        ASSERT_EQ(spots.size(), 1u);
+        EXPECT_FLOAT_EQ(spots[0]->distanceInKM(), kilometres);
+    }
+}
+
 TEST_F(KRAPISpotRequestTest, NoDataStatusReadsNoRowsButKeepsTheSearchMetaData) {
     replyWith("getSpotSetByZoomLevel",
               spotTableReply(6, kAlphaRow, R"("search_lat":37.5,"search_lon":-122.25,"spot_count":3,)"));

@@ -1,0 +1,418 @@
+#include "Classes/lists/KRSpotTableCell.h"
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/lists/KRGaugeView.h"
+#include "Classes/lists/KRSpotValueFormatter.h"
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/Graph.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRGraph.h"
+#include "Classes/server/KRObservation.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/NSDate.h"
+#include "Classes/server/Tallomir.h"
+#include "Classes/server/UIDevice.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+constexpr double kSpotCellTimeRightInset = 185;
+constexpr double kSpotCellEditingShift = 74;
+constexpr double kSpotCellEditingTimeShift = 42;
+
+gfx::Color spotCellGrey(int level) {
+    return gfx::Color::withWhite(level / 255.0);
+}
+
+const gfx::Color& spotCellValueGrey() {
+    static const gfx::Color grey = spotCellGrey(193);
+    return grey;
+}
+
+bool spotCellOnTablet() {
+    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+}
+
+std::shared_ptr<ui::Label> makeSpotCellLabel(const gfx::Rect& frame, const gfx::Font& font,
+                                             gfx::TextAlignment alignment) {
+    auto label = fnd::make<ui::Label>(frame);
+    label->setFont(font);
+    label->setTextAlignment(alignment);
+    label->setBackgroundColor(gfx::Color::clearColor());
+    return label;
+}
+
+// The setting's text form ("0", "1", ...), as the server's unit words go by it.
+std::string spotCellUnitSetting(KRAPI& api, const char* key) {
+    const auto value = api.settingsValueForKey(key);
+    return value ? fnd::textValue(*value).value_or("") : std::string();
+}
+
+std::int64_t spotCellIntegerSetting(KRAPI& api, const char* key) {
+    const auto value = api.settingsValueForKey(key);
+    return value ? fnd::integerValue(*value, 0) : 0;
+}
+
+std::atomic<int> spotCellFetchesInFlight{0};
+
+struct SpotCellGraphRequest {
+    std::string windUnit;
+    std::string distanceUnit;
+    std::string temperatureUnit;
+    Graph graph;
+};
+
+} // namespace
+
+KRSpotTableCell::KRSpotTableCell(fnd::Passkey key, std::shared_ptr<KRAPI> dataManager,
+                                 std::string reuseIdentifier)
+    : ui::TableViewCell(key, ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
+      dataManager_(std::move(dataManager)) {}
+
+KRSpotTableCell::~KRSpotTableCell() = default;
+
+std::shared_ptr<KRSpotTableCell> KRSpotTableCell::initWithDataManager(std::shared_ptr<KRAPI> dataManager,
+                                                                      std::string reuseIdentifier,
+                                                                      const gfx::Rect& frame) {
+    auto cell = fnd::make<KRSpotTableCell>(std::move(dataManager), std::move(reuseIdentifier));
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->setAutoresizesSubviews(true);
+    cell->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    cell->setFrame(frame);
+    cell->buildViews(cell->contentView()->bounds().width());
+    cell->windSpeedLabel_->setHidden(true);
+    return cell;
+}
+
+std::string KRSpotTableCell::className() const {
+    return "KRSpotTableCell";
+}
+
+double KRSpotTableCell::nameWidth() const {
+    return spotCellOnTablet() ? kTabletNameWidth : kNameWidth;
+}
+
+void KRSpotTableCell::buildViews(double contentWidth) {
+    const auto& content = contentView();
+    tableIndicator_ = fnd::make<ui::ImageView>(gfx::Rect{contentWidth - 20, 33, 10, 15});
+    tableIndicator_->setAlpha(0.7);
+    tableIndicator_->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin |
+                                         ui::AutoresizingMask::FlexibleRightMargin);
+    content->addSubview(tableIndicator_);
+
+    leftAccessoryView_ = fnd::make<ui::View>(gfx::Rect{});
+    content->addSubview(leftAccessoryView_);
+    previewGraphImageView_ = fnd::make<ui::ImageView>(gfx::Rect{3, 11.5, 80, 65});
+    leftAccessoryView_->addSubview(previewGraphImageView_);
+    activityIndicator_ = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
+    activityIndicator_->setFrame({33, 30, 20, 20});
+    activityIndicator_->setHidesWhenStopped(true);
+    activityIndicator_->stopAnimating();
+    leftAccessoryView_->addSubview(activityIndicator_);
+
+    dataMainView_ = fnd::make<ui::View>(gfx::Rect{});
+    content->addSubview(dataMainView_);
+    windstationName_ =
+        makeSpotCellLabel({95, 6, nameWidth(), 22}, gfx::Font::boldSystemFont(14), gfx::TextAlignment::Left);
+    dataMainView_->addSubview(windstationName_);
+    arrowImage_ = fnd::make<ui::ImageView>(gfx::Rect{88, 40, 40, 40});
+    dataMainView_->addSubview(arrowImage_);
+    windSpeedLabel_ = makeSpotCellLabel({130, arrowImage_->center().y - 11, 160, 22},
+                                        gfx::Font::boldSystemFont(18), gfx::TextAlignment::Left);
+    dataMainView_->addSubview(windSpeedLabel_);
+    valuesLabel_ = makeSpotCellLabel({95, 21, 200, 22}, gfx::Font::systemFont(12), gfx::TextAlignment::Left);
+    dataMainView_->addSubview(valuesLabel_);
+    experimentalLabel_ =
+        makeSpotCellLabel({160, 51, 136, 16}, gfx::Font::systemFont(12), gfx::TextAlignment::Left);
+    experimentalLabel_->setTextColor(gfx::Color::withRGB255(147, 165, 212));
+    experimentalLabel_->setText(fnd::LocalizedStrings::localizedString("Experimental"));
+    dataMainView_->addSubview(experimentalLabel_);
+    avgSpeedPercentage_ = KRGaugeView::initKrGauge();
+    avgSpeedPercentage_->setFrame({160, 51, 136, 16});
+    avgSpeedPercentage_->setAlpha(0.9);
+    dataMainView_->addSubview(avgSpeedPercentage_);
+    distanceLabel_ = makeSpotCellLabel({contentWidth - kSpotCellTimeRightInset, 13, 180, 16},
+                                       gfx::Font::systemFont(10), gfx::TextAlignment::Right);
+    dataMainView_->addSubview(distanceLabel_);
+    timeLabel_ = makeSpotCellLabel({contentWidth - kSpotCellTimeRightInset, 6, 180, 16},
+                                   gfx::Font::systemFont(10), gfx::TextAlignment::Right);
+    dataMainView_->addSubview(timeLabel_);
+    if (spotCellOnTablet()) {
+        forecastImageView_ = fnd::make<ui::ImageView>(gfx::Rect{320, 15, 380, 60});
+        dataMainView_->addSubview(forecastImageView_);
+    }
+}
+
+void KRSpotTableCell::setArrowImage(const std::string& name) {
+    arrowImageName_ = name;
+    arrowImage_->setImage(gfx::Image::named(name));
+}
+
+void KRSpotTableCell::setColors() {
+    const gfx::Color white = gfx::Color::whiteColor();
+    windstationName_->setTextColor(white);
+    timeLabel_->setTextColor(spotCellValueGrey());
+    distanceLabel_->setTextColor(spotCellValueGrey());
+    valuesLabel_->setTextColor(spotCellValueGrey());
+    tableIndicator_->setImage(gfx::Image::named("table_indicator_standard.png"));
+    if (!spot_) {
+        windSpeedLabel_->setTextColor(white);
+        return;
+    }
+    const bool hasDirection = spot_->observation() && spot_->observation()->directionInDegree();
+    if (spot_->provider() == KRSpot::kOwnNetworkProvider) {
+        windSpeedLabel_->setTextColor(gfx::Color::withRGB255(210, 180, 0));
+        setArrowImage(hasDirection ? "cell_arrow_premium.png" : "cell_dot_premium.png");
+    } else if (spot_->type() == KRSpot::NowcastPoint || spot_->type() == KRSpot::UserDefinedSpot) {
+        windSpeedLabel_->setTextColor(gfx::Color::withRGB255(147, 165, 212));
+        setArrowImage("cell_arrow_nowcast");
+    } else {
+        windSpeedLabel_->setTextColor(white);
+        if (hasDirection) {
+            setArrowImage("cell_arrow_standard.png");
+        } else {
+            setArrowImage(spot_->spotStatus() == KRSpot::Late ? "cell_dot_pdd_late.png" : "cell_dot_pdd.png");
+        }
+    }
+    if (spot_->spotStatus() == KRSpot::Down) {
+        setArrowImage("cell_down_standard.png");
+    }
+}
+
+void KRSpotTableCell::updateSpot(std::shared_ptr<KRSpot> spot, bool distanceLabel,
+                                 bool tryToLoadPreviewGraph) {
+    const bool missing = !spot;
+    if (missing) {
+        KR_REPORT_ASSERT("A spot row was asked to show no spot.");
+        spot = std::make_shared<KRSpot>();
+    }
+    if (spot != spot_) {
+        spot_ = std::move(spot);
+        previewGraphImageView_->setImage(nullptr);
+    }
+    setColors();
+    windstationName_->setText(spot_->name().value_or(""));
+
+    const auto& observation = spot_->observation();
+    const double average = observation ? observation->averageInMPS().value_or(0) : 0;
+    windSpeedLabel_->setText(fnd::format("%d", static_cast<int>(average + 0.5)));
+    showTime();
+    showGauge();
+    const std::uint64_t status = spot_->spotStatus();
+    windSpeedLabel_->setHidden(status == KRSpot::Down);
+    if (status != KRSpot::Reporting && status != KRSpot::Inactive && status != KRSpot::Down &&
+        status != KRSpot::Late && spot_->statusMessage().value_or("").empty()) {
+        KR_REPORT_ERROR("No description for station status %i.", static_cast<int>(status));
+    }
+    showDistance(distanceLabel);
+    showArrow();
+    valuesLabel_->setText(KRSpotValueFormatter::valueStringForSpot(*spot_, *dataManager_, false));
+
+    if (tryToLoadPreviewGraph && !missing) {
+        if (!previewGraphImageView_->image()) {
+            previewGraphImageView_->setNeedsDisplay();
+            activityIndicator_->startAnimating();
+        }
+        startGraphFetch(GraphKind::Preview);
+    }
+    if (forecastImageView_ && !missing) {
+        startGraphFetch(GraphKind::Bar);
+    }
+    const bool virtualSpot =
+        spot_->type() == KRSpot::NowcastPoint || spot_->type() == KRSpot::UserDefinedSpot;
+    experimentalLabel_->setHidden(!virtualSpot);
+    avgSpeedPercentage_->setHidden(virtualSpot);
+    tableIndicator_->setFrame({contentView()->bounds().width() - 20, 33, 10, 15});
+}
+
+void KRSpotTableCell::showTime() {
+    const auto& observation = spot_->observation();
+    std::string text;
+    if (observation) {
+        if (spotCellIntegerSetting(*dataManager_, "time_display") != 0) {
+            text = observation->timestampString().value_or("");
+        } else if (const auto time = observation->timestamp()) {
+            text = NSDate::relativeDate(*time);
+        }
+    }
+    timeLabel_->setText(text);
+}
+
+void KRSpotTableCell::showGauge() {
+    auto& gauge = *avgSpeedPercentage_;
+    gauge.setHidden(false);
+    const auto& observation = spot_->observation();
+    if (spot_->spotStatus() == KRSpot::Down) {
+        gauge.setProgress(0);
+        gauge.setMinProgress(0);
+        gauge.setMaxProgress(0.1f);
+    } else if (observation) {
+        const auto fraction = [&](const std::optional<double>& value) {
+            return observation->calculateSpeedPercentageWith(static_cast<float>(value.value_or(0)));
+        };
+        gauge.setProgress(fraction(observation->averageInMPS()));
+        gauge.setMinProgress(fraction(observation->lullInMPS()));
+        gauge.setMaxProgress(fraction(observation->gustInMPS()));
+    } else {
+        gauge.setProgress(0);
+        gauge.setMinProgress(0);
+        gauge.setMaxProgress(0);
+    }
+    gauge.setNeedsDisplay();
+}
+
+void KRSpotTableCell::showDistance(bool distanceLabel) {
+    const auto distance = dataManager_->copyConvertFromKMToSettingsDistanceValue(spot_->distanceInKM());
+    gfx::Rect nameFrame = windstationName_->frame();
+    // A reused row starts from the full width, whatever its last spot took.
+    nameFrame.size.width = nameWidth();
+    if (distanceLabel && distance && *distance >= 1) {
+        const std::int64_t unit = spotCellIntegerSetting(*dataManager_, "units_distance");
+        const std::string text = fnd::format("%@: %.0f %@", fnd::LocalizedStrings::localizedString("Dist"),
+                                             static_cast<double>(*distance),
+                                             dataManager_->distanceUnitAbbreviationOf(
+                                                 unit < 0 ? UINT64_MAX : static_cast<std::uint64_t>(unit)));
+        distanceLabel_->setText(text);
+        if (!spotCellOnTablet()) {
+            gfx::TextStyle style;
+            style.font = distanceLabel_->font();
+            style.numberOfLines = 1;
+            nameFrame.size.width = kNameAndDistanceWidth - gfx::TextLayout::measure(text, style).width - 3;
+        }
+    } else {
+        distanceLabel_->setText("");
+    }
+    windstationName_->setFrame(nameFrame);
+}
+
+void KRSpotTableCell::showArrow() {
+    if (spot_->spotStatus() == KRSpot::Down) {
+        arrowImage_->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
+        return;
+    }
+    const auto& observation = spot_->observation();
+    if (const auto direction = observation ? observation->directionInDegree() : std::nullopt) {
+        arrowImage_->setTransform(gfx::AffineTransform::rotation(*direction / 180 * std::numbers::pi));
+        return;
+    }
+    if (spot_->provider() == KRSpot::kOwnNetworkProvider) {
+        setArrowImage("cell_dot_premium.png");
+    } else {
+        setArrowImage(spot_->spotStatus() == KRSpot::Late ? "cell_dot_pdd_late.png" : "cell_dot_pdd.png");
+    }
+}
+
+void KRSpotTableCell::startGraphFetch(GraphKind kind) {
+    KRAPI& api = *dataManager_;
+    const std::string windSetting = spotCellUnitSetting(api, "units_wind_speed");
+    SpotCellGraphRequest request;
+    request.windUnit = windSetting == "0"   ? "kph"
+                       : windSetting == "1" ? "kts"
+                       : windSetting == "2" ? "mps"
+                                            : "mph";
+    request.distanceUnit = spotCellUnitSetting(api, "units_distance") == "0" ? "km" : "mi";
+    request.temperatureUnit = spotCellUnitSetting(api, "units_temperature") == "0" ? "c" : "f";
+    Graph& graph = request.graph;
+    if (spot_->type() == KRSpot::UserDefinedSpot) {
+        graph.setFav_spot_id(static_cast<double>(spot_->favSpotID()));
+    } else {
+        graph.setSpot_id(static_cast<double>(spot_->spotID()));
+    }
+    const bool preview = kind == GraphKind::Preview;
+    graph.setWidth(preview ? 800 : 380);
+    graph.setHeight(preview ? 650 : 60);
+    graph.setScale(UIDevice::mainScreenScale() * (preview ? 0.1 : 1.0));
+    graph.setType(std::string(preview ? "line1" : "bar"));
+    graph.setHide_arrows(true);
+    graph.setHide_watermark(true);
+    graph.setColor_graph_bg(std::string("0x00ffffff"));
+    graph.setColor_axes(std::string("0xffffff"));
+    graph.setTime_end_offset_hours(6.0);
+    graph.setTime_start_offset_hours(-6.0);
+
+    const std::uint64_t generation = preview ? ++previewGeneration_ : ++barGeneration_;
+    auto self = std::static_pointer_cast<KRSpotTableCell>(shared_from_this());
+    const KRSpot* forSpot = spot_.get();
+    ++spotCellFetchesInFlight;
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
+        .async([self, kind, generation, forSpot, request = std::move(request)]() mutable {
+            auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+            client->setWindUnit(request.windUnit);
+            client->setTempUnit(request.temperatureUnit);
+            client->setDistUnit(request.distanceUnit);
+            auto image = client->getGraph(request.graph);
+            fnd::MainLoop::main().post(
+                [self = std::move(self), kind, generation, forSpot, image = std::move(image)]() mutable {
+                    self->graphArrived(kind, generation, forSpot, std::move(image));
+                    --spotCellFetchesInFlight;
+                });
+        });
+}
+
+int KRSpotTableCell::graphFetchesInFlight() {
+    return spotCellFetchesInFlight.load();
+}
+
+void KRSpotTableCell::graphArrived(GraphKind kind, std::uint64_t generation, const KRSpot* forSpot,
+                                   std::shared_ptr<gfx::Image> image) {
+    const bool preview = kind == GraphKind::Preview;
+    if (generation != (preview ? previewGeneration_ : barGeneration_) || forSpot != spot_.get()) {
+        return;
+    }
+    auto graph = KRGraph::initWithImage(std::move(image));
+    if (preview) {
+        previewGraphImageView_->setImage(graph->image());
+        activityIndicator_->stopAnimating();
+    } else if (forecastImageView_) {
+        forecastImageView_->setImage(graph->image());
+    }
+}
+
+void KRSpotTableCell::setEditing(bool editing, bool animated) {
+    ui::TableViewCell::setEditing(editing, animated);
+    const double contentWidth = contentView()->bounds().width();
+    ui::AnimationOptions options;
+    options.curve = ui::AnimationCurve::EaseInOut;
+    ui::View::animate(0.2, options, [this, editing, contentWidth] {
+        leftAccessoryView_->setAlpha(editing ? 0 : 1);
+        gfx::Rect data = dataMainView_->frame();
+        data.origin.x = editing ? -kSpotCellEditingShift : 0;
+        dataMainView_->setFrame(data);
+        gfx::Rect time = timeLabel_->frame();
+        time.origin.x = contentWidth - kSpotCellTimeRightInset + (editing ? kSpotCellEditingTimeShift : 0);
+        timeLabel_->setFrame(time);
+    });
+}
+
+void KRSpotTableCell::setSelected(bool selected, bool animated) {
+    ui::TableViewCell::setSelected(selected, animated);
+    if (!windstationName_) {
+        return;
+    }
+    if (selected) {
+        windstationName_->setTextColor(spotCellGrey(30));
+        windSpeedLabel_->setTextColor(spotCellGrey(30));
+        valuesLabel_->setTextColor(spotCellGrey(51));
+        timeLabel_->setTextColor(spotCellGrey(51));
+        distanceLabel_->setTextColor(spotCellGrey(51));
+    } else {
+        setColors();
+    }
+}

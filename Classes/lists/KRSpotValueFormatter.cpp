@@ -1,0 +1,95 @@
+#include "Classes/lists/KRSpotValueFormatter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRObservation.h"
+#include "Classes/server/KRSpot.h"
+#include "platform/foundation/Format.h"
+
+namespace {
+
+// A unit setting as an index into the unit lists; a negative value reads as
+// one past any list, which gives the empty unit text.
+std::uint64_t formatterUnitIndex(KRAPI& dataManager, const char* key) {
+    const auto value = dataManager.settingsValueForKey(key);
+    const std::int64_t index = value ? fnd::integerValue(*value, 0) : 0;
+    return index < 0 ? UINT64_MAX : static_cast<std::uint64_t>(index);
+}
+
+std::optional<float> formatterSingle(const std::optional<double>& value) {
+    return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
+}
+
+std::string formatterTemperaturePart(const char* label, const std::optional<double>& temperature,
+                                     const std::string& unit) {
+    return temperature ? fnd::format("%@: %.0f%@  ", label, *temperature, unit) : std::string();
+}
+
+} // namespace
+
+std::string KRSpotValueFormatter::valueStringForSpot(const KRSpot& spot, KRAPI& dataManager,
+                                                     bool detailedView) {
+    const auto& observation = spot.observation();
+    if (!observation) {
+        return {};
+    }
+    std::string temperature;
+    if (const auto air = observation->airTemperatureInC(); air && !detailedView) {
+        temperature = fnd::format(
+            "%.0f%@", *air,
+            dataManager.temperatureUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_temperature")));
+    }
+    const std::string wind = observation->windDescString().value_or("");
+    const auto direction = observation->directionInDegree();
+    if (!direction) {
+        return fnd::format("%@  %@", wind, temperature);
+    }
+    // The whole degrees, the fraction dropped; a non-finite direction has no
+    // whole number and reads as 0.
+    const int degrees = std::isfinite(*direction) ? static_cast<int>(std::trunc(*direction)) : 0;
+    return fnd::format("%@ (%i°)  %@", wind, degrees, temperature);
+}
+
+std::string KRSpotValueFormatter::additionalValueStringForSpot(const KRSpot& spot, KRAPI& dataManager) {
+    return additionalValues(spot, dataManager, "Pressure");
+}
+
+std::string KRSpotValueFormatter::additionalValueAbbStringForSpot(const KRSpot& spot, KRAPI& dataManager) {
+    return additionalValues(spot, dataManager, "Pres");
+}
+
+std::string KRSpotValueFormatter::additionalValues(const KRSpot& spot, KRAPI& dataManager,
+                                                   const char* pressureLabel) {
+    const auto& observation = spot.observation();
+    if (!observation) {
+        return {};
+    }
+    const std::string temperatureUnit =
+        dataManager.temperatureUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_temperature"));
+    const std::string air =
+        formatterTemperaturePart("Air", observation->airTemperatureInC(), temperatureUnit);
+    const std::string water =
+        formatterTemperaturePart("Water", observation->waterTemperatureInC(), temperatureUnit);
+
+    std::string pressure;
+    if (const auto converted = dataManager.copyConvertFromPaToSettingsPressureValue(
+            formatterSingle(observation->pressureInPa()))) {
+        pressure = fnd::format(
+            "%@: %.0f%@  ", pressureLabel, static_cast<double>(*converted),
+            dataManager.pressureUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_pressure")));
+    }
+    std::string waves;
+    if (const auto converted = dataManager.copyConvertFromMToSettingsWaveHeightValue(
+            formatterSingle(observation->waveHeightInM()))) {
+        waves = fnd::format(
+            "%@: %.1f%@@%.0f%@", "Waves", static_cast<double>(*converted),
+            dataManager.waveHeightUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_wave_height")),
+            observation->wavePeriodInS().value_or(0), "s");
+    }
+    return air + water + pressure + waves;
+}

@@ -1,0 +1,92 @@
+#include "Classes/lists/ListFavoritesNavigation.h"
+
+#include "Classes/server/KRSpot.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "platform/kit/FormRoot.h"
+#include "platform/kit/FormViewController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+std::shared_ptr<ListFavoritesNavigation>& favoritesNavigationSlot() {
+    static std::shared_ptr<ListFavoritesNavigation> navigation;
+    return navigation;
+}
+
+std::shared_ptr<ui::ViewController> plainFavoritesPage(const std::string& title) {
+    auto page = fnd::make<ui::ViewController>();
+    page->setTitle(title);
+    const auto view = page->view();
+    view->setBackgroundColor(gfx::Color::blackColor());
+    auto label = fnd::make<ui::Label>(gfx::Rect{10, 10, view->bounds().width() - 20, 40});
+    label->setText(title);
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    view->addSubview(label);
+    return page;
+}
+
+} // namespace
+
+std::shared_ptr<ui::ViewController> ListFavoritesNavigation::makeStationDetailViewController() {
+    const auto app = AppDelegate::sharedDelegate();
+    const auto spot = app ? app->currentSpot() : nullptr;
+    return plainFavoritesPage(spot ? spot->name().value_or("") : std::string());
+}
+
+std::shared_ptr<ui::ViewController>
+ListFavoritesNavigation::makeOperationalForecastViewController([[maybe_unused]] const std::string& forecastID,
+                                                               const std::string& name) {
+    return plainFavoritesPage(name);
+}
+
+std::shared_ptr<ui::ViewController> ListFavoritesNavigation::makeProfileListViewController(
+    [[maybe_unused]] const std::shared_ptr<ListFavoritesViewController>& favorites) {
+    return nullptr;
+}
+
+void ListFavoritesNavigation::presentBrowser([[maybe_unused]] ui::ViewController& presenter,
+                                             [[maybe_unused]] const std::string& url) {}
+
+void ListFavoritesNavigation::pushFavoritesMap([[maybe_unused]] ui::NavigationController& navigation) {
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->mapSearchViewController()) {
+        app->mapSearchViewController()->setMode("profiles");
+    }
+}
+
+void ListFavoritesNavigation::navigateToObservationsMapWithOptions(float latitude, float longitude,
+                                                                   int zoomLevel, bool keepCustom) {
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
+        app->leftSideMenuController()->navigateToObservationsMapWithOptions(latitude, longitude, zoomLevel,
+                                                                            keepCustom);
+    }
+}
+
+void ListFavoritesNavigation::navigateToCustomize() {}
+
+void ListFavoritesNavigation::showSignInAlertView() {}
+
+void ListFavoritesNavigation::installNoDetailOptionsMenu() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
+            app ? app->rightOptionsMenuController() : nullptr)) {
+        menu->setRoot(OptionsMenuBuilder::createNoDetail());
+    }
+}
+
+std::shared_ptr<ListFavoritesNavigation> ListFavoritesNavigation::current() {
+    auto& slot = favoritesNavigationSlot();
+    if (!slot) {
+        slot = std::make_shared<ListFavoritesNavigation>();
+    }
+    return slot;
+}
+
+void ListFavoritesNavigation::setCurrent(std::shared_ptr<ListFavoritesNavigation> navigation) {
+    favoritesNavigationSlot() = std::move(navigation);
+}

@@ -1,0 +1,1053 @@
+#include "Classes/lists/ListFavoritesViewController.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/KRSpotTableCellBackgroundView.h"
+#include "Classes/lists/KRSpotTableCell.h"
+#include "Classes/lists/ListFavoritesNavigation.h"
+#include "Classes/lists/compareSpotsBySortOrder.h"
+#include "Classes/server/Container.h"
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileLocalSpots.h"
+#include "Classes/server/KRAPIProfileRemoveSpotFromProfileRequest.h"
+#include "Classes/server/KRAPIProfileSortSpotsInProfileRequest.h"
+#include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
+#include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/KRException.h"
+#include "Classes/server/KRProfile.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/MapContainerOptions.h"
+#include "Classes/server/Profile.h"
+#include "Classes/server/Profiles.h"
+#include "Classes/server/Status.h"
+#include "Classes/server/Tallomir.h"
+#include "Classes/server/Utils.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/UrlEscape.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Toolbar.h"
+
+namespace {
+
+constexpr const char* kFavoritesSpotCellIdentifier = "spotTableViewCell";
+constexpr const char* kFavoritesMenuCellIdentifier = "Cell";
+constexpr const char* kFavoritesSavedItemCellIdentifier = "Cell0";
+constexpr const char* kFavoritesHelpCellIdentifier = "HelpCell";
+constexpr const char* kFavoritesMapType = "Map";
+constexpr const char* kFavoritesForecastType = "Operational Forecast";
+constexpr const char* kFavoritesHelpArticlePath = "/hc/en-us/articles/207913328";
+constexpr const char* kFavoritesCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
+constexpr double kFavoritesTabletBannerWidth = 160;
+
+std::string favoritesText(std::string_view key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+std::string favoritesUpperCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// A host named in the configuration, else the product's web host, without
+// a trailing "/".
+std::string favoritesHost(std::string_view key) {
+    std::string host = fnd::AppConfig::text(key);
+    if (host.empty()) {
+        host = fnd::AppConfig::webHost();
+    }
+    while (!host.empty() && host.back() == '/') {
+        host.pop_back();
+    }
+    return host;
+}
+
+// Signed in: the access level is not 0.
+bool favoritesLoggedIn() {
+    return KRAPI::sharedKRAPI()->accessLevel() != 0;
+}
+
+// Signed in with an account of one's own, not the shared guest name.
+bool favoritesHasAccount() {
+    if (!favoritesLoggedIn()) {
+        return false;
+    }
+    const auto name = KRAPI::sharedKRAPI()->settingsValueForKey("credentials_username");
+    return !(name && fnd::textValue(*name) == "Guest");
+}
+
+std::atomic<int> favoritesServerCallsInFlight{0};
+
+std::shared_ptr<fnd::SettingsSuite> favoritesSettings() {
+    return KRAPI::userDefaults();
+}
+
+} // namespace
+
+ListFavoritesViewController::ListFavoritesViewController(fnd::Passkey key)
+    : PullRefreshTableViewController(key, ui::TableViewStyle::Plain) {}
+
+ListFavoritesViewController::~ListFavoritesViewController() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+    // tableView() would load the view; a list that never showed has none.
+    if (isViewLoaded()) {
+        if (const auto table = tableView()) {
+            table->setDelegate({});
+            table->setDataSource({});
+        }
+    }
+    op_.reset();
+}
+
+int ListFavoritesViewController::serverCallsInFlight() {
+    return favoritesServerCallsInFlight.load();
+}
+
+std::shared_ptr<ListFavoritesViewController> ListFavoritesViewController::init() {
+    return fnd::make<ListFavoritesViewController>();
+}
+
+std::string ListFavoritesViewController::className() const {
+    return "ListFavoritesViewController";
+}
+
+std::shared_ptr<ListFavoritesViewController> ListFavoritesViewController::self() {
+    return std::static_pointer_cast<ListFavoritesViewController>(shared_from_this());
+}
+
+std::shared_ptr<KRProfileRequestDelegate> ListFavoritesViewController::asDelegate() {
+    return std::shared_ptr<KRProfileRequestDelegate>(self(), static_cast<KRProfileRequestDelegate*>(this));
+}
+
+std::vector<std::shared_ptr<KRSpot>> ListFavoritesViewController::favorites() const {
+    const auto app = AppDelegate::sharedDelegate();
+    return app ? app->favoritesArray() : std::vector<std::shared_ptr<KRSpot>>();
+}
+
+std::vector<std::shared_ptr<Container>> ListFavoritesViewController::savedItems() const {
+    const auto app = AppDelegate::sharedDelegate();
+    return app ? app->localContainers() : std::vector<std::shared_ptr<Container>>();
+}
+
+std::shared_ptr<kit::SideMenuContainer> ListFavoritesViewController::menuContainerViewController() const {
+    if (auto container = kit::SideMenuContainer::containerOf(*this)) {
+        return container;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    return app ? app->containerViewController() : nullptr;
+}
+
+bool ListFavoritesViewController::isModal() const {
+    if (const auto presenter = presentingViewController();
+        presenter && presenter->presentedViewController().get() == this) {
+        return true;
+    }
+    if (const auto navigation = navigationController()) {
+        if (const auto presenter = navigation->presentingViewController();
+            presenter && presenter->presentedViewController() == navigation) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+void ListFavoritesViewController::refresh() {
+    reloadProfileData();
+}
+
+void ListFavoritesViewController::reloadProfileData() {
+    const auto api = KRAPI::sharedKRAPI();
+    api->clearKRAPIRequestCache();
+    if (retryCount_ == 0) {
+        kit::ProgressHUD::showWithStatus(favoritesText("Loading..."));
+    }
+    const auto table = tableView();
+    if (const auto top = table->indexPathForRowAtPoint(table->contentOffset())) {
+        table->scrollToRowAtIndexPath(*top, ui::TableViewScrollPosition::Bottom, false);
+    }
+    const std::uint64_t generation = ++loadGeneration_;
+    if (favoritesLoggedIn()) {
+        op_ = KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(api->activeProfile(), false,
+                                                                      asDelegate());
+        pendingLoads_[op_.get()] = {generation, op_};
+    } else {
+        const auto stored = KRAPIProfileLocalSpots::load();
+        KRAPISpotGetSpotSetByListRequest::SpotListEntries entries(stored.begin(), stored.end());
+        const auto request =
+            KRAPISpotGetSpotSetByListRequest::requestWithSpotList(std::move(entries), asDelegate());
+        pendingLoads_[request.get()] = {generation, request};
+        setSpotSet(stored);
+    }
+    table->reloadData();
+    adjustControlPlacement();
+}
+
+bool ListFavoritesViewController::isStaleReply(const KRAPISpotRequest& request) {
+    const auto found = pendingLoads_.find(&request);
+    if (found == pendingLoads_.end()) {
+        // Another screen's request with this list as its delegate.
+        return false;
+    }
+    const bool stale = found->second.generation != loadGeneration_;
+    pendingLoads_.erase(found);
+    return stale;
+}
+
+void ListFavoritesViewController::forgetFinishedLoads() {
+    std::erase_if(pendingLoads_, [](const auto& entry) {
+        const auto request = entry.second.request.lock();
+        return !request || request->isFinished();
+    });
+}
+
+std::size_t ListFavoritesViewController::loadsInFlight() {
+    // A finished request may still have its answer on the way to the main
+    // thread, so only requests that are gone count as answered here.
+    std::erase_if(pendingLoads_, [](const auto& entry) { return entry.second.request.expired(); });
+    return pendingLoads_.size();
+}
+
+void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) {
+    if (isStaleReply(request)) {
+        return;
+    }
+    try {
+        KRApplicationServices::current()->dfpGetAdBanner();
+        kit::ProgressHUD::dismiss();
+        stopLoading();
+    } catch (const std::exception& exception) {
+        fnd::Log::error(fnd::format("Favorites reply: %@", exception.what()));
+    }
+    const auto& profile = request.receivedProfile();
+    // A reply with an error status carries no profile: what is shown stays.
+    if (profile) {
+        setProfile(profile);
+    }
+    adjustControlPlacement();
+    if ((!profile || profile->spots().empty()) && retryCount_ <= kMaximumRetries) {
+        reloadProfileData();
+        ++retryCount_;
+    } else {
+        retryCount_ = 0;
+    }
+}
+
+void ListFavoritesViewController::profileRequestFailed() {
+    forgetFinishedLoads();
+    KRAPI::sharedKRAPI()->setActiveProfile(nullptr);
+    setTitle(favoritesText("Favorites"));
+    fnd::Log::error("The favourites profile could not be loaded.");
+}
+
+void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
+    if (isStaleReply(request)) {
+        return;
+    }
+    if (dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr) {
+        const std::int64_t status = request.statusCode();
+        // An error status reads no spots; the list keeps what it shows.
+        if (status == KRAPIJSONRequest::kStatusSuccess || status == KRAPIJSONRequest::kStatusNoData) {
+            setSpotSet(request.receivedSpots());
+        }
+    }
+    kit::ProgressHUD::dismiss();
+    stopLoading();
+}
+
+void ListFavoritesViewController::spotSetRequestFailed() {
+    forgetFinishedLoads();
+    fnd::Log::error("The guest's favourite spots could not be refreshed.");
+}
+
+void ListFavoritesViewController::setProfile(const std::shared_ptr<KRProfile>& profile) {
+    if (!profile) {
+        return;
+    }
+    sortSpotsBySortOrder(profile->spots(), KRAPI::sharedKRAPI()->settingsValueForKey("sort_favorite"));
+    setSpotSet(profile->spots());
+    KRAPI::sharedKRAPI()->setActiveProfile(profile);
+    setTitle(profile->name().value_or(""));
+    if (profile->spots().empty() && viewInitialized_) {
+        kit::ProgressHUD::dismiss();
+    }
+}
+
+void ListFavoritesViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>> spots) {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setFavoritesArray(std::move(spots));
+    }
+    if (isViewLoaded()) {
+        tableView()->reloadData();
+        adjustControlPlacement();
+    }
+}
+
+// Off the main thread: the server's saved items of the profile last viewed.
+// The new list replaces the shown one on the main thread in one step, and
+// only if no newer fetch started meanwhile.
+void ListFavoritesViewController::fetchSavedItems() {
+    kit::ProgressHUD::show();
+    const std::uint64_t generation = ++savedItemsGeneration_;
+    const std::int64_t profileID = favoritesSettings()->integerForKey("lastProfileViewed");
+    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
+    auto client = tl_;
+    ++favoritesServerCallsInFlight;
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
+        .async([weakSelf, client, generation, profileID] {
+            std::shared_ptr<Profiles> profiles;
+            try {
+                profiles = client->getProfiles(static_cast<std::int32_t>(profileID));
+            } catch (const std::exception& exception) {
+                fnd::Log::error(fnd::format("Saved items: %@", exception.what()));
+            }
+            std::optional<std::vector<std::shared_ptr<Container>>> items;
+            if (profiles) {
+                items.emplace();
+                for (const auto& profile : profiles->profiles()) {
+                    for (const auto& container :
+                         profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
+                        const auto type = container ? container->container_type_id() : std::nullopt;
+                        if (type == kFavoritesMapType || type == kFavoritesForecastType) {
+                            items->push_back(container);
+                        }
+                    }
+                }
+            }
+            fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
+                const fnd::ScopeGuard done([] { --favoritesServerCallsInFlight; });
+                const auto screen = weakSelf.lock();
+                if (!screen || generation != screen->savedItemsGeneration_) {
+                    return;
+                }
+                const auto app = AppDelegate::sharedDelegate();
+                // No reply keeps the items shown.
+                if (items && app) {
+                    app->setLocalContainers(std::move(*items));
+                }
+                if (screen->isViewLoaded()) {
+                    screen->tableView()->reloadData();
+                }
+                kit::ProgressHUD::dismiss();
+            });
+        });
+}
+
+// ---- buttons and notifications --------------------------------------------------------------
+
+void ListFavoritesViewController::changeProfile() {
+    auto& navigation = *ListFavoritesNavigation::current();
+    if (favoritesHasAccount()) {
+        if (const auto list = navigation.makeProfileListViewController(self())) {
+            navigationController()->pushViewController(list, true);
+        }
+    } else {
+        navigation.showSignInAlertView();
+    }
+}
+
+void ListFavoritesViewController::showSwitchProfileView() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (app && app->dfpAdBanner()) {
+        app->dfpAdBanner()->setHidden(false);
+    }
+    if (const auto container = menuContainerViewController()) {
+        container->setPanMode(container->panMode() != kit::SideMenuPanMode::None
+                                  ? kit::SideMenuPanMode::None
+                                  : kit::SideMenuPanMode::Default);
+    }
+    if (const auto navigation = navigationController(); navigation && navigation->toolbar()) {
+        navigation->toolbar()->setTintColor(gfx::Color::blackColor());
+    }
+    const auto table = tableView();
+    if (favorites().empty() && savedItems().empty()) {
+        table->setEditing(false, true);
+    } else {
+        table->setEditing(!table->isEditing(), true);
+    }
+    adjustControlPlacement();
+}
+
+void ListFavoritesViewController::showMenu() {
+    if (const auto container = menuContainerViewController()) {
+        container->toggleLeftSideMenu();
+    }
+}
+
+void ListFavoritesViewController::done() {
+    const auto settings = favoritesSettings();
+    settings->setObject("lastProfileViewed", 0);
+    settings->setObject("widget_profile_id", -1);
+    settings->synchronize();
+    retryCount_ = 0;
+    if (const auto presenter = presentingViewController()) {
+        presenter->dismissViewController(false);
+    } else if (const auto navigation = navigationController()) {
+        if (const auto navigationPresenter = navigation->presentingViewController()) {
+            navigationPresenter->dismissViewController(false);
+        }
+    }
+}
+
+void ListFavoritesViewController::receiveActionSheetNotification(const fnd::Notification& notification) {
+    if (notification.object.is_string() &&
+        notification.object.get<std::string>() == "VirtualStationsToggle") {
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    }
+}
+
+void ListFavoritesViewController::shrinkTableViewForAd() {
+    const auto table = tableView();
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    double width = screen.width();
+    const auto orientation = fnd::Device::statusBarOrientation();
+    const bool landscape = orientation == fnd::InterfaceOrientation::LandscapeLeft ||
+                           orientation == fnd::InterfaceOrientation::LandscapeRight;
+    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet && landscape) {
+        width -= kFavoritesTabletBannerWidth;
+    }
+    table->setFrame({table->frame().origin, {width, screen.height()}});
+}
+
+// ---- life cycle -----------------------------------------------------------------------------
+
+void ListFavoritesViewController::viewDidLoad() {
+    PullRefreshTableViewController::viewDidLoad();
+    tl_ = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+    staticItems_ = {favoritesText("Favorites Map")};
+    setUpBars();
+    setUpTable();
+    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.addObserver(this, "ActionSheetNotification", [weakSelf](const fnd::Notification& notification) {
+        if (const auto screen = weakSelf.lock()) {
+            screen->receiveActionSheetNotification(notification);
+        }
+    });
+    center.addObserver(
+        this, kit::SideMenuContainer::kStateNotification, [weakSelf](const fnd::Notification& notification) {
+            const auto screen = weakSelf.lock();
+            if (!screen) {
+                return;
+            }
+            const auto app = AppDelegate::sharedDelegate();
+            if (app) {
+                app->setRefreshAdTimeStamp(0);
+            }
+            KRApplicationServices::current()->dfpGetAdBanner();
+            const auto event =
+                fnd::integerForKey(notification.userInfo, kit::SideMenuContainer::kEventTypeKey, -1);
+            if (event == static_cast<int>(kit::SideMenuEvent::MenuDidClose) && !screen->isModal()) {
+                screen->navigationItem()->setRightBarButtonItems({screen->bi1_, screen->bi2_});
+            }
+        });
+}
+
+void ListFavoritesViewController::setUpBars() {
+    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
+    const auto act = [weakSelf](void (ListFavoritesViewController::*action)()) {
+        return [weakSelf, action](ui::BarButtonItem&) {
+            if (const auto screen = weakSelf.lock()) {
+                ((*screen).*action)();
+            }
+        };
+    };
+    bi1_ = ui::BarButtonItem::withImage(gfx::Image::named("arrow-down"), ui::BarButtonItemStyle::Plain,
+                                        act(&ListFavoritesViewController::changeProfile));
+    bi1_->setTintColor(gfx::Color::whiteColor());
+    bi2_ = ui::BarButtonItem::withImage(gfx::Image::named("nav_button_wrench"), ui::BarButtonItemStyle::Plain,
+                                        act(&ListFavoritesViewController::showSwitchProfileView));
+    const auto item = navigationItem();
+    item->setHidesBackButton(true);
+    setTitle(favoritesText("Favorites"));
+}
+
+void ListFavoritesViewController::setUpTable() {
+    const auto table = tableView();
+    table->setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame(table->bounds()));
+    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    table->setSeparatorColor(gfx::Color::withWhite(1, 0.2));
+    table->setAllowsSelectionDuringEditing(false);
+}
+
+void ListFavoritesViewController::viewWillAppear(bool animated) {
+    tableView()->setEditing(false, animated);
+    const auto navigation = navigationController();
+    if (navigation) {
+        navigation->setToolbarHidden(true);
+        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+    }
+    // The bar's buttons depend on how the screen is shown, known only now.
+    const auto item = navigationItem();
+    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
+    if (isModal()) {
+        item->setLeftBarButtonItem(ui::BarButtonItem::withTitle("Done", ui::BarButtonItemStyle::Plain,
+                                                                [weakSelf](ui::BarButtonItem&) {
+                                                                    if (const auto screen = weakSelf.lock()) {
+                                                                        screen->done();
+                                                                    }
+                                                                }));
+        item->setRightBarButtonItems({});
+    } else {
+        const auto image = gfx::Image::named("menu_button");
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setBackgroundImage(image);
+        button->setFrame({0, 0, image ? image->size().width : 30, image ? image->size().height : 30});
+        button->addTarget(
+            [weakSelf](ui::Control&) {
+                if (const auto screen = weakSelf.lock()) {
+                    screen->showMenu();
+                }
+            },
+            ui::ControlEvent::TouchUpInside);
+        item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
+        item->setRightBarButtonItems({bi1_, bi2_});
+    }
+    viewInitialized_ = true;
+    if (const auto& label = refreshLabel()) {
+        label->setFrame(
+            {0, 0, Utils::getCurrentScreenBoundsDependOnOrientation().width(), kRefreshHeaderHeight});
+    }
+    if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
+        setProfile(profile);
+    }
+    reloadProfileData();
+    PullRefreshTableViewController::viewWillAppear(false);
+    ListFavoritesNavigation::current()->installNoDetailOptionsMenu();
+}
+
+void ListFavoritesViewController::viewDidAppear(bool animated) {
+    PullRefreshTableViewController::viewDidAppear(animated);
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendView(fnd::format("/%@/favorities_list", "velmora"));
+    }
+    shrinkTableViewForAd();
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setRefreshAdTimeStamp(0);
+    }
+    KRApplicationServices::current()->dfpGetAdBanner();
+    if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
+        setTitle(profile->name().value_or(""));
+    }
+    if (favoritesHasAccount()) {
+        fetchSavedItems();
+    } else {
+        tableView()->reloadData();
+    }
+    if (const auto container = menuContainerViewController()) {
+        container->setRightMenuViewController(nullptr);
+    }
+}
+
+void ListFavoritesViewController::viewWillDisappear(bool animated) {
+    PullRefreshTableViewController::viewWillDisappear(animated);
+    viewInitialized_ = false;
+    kit::ProgressHUD::dismiss();
+}
+
+void ListFavoritesViewController::didRotateFromInterfaceOrientation(
+    fnd::InterfaceOrientation fromOrientation) {
+    PullRefreshTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setRefreshAdTimeStamp(0);
+    }
+    KRApplicationServices::current()->dfpGetAdBanner();
+    shrinkTableViewForAd();
+    adjustControlPlacement();
+    tableView()->reloadData();
+}
+
+// ---- table ----------------------------------------------------------------------------------
+
+long ListFavoritesViewController::numberOfSectionsInTableView(ui::TableView&) {
+    return 4;
+}
+
+long ListFavoritesViewController::tableViewNumberOfRowsInSection(ui::TableView&, long section) {
+    switch (section) {
+    case CommunitySection:
+        return AppDelegate::hasCommunityMenuItem() ? 1 : 0;
+    case SpotSection:
+        return std::max<long>(1, static_cast<long>(favorites().size()));
+    case SuggestionSection:
+        return 1;
+    case OtherSection: {
+        const long rows = static_cast<long>(staticItems_.size() + savedItems().size());
+        const auto settings = favoritesSettings();
+        settings->setObject("active_profile_object_count", rows);
+        settings->synchronize();
+        return rows;
+    }
+    default:
+        return 0;
+    }
+}
+
+double ListFavoritesViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                     const ui::IndexPath& indexPath) {
+    return indexPath.section == SpotSection ? kSpotRowHeight : kRowHeight;
+}
+
+double ListFavoritesViewController::tableViewHeightForHeaderInSection(ui::TableView&, long section) {
+    return section == SpotSection || section == OtherSection ? kHeaderHeight : 0;
+}
+
+double ListFavoritesViewController::tableViewHeightForFooterInSection(ui::TableView&, long) {
+    return 0.01;
+}
+
+std::shared_ptr<ui::View> ListFavoritesViewController::tableViewViewForHeaderInSection(ui::TableView& table,
+                                                                                       long section) {
+    if (section != SpotSection && section != OtherSection) {
+        return nullptr;
+    }
+    auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
+    header->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("headerGradient")));
+    auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
+    label->setText(favoritesUpperCased(favoritesText(section == SpotSection ? "Favorite Spots" : "Other")));
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setFont(gfx::Font::named("ProximaNova-Bold", 12));
+    label->setShadowColor(gfx::Color::withRGB255(20, 104, 179));
+    label->setShadowOffset({0, 1});
+    label->setBackgroundColor(gfx::Color::clearColor());
+    header->addSubview(label);
+    return header;
+}
+
+std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::menuCell(ui::TableView& table,
+                                                                         const std::string& identifier,
+                                                                         const std::string& text,
+                                                                         const std::string& image) {
+    auto cell = table.dequeueReusableCellWithIdentifier(identifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
+        cell->setAccessoryView(fnd::make<ui::ImageView>(gfx::Rect{0, 0, 10, 15}));
+    }
+    if (const auto indicator = std::dynamic_pointer_cast<ui::ImageView>(cell->accessoryView())) {
+        indicator->setImage(gfx::Image::named("table_indicator_standard"));
+    }
+    cell->textLabel()->setText(text);
+    cell->textLabel()->setNumberOfLines(1);
+    cell->imageView()->setImage(gfx::Image::named(image));
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::helpCell(ui::TableView& table) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kFavoritesHelpCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kFavoritesHelpCellIdentifier);
+    }
+    const auto label = cell->textLabel();
+    label->setText(favoritesText("You can add spots by searching on the map, tapping a marker, then tapping "
+                                 "the \"save spot\" button."));
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    label->setFont(gfx::Font::named("ProximaNova-Bold", 15));
+    label->setNumberOfLines(0);
+    label->setBackgroundColor(gfx::Color::clearColor());
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::spotCell(ui::TableView& table, long row) {
+    std::scoped_lock lock(lock_);
+    const gfx::Rect frame{0, 0, table.bounds().width(), 50};
+    auto cell = std::dynamic_pointer_cast<KRSpotTableCell>(
+        table.dequeueReusableCellWithIdentifier(kFavoritesSpotCellIdentifier));
+    if (!cell) {
+        cell =
+            KRSpotTableCell::initWithDataManager(KRAPI::sharedKRAPI(), kFavoritesSpotCellIdentifier, frame);
+    }
+    cell->setFrame(frame);
+    cell->setContentMode(ui::ContentMode::Redraw);
+    const auto spots = favorites();
+    try {
+        cell->updateSpot(spots[static_cast<std::size_t>(row)], true, !table.isHidden());
+    } catch (const std::exception& exception) {
+        KR_REPORT_ERROR("Exception on spot cell visualization. Caught %@: %@", KRException::nameOf(exception),
+                        exception.what());
+    }
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell>
+ListFavoritesViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                            const ui::IndexPath& indexPath) {
+    switch (indexPath.section) {
+    case CommunitySection:
+        return menuCell(table, kFavoritesMenuCellIdentifier, favoritesText("Kite Classifieds, Videos, News"),
+                        "menu_comm");
+    case SpotSection:
+        if (indexPath.row < static_cast<long>(favorites().size())) {
+            return spotCell(table, indexPath.row);
+        }
+        return helpCell(table);
+    case SuggestionSection:
+        return menuCell(table, kFavoritesMenuCellIdentifier,
+                        favoritesText("Know a weather station we should add?"), "menu_arrow");
+    default: {
+        if (indexPath.row < static_cast<long>(staticItems_.size())) {
+            return menuCell(table, kFavoritesSavedItemCellIdentifier, staticItems_[indexPath.row],
+                            "menu_fav_map");
+        }
+        const auto items = savedItems();
+        const auto index = static_cast<std::size_t>(indexPath.row) - staticItems_.size();
+        const auto item = index < items.size() ? items[index] : nullptr;
+        const bool forecast = item && item->container_type_id() == kFavoritesForecastType;
+        return menuCell(table, kFavoritesSavedItemCellIdentifier,
+                        item ? item->name().value_or("") : std::string(),
+                        forecast ? "menu_op_forecast" : "menu_map");
+    }
+    }
+}
+
+void ListFavoritesViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView&,
+                                                                            ui::TableViewCell& cell,
+                                                                            const ui::IndexPath& indexPath) {
+    const auto label = cell.textLabel();
+    cell.setBackgroundColor(gfx::Color::withWhite(41 / 255.0));
+    label->setTextColor(gfx::Color::whiteColor());
+    if (indexPath.section == SpotSection) {
+        return;
+    }
+    cell.setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("navGradient")));
+    label->setFont(indexPath.section == SuggestionSection ? gfx::Font::systemFont(12)
+                                                          : gfx::Font::named("ProximaNova-Bold", 16));
+    label->setShadowColor(gfx::Color::withWhite(23 / 255.0));
+    label->setShadowOffset({0, 1});
+    label->setBackgroundColor(gfx::Color::clearColor());
+}
+
+void ListFavoritesViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
+                                                                   const ui::IndexPath& indexPath) {
+    table.deselectRowAtIndexPath(indexPath, true);
+    auto& navigation = *ListFavoritesNavigation::current();
+    switch (indexPath.section) {
+    case SpotSection:
+        selectSpotRow(indexPath.row);
+        break;
+    case OtherSection:
+        selectOtherRow(indexPath.row);
+        break;
+    case SuggestionSection:
+        navigation.presentBrowser(*this, favoritesHost("help_center_host") + kFavoritesHelpArticlePath);
+        break;
+    default: {
+        const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
+        const std::string tokenText = token ? fnd::textValue(*token).value_or("") : std::string();
+        // The token goes out as one escaped query value, whatever it holds.
+        navigation.presentBrowser(
+            *this, fnd::format("%@?tl_token=%@", favoritesHost("community_host") + kFavoritesCommunityPath,
+                               fnd::UrlEscape::escapeComponent(tokenText)));
+        break;
+    }
+    }
+}
+
+void ListFavoritesViewController::selectSpotRow(long row) {
+    const auto app = AppDelegate::sharedDelegate();
+    const auto spots = favorites();
+    if (row >= static_cast<long>(spots.size())) {
+        // The help row: the map around the launch position.
+        ListFavoritesNavigation::current()->navigateToObservationsMapWithOptions(
+            static_cast<float>(app && app->lastLatitude() ? *app->lastLatitude() : 0),
+            static_cast<float>(app && app->lastLongitude() ? *app->lastLongitude() : 0), 8, false);
+        return;
+    }
+    navigationItem()->setRightBarButtonItems({bi1_, bi2_});
+    const auto& spot = spots[static_cast<std::size_t>(row)];
+    std::shared_ptr<ui::ViewController> station;
+    if (app) {
+        app->setCurrentSpot(spot);
+        app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
+        station = app->stationDetailViewController();
+    }
+    if (!station) {
+        station = ListFavoritesNavigation::current()->makeStationDetailViewController();
+        if (app) {
+            app->setStationDetailViewController(station);
+        }
+    }
+    if (const auto container = menuContainerViewController()) {
+        container->setRightMenuViewController(nullptr);
+    }
+    if (const auto navigation = navigationController(); navigation && station) {
+        navigation->pushViewController(station, true);
+    }
+}
+
+void ListFavoritesViewController::selectOtherRow(long row) {
+    const auto settings = favoritesSettings();
+    settings->setObject("virtual_stations", 0);
+    settings->setObject("weather_stations", 0);
+    settings->synchronize();
+    auto& navigation = *ListFavoritesNavigation::current();
+    const auto closeMenu = [this] {
+        if (const auto container = menuContainerViewController()) {
+            container->setMenuState(kit::SideMenuState::Closed);
+        }
+    };
+    if (row < static_cast<long>(staticItems_.size())) {
+        navigationItem()->setBackBarButtonItem(
+            ui::BarButtonItem::withTitle(favoritesText("Back"), ui::BarButtonItemStyle::Plain));
+        if (const auto nav = navigationController()) {
+            navigation.pushFavoritesMap(*nav);
+        }
+        closeMenu();
+        return;
+    }
+    const auto items = savedItems();
+    const auto index = static_cast<std::size_t>(row) - staticItems_.size();
+    if (index >= items.size() || !items[index]) {
+        return;
+    }
+    const auto item = items[index];
+    if (item->container_type_id() == kFavoritesMapType) {
+        if (item->options()) {
+            if (const auto app = AppDelegate::sharedDelegate()) {
+                app->loadActiveMapContainer(item->container_id(), [](bool loaded) {
+                    if (loaded) {
+                        ListFavoritesNavigation::current()->navigateToCustomize();
+                    }
+                });
+            }
+        } else {
+            kit::ProgressHUD::showErrorWithStatus(fnd::format(
+                "%@ %@%d", favoritesText("Error loading container.  Please contact support for assistance."),
+                "container_id=", item->container_id()));
+        }
+        closeMenu();
+    } else if (item->container_type_id() == kFavoritesForecastType) {
+        const std::string forecastID =
+            item->options() ? std::to_string(item->options()->forecastId()) : std::string();
+        const auto page =
+            navigation.makeOperationalForecastViewController(forecastID, item->name().value_or(""));
+        if (const auto nav = navigationController(); nav && page) {
+            nav->pushViewController(page, true);
+        }
+        closeMenu();
+    }
+}
+
+bool ListFavoritesViewController::tableViewCanEditRowAtIndexPath(ui::TableView& table,
+                                                                 const ui::IndexPath& indexPath) {
+    if (!table.isEditing()) {
+        return false;
+    }
+    if (indexPath.section == SpotSection) {
+        return !favorites().empty();
+    }
+    return indexPath.section == OtherSection && indexPath.row >= 1;
+}
+
+// Saved items have no order of their own, so only spots move.
+bool ListFavoritesViewController::tableViewCanMoveRowAtIndexPath(ui::TableView& table,
+                                                                 const ui::IndexPath& indexPath) {
+    return table.isEditing() && indexPath.section == SpotSection && !favorites().empty();
+}
+
+ui::TableViewCellEditingStyle
+ListFavoritesViewController::tableViewEditingStyleForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return ui::TableViewCellEditingStyle::Delete;
+}
+
+ui::IndexPath
+ListFavoritesViewController::tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
+    ui::TableView& table, const ui::IndexPath& from, const ui::IndexPath& proposed) {
+    if (proposed.section == from.section) {
+        return proposed;
+    }
+    if (proposed.section < from.section) {
+        return {from.section, 0};
+    }
+    return {from.section, std::max<long>(0, table.numberOfRowsInSection(from.section) - 1)};
+}
+
+void ListFavoritesViewController::tableViewMoveRowAtIndexPathToIndexPath(ui::TableView&,
+                                                                         const ui::IndexPath& from,
+                                                                         const ui::IndexPath& to) {
+    const auto api = KRAPI::sharedKRAPI();
+    api->saveSettingsValue(6, "sort_favorite");
+    std::scoped_lock lock(lock_);
+    auto spots = favorites();
+    const auto count = static_cast<long>(spots.size());
+    if (from.section != SpotSection || to.section != SpotSection || from.row == to.row || from.row >= count ||
+        to.row >= count || from.row < 0 || to.row < 0) {
+        return;
+    }
+    auto moved = spots[static_cast<std::size_t>(from.row)];
+    spots.erase(spots.begin() + from.row);
+    spots.insert(spots.begin() + to.row, std::move(moved));
+    for (std::size_t position = 0; position < spots.size(); ++position) {
+        spots[position]->setUserDefinedSortOrder(static_cast<std::int64_t>(position));
+    }
+    const auto profile = api->activeProfile();
+    if (profile) {
+        profile->setSpots(spots);
+    }
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setFavoritesArray(spots);
+    }
+    api->clearKRAPIRequestCache();
+    KRAPIProfileSortSpotsInProfileRequest::requestSortSpots(spots, profile);
+}
+
+void ListFavoritesViewController::tableViewCommitEditingStyleForRowAtIndexPath(
+    ui::TableView&, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
+    if (style != ui::TableViewCellEditingStyle::Delete) {
+        return;
+    }
+    if (indexPath.section == SpotSection) {
+        deleteSpot(indexPath.row);
+    } else if (indexPath.section == OtherSection && indexPath.row >= 1) {
+        deleteSavedItem(indexPath.row);
+    }
+}
+
+void ListFavoritesViewController::deleteSpot(long row) {
+    std::scoped_lock lock(lock_);
+    const auto api = KRAPI::sharedKRAPI();
+    auto spots = favorites();
+    if (row < 0 || row >= static_cast<long>(spots.size())) {
+        return;
+    }
+    const auto spot = spots[static_cast<std::size_t>(row)];
+    if (!favoritesLoggedIn()) {
+        KRAPIProfileRemoveSpotFromProfileRequest::requestWithSpot(spot, api->activeProfile());
+        reloadProfileData();
+        return;
+    }
+    const auto table = tableView();
+    table->beginUpdates();
+    KRAPIProfileRemoveSpotFromProfileRequest::requestWithSpot(spot, api->activeProfile());
+    api->clearKRAPIRequestCache();
+    spots.erase(spots.begin() + row);
+    const bool nowEmpty = spots.empty();
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setFavoritesArray(std::move(spots));
+    }
+    // The last spot's row turns into the help row rather than going.
+    if (nowEmpty) {
+        table->reloadRowsAtIndexPaths({{SpotSection, row}}, ui::TableViewRowAnimation::Fade);
+    } else {
+        table->deleteRowsAtIndexPaths({{SpotSection, row}}, ui::TableViewRowAnimation::Fade);
+    }
+    table->endUpdates();
+    reloadProfileData();
+}
+
+// The item is named by its container id: by the time the server answers,
+// rows may have moved or gone. An account's item goes only once the server
+// confirmed it; a guest's lives only on the device and goes at once.
+void ListFavoritesViewController::deleteSavedItem(long row) {
+    const auto items = savedItems();
+    const auto index = static_cast<std::size_t>(row) - staticItems_.size();
+    if (row < static_cast<long>(staticItems_.size()) || index >= items.size() || !items[index]) {
+        return;
+    }
+    const std::int32_t containerID = items[index]->container_id();
+    if (!favoritesHasAccount()) {
+        savedItemDeleted(containerID);
+        return;
+    }
+    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
+    auto client = tl_;
+    ++favoritesServerCallsInFlight;
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([weakSelf, client, containerID] {
+        std::shared_ptr<Status> status;
+        try {
+            status = client->removeContainerFromProfile(containerID);
+        } catch (const std::exception& exception) {
+            fnd::Log::error(fnd::format("Removing a saved item: %@", exception.what()));
+        }
+        const bool removed = status && status->statusCode() == 0;
+        fnd::MainLoop::main().post([weakSelf, containerID, removed] {
+            const fnd::ScopeGuard done([] { --favoritesServerCallsInFlight; });
+            const auto screen = weakSelf.lock();
+            if (!screen) {
+                return;
+            }
+            if (!removed) {
+                fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+                return;
+            }
+            screen->savedItemDeleted(containerID);
+        });
+    });
+}
+
+void ListFavoritesViewController::savedItemDeleted(std::int32_t containerID) {
+    const auto app = AppDelegate::sharedDelegate();
+    if (!app) {
+        return;
+    }
+    auto items = app->localContainers();
+    const auto found = std::find_if(items.begin(), items.end(), [containerID](const auto& item) {
+        return item && item->container_id() == containerID;
+    });
+    if (found == items.end()) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(found - items.begin());
+    items.erase(found);
+    // Read before the table asks for its rows again, which stores the count.
+    const std::int64_t storedCount = favoritesSettings()->integerForKey("active_profile_object_count");
+    const bool loaded = isViewLoaded();
+    if (loaded) {
+        tableView()->beginUpdates();
+    }
+    app->setLocalContainers(std::move(items));
+    if (!favoritesHasAccount()) {
+        fnd::Value raw = app->localContainersRaw();
+        if (raw.is_array() && index < raw.size()) {
+            raw.erase(index);
+            app->setLocalContainersRaw(raw);
+            app->archiveLocalContainers();
+        }
+    }
+    if (loaded) {
+        tableView()->deleteRowsAtIndexPaths({{OtherSection, static_cast<long>(index + staticItems_.size())}},
+                                            ui::TableViewRowAnimation::Fade);
+        tableView()->endUpdates();
+    }
+    lowerSavedItemCount(storedCount);
+}
+
+void ListFavoritesViewController::lowerSavedItemCount(std::int64_t stored) {
+    const auto settings = favoritesSettings();
+    const std::int64_t count = stored == 0 ? 1 : stored - 1;
+    settings->setObject("active_profile_object_count", count);
+    settings->synchronize();
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
+        app->leftSideMenuController()->updateContainerCountBadge(count);
+    }
+}

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/lists/KRGaugeView.h"
+#include "Classes/lists/KRSpotTableCell.h"
+#include "Classes/lists/KRSpotValueFormatter.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRObservation.h"
+#include "Classes/server/KRSpot.h"
+#include "ListsScreenTest.h"
+#include "SpotRowFactory.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+
+namespace spot_row_cell_test {
+
+using velmora::test::spotFromRow;
+
+constexpr double kRowWidth = 320;
+
+std::shared_ptr<KRSpotTableCell> makeRow() {
+    return KRSpotTableCell::initWithDataManager(KRAPI::sharedKRAPI(), "spotTableViewCell",
+                                                {0, 0, kRowWidth, 80});
+}
+
+int greyAt(const gfx::Image& image, int x, int y) {
+    return static_cast<int>(std::lround(image.colorAtPixel(x, y).green() * 255));
+}
+
+class KRSpotTableCellTest : public velmora::test::ListsScreenTest {
+protected:
+    void SetUp() override {
+        ListsScreenTest::SetUp();
+        api->saveSettingsValue(0, "units_distance");
+        api->saveSettingsValue(1, "units_temperature");
+    }
+
+    std::shared_ptr<KRAPI> api = KRAPI::sharedKRAPI();
+};
+
+TEST_F(KRSpotTableCellTest, AFreshRowShowsNoSpotAndNoWindNumber) {
+    const auto row = makeRow();
+    EXPECT_EQ(row->spot(), nullptr);
+    EXPECT_TRUE(row->windSpeedLabel()->isHidden());
+    EXPECT_EQ(row->reuseIdentifier(), "spotTableViewCell");
+    EXPECT_EQ(row->tableIndicator()->frame(), gfx::Rect(kRowWidth - 20, 33, 10, 15));
+    EXPECT_EQ(row->windstationName()->frame(), gfx::Rect(95, 6, 170, 22));
+    EXPECT_EQ(row->windSpeedLabel()->frame(), gfx::Rect(130, 49, 160, 22));
+    EXPECT_EQ(row->experimentalLabel()->text(), "Experimental");
+    EXPECT_EQ(row->forecastImageView(), nullptr) << "a phone has no bar graph";
+}
+
+TEST_F(KRSpotTableCellTest, FillsTheRowFromTheSpot) {
+    struct Case {
+        const char* name;
+        fnd::Value row;
+        std::string windNumber;
+        bool windNumberHidden;
+        std::string arrowImage;
+        bool experimental;
+        float progress, lull, gust;
+    };
+    const std::vector<Case> cases = {
+        {"rounds half up",
+         {{"avg", 12.5}, {"lull", 8}, {"gust", 30}, {"dir", 90}},
+         "13",
+         false,
+         "cell_arrow_standard.png",
+         false,
+         0.625f,
+         0.4f,
+         1.0f},
+        {"below a half rounds down",
+         {{"avg", 12.49}, {"dir", 90}},
+         "12",
+         false,
+         "cell_arrow_standard.png",
+         false,
+         12.49f / 20,
+         0,
+         0},
+        {"no reading shows 0", {{"name", "Quiet"}}, "0", false, "cell_dot_pdd.png", false, 0, 0, 0},
+        {"late without direction",
+         {{"avg", 4}, {"spot_status", 7}},
+         "4",
+         false,
+         "cell_dot_pdd_late.png",
+         false,
+         0.2f,
+         0,
+         0},
+        {"own network without direction",
+         {{"avg", 4}, {"provider", 1}},
+         "4",
+         false,
+         "cell_dot_premium.png",
+         false,
+         0.2f,
+         0,
+         0},
+        {"own network with direction",
+         {{"avg", 4}, {"provider", 1}, {"dir", 10}},
+         "4",
+         false,
+         "cell_arrow_premium.png",
+         false,
+         0.2f,
+         0,
+         0},
+        {"down station",
+         {{"avg", 9}, {"gust", 14}, {"dir", 200}, {"spot_status", 4}},
+         "9",
+         true,
+         "cell_down_standard.png",
+         false,
+         0,
+         0,
+         0.1f},
+        {"nowcast point",
+         {{"avg", 6}, {"dir", 45}, {"type", 100}},
+         "6",
+         false,
+         "cell_arrow_nowcast",
+         true,
+         0.3f,
+         0,
+         0},
+        {"user-defined spot",
+         {{"avg", 6}, {"dir", 45}, {"type", 101}, {"fav_spot_id", 9001}},
+         "6",
+         false,
+         "cell_arrow_nowcast",
+         true,
+         0.3f,
+         0,
+         0},
+    };
+    const auto row = makeRow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto spot = spotFromRow(c.row);
+        row->updateSpot(spot, true, false);
+        EXPECT_EQ(row->spot(), spot);
+        EXPECT_EQ(row->windstationName()->text(), spot->name().value_or(""));
+        EXPECT_EQ(row->windSpeedLabel()->text(), c.windNumber);
+        EXPECT_EQ(row->windSpeedLabel()->isHidden(), c.windNumberHidden);
+        EXPECT_EQ(row->arrowImageName(), c.arrowImage);
+        EXPECT_EQ(row->experimentalLabel()->isHidden(), !c.experimental);
+        EXPECT_EQ(row->avgSpeedPercentage()->isHidden(), c.experimental);
+        EXPECT_FLOAT_EQ(static_cast<float>(row->avgSpeedPercentage()->progress()), c.progress);
+        EXPECT_FLOAT_EQ(row->avgSpeedPercentage()->minProgress(), c.lull);
+        EXPECT_FLOAT_EQ(row->avgSpeedPercentage()->maxProgress(), c.gust);
+        EXPECT_EQ(row->valuesLabel()->text(), KRSpotValueFormatter::valueStringForSpot(*spot, *api, false));
+        EXPECT_FALSE(row->activityIndicator()->isAnimating()) << "no graph was asked for";
+    }
+    // Turned to the reading's direction, or a quarter turn while down.
+    row->updateSpot(spotFromRow({{"avg", 3}, {"dir", 90}}), true, false);
+    EXPECT_NEAR(row->arrowImage()->transform().b, 1.0, 1e-9);
+    row->updateSpot(spotFromRow({{"avg", 3}, {"dir", 180}, {"spot_status", 4}}), true, false);
+    EXPECT_NEAR(row->arrowImage()->transform().b, 1.0, 1e-9);
+    row->updateSpot(spotFromRow({{"avg", 3}, {"dir", 180}}), true, false);
+    EXPECT_NEAR(row->arrowImage()->transform().a, -1.0, 1e-9);
+}
+
+TEST_F(KRSpotTableCellTest, DistanceInTheUsersUnitSharesTheNameRow) {
+    struct Case {
+        const char* name;
+        int unit;
+        double kilometres;
+        bool shown;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"kilometres", 0, 12.4, true, "Dist: 12 km"},
+        {"miles", 1, 16.09344, true, "Dist: 10 mi"},
+        {"under one unit", 1, 0.6 * 1.609344, true, ""},
+        {"not asked for", 0, 12.4, false, ""},
+    };
+    const auto row = makeRow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api->saveSettingsValue(c.unit, "units_distance");
+        row->updateSpot(spotFromRow({{"avg", 3}, {"distance", c.kilometres}}), c.shown, false);
+        EXPECT_EQ(row->distanceLabel()->text(), c.expected);
+        if (c.expected.empty()) {
+            EXPECT_EQ(row->windstationName()->frame().width(), KRSpotTableCell::kNameWidth);
+        } else {
+            EXPECT_LT(row->windstationName()->frame().width(), KRSpotTableCell::kNameAndDistanceWidth - 3);
+            EXPECT_GT(row->windstationName()->frame().width(), 100);
+        }
+    }
+}
+
+TEST_F(KRSpotTableCellTest, TimeIsTheAgeUnlessTheSettingAsksForTheClock) {
+    const auto spot = spotFromRow({{"avg", 3}, {"timestamp", "2026-12-14 10:00:00+0000"}});
+    const auto row = makeRow();
+    for (const auto& setting : {fnd::Value(), fnd::Value(0), fnd::Value("0")}) {
+        SCOPED_TRACE(setting.dump());
+        if (setting.is_null()) {
+            api->removeSettingsKey("time_display");
+        } else {
+            api->saveSettingsValue(setting, "time_display");
+        }
+        row->updateSpot(spot, false, false);
+        EXPECT_NE(row->timeLabel()->text().find(" ago"), std::string::npos) << row->timeLabel()->text();
+    }
+    api->saveSettingsValue(1, "time_display");
+    row->updateSpot(spot, false, false);
+    EXPECT_EQ(row->timeLabel()->text(), spot->observation()->timestampString().value_or("?"));
+}
+
+TEST_F(KRSpotTableCellTest, ColoursFollowTheNetworkAndTheSelection) {
+    const auto row = makeRow();
+    row->updateSpot(spotFromRow({{"avg", 3}, {"dir", 1}, {"provider", 1}}), false, false);
+    EXPECT_EQ(row->windSpeedLabel()->textColor(), gfx::Color::withRGB255(210, 180, 0));
+    EXPECT_EQ(row->windstationName()->textColor(), gfx::Color::whiteColor());
+    EXPECT_EQ(row->valuesLabel()->textColor(), gfx::Color::withWhite(193 / 255.0));
+    row->setSelected(true, false);
+    EXPECT_EQ(row->windstationName()->textColor(), gfx::Color::withWhite(30 / 255.0));
+    EXPECT_EQ(row->windSpeedLabel()->textColor(), gfx::Color::withWhite(30 / 255.0));
+    EXPECT_EQ(row->timeLabel()->textColor(), gfx::Color::withWhite(51 / 255.0));
+    row->setSelected(false, false);
+    EXPECT_EQ(row->windSpeedLabel()->textColor(), gfx::Color::withRGB255(210, 180, 0));
+    EXPECT_EQ(row->timeLabel()->textColor(), gfx::Color::withWhite(193 / 255.0));
+
+    row->updateSpot(spotFromRow({{"avg", 3}, {"type", 100}}), false, false);
+    EXPECT_EQ(row->windSpeedLabel()->textColor(), gfx::Color::withRGB255(147, 165, 212));
+}
+
+TEST_F(KRSpotTableCellTest, EditingMakesRoomForTheControls) {
+    const auto row = makeRow();
+    row->updateSpot(spotFromRow({{"avg", 3}}), false, false);
+    const double width = row->contentView()->bounds().width();
+    row->setEditing(true, true);
+    EXPECT_EQ(row->leftAccessoryView()->alpha(), 0);
+    EXPECT_EQ(row->dataMainView()->frame().origin.x, -74);
+    EXPECT_EQ(row->timeLabel()->frame().origin.x, width - 185 + 42);
+    row->setEditing(false, true);
+    EXPECT_EQ(row->leftAccessoryView()->alpha(), 1);
+    EXPECT_EQ(row->dataMainView()->frame().origin.x, 0);
+    EXPECT_EQ(row->timeLabel()->frame().origin.x, width - 185);
+    advance(1);
+}
+
+// The gauge as drawn: the fill up to the average, the gust chevron beyond
+// it on the dark track and the lull chevron inside the fill.
+TEST_F(KRSpotTableCellTest, GaugeDrawsFillAndMarkers) {
+    const auto gauge = KRGaugeView::initKrGauge();
+    gauge->setFrame({0, 0, 136, 16});
+    gauge->setProgress(0.5);
+    gauge->setMinProgress(0.25f);
+    gauge->setMaxProgress(0.75f);
+    const auto image = ui::Renderer(1).render(*gauge);
+    ASSERT_TRUE(image);
+    const int fill = greyAt(*image, 20, 8);
+    const int track = greyAt(*image, 120, 8);
+    EXPECT_GT(fill, 150) << "the fill's light band";
+    EXPECT_LT(track, 80) << "the dark track";
+    EXPECT_GT(greyAt(*image, 101, 8), track + 40) << "the gust chevron's tip";
+    const int lull = std::min({greyAt(*image, 34, 8), greyAt(*image, 35, 8), greyAt(*image, 36, 8)});
+    EXPECT_LT(lull, fill - 30) << "the lull chevron's tip";
+
+    // A gust not above the lull draws neither chevron.
+    gauge->setMaxProgress(0.25f);
+    const auto plain = ui::Renderer(1).render(*gauge);
+    EXPECT_NEAR(greyAt(*plain, 101, 8), greyAt(*plain, 120, 8), 2);
+    EXPECT_NEAR(greyAt(*plain, 35, 8), greyAt(*plain, 20, 8), 2);
+}
+
+class KRSpotTableCellGraphTest : public KRSpotTableCellTest {
+protected:
+    std::shared_ptr<KRSpot> standinStation() {
+        const auto stations = stationsNear(37.8, -122.45, 40);
+        EXPECT_FALSE(stations.empty());
+        const auto& record = *stations.front();
+        return spotFromRow({{"spot_id", record.id},
+                            {"name", record.name},
+                            {"provider", record.provider},
+                            {"avg", 12.5},
+                            {"lull", 6},
+                            {"gust", 16},
+                            {"dir", 270},
+                            {"wind_desc", "W 13 mph"},
+                            {"atemp", 58},
+                            {"distance", 12.4}});
+    }
+};
+
+TEST_F(KRSpotTableCellGraphTest, FetchesItsPreviewGraphAndRendersWithItsGauge) {
+    api->saveSettingsValue(1, "units_wind_speed");
+    const auto row = makeRow();
+    const auto spot = standinStation();
+    row->updateSpot(spot, true, true);
+    EXPECT_TRUE(row->activityIndicator()->isAnimating());
+    ASSERT_TRUE(waitForBackgroundWork());
+    ASSERT_TRUE(row->previewGraphImageView()->image());
+    EXPECT_FALSE(row->activityIndicator()->isAnimating());
+
+    const auto sent = server().recordedRequests("/krengine/rest/graph/getGraph");
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& query = sent[0];
+    EXPECT_EQ(query.queryValue("spot_id"), std::to_string(spot->spotID()));
+    EXPECT_FALSE(query.hasQuery("fav_spot_id"));
+    EXPECT_EQ(query.queryValue("type"), "line1");
+    EXPECT_EQ(query.queryValue("graph_width"), "800");
+    EXPECT_EQ(query.queryValue("graph_height"), "650");
+    EXPECT_EQ(query.queryValue("scale"), "0.2");
+    EXPECT_EQ(query.queryValue("units_wind"), "kts");
+    EXPECT_EQ(query.queryValue("units_distance"), "km");
+    EXPECT_EQ(query.queryValue("units_temp"), "f");
+    EXPECT_EQ(query.queryValue("time_start_offset_hours"), "-6");
+    EXPECT_EQ(query.queryValue("time_end_offset_hours"), "6");
+    EXPECT_EQ(query.queryValue("hide_arrows"), "true");
+    EXPECT_EQ(query.queryValue("color_graph_bg"), "0x00ffffff");
+
+    // The same spot again keeps its picture while a new one is fetched.
+    row->updateSpot(spot, true, true);
+    EXPECT_TRUE(row->previewGraphImageView()->image());
+    EXPECT_FALSE(row->activityIndicator()->isAnimating());
+    ASSERT_TRUE(waitForBackgroundWork());
+    EXPECT_EQ(server().recordedRequests("/krengine/rest/graph/getGraph").size(), 2u);
+
+    row->setBackgroundColor(gfx::Color::withWhite(41 / 255.0));
+    const auto image = ui::Renderer(2).render(*row);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->writePng(std::filesystem::path(::testing::TempDir()) / "velmora-spot-row.png"));
+    // The gauge at (160, 51, 136, 16): filled to 12.5 / 20 of its width.
+    const int fill = greyAt(*image, (160 + 30) * 2, (51 + 8) * 2);
+    const int track = greyAt(*image, (160 + 125) * 2, (51 + 8) * 2);
+    EXPECT_GT(fill, 130);
+    EXPECT_LT(track, 80);
+    // The preview graph is drawn where its view stands.
+    bool drawn = false;
+    for (int x = 3 * 2; x < 83 * 2 && !drawn; x += 2) {
+        for (int y = 12 * 2; y < 76 * 2 && !drawn; y += 2) {
+            drawn = std::abs(greyAt(*image, x, y) - 41) > 30;
+        }
+    }
+    EXPECT_TRUE(drawn) << "the preview graph shows";
+    EXPECT_EQ(row->windSpeedLabel()->text(), "13");
+    EXPECT_EQ(row->valuesLabel()->text(), "W 13 mph (270°)  58°F");
+    EXPECT_EQ(row->distanceLabel()->text(), "Dist: 12 km");
+}
+
+TEST_F(KRSpotTableCellGraphTest, AUserDefinedSpotAsksByItsFavouriteId) {
+    const auto row = makeRow();
+    row->updateSpot(spotFromRow({{"avg", 3}, {"type", 101}, {"spot_id", 0}, {"fav_spot_id", 9001}}), false,
+                    true);
+    ASSERT_TRUE(waitForBackgroundWork());
+    const auto sent = server().recordedRequests("/krengine/rest/graph/getGraph");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("fav_spot_id"), "9001");
+    EXPECT_FALSE(sent[0].hasQuery("spot_id"));
+}
+
+// A reused row: the graph of the spot it showed before must not land on the
+// spot it shows now, whichever answer comes last.
+TEST_F(KRSpotTableCellGraphTest, AGraphForTheEarlierSpotIsDropped) {
+    const auto row = makeRow();
+    row->updateSpot(standinStation(), false, true);
+    row->updateSpot(spotFromRow({{"avg", 3}, {"spot_id", 987654321}, {"name", "Gone"}}), false, true);
+    ASSERT_TRUE(waitForBackgroundWork());
+    EXPECT_EQ(row->previewGraphImageView()->image(), nullptr);
+    EXPECT_FALSE(row->activityIndicator()->isAnimating());
+}
+
+TEST_F(KRSpotTableCellGraphTest, ATabletRowAlsoFetchesTheBarGraph) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    const fnd::ScopeGuard phone([] { fnd::Device::setIdiom(fnd::DeviceIdiom::Phone); });
+    const auto row = makeRow();
+    ASSERT_TRUE(row->forecastImageView());
+    EXPECT_EQ(row->windstationName()->frame().width(), KRSpotTableCell::kTabletNameWidth);
+    row->updateSpot(standinStation(), true, false);
+    ASSERT_TRUE(waitForBackgroundWork());
+    EXPECT_TRUE(row->forecastImageView()->image());
+    EXPECT_EQ(row->windstationName()->frame().width(), KRSpotTableCell::kTabletNameWidth)
+        << "a tablet leaves the name its width";
+    const auto sent = server().recordedRequests("/krengine/rest/graph/getGraph");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("type"), "bar");
+    EXPECT_EQ(sent[0].queryValue("graph_width"), "380");
+    EXPECT_EQ(sent[0].queryValue("graph_height"), "60");
+}
+
+} // namespace spot_row_cell_test
