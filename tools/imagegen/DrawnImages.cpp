@@ -110,7 +110,13 @@ const std::vector<DrawnImage>& drawnImages() {
         {"big_yellow_star", {60, 60}, drawBigYellowStar},
         {"nodirection", {16, 16}, drawNoDirection},
     };
-    return images;
+    static const std::vector<DrawnImage> all = [] {
+        std::vector<DrawnImage> joined = images;
+        const auto& forecast = forecastTableImages();
+        joined.insert(joined.end(), forecast.begin(), forecast.end());
+        return joined;
+    }();
+    return all;
 }
 
 } // namespace imagegen
