@@ -23,5 +23,7 @@ struct DrawnImage {
 // Every image the generator makes, in the order of the table in
 // DrawnImages.cpp. A new image is a drawing function and a row there.
 const std::vector<DrawnImage>& drawnImages();
+// The forecast table's icons and arrows (ForecastTableImages.cpp).
+const std::vector<DrawnImage>& forecastTableImages();
 
 } // namespace imagegen

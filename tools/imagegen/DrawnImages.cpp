@@ -276,7 +276,13 @@ const std::vector<DrawnImage>& drawnImages() {
         {"nav_button_wrench", {20, 20}, drawNavButtonWrench},
         {"menu_button", {40, 30}, drawMenuButton},
     };
-    return images;
+    static const std::vector<DrawnImage> all = [] {
+        std::vector<DrawnImage> joined = images;
+        const auto& forecast = forecastTableImages();
+        joined.insert(joined.end(), forecast.begin(), forecast.end());
+        return joined;
+    }();
+    return all;
 }
 
 } // namespace imagegen

@@ -1,0 +1,61 @@
+#include "Classes/station/ForecastTableParametersViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/KRAPI.h"
+#include "Classes/station/ForecastTableSettingsStyle.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+ForecastTableParametersViewController::ForecastTableParametersViewController(fnd::Passkey key,
+                                                                             ui::TableViewStyle style)
+    : ui::TableViewController(key, style) {}
+
+std::shared_ptr<ForecastTableParametersViewController> ForecastTableParametersViewController::init() {
+    return fnd::make<ForecastTableParametersViewController>(ui::TableViewStyle::Plain);
+}
+
+std::string ForecastTableParametersViewController::className() const {
+    return "ForecastTableParametersViewController";
+}
+
+void ForecastTableParametersViewController::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    ForecastTableSettingsStyle::styleTable(*tableView());
+    setTitle("Parameters");
+}
+
+ui::InterfaceOrientationMask ForecastTableParametersViewController::supportedInterfaceOrientations() const {
+    return ui::InterfaceOrientationMask::All;
+}
+
+long ForecastTableParametersViewController::tableViewNumberOfRowsInSection(ui::TableView&, long) {
+    return 2;
+}
+
+std::shared_ptr<ui::TableViewCell>
+ForecastTableParametersViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                                      const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(ForecastTableSettingsStyle::kCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default,
+                                            ForecastTableSettingsStyle::kCellIdentifier);
+    }
+    ForecastTableSettingsStyle::styleRow(*cell);
+    cell->textLabel()->setText(indexPath.row == 0 ? "Basic" : "Advanced");
+    return cell;
+}
+
+void ForecastTableParametersViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                             const ui::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    const auto defaults = KRAPI::userDefaults();
+    defaults->setObject("modelViewParams", static_cast<std::int64_t>(indexPath.row));
+    defaults->synchronize();
+    if (const auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}

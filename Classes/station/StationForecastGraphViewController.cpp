@@ -1,0 +1,125 @@
+#include "Classes/station/StationForecastGraphViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/KRSpotTableCellBackgroundView.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/Utils.h"
+#include "Classes/station/ForecastScreensHost.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+bool forecastGraphShowsAds() {
+    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
+    if (!hasAds || hasAds->is_null()) {
+        return true;
+    }
+    return fnd::textValue(*hasAds).value_or(std::string()) == "true";
+}
+
+} // namespace
+
+StationForecastGraphViewController::StationForecastGraphViewController(fnd::Passkey key,
+                                                                       ui::TableViewStyle style)
+    : ui::TableViewController(key, style) {}
+
+std::shared_ptr<StationForecastGraphViewController> StationForecastGraphViewController::init() {
+    return fnd::make<StationForecastGraphViewController>(ui::TableViewStyle::Plain);
+}
+
+std::string StationForecastGraphViewController::className() const {
+    return "StationForecastGraphViewController";
+}
+
+void StationForecastGraphViewController::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
+        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+    }
+    spot_ = ForecastScreensHost::current()->currentSpot();
+    if (!spot_) {
+        fnd::Log::info("Exception: no current spot");
+    }
+    setTitle(spot_ && spot_->name() ? *spot_->name() : std::string());
+    const auto table = tableView();
+    table->setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame(table->bounds()));
+    table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
+    std::weak_ptr<StationForecastGraphViewController> weakSelf =
+        std::static_pointer_cast<StationForecastGraphViewController>(shared_from_this());
+    navigationItem()->setLeftBarButtonItem(
+        ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Done, [weakSelf](ui::BarButtonItem&) {
+            if (const auto self = weakSelf.lock()) {
+                self->done();
+            }
+        }));
+}
+
+void StationForecastGraphViewController::viewDidAppear(bool animated) {
+    ui::TableViewController::viewDidAppear(animated);
+    shrinkTableViewForAd();
+    const auto host = ForecastScreensHost::current();
+    host->setRefreshAdTimeStamp(0);
+    host->dfpGetAdBanner(false, shared_from_this(), true);
+    tableView()->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+    if (spot_ && spot_->spotMessage() && spot_->spotMessage()->size() > 5) {
+        auto alert = fnd::make<ui::AlertView>(spot_->name().value_or(""), *spot_->spotMessage(),
+                                              std::weak_ptr<ui::AlertViewDelegate>(), "OK");
+        alert->show();
+    }
+}
+
+void StationForecastGraphViewController::didRotateFromInterfaceOrientation(
+    fnd::InterfaceOrientation fromOrientation) {
+    ui::TableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    shrinkTableViewForAd();
+    const auto host = ForecastScreensHost::current();
+    host->setRefreshAdTimeStamp(0);
+    host->dfpGetAdBanner(false, shared_from_this(), true);
+    tableView()->reloadData();
+}
+
+void StationForecastGraphViewController::done() {
+    dismissViewController(true);
+}
+
+void StationForecastGraphViewController::shrinkTableViewForAd() {
+    const auto table = tableView();
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    double width = screen.size.width;
+    if (forecastGraphShowsAds() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
+        fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
+        width -= 160;
+    }
+    table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
+}
+
+long StationForecastGraphViewController::tableViewNumberOfRowsInSection(ui::TableView&, long) {
+    return 1;
+}
+
+double StationForecastGraphViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                            const ui::IndexPath&) {
+    return kRowHeight;
+}
+
+std::shared_ptr<ui::TableViewCell>
+StationForecastGraphViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                                   const ui::IndexPath&) {
+    auto cell = ForecastScreensHost::current()->graphCell(
+        tableView.dequeueReusableCellWithIdentifier(kCellIdentifier), spot_, view()->frame());
+    cell->setFrame({});
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    return cell;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TableViewController.h"
+
+class KRAPIGetAvailableModelsRequest;
+class KRAPIGetModelDataBySpot;
+class KRModelData;
+class KRSpot;
+namespace fnd {
+struct Notification;
+}
+
+// The forecast table of the current spot (ForecastScreensHost::currentSpot,
+// read as the view loads), presented modally in its own navigation
+// controller: on each appearance it fetches the models available at the
+// spot, requests the model saved for that spot in "modelRequestParams" (or
+// the first one), and shows its time steps in one StationForecastTableCell.
+// Its settings button pushes the forecast table settings. Main thread only.
+class StationForecastTableViewController : public ui::TableViewController {
+public:
+    static constexpr double kInitialRowHeight = 170;
+
+    explicit StationForecastTableViewController(fnd::Passkey,
+                                                ui::TableViewStyle style = ui::TableViewStyle::Plain);
+    ~StationForecastTableViewController() override;
+    static std::shared_ptr<StationForecastTableViewController> init();
+    std::string className() const override;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
+    void done();
+
+    void availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request);
+    void availableModelsRequestFailed();
+    void modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request);
+    void modelDataRequestFailed();
+    void receiveLocationNotification(const fnd::Notification& notification);
+    void shrinkTableViewForAd();
+
+    // The model id saved for `spotId` in "modelRequestParams" (the first
+    // matching pair), or none.
+    static std::optional<std::string> savedModelIdForSpot(std::uint64_t spotId);
+
+    long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;
+    std::shared_ptr<ui::TableViewCell>
+    tableViewCellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
+                                            const ui::IndexPath& indexPath) override;
+    double tableViewHeightForFooterInSection(ui::TableView& tableView, long section) override;
+    std::shared_ptr<ui::View> tableViewViewForFooterInSection(ui::TableView& tableView,
+                                                              long section) override;
+
+    const std::shared_ptr<KRSpot>& spot() const { return spot_; }
+    const std::vector<std::string>& availableModels() const { return availableModels_; }
+    const std::vector<std::string>& availableModelIds() const { return availableModelIds_; }
+    std::int32_t selectedModelID() const { return selectedModelID_; }
+    const std::vector<std::shared_ptr<KRModelData>>& rawModelData() const { return rawModelData_; }
+    double modelDataRowHeight() const { return modelDataRowHeight_; }
+    const std::shared_ptr<KRAPIGetAvailableModelsRequest>& operation() const { return operation_; }
+    const std::shared_ptr<KRAPIGetModelDataBySpot>& operation1() const { return operation1_; }
+
+private:
+    void dropRequests();
+    bool spotIsVirtual() const;
+
+    std::shared_ptr<KRSpot> spot_;
+    std::shared_ptr<KRAPIGetAvailableModelsRequest> operation_;
+    std::shared_ptr<KRAPIGetModelDataBySpot> operation1_;
+    std::vector<std::string> availableModels_;
+    std::vector<std::string> availableModelIds_;
+    std::int32_t selectedModelID_ = 0;
+    std::vector<std::shared_ptr<KRModelData>> rawModelData_;
+    double modelDataRowHeight_ = kInitialRowHeight;
+};
