@@ -3,6 +3,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "tools/imagegen/DrawnImage.h"
+#include "tools/imagegen/StationDrawnImages.h"
 
 namespace imagegen {
 
@@ -109,6 +110,14 @@ const std::vector<DrawnImage>& drawnImages() {
         {"refresh_arrow", {30, 30}, drawRefreshArrow},
         {"big_yellow_star", {60, 60}, drawBigYellowStar},
         {"nodirection", {16, 16}, drawNoDirection},
+        {"container_wind", {30, 30}, station::drawContainerWind},
+        {"container_fx", {30, 30}, station::drawContainerForecast},
+        {"container_tides", {30, 30}, station::drawContainerTides},
+        {"container_metadata", {30, 30}, station::drawContainerMetadata},
+        {"vs_square", {40, 40}, station::drawNowcastSquare},
+        {"cell_arrow_forecast", {40, 40}, station::drawForecastArrow},
+        {"nav_button_alert_add", {30, 30}, station::drawAlertAddButton},
+        {"nav_button_favorite_add", {30, 30}, station::drawFavoriteAddButton},
     };
     return images;
 }
