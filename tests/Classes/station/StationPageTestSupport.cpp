@@ -1,5 +1,8 @@
 #include "StationPageTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/KRAPI.h"
@@ -64,7 +67,8 @@ void StationPageTest::TearDown() {
     SXScreenTest::TearDown();
 }
 
-const standin::SpotRecord& StationPageTest::stationWithStatus(int status, bool otherProvider, std::uint64_t except) {
+const standin::SpotRecord& StationPageTest::stationWithStatus(int status, bool otherProvider,
+                                                              std::uint64_t except) {
     for (const auto& spot : server().service<standin::SpotService>()->catalog().spots()) {
         if (spot.type == standin::SpotCodes::weatherStation && spot.status == status &&
             (!otherProvider || spot.provider != 1) && spot.id != except) {
@@ -137,6 +141,12 @@ std::shared_ptr<gfx::Image> StationPageTest::renderToPng(const std::string& name
     if (!driver.saveScreenshot(path)) {
         ADD_FAILURE() << "no screenshot at " << path;
         return nullptr;
+    }
+    // For a reviewer who wants to look at the page.
+    if (const char* keep = std::getenv("VELMORA_TEST_RENDER_DIR")) {
+        std::error_code ignored;
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / path.filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
     }
     return gfx::Image::fromFile(path);
 }
