@@ -365,12 +365,12 @@ void StationDetailViewController::menuStateEventOccurred(const fnd::Notification
     }
     if (eventType == static_cast<std::int64_t>(kit::SideMenuEvent::MenuDidOpen) && !eventLogged_) {
         eventLogged_ = true;
-        std::weak_ptr<StationDetailViewController> weakSelf = self();
-        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default).async([weakSelf] {
-            if (const auto page = weakSelf.lock()) {
-                page->trackSpotDetailEvent();
-            }
-        });
+        // The spot is taken here, on the main thread; the worker only sends.
+        if (const auto spot = spot_) {
+            fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default).async([spot] {
+                sendTrackingEvent(*spot);
+            });
+        }
     }
     if (eventType == static_cast<std::int64_t>(kit::SideMenuEvent::MenuWillOpen) && overrideActiveSpot_) {
         showSpotTitle();
@@ -498,11 +498,11 @@ std::string StationDetailViewController::trackingEventAddress(const KRSpot& spot
 }
 
 std::string StationDetailViewController::trackSpotDetailEvent() {
-    const auto spot = spot_;
-    if (!spot) {
-        return {};
-    }
-    const std::string address = trackingEventAddress(*spot);
+    return spot_ ? sendTrackingEvent(*spot_) : std::string();
+}
+
+std::string StationDetailViewController::sendTrackingEvent(const KRSpot& spot) {
+    const std::string address = trackingEventAddress(spot);
     // The console redacts the token.
     fnd::Log::info("spot detail tracking: " + address);
     const auto result = net::HttpClient::get(address);

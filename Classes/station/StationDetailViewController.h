@@ -111,9 +111,11 @@ public:
     void addSpotToActiveProfile();
     void showAddAlert();
 
-    // The spot-detail tracking event, sent synchronously: call it off the
-    // main thread. Returns the address sent, for diagnostics (logged redacted).
+    // The spot-detail tracking event for the page's spot, sent
+    // synchronously. Returns the address sent (logged redacted).
     std::string trackSpotDetailEvent();
+    // The same for `spot`; any thread.
+    static std::string sendTrackingEvent(const KRSpot& spot);
     // The tracking address for a spot and the stored session and activity.
     static std::string trackingEventAddress(const KRSpot& spot);
 

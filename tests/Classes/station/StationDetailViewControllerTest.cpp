@@ -374,6 +374,30 @@ TEST_F(StationDetailPageTest, AReplyForAnEarlierSpotIsDropped) {
     EXPECT_EQ(page->title(), second.name);
 }
 
+TEST_F(StationDetailPageTest, PushedFromTheFavouritesListShowsEachNewCurrentSpot) {
+    const auto& first = stationWithStatus(standin::SpotCodes::reporting, true);
+    const auto& second = stationWithStatus(standin::SpotCodes::reporting, false, first.id);
+    auto list = fnd::make<ui::ViewController>();
+    list->setTitle("Favorites");
+    const auto navigation = showInNavigation(list);
+    const auto page = StationDetailViewController::sharedStationPage();
+    for (const auto* record : {&first, &second}) {
+        SCOPED_TRACE(record->name);
+        app_->setCurrentSpot(listSpot(*record));
+        navigation->pushViewController(page, false);
+        advance(0.5);
+        ASSERT_TRUE(waitForSpot(*page));
+        EXPECT_EQ(page->title(), record->name);
+        ASSERT_TRUE(page->spot());
+        EXPECT_EQ(page->spot()->spotID(), record->id);
+        EXPECT_FALSE(page->navigationItem()->leftBarButtonItem()) << "pushed: the back button, no Done";
+        ASSERT_TRUE(ui::Driver(window_).tapBackButton());
+        advance(1);
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    }
+    EXPECT_EQ(StationDetailViewController::sharedStationPage(), page) << "one kept page";
+}
+
 TEST_F(StationDetailPageTest, PresentedFromALinkHasDoneAndOpensTheInformationScreen) {
     const auto& record = stationWithStatus(standin::SpotCodes::reporting);
     app_->setCurrentSpot(listSpot(record));
