@@ -5,6 +5,7 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 constexpr std::int64_t kAuthUserWrongUsername = 3;
@@ -61,6 +62,15 @@ std::int64_t KestalAPISessionAuthUserOperation::invokeAPIRequest() {
 }
 
 void KestalAPISessionAuthUserOperation::invokeFinishAction(std::int64_t code) {
+    if (sessionWasReplaced()) {
+        fnd::Log::info("sign-in reply ignored: the session has been replaced since");
+        performOnMain([&] {
+            if (const auto delegate = delegate_.lock()) {
+                delegate->sessionAuthUserOutdated();
+            }
+        });
+        return;
+    }
     if (code == kAuthUserWrongUsername || code == kAuthUserWrongPassword ||
         code == kAuthUserWrongCredentials) {
         showWrongUsernameOrPasswordMessage();

@@ -15,6 +15,10 @@ public:
 
     virtual void sessionAuthUserSucceeded([[maybe_unused]] const KestalAPIResult& result) {}
     virtual void sessionAuthUserFailed() {}
+    // Instead of either callback above when the stored token changed while
+    // the sign-in was under way: the reply belongs to a session that is
+    // over, so nothing of it applies to the current one.
+    virtual void sessionAuthUserOutdated() {}
 };
 
 // Signs the current session token in to an account. The account is attached

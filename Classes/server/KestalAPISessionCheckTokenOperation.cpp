@@ -4,6 +4,7 @@
 
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
 
 std::shared_ptr<KestalAPISessionCheckTokenOperation> KestalAPISessionCheckTokenOperation::initWithToken(
@@ -53,6 +54,10 @@ void KestalAPISessionCheckTokenOperation::invokeFinishAction(std::int64_t code) 
     performOnMain([&] {
         const auto delegate = delegate_.lock();
         if (!delegate) {
+            return;
+        }
+        if (sessionWasReplaced()) {
+            fnd::Log::info("token check ignored: the session has been replaced since");
             return;
         }
         if (code == kStatusSuccess) {

@@ -1,5 +1,6 @@
 #include "Classes/server/KestalAPISessionOperation.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <mutex>
@@ -110,6 +111,19 @@ KestalAPIResult KestalAPISessionOperation::userResult() const {
     result.email = emailAddress_;
     result.iphoneAlertDevice = iphoneAlertDevice_;
     return result;
+}
+
+bool KestalAPISessionOperation::sessionWasReplaced() const {
+    const auto& checked = token();
+    const auto stored = KRAPI::userDefaults()->stringForKey("tl_token");
+    if (!checked || !stored || *stored == "INVALID_TOKEN") {
+        return false;
+    }
+    if (stored->size() != checked->size()) {
+        return true;
+    }
+    return !std::equal(stored->begin(), stored->end(), checked->begin(),
+                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 bool KestalAPISessionOperation::isSignedInUser() const {

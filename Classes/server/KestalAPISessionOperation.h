@@ -75,6 +75,11 @@ protected:
     // An account rather than a guest: this operation's access level is not 0
     // and the stored user name is not "Guest".
     bool isSignedInUser() const;
+    // Whether another token (a newer fetch) has taken this operation's place
+    // in the settings since it started: its reply then belongs to a session
+    // that is over and must not overwrite the newer one's state. A token
+    // marked invalid is no replacement.
+    bool sessionWasReplaced() const;
 
     void setIphoneAlertDevice(std::shared_ptr<KRAlertDevice> device) {
         iphoneAlertDevice_ = std::move(device);

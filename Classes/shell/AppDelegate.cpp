@@ -10,6 +10,7 @@
 #include "Classes/server/ModelSet.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
@@ -22,7 +23,9 @@ AppDelegate::AppDelegate(fnd::Passkey)
       messagesArray_(std::make_unique<fnd::Value>(fnd::Value::array())),
       localContainersRaw_(std::make_unique<fnd::Value>(fnd::Value::array())) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 std::shared_ptr<AppDelegate> AppDelegate::make() {
     return fnd::make<AppDelegate>();
@@ -34,6 +37,7 @@ std::shared_ptr<AppDelegate> AppDelegate::sharedDelegate() {
 
 void AppDelegate::install() {
     KRApplicationServices::setCurrent(shared_from_this());
+    observeSessionNotifications();
 }
 
 std::optional<KRApplicationServices::Coordinate> AppDelegate::lastKnownLocation() {

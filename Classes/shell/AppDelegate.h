@@ -4,19 +4,25 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Classes/server/KRAPIGetDefaultUnits.h"
 #include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/KestalAPISessionAuthUserOperation.h"
+#include "Classes/server/KestalAPISessionTokenDelegate.h"
 #include "platform/foundation/Passkey.h"
 #include "platform/foundation/Value.h"
 #include "platform/maps/CoordinateRegion.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ApplicationDelegate.h"
 
 namespace fnd {
 class SettingsSuite;
-}
+struct Notification;
+} // namespace fnd
 namespace kit {
 class AnalyticsTracker;
 class SideMenuContainer;
@@ -61,6 +67,10 @@ class SideMenuScreen;
 // process with make(); install() makes it the application's services.
 class AppDelegate : public ui::ApplicationDelegate,
                     public KRApplicationServices,
+                    public KestalAPISessionTokenDelegate,
+                    public KestalAPISessionAuthUserDelegate,
+                    public KRAPIGetDefaultUnitsDelegate,
+                    public ui::AlertViewDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
     explicit AppDelegate(fnd::Passkey);
@@ -235,6 +245,33 @@ public:
     // does not run when there was nothing to send.
     void uploadLocalContainers(std::function<void(std::size_t added, std::size_t kept)> completion = {});
 
+    // --- Session callbacks, sign-in and default units (AppDelegateSession.cpp) ---
+    std::shared_ptr<KestalAPISessionTokenDelegate> sessionTokenDelegate() override;
+    // A real alert view over the window.
+    void showAlert(const std::string& title, const std::string& message, const std::string& button) override;
+    void sessionGetTokenSucceeded(const std::string& token) override;
+    void sessionCheckTokenSucceeded(const std::optional<KestalAPIResult>& result) override;
+    void sessionCheckTokenFailed() override;
+    void sessionAuthUserSucceeded(const KestalAPIResult& result) override;
+    void sessionAuthUserFailed() override;
+    void sessionAuthUserOutdated() override;
+    // The guest prompt of the profile screens; nothing for a signed-in user.
+    void showSignInAlertView();
+    // The user-name and password dialog.
+    void showSignInView();
+    void receiveMessageNotification(const fnd::Notification& notification);
+    // Tags 0 (guest prompt), 100 (sign-in dialog), 1001 (sign-in required).
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;
+    // The account forms over the whole window.
+    void showSignUpView();
+    void showSignUpViewModal();
+    void showUpdateAccountView();
+    // Asks the server for the units of the device's locale unless all four
+    // unit settings are numbers. Any thread.
+    void verifyUnitsSet();
+    void profileListRequestSucceeded(KRAPIGetDefaultUnits& request) override;
+    void profileListRequestFailed() override;
+
     // --- Advertising banner (AppDelegateBanner.cpp) ---
     // The shared banner for the side-menu container.
     void dfpGetAdBanner() override;
@@ -258,6 +295,10 @@ public:
     void webViewDidFailLoadWithError(web::WebView& webView, const web::WebError& error);
 
 private:
+    void observeSessionNotifications();
+    void moveLocalProfileSpotsToAccount();
+    void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
+
     void applyActiveMapContainerSettings();
     void makeContainerActive(std::shared_ptr<Container> container);
     void saveLocalMapContainer(const std::string& name, const fnd::Value& options,
@@ -287,7 +328,6 @@ private:
     std::shared_ptr<Model> currentModel_;
     std::shared_ptr<ui::View> dfpAdBannerBackingView_;
     std::shared_ptr<ui::View> dfpAdBanner_;
-    std::int32_t adLoadCount_ = 0;
     std::string hasAds_;
     double refreshAdTimeStamp_ = 0;
     std::shared_ptr<maps::LocationManager> locationManager_;
@@ -306,5 +346,8 @@ private:
     std::shared_ptr<ui::ViewController> rightOptionsMenuController_;
     std::shared_ptr<kit::SideMenuContainer> containerViewController_;
     std::shared_ptr<kit::AnalyticsTracker> tracker_;
+    // Held by each session callback for its whole run; the sign-in result
+    // runs the check result inside it.
+    std::recursive_mutex sessionLock_;
     std::shared_ptr<web::WebViewDelegate> bannerDelegate_;
 };

@@ -6,7 +6,8 @@
 
 namespace ui {
 class View;
-}
+class ViewController;
+} // namespace ui
 
 // What the application shell asks of the one map screen. The map screen
 // implements it; until it exists the shell works without one (no star
@@ -30,4 +31,7 @@ public:
     virtual void setZoomLevel([[maybe_unused]] std::int64_t zoomLevel) {}
     // Shows the stored centre and zoom, else the stored "savedMapRegion".
     virtual void refreshMapRegionFromDisk() {}
+    // The screen from which the first-run wizard is presented; none before
+    // the map screen exists.
+    virtual std::shared_ptr<ui::ViewController> viewController() { return nullptr; }
 };

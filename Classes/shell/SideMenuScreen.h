@@ -11,6 +11,8 @@ public:
 
     // The name of the active profile as the menu shows it; none when unknown.
     virtual std::optional<std::string> activeProfileName() { return std::nullopt; }
+    // Rebuilds the menu rows (some depend on the primary activity).
+    virtual void reloadMenuData() {}
     // The count of the profile menu's entries.
     virtual void updateContainerCountBadge([[maybe_unused]] std::int64_t count) {}
     // The menu's navigation controller goes back to its first screen.
@@ -18,6 +20,10 @@ public:
     // Shows the map in nowcast mode with the empty options menu and opens
     // the right-hand panel.
     virtual void navigateToNowcast() {}
+    // The menu header shows the signed-in user or the guest.
+    virtual void updateUserInfo() {}
+    // The settings screen, with its sign-in rows, becomes the centre screen.
+    virtual void navigateToSettings() {}
     // The map's layers were changed in the Customize form: leaving the map
     // through a row outside the menu's main section offers to save it.
     virtual void setCustomizeChanged([[maybe_unused]] bool changed) {}

@@ -23,6 +23,8 @@
 #include "platform/kit/RadioElement.h"
 #include "platform/kit/SliderElement.h"
 #include "platform/kit/SwitchElement.h"
+#include "platform/ui/AlertPanel.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
@@ -300,6 +302,11 @@ TEST_F(OptionsMenuTest, GuestSeaTemperatureAndChartsAskForSignInAndStayOff) {
         EXPECT_FALSE(row<kit::SwitchElement>(title)->boolValue());
         window->layoutIfNeeded();
         EXPECT_FALSE(screen->cellForElement(*row(title))->switchControl()->isOn());
+        // The application delegate answers with its sign-in alert; closing it
+        // uncovers the form for the next switch.
+        if (const auto alert = ui::Application::shared().visibleAlertPanel()) {
+            alert->pressButton(alert->cancelButtonIndex());
+        }
     }
     EXPECT_EQ(settings().integerForKey("sst_layer"), 1);
     EXPECT_EQ(settings().integerForKey("map_layer"), 1);

@@ -76,7 +76,8 @@ TEST_F(PagesServiceTest, ServesEveryFileOfTheFolderWithItsType) {
 
 TEST(PagesServiceDataTest, TheSampleDataSetHasTheWebViewTestPages) {
     standin::PagesService pages{standin::DataSet()};
-    for (const char* path : {"pages/test/first.html", "pages/test/second.html", "pages/test/long.html"}) {
+    for (const char* path : {"pages/test/first.html", "pages/test/second.html", "pages/test/long.html",
+                             "pages/test/browser.html"}) {
         SCOPED_TRACE(path);
         EXPECT_NE(std::find(pages.paths().begin(), pages.paths().end(), path), pages.paths().end());
     }

@@ -1,0 +1,378 @@
+// The session callbacks: new tokens and token checks, sign-in with the
+// guest's favourites moving to the account, the sign-in prompts, the account
+// forms over the window and the default units of a new token.
+#include <algorithm>
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileAddSpotToProfileRequest.h"
+#include "Classes/server/KRAPIProfileLocalSpots.h"
+#include "Classes/server/KRProfile.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/shell/AccountScreens.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr int kGuestPromptAlertTag = 0;
+constexpr int kSignInDialogAlertTag = 100;
+constexpr int kSignInRequiredAlertTag = 1001;
+
+constexpr const char* kSessionTokenKey = "tl_token";
+
+struct SessionUnitSetting {
+    const char* key;
+    std::vector<const char*> words;
+    // The default of the settings store, used when the server cannot be asked.
+    int fallback;
+};
+
+// In the order the settings are saved.
+const std::array<SessionUnitSetting, 4>& sessionUnitSettings() {
+    static const std::array<SessionUnitSetting, 4> settings{{
+        {"units_distance", {"km", "mi"}, 1},
+        {"units_wave_height", {"m", "ft"}, 1},
+        {"units_wind_speed", {"kph", "kts", "mps", "mph"}, 3},
+        {"units_temperature", {"c", "f"}, 1},
+    }};
+    return settings;
+}
+
+std::string lowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Session tokens are credentials: the log keeps only enough to tell two apart.
+std::string redactedSessionToken(const std::string& token) {
+    if (token.size() <= 4) {
+        return "(redacted)";
+    }
+    return "…" + token.substr(token.size() - 4);
+}
+
+void reportSessionAssert() {
+    DebugOutput::sharedDebug()->output(DebugOutput::assertTitle(), true, false, "AppDelegate", __LINE__, "");
+}
+
+} // namespace
+
+std::shared_ptr<KestalAPISessionTokenDelegate> AppDelegate::sessionTokenDelegate() {
+    return std::static_pointer_cast<KestalAPISessionTokenDelegate>(shared_from_this());
+}
+
+void AppDelegate::showAlert(const std::string& title, const std::string& message, const std::string& button) {
+    auto alert = fnd::make<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), button);
+    alert->show();
+}
+
+void AppDelegate::observeSessionNotifications() {
+    std::weak_ptr<AppDelegate> weakSelf = shared_from_this();
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        this, "MessageNotification", [weakSelf](const fnd::Notification& notification) {
+            if (auto self = weakSelf.lock()) {
+                self->receiveMessageNotification(notification);
+            }
+        });
+}
+
+void AppDelegate::sessionGetTokenSucceeded(const std::string& token) {
+    std::scoped_lock guard(sessionLock_);
+    fnd::Log::info(fnd::format("sessionGetTokenSucceeded: %@", redactedSessionToken(token)));
+    if (token.empty()) {
+        reportSessionAssert();
+    }
+    KRAPI::sharedKRAPI()->saveSettingsValue(token, kSessionTokenKey);
+    userDefaults_->setObject(kSessionTokenKey, token);
+    userDefaults_->synchronize();
+
+    fnd::NotificationCenter::defaultCenter().post("TLTokenSet");
+    fnd::Log::info("TLTokenSet notification posted");
+    DebugOutput::sharedDebug()->setKrToken(token);
+
+    const auto activity = KRAPI::sharedKRAPI()->settingsValueForKey("primaryActivity");
+    if (activity && activity->is_string() && !activity->get_ref<const std::string&>().empty()) {
+        std::weak_ptr<AppDelegate> weakSelf = shared_from_this();
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([weakSelf] {
+            if (auto self = weakSelf.lock()) {
+                self->verifyUnitsSet();
+            }
+        });
+        return;
+    }
+    auto wizard = AccountScreens::make(AccountScreens::Kind::SettingsWizard);
+    auto navigation = fnd::make<ui::NavigationController>(wizard);
+    if (mapSearchViewController_) {
+        if (auto presenter = mapSearchViewController_->viewController()) {
+            presenter->presentViewController(navigation, false);
+            return;
+        }
+    }
+    fnd::Log::info("no map screen to present the first-run wizard from");
+}
+
+void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult>& result) {
+    std::scoped_lock guard(sessionLock_);
+    const auto api = KRAPI::sharedKRAPI();
+    if (result && result->accessLevel) {
+        api->setAccessLevel(*result->accessLevel);
+        api->setIphoneAlertDevice(result->iphoneAlertDevice);
+        api->saveAccessLevel();
+        if (*result->accessLevel != 0) {
+            api->setEmailAddress(result->email.value_or(""));
+            if (result->username) {
+                api->saveSettingsValue(*result->username, "credentials_username");
+            }
+            if (result->email) {
+                api->saveSettingsValue(*result->email, "credentials_email_address");
+            }
+        } else {
+            api->removeSettingsKey("credentials_username");
+        }
+    }
+    initilizeProfile();
+    uploadLocalContainers();
+    if (leftSideMenuController_) {
+        leftSideMenuController_->updateUserInfo();
+    }
+}
+
+void AppDelegate::sessionCheckTokenFailed() {
+    std::scoped_lock guard(sessionLock_);
+    const auto api = KRAPI::sharedKRAPI();
+    api->setAccessLevel(0);
+    api->saveAccessLevel();
+}
+
+void AppDelegate::sessionAuthUserSucceeded(const KestalAPIResult& result) {
+    std::scoped_lock guard(sessionLock_);
+    kit::ProgressHUD::showSuccessWithStatus(fnd::LocalizedStrings::localizedString("Login Success"));
+    if (!result.username || !result.accessLevel) {
+        reportSessionAssert();
+    }
+    const auto api = KRAPI::sharedKRAPI();
+    api->setEmailAddress(result.email.value_or(""));
+    const auto profile = api->activeProfile();
+    if (profile && profile->profileID() == KRProfile::kLocalProfileID) {
+        resetDefaultProfile();
+        moveLocalProfileSpotsToAccount();
+        api->clearKRAPIRequestCache();
+    }
+    api->setActiveProfile(nullptr);
+    sessionCheckTokenSucceeded(result);
+}
+
+// Each favourite leaves the device's list only once the server has taken it,
+// so a spot the server refused is still there for the next sign-in.
+void AppDelegate::moveLocalProfileSpotsToAccount() {
+    const auto spots = KRAPIProfileLocalSpots::load();
+    const auto api = KRAPI::sharedKRAPI();
+    for (const auto& spot : spots) {
+        auto request = fnd::make<KRAPIProfileAddSpotToProfileRequest>();
+        request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
+        request->setSpot(spot);
+        const std::uint64_t spotID = spot->spotID();
+        request->setOnSuccess([spotID](net::HttpRequest& finished) {
+            auto& reply = static_cast<KRAPIProfileAddSpotToProfileRequest&>(finished);
+            if (reply.statusCode() != 0) {
+                fnd::Log::warning(fnd::format("favourite %lu stays on the device: the server refused it",
+                                              static_cast<unsigned long>(spotID)));
+                return;
+            }
+            auto stored = KRAPIProfileLocalSpots::load();
+            std::erase_if(stored, [spotID](const auto& kept) { return kept && kept->spotID() == spotID; });
+            KRAPIProfileLocalSpots::save(stored);
+        });
+        request->setOnFailure([spotID](net::HttpRequest&) {
+            fnd::Log::warning(
+                fnd::format("favourite %lu stays on the device: the server could not be reached",
+                            static_cast<unsigned long>(spotID)));
+        });
+        api->enqueueAPIRequest(request);
+    }
+}
+
+void AppDelegate::sessionAuthUserFailed() {
+    std::scoped_lock guard(sessionLock_);
+    kit::ProgressHUD::showErrorWithStatus(fnd::LocalizedStrings::localizedString("Failed Login"));
+    const auto api = KRAPI::sharedKRAPI();
+    api->setAccessLevel(0);
+    api->setEmailAddress("");
+    api->saveAccessLevel();
+    api->removeSettingsKey("credentials_username");
+}
+
+// The account went to a token that is no longer the session's: the user is
+// told the sign-in did not take, and the newer session keeps its state.
+void AppDelegate::sessionAuthUserOutdated() {
+    std::scoped_lock guard(sessionLock_);
+    kit::ProgressHUD::showErrorWithStatus(fnd::LocalizedStrings::localizedString("Failed Login"));
+}
+
+void AppDelegate::showSignInAlertView() {
+    if (KRAPI::sharedKRAPI()->accessLevel() != 0) {
+        return;
+    }
+    const auto localized = [](const char* text) { return fnd::LocalizedStrings::localizedString(text); };
+    auto alert = fnd::make<ui::AlertView>(localized("Sign In"), "", weak_from_this(), "");
+    alert->addButtonWithTitle(localized("Sign in"));
+    alert->addButtonWithTitle(localized("Sign up / Learn more"));
+    alert->setCancelButtonIndex(alert->addButtonWithTitle(localized("Cancel")));
+    alert->setTag(kGuestPromptAlertTag);
+    alert->show();
+}
+
+void AppDelegate::showSignInView() {
+    const auto localized = [](const char* text) { return fnd::LocalizedStrings::localizedString(text); };
+    auto alert = fnd::make<ui::AlertView>(localized("Sign In"), "", weak_from_this(), localized("Cancel"),
+                                          std::vector<std::string>{localized("OK")});
+    alert->setAlertViewStyle(ui::AlertViewStyle::LoginAndPasswordInput);
+    alert->setTag(kSignInDialogAlertTag);
+    alert->show();
+}
+
+void AppDelegate::receiveMessageNotification(const fnd::Notification& notification) {
+    fnd::Log::info(fnd::format("Successfully received the notification: %@",
+                               notification.object.is_string() ? notification.object.get<std::string>()
+                                                               : std::string("(null)")));
+    if (notification.name != "MessageNotification" || notification.object != "SignInRequired") {
+        return;
+    }
+    const auto localized = [](const char* text) { return fnd::LocalizedStrings::localizedString(text); };
+    auto alert = fnd::make<ui::AlertView>(
+        localized("Sign In"), localized("Please sign in to use this feature."), weak_from_this(),
+        localized("Cancel"), std::vector<std::string>{localized("Sign In")});
+    alert->setTag(kSignInRequiredAlertTag);
+    alert->show();
+}
+
+void AppDelegate::alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) {
+    switch (alert.tag()) {
+    case kGuestPromptAlertTag:
+        if (buttonIndex == 0) {
+            showSignInView();
+        }
+        break;
+    case kSignInDialogAlertTag:
+        if (buttonIndex == 1) {
+            const auto userField = alert.textFieldAtIndex(0);
+            const auto passwordField = alert.textFieldAtIndex(1);
+            const std::string username = userField ? userField->text() : std::string();
+            const std::string password = passwordField ? passwordField->text() : std::string();
+            kit::ProgressHUD::showWithStatus(fnd::LocalizedStrings::localizedString("Logging In"));
+            userDefaults_->setObject("userName", username);
+            userDefaults_->synchronize();
+            KRAPI::sharedKRAPI()->sessionAuthUser(
+                username, password,
+                std::static_pointer_cast<KestalAPISessionAuthUserDelegate>(shared_from_this()));
+        }
+        break;
+    case kSignInRequiredAlertTag:
+        if (buttonIndex == 1) {
+            fnd::Log::info("sign in required");
+            if (leftSideMenuController_) {
+                leftSideMenuController_->navigateToSettings();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void AppDelegate::showAccountForm(const std::shared_ptr<ui::ViewController>& form) {
+    if (!window_) {
+        fnd::Log::info("no window to show the account form over");
+        return;
+    }
+    const auto view = form->view();
+    view->setFrame(window_->bounds());
+    window_->addSubview(view);
+}
+
+void AppDelegate::showSignUpView() {
+    if (!signUpViewController_) {
+        signUpViewController_ = AccountScreens::make(AccountScreens::Kind::SignUp);
+    }
+    showAccountForm(signUpViewController_);
+}
+
+void AppDelegate::showSignUpViewModal() {
+    showAccountForm(AccountScreens::make(AccountScreens::Kind::SignUp, true));
+}
+
+void AppDelegate::showUpdateAccountView() {
+    if (!updateAccountViewController_) {
+        updateAccountViewController_ = AccountScreens::make(AccountScreens::Kind::UpdateAccount);
+    }
+    showAccountForm(updateAccountViewController_);
+}
+
+void AppDelegate::verifyUnitsSet() {
+    const auto api = KRAPI::sharedKRAPI();
+    const bool allNumbers = std::all_of(sessionUnitSettings().begin(), sessionUnitSettings().end(),
+                                        [&](const SessionUnitSetting& unit) {
+                                            const auto value = api->settingsValueForKey(unit.key);
+                                            return value && value->is_number();
+                                        });
+    if (allNumbers) {
+        return;
+    }
+    const auto delegate = std::static_pointer_cast<KRAPIGetDefaultUnitsDelegate>(shared_from_this());
+    try {
+        const auto locale = fnd::Locale::current();
+        const std::string text =
+            fnd::format("%@-%@", lowerCased(locale.languageCode()), lowerCased(locale.countryCode()));
+        fnd::Log::info(fnd::format("locale:  %@", text));
+        KRAPIGetDefaultUnits::requestWithLocale(text, delegate);
+    } catch (const std::exception& error) {
+        fnd::Log::warning(fnd::format("locale unreadable (%@); asking for en-us", std::string(error.what())));
+        KRAPIGetDefaultUnits::requestWithLocale("en-us", delegate);
+    }
+}
+
+void AppDelegate::profileListRequestSucceeded(KRAPIGetDefaultUnits& request) {
+    const std::array<const std::optional<std::string>*, 4> words{
+        &request.unitsDistance(), &request.unitsHeight(), &request.unitsSpeed(), &request.unitsTemp()};
+    const auto api = KRAPI::sharedKRAPI();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto& word = *words[i];
+        if (!word) {
+            continue;
+        }
+        const auto& unit = sessionUnitSettings()[i];
+        const auto found = std::find_if(unit.words.begin(), unit.words.end(),
+                                        [&](const char* candidate) { return *word == candidate; });
+        if (found != unit.words.end()) {
+            api->saveSettingsValue(static_cast<std::int64_t>(found - unit.words.begin()), unit.key);
+        }
+    }
+    fnd::Log::info("finished saving default locale settings");
+}
+
+void AppDelegate::profileListRequestFailed() {
+    fnd::Log::info("failed setting default setting values...");
+    const auto api = KRAPI::sharedKRAPI();
+    for (const auto& unit : sessionUnitSettings()) {
+        api->saveSettingsValue(unit.fallback, unit.key);
+    }
+}

@@ -1,0 +1,357 @@
+#include "Classes/shell/BrowserViewController.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Classes/shell/AppDelegate.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/UrlEscape.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/AutoresizingMask.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/web/ScriptResult.h"
+#include "platform/web/WebView.h"
+
+namespace {
+
+constexpr const char* kBrowserInterfaceFile = "BrowserViewController";
+constexpr const char* kBrowserTokenKey = "tl_token";
+constexpr double kBrowserIndicatorSize = 20;
+constexpr double kBrowserBannerRetrySeconds = 1.5;
+
+constexpr const char* kMobileClassScript =
+    "var htmlElements = document.getElementsByTagName('html');if (htmlElements.length > 0) {var htmlElement "
+    "= "
+    "htmlElements[0];var mobileClass = 'mobile-app';if (!htmlElement.classList.contains(mobileClass)) "
+    "{htmlElement.classList.add(mobileClass);}}";
+
+std::string browserLowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool isBrowserWebAddress(const std::string& url) {
+    const std::string head = browserLowerCased(url.substr(0, 8));
+    return head.starts_with("http://") || head.starts_with("https://");
+}
+
+// The address without its session-token query fields: the outside browser
+// is another program, and the token is a credential.
+std::string browserAddressWithoutToken(const std::string& url) {
+    const std::size_t mark = url.find('?');
+    if (mark == std::string::npos) {
+        return url;
+    }
+    const std::size_t hash = url.find('#', mark);
+    const std::string query =
+        url.substr(mark + 1, hash == std::string::npos ? std::string::npos : hash - mark - 1);
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string field = query.substr(start, end - start);
+        const std::string key = fnd::UrlEscape::unescape(field.substr(0, field.find('=')));
+        if (!field.empty() && browserLowerCased(key) != kBrowserTokenKey) {
+            kept += (kept.empty() ? "" : "&") + field;
+        }
+        start = end + 1;
+    }
+    std::string result = url.substr(0, mark);
+    if (!kept.empty()) {
+        result += "?" + kept;
+    }
+    if (hash != std::string::npos) {
+        result += url.substr(hash);
+    }
+    return result;
+}
+
+// The shared banner does not show over the browser.
+void removeSharedBannerForBrowser() {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->removeAdsFromView();
+    }
+}
+
+// The screen's actions take no argument; a bar item hands itself to its action.
+void bindBrowserAction(const std::shared_ptr<ui::BarButtonItem>& item,
+                       const std::shared_ptr<BrowserViewController>& screen,
+                       void (BrowserViewController::*method)()) {
+    std::weak_ptr<BrowserViewController> weakScreen = screen;
+    item->setAction([weakScreen, method](ui::BarButtonItem&) {
+        if (const auto target = weakScreen.lock()) {
+            ((*target).*method)();
+        }
+    });
+}
+
+} // namespace
+
+BrowserViewController::BrowserViewController(fnd::Passkey key, std::string url)
+    : ui::ViewController(key), url_(std::move(url)) {
+    setInterfaceFileName(kBrowserInterfaceFile);
+}
+
+BrowserViewController::~BrowserViewController() {
+    if (webView_) {
+        webView_->setDelegate({});
+    }
+}
+
+std::shared_ptr<BrowserViewController> BrowserViewController::initWithUrls(const std::string& url) {
+    auto screen = fnd::make<BrowserViewController>(url);
+    screen->activityIndicator_ = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
+    screen->activityIndicator_->setFrame({0, 0, kBrowserIndicatorSize, kBrowserIndicatorSize});
+    screen->activityIndicator_->setHidesWhenStopped(true);
+
+    screen->backButton_ =
+        ui::BarButtonItem::withImage(gfx::Image::named("left.png"), ui::BarButtonItemStyle::Plain);
+    screen->backButton_->setAccessibilityLabel("Back");
+    bindBrowserAction(screen->backButton_, screen, &BrowserViewController::backButtonPressed);
+    screen->forwardButton_ =
+        ui::BarButtonItem::withImage(gfx::Image::named("right.png"), ui::BarButtonItemStyle::Plain);
+    screen->forwardButton_->setAccessibilityLabel("Forward");
+    bindBrowserAction(screen->forwardButton_, screen, &BrowserViewController::forwardButtonPressed);
+    screen->stopButton_ = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Stop);
+    bindBrowserAction(screen->stopButton_, screen, &BrowserViewController::stopReloadButtonPressed);
+    screen->reloadButton_ = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Refresh);
+    bindBrowserAction(screen->reloadButton_, screen, &BrowserViewController::stopReloadButtonPressed);
+    screen->actionButton_ = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Action);
+    bindBrowserAction(screen->actionButton_, screen, &BrowserViewController::actionButtonPressed);
+    return screen;
+}
+
+std::string BrowserViewController::addressWithSessionToken(const std::string& page,
+                                                           const std::string& token) {
+    return fnd::format("%@?tl_token=%@", page, fnd::UrlEscape::escapeComponent(token));
+}
+
+std::string BrowserViewController::className() const {
+    return "BrowserViewController";
+}
+
+// What the screen's interface file holds: the page above a toolbar.
+void BrowserViewController::loadView() {
+    const gfx::Rect frame = ui::Application::shared().applicationFrame();
+    auto root = fnd::make<ui::View>(gfx::Rect{0, 0, frame.width(), frame.height()});
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+
+    const double pageHeight = frame.height() - ui::Toolbar::kHeight;
+    webView_ = fnd::make<web::WebView>(gfx::Rect{0, 0, frame.width(), pageHeight});
+    webView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    webView_->setDelegate(std::static_pointer_cast<BrowserViewController>(shared_from_this()));
+    root->addSubview(webView_);
+
+    toolbar_ = fnd::make<ui::Toolbar>(gfx::Rect{0, pageHeight, frame.width(), ui::Toolbar::kHeight});
+    toolbar_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                  ui::AutoresizingMask::FlexibleTopMargin);
+    root->addSubview(toolbar_);
+    setView(root);
+}
+
+void BrowserViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    if (const auto tile = gfx::Image::named("background-tile")) {
+        webView_->setBackgroundColor(gfx::Color::withPatternImage(tile));
+    }
+    webView_->setScalesPageToFit(true);
+
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(activityIndicator_));
+
+    webView_->loadRequest(url_);
+    updateToolbar();
+
+    if (isModal()) {
+        if (const auto navigation = navigationController()) {
+            navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+        }
+        auto doneItem = ui::BarButtonItem::withTitle(fnd::LocalizedStrings::localizedString("Done"),
+                                                     ui::BarButtonItemStyle::Plain);
+        bindBrowserAction(doneItem, std::static_pointer_cast<BrowserViewController>(shared_from_this()),
+                          &BrowserViewController::done);
+        navigationItem()->setLeftBarButtonItem(doneItem);
+    } else {
+        showMenuButton();
+    }
+
+    removeSharedBannerForBrowser();
+    fnd::MainLoop::main().postAfter(kBrowserBannerRetrySeconds, [] { removeSharedBannerForBrowser(); });
+}
+
+void BrowserViewController::showMenuButton() {
+    auto menuButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    const auto image = gfx::Image::named("menu_button");
+    menuButton->setImage(image);
+    if (image) {
+        menuButton->setFrame({0, 0, image->size().width, image->size().height});
+    }
+    menuButton->setAccessibilityLabel("Menu");
+    std::weak_ptr<BrowserViewController> weakSelf =
+        std::static_pointer_cast<BrowserViewController>(shared_from_this());
+    menuButton->addTarget(
+        [weakSelf](ui::Control&) {
+            if (auto self = weakSelf.lock()) {
+                self->showMenu();
+            }
+        },
+        ui::ControlEvent::TouchUpInside);
+    // The screen's own item: it is the bar's top item whenever the screen
+    // shows, also when the view loads before a push has finished.
+    auto item = navigationItem();
+    item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(menuButton));
+}
+
+void BrowserViewController::updateToolbar() {
+    if (!webView_) {
+        return;
+    }
+    backButton_->setEnabled(webView_->canGoBack());
+    forwardButton_->setEnabled(webView_->canGoForward());
+    const auto& stopOrReload = activityIndicator_->isAnimating() ? stopButton_ : reloadButton_;
+    toolbar_->setItems({backButton_, ui::BarButtonItem::flexibleSpace(), forwardButton_,
+                        ui::BarButtonItem::flexibleSpace(), stopOrReload, ui::BarButtonItem::flexibleSpace(),
+                        actionButton_},
+                       true);
+
+    std::weak_ptr<BrowserViewController> weakSelf =
+        std::static_pointer_cast<BrowserViewController>(shared_from_this());
+    webView_->evaluateJavaScript("document.title", [weakSelf](const web::ScriptResult& result) {
+        const auto self = weakSelf.lock();
+        const auto title = result.string();
+        if (self && title && !title->empty()) {
+            self->setTitle(*title);
+        }
+    });
+}
+
+void BrowserViewController::backButtonPressed() {
+    if (webView_ && webView_->canGoBack()) {
+        webView_->goBack();
+    }
+}
+
+void BrowserViewController::forwardButtonPressed() {
+    if (webView_ && webView_->canGoForward()) {
+        webView_->goForward();
+    }
+}
+
+void BrowserViewController::stopReloadButtonPressed() {
+    if (!webView_) {
+        return;
+    }
+    if (activityIndicator_->isAnimating()) {
+        webView_->stopLoading();
+        activityIndicator_->stopAnimating();
+    } else {
+        webView_->loadRequest(url_);
+    }
+    updateToolbar();
+}
+
+void BrowserViewController::actionButtonPressed() {
+    const auto localized = [](const char* text) { return fnd::LocalizedStrings::localizedString(text); };
+    auto sheet = fnd::make<ui::ActionSheet>(
+        "", std::static_pointer_cast<BrowserViewController>(shared_from_this()), localized("Cancel"), "",
+        std::vector<std::string>{localized(kOpenOutsideTitle)});
+    sheet->showFromBarButtonItem(actionButton_, true);
+}
+
+void BrowserViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, long buttonIndex) {
+    if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex != sheet.firstOtherButtonIndex()) {
+        return;
+    }
+    if (!isBrowserWebAddress(url_)) {
+        fnd::Log::warning("browser: only web addresses are opened outside the application");
+        return;
+    }
+    ui::Application::shared().openURL(browserAddressWithoutToken(url_));
+}
+
+bool BrowserViewController::webViewShouldStartLoadWithRequest(web::WebView&,
+                                                              const web::NavigationRequest& request) {
+    fnd::Log::info(fnd::format("should start loading request: %@", request.url));
+    if (request.url == kCloseAddress) {
+        fnd::Log::info("inside if");
+        if (const auto navigation = navigationController()) {
+            navigation->popToRootViewController(true);
+        }
+        return false;
+    }
+    return true;
+}
+
+void BrowserViewController::webViewDidStartLoad(web::WebView&) {
+    activityIndicator_->startAnimating();
+    updateToolbar();
+    markPageForMobile();
+}
+
+void BrowserViewController::webViewDidFinishLoad(web::WebView&) {
+    activityIndicator_->stopAnimating();
+    updateToolbar();
+    // At the start of a load the page on screen is still the old one; the
+    // new page gets its class once it is there.
+    markPageForMobile();
+}
+
+void BrowserViewController::webViewDidFailLoadWithError(web::WebView&, const web::WebError&) {
+    updateToolbar();
+}
+
+void BrowserViewController::markPageForMobile() {
+    webView_->evaluateJavaScript(kMobileClassScript);
+}
+
+bool BrowserViewController::isModal() const {
+    const auto self = shared_from_this();
+    if (const auto presenting = presentingViewController();
+        presenting && presenting->presentedViewController() == self) {
+        return true;
+    }
+    const auto navigation = navigationController();
+    if (!navigation) {
+        return false;
+    }
+    const auto presenting = navigation->presentingViewController();
+    return presenting && presenting->presentedViewController() == navigation;
+}
+
+void BrowserViewController::done() {
+    dismissViewController(false);
+}
+
+std::shared_ptr<kit::SideMenuContainer> BrowserViewController::menuContainerViewController() const {
+    const auto navigation = navigationController();
+    if (!navigation) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<kit::SideMenuContainer>(navigation->parentViewController());
+}
+
+void BrowserViewController::showMenu() {
+    if (const auto container = menuContainerViewController()) {
+        container->toggleLeftSideMenu();
+    }
+}
+
+ui::InterfaceOrientationMask BrowserViewController::supportedInterfaceOrientations() const {
+    return ui::InterfaceOrientationMask::All;
+}
+
+bool BrowserViewController::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {
+    return true;
+}

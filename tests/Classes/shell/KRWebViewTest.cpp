@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "Classes/controls/KRNavigationItemBackground.h"
+#include "Classes/server/Utils.h"
+#include "Classes/shell/KRWebView.h"
+#include "platform/foundation/UrlEscape.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/web/PageDriver.h"
+#include "platform/web/WebView.h"
+#include "support/StandinServerFixture.h"
+#include "support/TempHome.h"
+#include "support/ui/UiTestSupport.h"
+
+namespace {
+
+class TitledPageCloseRecorder : public KRWebViewDelegate {
+public:
+    void krWebViewClose() override { ++closes; }
+    int closes = 0;
+};
+
+class KRWebViewTest : public velmora::test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        standin = std::make_unique<velmora::test::StandinServer>();
+        window = showWindow();
+        page = KRWebView::initWithNavigationController(false);
+        window->addSubview(page->view());
+        recorder = std::make_shared<TitledPageCloseRecorder>();
+        page->setDelegate(recorder);
+        driver = std::make_unique<web::PageDriver>(page->webView());
+    }
+    void TearDown() override {
+        driver.reset();
+        page.reset();
+        window.reset();
+        standin.reset();
+        UiTest::TearDown();
+    }
+
+    std::string pageUrl(const std::string& name) const {
+        return standin->server().baseAddress() + "pages/test/" + name;
+    }
+    bool waitForPage(const std::string& name) {
+        return driver->waitFor([&] { return page->webView()->url() == pageUrl(name); }) &&
+               driver->waitUntilLoaded();
+    }
+    void navigate(const std::string& url) {
+        ASSERT_TRUE(driver->evaluate("window.location.href = '" + url + "'; true"));
+    }
+    std::string shownTitle() { return page->titelView()->titleLabel()->text(); }
+
+    std::unique_ptr<velmora::test::StandinServer> standin;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<KRWebView> page;
+    std::shared_ptr<TitledPageCloseRecorder> recorder;
+    std::unique_ptr<web::PageDriver> driver;
+};
+
+TEST_F(KRWebViewTest, AQuerySetsTheTitleAndBackWhichLoadsTheUnescapedAddress) {
+    page->openURL(pageUrl("first.html"), "Terms", false);
+    ASSERT_TRUE(waitForPage("first.html"));
+    EXPECT_EQ(shownTitle(), "Terms");
+    EXPECT_FALSE(page->webView()->isHidden());
+
+    const std::string query = "?xtitleString=Wrong&titleString=Help&backURL=" +
+                              fnd::UrlEscape::escapeComponent(pageUrl("first.html")) + "&backString=Done";
+    navigate(pageUrl("second.html") + query);
+    ASSERT_TRUE(driver->waitFor([&] { return page->webView()->url() == pageUrl("second.html") + query; }));
+    ASSERT_TRUE(driver->waitUntilLoaded());
+    EXPECT_EQ(shownTitle(), "Help");
+    EXPECT_EQ(page->cancelBtn()->title(), "Done");
+    EXPECT_EQ(page->backURL(), pageUrl("first.html"));
+
+    page->cancelAction();
+    ASSERT_TRUE(waitForPage("first.html"));
+    EXPECT_EQ(page->cancelBtn()->title(), "Back") << "each navigation resets the Back button";
+    EXPECT_EQ(recorder->closes, 0);
+}
+
+TEST_F(KRWebViewTest, ANonWebBackAddressIsRefusedAndBackCloses) {
+    page->openURL(pageUrl("first.html"), "Terms", false);
+    ASSERT_TRUE(waitForPage("first.html"));
+    const std::string query = "?backURL=" + fnd::UrlEscape::escapeComponent("file:///etc/passwd");
+    navigate(pageUrl("second.html") + query);
+    ASSERT_TRUE(driver->waitFor([&] { return page->webView()->url() == pageUrl("second.html") + query; }));
+    ASSERT_TRUE(driver->waitUntilLoaded());
+    EXPECT_EQ(page->backURL(), "file:///etc/passwd");
+
+    page->cancelAction();
+    EXPECT_EQ(recorder->closes, 1);
+    EXPECT_FALSE(page->view()->superview());
+    EXPECT_EQ(page->webView()->url(), pageUrl("second.html") + query);
+}
+
+TEST_F(KRWebViewTest, TheCloseAddressClosesThePage) {
+    page->openURL(pageUrl("first.html"), "Terms", false);
+    ASSERT_TRUE(waitForPage("first.html"));
+    navigate("velmora://closewebview");
+    ASSERT_TRUE(driver->waitUntilLoaded());
+    EXPECT_EQ(recorder->closes, 0) << "only the exact address closes the page";
+    navigate(KRWebView::kCloseAddress);
+    ASSERT_TRUE(driver->waitFor([&] { return recorder->closes == 1; }));
+    EXPECT_FALSE(page->view()->superview());
+    EXPECT_EQ(page->webView()->url(), pageUrl("first.html"));
+}
+
+TEST_F(KRWebViewTest, InsideANavigationControllerItTurnsWithTheScreenOverTheTiledBackground) {
+    auto pushed = KRWebView::initWithNavigationController(true);
+    auto navigation = fnd::make<ui::NavigationController>(pushed);
+    auto turning = showWindow(navigation);
+    ASSERT_TRUE(pushed->view()->backgroundColor().patternImage()) << "the background-tile pattern";
+    EXPECT_EQ(navigation->navigationBar()->tintColor(), gfx::Color::whiteColor());
+
+    ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    ASSERT_GT(screen.size.width, screen.size.height);
+    EXPECT_EQ(pushed->webView()->frame(), gfx::Rect(0, 20, screen.size.width, screen.size.height - 88));
+}
+
+} // namespace
