@@ -17,6 +17,9 @@ public:
     virtual void updateContainerCountBadge([[maybe_unused]] std::int64_t count) {}
     // The menu's navigation controller goes back to its first screen.
     virtual void popToRootViewController([[maybe_unused]] bool animated) {}
+    // Shows the map in nowcast mode with the empty options menu and opens
+    // the right-hand panel.
+    virtual void navigateToNowcast() {}
     // The menu header shows the signed-in user or the guest.
     virtual void updateUserInfo() {}
     // The settings screen, with its sign-in rows, becomes the centre screen.

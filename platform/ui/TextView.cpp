@@ -63,6 +63,11 @@ void TextView::setTextAlignment(gfx::TextAlignment alignment) {
     setNeedsDisplay();
 }
 
+void TextView::setLineSpacing(double spacing) {
+    lineSpacing_ = spacing;
+    updateContentSize();
+}
+
 void TextView::setEditable(bool editable) {
     editable_ = editable;
     if (!editable) {
@@ -89,6 +94,7 @@ gfx::TextStyle TextView::textStyle() const {
     style.alignment = alignment_;
     style.lineBreakMode = gfx::LineBreakMode::WordWrap;
     style.numberOfLines = 0;
+    style.lineSpacing = lineSpacing_;
     return style;
 }
 

@@ -33,6 +33,9 @@ public:
     void setTextColor(const gfx::Color& color);
     gfx::TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(gfx::TextAlignment alignment);
+    // Extra points between lines; 0 by default.
+    double lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(double spacing);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable);
     // In bytes of the UTF-8 text; kept inside the text.
@@ -83,6 +86,7 @@ private:
     gfx::Font font_ = gfx::Font::systemFont(12);
     gfx::Color textColor_ = gfx::Color::blackColor();
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
+    double lineSpacing_ = 0;
     bool editable_ = true;
     TextRange selection_;
     KeyboardType keyboardType_ = KeyboardType::Default;

@@ -4,6 +4,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Gradient.h"
 #include "tools/imagegen/DrawnImage.h"
+#include "tools/imagegen/StationDrawnImages.h"
 
 namespace imagegen {
 
@@ -262,6 +263,14 @@ const std::vector<DrawnImage>& drawnImages() {
         {"navSelectedGradient", {4, 44}, drawNavSelectedGradient},
         {"navright", {9, 14}, drawNavRight},
         {"nodirection", {16, 16}, drawNoDirection},
+        {"container_wind", {30, 30}, station::drawContainerWind},
+        {"container_fx", {30, 30}, station::drawContainerForecast},
+        {"container_tides", {30, 30}, station::drawContainerTides},
+        {"container_metadata", {30, 30}, station::drawContainerMetadata},
+        {"vs_square", {40, 40}, station::drawNowcastSquare},
+        {"cell_arrow_forecast", {40, 40}, station::drawForecastArrow},
+        {"nav_button_alert_add", {30, 30}, station::drawAlertAddButton},
+        {"nav_button_favorite_add", {30, 30}, station::drawFavoriteAddButton},
         {"left", {20, 20}, drawBrowserBackArrow},
         {"right", {20, 20}, drawBrowserForwardArrow},
         {"cell_arrow_standard", {40, 40}, drawCellArrowStandard},

@@ -25,6 +25,7 @@
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
 #include "tools/standin-server/TideService.h"
+#include "tools/standin-server/TrackingService.h"
 
 namespace standin {
 
@@ -46,6 +47,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<HelpSiteService>());
     server.addService(std::make_shared<AnalyticsService>());
     server.addService(std::make_shared<TideService>(spots));
+    server.addService(std::make_shared<TrackingService>());
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes
     // from the same weather as the observations, so that they agree.

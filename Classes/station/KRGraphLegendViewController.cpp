@@ -1,0 +1,84 @@
+#include "Classes/station/KRGraphLegendViewController.h"
+
+#include "Classes/controls/KRLabelValueTableCell.h"
+#include "Classes/controls/KRNavigationItemBackground.h"
+#include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/station/StationCellSupport.h"
+#include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/graphics/Color.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+
+KRGraphLegendViewController::KRGraphLegendViewController(fnd::Passkey key) : SXTableViewController(key) {}
+
+KRGraphLegendViewController::~KRGraphLegendViewController() = default;
+
+std::shared_ptr<KRGraphLegendViewController> KRGraphLegendViewController::init() {
+    return fnd::make<KRGraphLegendViewController>();
+}
+
+std::string KRGraphLegendViewController::className() const {
+    return "KRGraphLegendViewController";
+}
+
+std::string KRGraphLegendViewController::legendText() {
+    return legendText(fnd::Device::idiom() == fnd::DeviceIdiom::Tablet);
+}
+
+std::string KRGraphLegendViewController::legendText(bool tablet) {
+    const std::int64_t unit = StationCellSupport::settingIndex("units_wind_speed");
+    const std::string abbreviation =
+        KRAPI::sharedKRAPI()->speedUnitAbbreviationOf(unit < 0 ? ~0ULL : static_cast<std::uint64_t>(unit));
+    return fnd::format(
+        fnd::LocalizedStrings::localizedString(tablet ? "GRAPH_LEGEND_TEXT_IPAD" : "GRAPH_LEGEND_TEXT"),
+        abbreviation);
+}
+
+void KRGraphLegendViewController::loadView() {
+    SXTableViewController::loadView();
+    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const auto screen = fnd::Device::screenSize();
+    const gfx::Rect phoneFrame(0, 0, screen.width, screen.height - 112);
+    view()->setFrame(tablet ? gfx::Rect(0, 0, 768, 865) : phoneFrame);
+    view()->setBackgroundColor(KRRowStyle::backgroundTile());
+    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+
+    const auto& table = tableView();
+    table->setFrame(tablet ? gfx::Rect(10, 0, 768, 865) : phoneFrame);
+    table->setBackgroundView(nullptr);
+    table->setContentInset({15, 0, 0, 0});
+    table->setBackgroundColor(gfx::Color::clearColor());
+    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0, 1));
+
+    legendRow_ =
+        KRLabelValueTableCell::initWithDisclosureIndicator(false, false, false, "spotMessageTableCell");
+    legendRow_->label()->setText(fnd::format("%@:", fnd::LocalizedStrings::localizedString("Legend")));
+    const auto& value = legendRow_->value();
+    value->setText(legendText(tablet));
+    value->setFrame(tablet ? gfx::Rect(10, 0, 650, 380) : gfx::Rect(10, 30, 300, 380));
+    value->setNumberOfLines(0);
+    value->setTextAlignment(gfx::TextAlignment::Left);
+    legendRow_->setHeight(kLegendRowHeight);
+    addSectionWithRows({legendRow_});
+}
+
+void KRGraphLegendViewController::viewDidLoad() {
+    SXTableViewController::viewDidLoad();
+    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
+        const auto& bar = navigation->navigationBar();
+        bar->setTintColor(gfx::Color::whiteColor());
+        bar->setBarStyle(ui::BarStyle::Black);
+    }
+    auto title = KRNavigationItemBackground::initWithFrame({0, 0, 150, 44});
+    title->setTitle(fnd::LocalizedStrings::localizedString("Graph Legend"), false);
+    navigationItem()->setTitleView(title);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class KRSpot;
+namespace ui {
+class View;
+}
+
+// What the station page's cells share: emptying a content view for a new
+// fill, the unit settings they read and the values line of a spot's latest
+// reading. Main thread only.
+class StationCellSupport {
+public:
+    // Removes every subview of `contentView` except spinners, which a fill
+    // keeps turning while its images load.
+    static void purgeContentView(ui::View& contentView);
+
+    // A unit or display setting as an index; absent or not a number reads as 0.
+    static std::int64_t settingIndex(std::string_view key);
+
+    // The single-precision value the unit conversions take.
+    static std::optional<float> asFloat(std::optional<double> value);
+
+    // The nearest whole number, halves upward.
+    static int roundHalfUp(double value);
+
+    // The further values of the spot's latest reading in the user's units:
+    // "Air: 18°F  Water: 14°F  Pressure: 1013mb  Waves: 1.2ft@8s". The short
+    // form labels the pressure "Pres". The empty text without a reading.
+    static std::string valuesLine(const KRSpot& spot, bool abbreviated);
+
+    // The time line of a reading: its time text when "time_display" is not
+    // 0, otherwise its age ("5 min ago"); empty without a reading or time.
+    static std::string timeLine(const KRSpot& spot);
+};

@@ -1,0 +1,801 @@
+#include "Classes/station/StationDetailViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileAddSpotToProfileRequest.h"
+#include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
+#include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/KRObservation.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/Utils.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/KRGraphLegendViewController.h"
+#include "Classes/station/ModelDataInfoTableCell.h"
+#include "Classes/station/StationCellSupport.h"
+#include "Classes/station/StationGeneralInfoGraphTableCell.h"
+#include "Classes/station/StationGeneralInfoTableCell.h"
+#include "Classes/station/StationPageActions.h"
+#include "Classes/station/TideScreensHost.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UrlEscape.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+constexpr const char* kStationRefreshNotification = "UpdateStationDetailIfApplicable";
+constexpr const char* kStationDetailPageNotification = "detailPage";
+
+bool stationPageIsTablet() {
+    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+}
+
+bool stationPageIsLandscape() {
+    return fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
+}
+
+// The type compared as the 32-bit value the map writes for a forecast-map point.
+bool stationIsForecastMapPoint(const KRSpot& spot) {
+    return static_cast<std::int32_t>(spot.type()) == StationDetailViewController::kForecastMapPointType;
+}
+
+bool stationIsVirtual(const KRSpot& spot) {
+    return spot.type() == KRSpot::NowcastPoint || spot.type() == KRSpot::UserDefinedSpot;
+}
+
+std::string stationSettingText(std::string_view key) {
+    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
+    if (!value || value->is_null()) {
+        return {};
+    }
+    if (const auto text = fnd::textValue(*value)) {
+        return *text;
+    }
+    return value->dump();
+}
+
+} // namespace
+
+StationDetailViewController::StationDetailViewController(fnd::Passkey key, ui::TableViewStyle style)
+    : PullRefreshTableViewController(key, style) {}
+
+StationDetailViewController::~StationDetailViewController() {
+    stopTimers();
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+    if (spotRequest_) {
+        spotRequest_->clearDelegate();
+    }
+}
+
+std::shared_ptr<StationDetailViewController>
+StationDetailViewController::initWithNibName(std::string nibName) {
+    auto page = fnd::make<StationDetailViewController>(ui::TableViewStyle::Plain);
+    page->setInterfaceFileName(std::move(nibName));
+    return page;
+}
+
+std::shared_ptr<StationDetailViewController>
+StationDetailViewController::initWithStyle(ui::TableViewStyle style) {
+    auto page = fnd::make<StationDetailViewController>(style);
+    page->view()->setBackgroundColor(gfx::Color::clearColor());
+    return page;
+}
+
+std::string StationDetailViewController::className() const {
+    return "StationDetailViewController";
+}
+
+std::shared_ptr<StationDetailViewController> StationDetailViewController::sharedStationPage() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (!app) {
+        return nullptr;
+    }
+    if (auto kept =
+            std::dynamic_pointer_cast<StationDetailViewController>(app->stationDetailViewController())) {
+        return kept;
+    }
+    auto page = initWithNibName(kInterfaceFileName);
+    app->setStationDetailViewController(page);
+    return page;
+}
+
+std::shared_ptr<StationDetailViewController> StationDetailViewController::self() {
+    return std::static_pointer_cast<StationDetailViewController>(shared_from_this());
+}
+
+std::shared_ptr<KRSpot> StationDetailViewController::applicationCurrentSpot() {
+    const auto app = AppDelegate::sharedDelegate();
+    return app ? app->currentSpot() : nullptr;
+}
+
+ui::InterfaceOrientationMask StationDetailViewController::supportedInterfaceOrientations() const {
+    return ui::InterfaceOrientationMask::All;
+}
+
+// ---- life cycle -----------------------------------------------------------------------
+
+void StationDetailViewController::viewDidLoad() {
+    PullRefreshTableViewController::viewDidLoad();
+    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
+        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+    }
+    const auto table = tableView();
+    table->setBackgroundColor(KRRowStyle::backgroundTile());
+    table->setSeparatorColor(gfx::Color::withWhite(26 / 255.0, 1));
+    graphLegendText_ = KRGraphLegendViewController::legendText(true);
+
+    // A forecast-map point keeps the point the map handed over; every other
+    // page shows the application's current spot.
+    if (!overrideActiveSpot_) {
+        if (auto current = applicationCurrentSpot()) {
+            spot_ = std::move(current);
+        } else {
+            fnd::Log::warning("Exception: no current spot to show");
+        }
+    }
+    showSpotTitle();
+
+    addToProfileAndAlertsButton_ = fnd::make<ui::Button>(ui::ButtonType::Custom, gfx::Rect(0, 0, 44, 44));
+    addToProfileAndAlertsButton_->setBackgroundColor(gfx::Color::clearColor());
+    if (spotHasServerId()) {
+        installStarButton();
+    }
+    if (isModal()) {
+        std::weak_ptr<StationDetailViewController> weakSelf = self();
+        navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle(
+            "Done", ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
+                if (const auto page = weakSelf.lock()) {
+                    page->done();
+                }
+            }));
+    }
+    updateAddToProfileAndAlertsButtonAppearance(false);
+    table->setContentInset({0, 0, 100, 0});
+}
+
+void StationDetailViewController::viewWillAppear(bool animated) {
+    PullRefreshTableViewController::viewWillAppear(animated);
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    std::weak_ptr<StationDetailViewController> weakSelf = self();
+    center.addObserver(this, kStationRefreshNotification, [weakSelf](const fnd::Notification& notification) {
+        if (const auto page = weakSelf.lock()) {
+            page->receiveRefreshNotification(notification);
+        }
+    });
+    center.addObserver(this, kStationDetailPageNotification,
+                       [weakSelf](const fnd::Notification& notification) {
+                           if (const auto page = weakSelf.lock()) {
+                               page->receiveLocationNotification(notification);
+                           }
+                       });
+}
+
+void StationDetailViewController::viewDidAppear(bool animated) {
+    PullRefreshTableViewController::viewDidAppear(animated);
+    stopTimers();
+    std::weak_ptr<StationDetailViewController> weakSelf = self();
+    auto& loop = fnd::MainLoop::main();
+    timer_ = loop.scheduleRepeating(1, [weakSelf] {
+        if (const auto page = weakSelf.lock()) {
+            page->refreshTopRow();
+        }
+    });
+    // A stored lifetime outside the known ones gives 0, which would fire
+    // the timer without pause.
+    const std::int64_t lifetime = KRAPI::sharedKRAPI()->secondsToCache();
+    const double interval = lifetime > 0 ? static_cast<double>(lifetime) : kMinimumRefreshInterval;
+    timer1_ = loop.scheduleRepeating(interval, [weakSelf] {
+        if (const auto page = weakSelf.lock()) {
+            page->refreshDataViaTimer();
+        }
+    });
+    if (isDashboard_ && stationPageIsTablet()) {
+        shrinkTableViewForAd();
+    }
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendView(fnd::format("/%@/spot_details", std::string("velmora")));
+    }
+    refresh();
+    KRApplicationServices::current()->dfpGetAdBanner();
+    fnd::NotificationCenter::defaultCenter().addObserver(this, kit::SideMenuContainer::kStateNotification,
+                                                         [weakSelf](const fnd::Notification& notification) {
+                                                             if (const auto page = weakSelf.lock()) {
+                                                                 page->menuStateEventOccurred(notification);
+                                                             }
+                                                         });
+    eventLogged_ = false;
+    if (spotHasServerId()) {
+        installStarButton();
+    }
+}
+
+void StationDetailViewController::viewWillDisappear(bool animated) {
+    PullRefreshTableViewController::viewWillDisappear(animated);
+    stopTimers();
+    stopObserving();
+}
+
+void StationDetailViewController::didRotateFromInterfaceOrientation(
+    fnd::InterfaceOrientation fromOrientation) {
+    PullRefreshTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    shrinkTableViewForAd();
+    KRApplicationServices::current()->dfpGetAdBanner();
+    tableView()->reloadData();
+    adjustControlPlacement();
+}
+
+void StationDetailViewController::stopTimers() {
+    if (timer_) {
+        timer_->invalidate();
+        timer_.reset();
+    }
+    if (timer1_) {
+        timer1_->invalidate();
+        timer1_.reset();
+    }
+}
+
+void StationDetailViewController::stopObserving() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// ---- refreshing -----------------------------------------------------------------------
+
+void StationDetailViewController::showSpotTitle() {
+    setTitle(spot_ ? spot_->name().value_or(std::string()) : std::string());
+}
+
+bool StationDetailViewController::spotHasServerId() const {
+    return spot_ && !stationIsForecastMapPoint(*spot_) && (spot_->spotID() != 0 || spot_->favSpotID() != 0);
+}
+
+void StationDetailViewController::refresh() {
+    // A forecast-map point stays the point the map handed over.
+    if (overrideActiveSpot_) {
+        showSpotTitle();
+        if (isViewLoaded()) {
+            tableView()->reloadData();
+        }
+        stopLoading();
+        return;
+    }
+    auto current = applicationCurrentSpot();
+    if (!current) {
+        fnd::Log::warning("Exception: no current spot to show");
+        current = spot_;
+    }
+    if (current && stationIsForecastMapPoint(*current)) {
+        spot_ = current;
+        showSpotTitle();
+        if (isViewLoaded()) {
+            tableView()->reloadData();
+        }
+        stopLoading();
+        adjustControlPlacement();
+        return;
+    }
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    if (spotRequest_) {
+        spotRequest_->clearDelegate();
+        spotRequest_.reset();
+    }
+    if (!current) {
+        stopLoading();
+        adjustControlPlacement();
+        return;
+    }
+    KRAPISpotGetSpotSetByListRequest::SpotListEntries entries;
+    if (current->spotID() != 0 || current->favSpotID() != 0) {
+        entries.emplace_back(current);
+    } else {
+        const auto coordinate = current->coordinate();
+        entries.emplace_back(fnd::format("%f:%f", coordinate.latitude, coordinate.longitude));
+    }
+    spotRequest_ = KRAPISpotGetSpotSetByListRequest::requestWithSpotList(std::move(entries), self());
+    adjustControlPlacement();
+}
+
+void StationDetailViewController::refreshTopRow() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    const auto table = tableView();
+    if (isDashboard_) {
+        if (auto cell = std::dynamic_pointer_cast<StationGeneralInfoGraphTableCell>(dashboardGraphCell_)) {
+            cell->updateTimeLabel(spot_);
+        }
+        return;
+    }
+    if (table->numberOfRowsInSection(0) > 0) {
+        table->reloadRowsAtIndexPaths({ui::IndexPath::forRow(0, 0)}, ui::TableViewRowAnimation::None);
+    }
+}
+
+void StationDetailViewController::refreshDataViaTimer() {
+    refresh();
+}
+
+void StationDetailViewController::receiveRefreshNotification(const fnd::Notification&) {
+    refresh();
+}
+
+void StationDetailViewController::receiveLocationNotification(const fnd::Notification&) {
+    // Only the dashboard's inline forecast table asks for its settings here;
+    // the graph cells' "graphScrolled" needs nothing.
+}
+
+void StationDetailViewController::menuStateEventOccurred(const fnd::Notification& notification) {
+    const std::int64_t eventType =
+        notification.userInfo.is_object() &&
+                notification.userInfo.contains(kit::SideMenuContainer::kEventTypeKey)
+            ? fnd::integerValue(notification.userInfo[kit::SideMenuContainer::kEventTypeKey], -1)
+            : -1;
+    if (isViewLoaded()) {
+        tableView()->setContentInset({0, 0, stationPageIsLandscape() ? 350.0 : 100.0, 0});
+    }
+    if (eventType == static_cast<std::int64_t>(kit::SideMenuEvent::MenuDidOpen) && !eventLogged_) {
+        eventLogged_ = true;
+        // The spot is taken here, on the main thread; the worker only sends.
+        if (const auto spot = spot_) {
+            fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default).async([spot] {
+                sendTrackingEvent(*spot);
+            });
+        }
+    }
+    if (eventType == static_cast<std::int64_t>(kit::SideMenuEvent::MenuWillOpen) && overrideActiveSpot_) {
+        showSpotTitle();
+        if (isViewLoaded()) {
+            tableView()->reloadData();
+        }
+    }
+}
+
+void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
+    if (&request != spotRequest_.get()) {
+        // An earlier refresh, possibly of another spot.
+        return;
+    }
+    spotRequest_.reset();
+    const std::int64_t status = request.statusCode();
+    if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
+        // A reply that could not be read says nothing about the spot: keep it.
+        fnd::Log::warning(fnd::format("spot page: unusable spot reply, status %ld", status));
+        stopLoading();
+        return;
+    }
+    KRApplicationServices::current()->dfpGetAdBanner();
+    const auto& spots = request.receivedSpots();
+    spot_ = spots.empty() ? nullptr : spots.front();
+    if (isDashboard_) {
+        if (auto cell = std::dynamic_pointer_cast<StationGeneralInfoGraphTableCell>(dashboardGraphCell_)) {
+            cell->releaseOldImages();
+        }
+    }
+    if (isViewLoaded()) {
+        tableView()->reloadData();
+    }
+    stopLoading();
+    showSpotTitle();
+    updateAddToProfileAndAlertsButtonAppearance(false);
+    adjustControlPlacement();
+}
+
+void StationDetailViewController::spotSetRequestFailed() {
+    spotRequest_.reset();
+    fnd::Log::warning("spot page: spot request failed");
+    stopLoading();
+}
+
+void StationDetailViewController::refreshData() {
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    tableView()->reloadData();
+    adjustControlPlacement();
+}
+
+// ---- star and alert button --------------------------------------------------------------
+
+void StationDetailViewController::installStarButton() {
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(addToProfileAndAlertsButton_));
+}
+
+void StationDetailViewController::updateAddToProfileAndAlertsButtonAppearance(bool animated) {
+    if (!addToProfileAndAlertsButton_) {
+        return;
+    }
+    const auto change = [this] {
+        const auto& button = addToProfileAndAlertsButton_;
+        button->removeAllTargets();
+        std::weak_ptr<StationDetailViewController> weakSelf = self();
+        if (spot_ && spot_->isFavorite()) {
+            button->addTarget(
+                [weakSelf](ui::Control&) {
+                    if (const auto page = weakSelf.lock()) {
+                        page->showAddAlert();
+                    }
+                },
+                ui::ControlEvent::TouchUpInside);
+            button->setImage(gfx::Image::named("nav_button_alert_add.png"));
+            button->setAccessibilityLabel("Add Alert");
+        } else {
+            button->addTarget(
+                [weakSelf](ui::Control&) {
+                    if (const auto page = weakSelf.lock()) {
+                        page->addSpotToActiveProfile();
+                    }
+                },
+                ui::ControlEvent::TouchUpInside);
+            button->setImage(gfx::Image::named("nav_button_favorite_add.png"));
+            button->setAccessibilityLabel("Add to Favorites");
+        }
+    };
+    if (!animated) {
+        change();
+        return;
+    }
+    ui::AnimationOptions options;
+    options.curve = ui::AnimationCurve::EaseOut;
+    options.label = spot_ && spot_->isFavorite() ? "flipFromRight" : "flipFromLeft";
+    ui::Animator::shared().animate(1.0, options, change, {});
+}
+
+void StationDetailViewController::addSpotToActiveProfile() {
+    if (spot_ && !spot_->isFavorite()) {
+        KRAPIProfileAddSpotToProfileRequest::requestWithSpot(spot_, KRAPI::sharedKRAPI()->activeProfile());
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        refresh();
+    }
+    updateAddToProfileAndAlertsButtonAppearance(true);
+}
+
+void StationDetailViewController::showAddAlert() {
+    StationPageActions::current()->showAddAlert(*this);
+}
+
+// ---- tracking ---------------------------------------------------------------------------
+
+std::string StationDetailViewController::trackingEventAddress(const KRSpot& spot) {
+    const auto coordinate = spot.coordinate();
+    // Each value is escaped once: the stored token and activity may hold
+    // characters that would otherwise end or add query fields.
+    return fnd::AppConfig::serverBaseAddress() + "krengine/rest/common/addTrackingEvent?" +
+           fnd::UrlEscape::buildQuery({{"tl_token", stationSettingText("tl_token")},
+                                       {"event", "spotdetail"},
+                                       {"activity", stationSettingText("primaryActivity")},
+                                       {"spot_id", std::to_string(spot.spotID())},
+                                       {"fav_spot_id", std::to_string(spot.favSpotID())},
+                                       {"lat", fnd::format("%f", coordinate.latitude)},
+                                       {"lon", fnd::format("%f", coordinate.longitude)}});
+}
+
+std::string StationDetailViewController::trackSpotDetailEvent() {
+    return spot_ ? sendTrackingEvent(*spot_) : std::string();
+}
+
+std::string StationDetailViewController::sendTrackingEvent(const KRSpot& spot) {
+    const std::string address = trackingEventAddress(spot);
+    // The console redacts the token.
+    fnd::Log::info("spot detail tracking: " + address);
+    const auto result = net::HttpClient::get(address);
+    fnd::Log::info(fnd::format("spot detail tracking answered %d", result.statusCode));
+    return address;
+}
+
+// ---- layout -----------------------------------------------------------------------------
+
+void StationDetailViewController::shrinkTableViewForAd() {
+    const auto table = tableView();
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    double width = screen.width();
+    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
+    const bool showsAds =
+        !hasAds || hasAds->is_null() || fnd::textValue(*hasAds).value_or(std::string()) == "true";
+    if (isDashboard_ && stationPageIsTablet() && stationPageIsLandscape() && showsAds) {
+        width -= 160;
+    }
+    table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.height()});
+}
+
+bool StationDetailViewController::isModal() const {
+    auto me = std::const_pointer_cast<StationDetailViewController>(
+        std::static_pointer_cast<const StationDetailViewController>(shared_from_this()));
+    if (const auto presenter = presentingViewController();
+        presenter && presenter->presentedViewController() == me) {
+        return true;
+    }
+    if (const auto navigation = navigationController()) {
+        if (const auto presenter = navigation->presentingViewController();
+            presenter && presenter->presentedViewController() == navigation) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void StationDetailViewController::done() {
+    dismissViewController(false);
+}
+
+double StationDetailViewController::getLabelHeightForIndex(const std::string& text) {
+    gfx::TextStyle style;
+    style.font = gfx::Font::boldSystemFont(13);
+    style.numberOfLines = 0;
+    style.lineBreakMode = gfx::LineBreakMode::WordWrap;
+    const double height = gfx::TextLayout::measure(text, style, {view()->frame().size.width, 10000}).height;
+    return std::min(height, 10000.0);
+}
+
+std::string StationDetailViewController::generateStackedObsStringForSpot(const KRSpot& spot) {
+    const auto& observation = spot.observation();
+    if (!observation) {
+        return {};
+    }
+    const auto api = KRAPI::sharedKRAPI();
+    const auto unitIndex = [](std::string_view key) {
+        const std::int64_t index = StationCellSupport::settingIndex(key);
+        return index < 0 ? ~0ULL : static_cast<std::uint64_t>(index);
+    };
+    const std::string speedUnit = api->speedUnitAbbreviationOf(unitIndex("units_wind_speed"));
+    const std::string temperatureUnit = api->temperatureUnitAbbreviationOf(unitIndex("units_temperature"));
+    std::string wind;
+    if (const auto average = observation->averageInMPS()) {
+        wind = fnd::format("%d %@ %@ (%d°)\r\n", StationCellSupport::roundHalfUp(*average), speedUnit,
+                           observation->directionString().value_or(std::string()),
+                           static_cast<int>(observation->directionInDegree().value_or(0)));
+    }
+    const auto lull = observation->lullInMPS();
+    const auto gust = observation->gustInMPS();
+    const std::string gusting = lull || gust ? "Gusting:  " : "";
+    const std::string lullText = lull ? fnd::format("%d ", static_cast<int>(*lull)) : "";
+    const std::string gustText = gust ? fnd::format("to %d %@\r\n", static_cast<int>(*gust), speedUnit) : "";
+    std::string air;
+    if (const auto value = observation->airTemperatureInC()) {
+        air = fnd::format("%@:  %.0f%@\r\n", fnd::LocalizedStrings::localizedString("Air Temperature"),
+                          *value, temperatureUnit);
+    }
+    std::string water;
+    if (const auto value = observation->waterTemperatureInC()) {
+        water = fnd::format("%@:  %.0f%@\r\n", fnd::LocalizedStrings::localizedString("Water Temperature"),
+                            *value, temperatureUnit);
+    }
+    std::string pressure;
+    if (const auto value = api->copyConvertFromPaToSettingsPressureValue(
+            StationCellSupport::asFloat(observation->pressureInPa()))) {
+        pressure = fnd::format("%@:  %.0f%@\r\n", fnd::LocalizedStrings::localizedString("Air Pressure"),
+                               static_cast<double>(*value),
+                               api->pressureUnitAbbreviationOf(unitIndex("units_pressure")));
+    }
+    std::string waves;
+    const auto height = api->copyConvertFromMToSettingsWaveHeightValue(
+        StationCellSupport::asFloat(observation->waveHeightInM()));
+    if (height) {
+        waves = fnd::format("%@:  %.1f%@ @ %.0f%@\r\n", fnd::LocalizedStrings::localizedString("Waves"),
+                            static_cast<double>(*height),
+                            api->waveHeightUnitAbbreviationOf(unitIndex("units_wave_height")),
+                            observation->wavePeriodInS().value_or(0), std::string("s"));
+    }
+    return fnd::format("%@\r\n%@%@%@%@%@%@%@%@", observation->timestampString().value_or(std::string()), wind,
+                       gusting, lullText, gustText, air, water, pressure, waves);
+}
+
+// ---- table ------------------------------------------------------------------------------
+
+bool StationDetailViewController::offersNowcast() const {
+    const auto app = AppDelegate::sharedDelegate();
+    const auto map = app ? app->mapSearchViewController() : nullptr;
+    const std::string mode = map ? map->mode() : std::string();
+    const auto current = applicationCurrentSpot();
+    return mode != "nowcast" && current && stationIsVirtual(*current);
+}
+
+long StationDetailViewController::numberOfRows() const {
+    if (!stationPageIsTablet()) {
+        return 5;
+    }
+    return isDashboard_ ? 4 : 6;
+}
+
+long StationDetailViewController::numberOfSectionsInTableView(ui::TableView&) {
+    return 1;
+}
+
+long StationDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&, long) {
+    return numberOfRows();
+}
+
+double StationDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                     const ui::IndexPath& indexPath) {
+    if (isDashboard_ && stationPageIsTablet()) {
+        switch (indexPath.row) {
+        case 0:
+            return kDashboardGraphRowHeight;
+        case 1:
+            return kDashboardForecastRowHeight;
+        default:
+            return kNavigationRowHeight;
+        }
+    }
+    if (indexPath.row == 0) {
+        return kTopRowHeight;
+    }
+    return indexPath.row == 5 ? kDashboardRowHeight : kNavigationRowHeight;
+}
+
+std::shared_ptr<ui::TableViewCell> StationDetailViewController::topRowCell(ui::TableView& tableView) {
+    const gfx::Rect frame = view()->frame();
+    if (overrideActiveSpot_) {
+        auto cell = std::dynamic_pointer_cast<ModelDataInfoTableCell>(
+            tableView.dequeueReusableCellWithIdentifier(kModelDataCellIdentifier));
+        if (!cell) {
+            cell = ModelDataInfoTableCell::initWithStyle(ui::TableViewCellStyle::Default,
+                                                         kModelDataCellIdentifier);
+        }
+        cell->setFrame({});
+        cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+        cell->setTableCell(modelData_, modelName_, modelTimeZone_, frame);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<StationGeneralInfoTableCell>(
+        tableView.dequeueReusableCellWithIdentifier(kGenInfoCellIdentifier));
+    if (!cell) {
+        cell = StationGeneralInfoTableCell::initWithStyle(ui::TableViewCellStyle::Default,
+                                                          kGenInfoCellIdentifier);
+    }
+    cell->setFrame({});
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->setTableCell(spot_, frame, offersNowcast() ? 1 : 0);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> StationDetailViewController::navigationCell(ui::TableView& tableView,
+                                                                               const std::string& text,
+                                                                               const std::string& detail,
+                                                                               const char* imageName) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kNavigationCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, kNavigationCellIdentifier);
+        cell->setBackgroundColor(gfx::Color::withWhite(41 / 255.0, 1));
+        cell->setOpaque(true);
+        const auto style = [](ui::Label& label, const char* font, double size) {
+            label.setNumberOfLines(0);
+            label.setLineBreakMode(gfx::LineBreakMode::WordWrap);
+            label.setTextAlignment(gfx::TextAlignment::Left);
+            label.setTextColor(gfx::Color::whiteColor());
+            label.setFont(gfx::Font::named(font, size));
+            label.setBackgroundColor(gfx::Color::clearColor());
+        };
+        style(*cell->textLabel(), "ProximaNova-Bold", 16);
+        style(*cell->detailTextLabel(), "ProximaNova-Light", 11);
+        cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
+    }
+    cell->imageView()->setImage(nullptr);
+    if (imageName) {
+        cell->imageView()->setImage(gfx::Image::named(imageName));
+    }
+    cell->textLabel()->setText(fnd::LocalizedStrings::localizedString(text));
+    cell->detailTextLabel()->setText(detail);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> StationDetailViewController::dashboardCell(ui::TableView& tableView,
+                                                                              long row) {
+    switch (row) {
+    case 0: {
+        auto cell = std::dynamic_pointer_cast<StationGeneralInfoGraphTableCell>(
+            tableView.dequeueReusableCellWithIdentifier(kGenInfoGraphCellIdentifier));
+        if (!cell) {
+            cell = StationGeneralInfoGraphTableCell::initWithStyle(ui::TableViewCellStyle::Default,
+                                                                   kGenInfoGraphCellIdentifier);
+        }
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+        cell->setTableCell(spot_, view()->frame());
+        dashboardGraphCell_ = cell;
+        return cell;
+    }
+    case 1:
+        return StationPageActions::current()->dashboardForecastCell(*this);
+    case 2:
+        return navigationCell(tableView, "Nearby Tide Spots", "", nullptr);
+    default:
+        return navigationCell(tableView, "View Metadata", "Station info", nullptr);
+    }
+}
+
+std::shared_ptr<ui::TableViewCell>
+StationDetailViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                            const ui::IndexPath& indexPath) {
+    if (isDashboard_ && stationPageIsTablet()) {
+        return dashboardCell(tableView, indexPath.row);
+    }
+    switch (indexPath.row) {
+    case 0:
+        return topRowCell(tableView);
+    case 1:
+        return navigationCell(tableView, "Wind Graph", fnd::LocalizedStrings::localizedString("Today"),
+                              "container_wind");
+    case 2:
+        return navigationCell(
+            tableView, "Forecast Table",
+            fnd::LocalizedStrings::localizedString("7 Day - Wind, Waves, Temps, Precip & More"),
+            "container_fx");
+    case 3:
+        return navigationCell(tableView, "Nearby Tide Spots", "", "container_tides");
+    case 4:
+        return navigationCell(tableView, "Metadata", fnd::LocalizedStrings::localizedString("Station info"),
+                              "container_metadata");
+    default:
+        return navigationCell(tableView, "Dashboard", "", "container_metadata");
+    }
+}
+
+std::optional<ui::IndexPath>
+StationDetailViewController::tableViewWillSelectRowAtIndexPath(ui::TableView&,
+                                                               const ui::IndexPath& indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= numberOfRows()) {
+        return std::nullopt;
+    }
+    if (isDashboard_ && stationPageIsTablet() && indexPath.row < 2) {
+        return std::nullopt;
+    }
+    return indexPath;
+}
+
+void StationDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                   const ui::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (isDashboard_ && stationPageIsTablet()) {
+        // The dashboard's rows 2 and 3 act as the page's tide and information rows.
+        StationPageActions::current()->openRow(*this, indexPath.row + 1);
+        return;
+    }
+    if (indexPath.row == 0) {
+        if (!offersNowcast()) {
+            return;
+        }
+        const auto app = AppDelegate::sharedDelegate();
+        if (const auto menu = app ? app->leftSideMenuController() : nullptr) {
+            menu->navigateToNowcast();
+        }
+        fnd::NotificationCenter::defaultCenter().post("ActionSheetNotification", "RefreshMap");
+        return;
+    }
+    StationPageActions::current()->openRow(*this, indexPath.row);
+}
+
+double StationDetailViewController::tableViewHeightForFooterInSection(ui::TableView&, long) {
+    return 0.01;
+}
+
+std::shared_ptr<ui::View> StationDetailViewController::tableViewViewForFooterInSection(ui::TableView&, long) {
+    return fnd::make<ui::View>();
+}

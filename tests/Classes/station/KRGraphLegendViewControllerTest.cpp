@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/controls/KRLabelValueTableCell.h"
+#include "Classes/controls/KRNavigationItemBackground.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/station/KRGraphLegendViewController.h"
+#include "SXLibrary/TableViewController/SXScreenTest.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace graph_legend_test {
+
+class KRGraphLegendViewControllerTest : public velmora::test::SXScreenTest {};
+
+TEST_F(KRGraphLegendViewControllerTest, ShowsTheLegendInTheUsersWindUnit) {
+    struct Case {
+        const char* name;
+        std::optional<int> unit;
+        bool tablet;
+        std::string abbreviation;
+        double valueTop;
+    };
+    const auto api = KRAPI::sharedKRAPI();
+    for (const Case& c :
+         {Case{"knots on a phone", 1, false, api->speedUnitAbbreviationOf(1), 30},
+          Case{"unset on a tablet", std::nullopt, true, api->speedUnitAbbreviationOf(0), 0}}) {
+        SCOPED_TRACE(c.name);
+        fnd::Device::setIdiom(c.tablet ? fnd::DeviceIdiom::Tablet : fnd::DeviceIdiom::Phone);
+        if (c.unit) {
+            api->saveSettingsValue(*c.unit, "units_wind_speed");
+        } else {
+            // Straight from the suite: the facade's removal also edits its
+            // process-wide built-in dictionary.
+            KRAPI::userDefaults()->removeObjectForKey("units_wind_speed");
+        }
+        const auto legend = KRGraphLegendViewController::init();
+        const auto navigation = showInNavigation(legend);
+        const auto& row = legend->legendRow();
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->label()->text(), "Legend:");
+        const std::string text = row->value()->text();
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(text.find(" " + c.abbreviation + ","), std::string::npos) << text;
+        EXPECT_EQ(text.find("%@"), std::string::npos);
+        EXPECT_EQ(row->value()->frame().origin.y, c.valueTop);
+        EXPECT_EQ(row->height(), KRGraphLegendViewController::kLegendRowHeight);
+        const auto title =
+            std::dynamic_pointer_cast<KRNavigationItemBackground>(legend->navigationItem()->titleView());
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->titleLabel()->text(), "Graph Legend");
+        window_.reset();
+    }
+    EXPECT_NE(api->speedUnitAbbreviationOf(1), api->speedUnitAbbreviationOf(0));
+}
+
+} // namespace graph_legend_test
