@@ -22,6 +22,8 @@ public:
     // One of "profiles", "wind_obs", "nowcast", "customize", "wind_forecast",
     // "wind_forecast_custom", "radar", "satellite", "sst", "onsite".
     virtual void setMode([[maybe_unused]] const std::string& mode) {}
+    // The display mode set last; empty when the screen has none.
+    virtual std::string mode() const { return {}; }
     virtual void setModeChanged([[maybe_unused]] bool changed) {}
     virtual void setLatitude([[maybe_unused]] float latitude) {}
     virtual void setLongitude([[maybe_unused]] float longitude) {}

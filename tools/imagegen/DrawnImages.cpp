@@ -3,6 +3,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "tools/imagegen/DrawnImage.h"
+#include "tools/imagegen/MapImages.h"
 
 namespace imagegen {
 
@@ -110,7 +111,12 @@ const std::vector<DrawnImage>& drawnImages() {
         {"big_yellow_star", {60, 60}, drawBigYellowStar},
         {"nodirection", {16, 16}, drawNoDirection},
     };
-    return images;
+    static const std::vector<DrawnImage> all = [] {
+        std::vector<DrawnImage> joined = images;
+        joined.insert(joined.end(), mapImages().begin(), mapImages().end());
+        return joined;
+    }();
+    return all;
 }
 
 } // namespace imagegen
