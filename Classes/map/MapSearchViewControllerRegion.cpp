@@ -1,4 +1,5 @@
 // Region changes, the spot replies and the tile layers of the map screen.
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -173,15 +174,23 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
                         regionOptions({{"time_start_offset_minutes", 4320}}));
                 });
             }
+            // The lists say which marker kinds the view shows; a code already
+            // there is not added again, or they would grow with every move.
             const auto appendMarkerCode = [this](int code) {
                 recordInContainer([code](MapContainerOptions& options) {
                     auto& markers = *options.overlays()->markers();
-                    auto data = markers.data();
-                    data.emplace_back(code);
-                    markers.setData(std::move(data));
-                    auto loc = markers.loc();
-                    loc.emplace_back(code);
-                    markers.setLoc(std::move(loc));
+                    const fnd::Value value(code);
+                    if (std::find(markers.data().begin(), markers.data().end(), value) ==
+                        markers.data().end()) {
+                        auto data = markers.data();
+                        data.push_back(value);
+                        markers.setData(std::move(data));
+                    }
+                    if (std::find(markers.loc().begin(), markers.loc().end(), value) == markers.loc().end()) {
+                        auto loc = markers.loc();
+                        loc.push_back(value);
+                        markers.setLoc(std::move(loc));
+                    }
                 });
             };
             if (mode_ == kModeWindObs) {
@@ -349,14 +358,7 @@ void MapSearchViewController::setSpotSet(const SpotList& spots) {
             app->setSpotArray(target);
         }
     }
-    // A list may name a spot twice; the map shows it once.
-    std::vector<std::shared_ptr<maps::Annotation>> added;
-    for (const auto& spot : target) {
-        if (std::find(added.begin(), added.end(), spot) == added.end()) {
-            added.push_back(spot);
-        }
-    }
-    mapView_->addAnnotations(added);
+    mapView_->addAnnotations(std::vector<std::shared_ptr<maps::Annotation>>(target.begin(), target.end()));
     if (mode_ == kModeProfiles) {
         zoomToFitMapAnnotations(*mapView_);
     }

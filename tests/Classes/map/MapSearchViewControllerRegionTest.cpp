@@ -10,12 +10,14 @@
 #include "Classes/map/WildcardGestureRecognizer.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPISpotGetSpotSetBySearchRequest.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/MapContainerMarkers.h"
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/MapContainerOverlay.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapZoomRegion.h"
 #include "MapScreenTestSupport.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -29,6 +31,8 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "tools/standin-server/Fault.h"
+#include "tools/standin-server/SpotCatalog.h"
+#include "tools/standin-server/SpotService.h"
 
 namespace map_search_view_controller_region_test {
 
@@ -93,7 +97,9 @@ TEST_F(MapSearchViewControllerRegionTest,
     }
     const auto& markers = app_->activeMapContainer()->options()->overlays()->markers();
     ASSERT_TRUE(markers);
-    EXPECT_EQ(markers->data().back(), 1);
+    EXPECT_EQ(markers->data(), std::vector<fnd::Value>{1})
+        << "a marker kind is listed once however often it loads";
+    EXPECT_EQ(markers->loc(), std::vector<fnd::Value>{1});
     EXPECT_EQ(app_->activeMapContainer()->options()->mapMode(), "obs");
 }
 
@@ -257,6 +263,49 @@ TEST_F(MapSearchViewControllerRegionTest, NorthSeaCoastAtZoomSevenRendersLandSea
                      : 0;
     }
     EXPECT_GE(drawn * 2, markers.size()) << "most markers show over the map";
+}
+
+} // namespace map_search_view_controller_region_test
+
+namespace map_search_view_controller_region_test {
+
+// The map's text search answers through the same handler as the region
+// requests, told apart by its page of one: it moves the map to the place
+// found, at a level by how exactly the place was found.
+TEST_F(MapSearchViewControllerRegionTest, ATextSearchCentresTheMapByTheAccuracyOfItsResult) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    const auto& catalog = server().service<standin::SpotService>()->catalog();
+    const standin::Region& region = catalog.regions().front();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<maps::Coordinate> centre; // none: the whole world
+        int level;
+    };
+    const Case cases[] = {
+        {"a position", "36.0,-5.6", maps::Coordinate{36.0, -5.6}, 12},
+        {"a region", region.name, maps::Coordinate{region.latitude, region.longitude}, 5},
+        {"nothing found", "Qqqxxzz Nowhere", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPISpotGetSpotSetBySearchRequest::requestWithBySearch(
+            c.text, true, std::static_pointer_cast<KRSearchRequestDelegate>(screen_));
+        ASSERT_TRUE(settle());
+        const auto& map = *screen_->map();
+        const maps::CoordinateRegion shown = map.region();
+        const maps::CoordinateRegion expected =
+            c.centre ? map.regionThatFits({*c.centre, map.coordinateSpanForZoomLevel(*c.centre, c.level)})
+                     : map.regionThatFits({{0, 0}, {180, 360}});
+        EXPECT_NEAR(shown.center.latitude, expected.center.latitude, 1e-3);
+        EXPECT_NEAR(shown.center.longitude, expected.center.longitude, 1e-3);
+        EXPECT_NEAR(shown.span.longitudeDelta, expected.span.longitudeDelta,
+                    expected.span.longitudeDelta * 1e-3);
+        const auto saved =
+            MapZoomRegion::fromBytes(app_->userDefaults()->dataForKey("savedMapRegion").value_or(""));
+        ASSERT_TRUE(saved);
+        EXPECT_NEAR(saved->center.longitude, shown.center.longitude, 1e-6) << "the new region is saved";
+    }
 }
 
 } // namespace map_search_view_controller_region_test
