@@ -30,6 +30,12 @@ class View;
 class ViewController;
 class Window;
 } // namespace ui
+namespace web {
+class WebView;
+class WebViewDelegate;
+struct NavigationRequest;
+struct WebError;
+} // namespace web
 class Container;
 class KRSpot;
 class MapSearchScreen;
@@ -229,6 +235,28 @@ public:
     // does not run when there was nothing to send.
     void uploadLocalContainers(std::function<void(std::size_t added, std::size_t kept)> completion = {});
 
+    // --- Advertising banner (AppDelegateBanner.cpp) ---
+    // The shared banner for the side-menu container.
+    void dfpGetAdBanner() override;
+    // Shows, keeps (within 15 seconds of the last load) or removes the banner
+    // for `host`. `shortenTower` shortens the tablet tower's backing view;
+    // `belowBar` lifts the strip over a bar, puts the tower at the top and
+    // keeps it while the right-hand menu is open.
+    void dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::ViewController>& host, bool belowBar);
+    void removeAdsFromView();
+    void adjustAdFrame(bool shortenTower, bool belowBar);
+    // Hosts that lose the banner when ads are reduced ("hasAds" "false").
+    std::vector<std::shared_ptr<ui::ViewController>> excludedViewControllersForAds();
+    // Class names of centre root screens that never get the banner, unless the
+    // right-hand menu is open.
+    static std::vector<std::string> excludedControllerClassesForAdsAlways();
+    static std::vector<std::string> excludedControllerClassesForAds();
+    const std::string& hasAds() const { return hasAds_; }
+    // The banner's web-view delegate.
+    bool webViewShouldStartLoadWithRequest(web::WebView& webView, const web::NavigationRequest& request);
+    void webViewDidFinishLoad(web::WebView& webView);
+    void webViewDidFailLoadWithError(web::WebView& webView, const web::WebError& error);
+
 private:
     void applyActiveMapContainerSettings();
     void makeContainerActive(std::shared_ptr<Container> container);
@@ -278,4 +306,5 @@ private:
     std::shared_ptr<ui::ViewController> rightOptionsMenuController_;
     std::shared_ptr<kit::SideMenuContainer> containerViewController_;
     std::shared_ptr<kit::AnalyticsTracker> tracker_;
+    std::shared_ptr<web::WebViewDelegate> bannerDelegate_;
 };

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-// What the application delegate asks of the side menu when a map view was
-// saved. The side menu implements it.
+// What the application delegate and the options menu ask of the side menu. The side menu implements it.
 class SideMenuScreen {
 public:
     virtual ~SideMenuScreen() = default;
@@ -16,4 +15,17 @@ public:
     virtual void updateContainerCountBadge([[maybe_unused]] std::int64_t count) {}
     // The menu's navigation controller goes back to its first screen.
     virtual void popToRootViewController([[maybe_unused]] bool animated) {}
+    // The map's layers were changed in the Customize form: leaving the map
+    // through a row outside the menu's main section offers to save it.
+    virtual void setCustomizeChanged([[maybe_unused]] bool changed) {}
+    // Shows the observation (forecast) map at the centre and zoom given (0 for
+    // the present ones), keeping the customised layers when asked.
+    virtual void navigateToObservationsMapWithOptions([[maybe_unused]] double latitude,
+                                                      [[maybe_unused]] double longitude,
+                                                      [[maybe_unused]] std::int64_t zoomLevel,
+                                                      [[maybe_unused]] bool keepCustomization) {}
+    virtual void navigateToForecastMapWithOptions([[maybe_unused]] double latitude,
+                                                  [[maybe_unused]] double longitude,
+                                                  [[maybe_unused]] std::int64_t zoomLevel,
+                                                  [[maybe_unused]] bool keepCustomization) {}
 };

@@ -1,0 +1,289 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/KRAPI.h"
+#include "Classes/shell/AppDelegate.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
+#include "platform/web/NavigationType.h"
+#include "platform/web/PageDriver.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebViewDelegate.h"
+#include "support/StandinServerFixture.h"
+#include "support/TempHome.h"
+#include "support/ui/UiTestSupport.h"
+
+namespace app_delegate_banner_test {
+
+class NamedScreen : public ui::ViewController {
+public:
+    NamedScreen(fnd::Passkey key, std::string name) : ui::ViewController(key), name_(std::move(name)) {}
+    std::string className() const override { return name_; }
+
+private:
+    std::string name_;
+};
+
+class AppDelegateBannerTest : public velmora::test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        app = AppDelegate::make();
+        app->install();
+        center = fnd::make<ui::NavigationController>(fnd::make<NamedScreen>("MapSearchViewController"));
+        container = kit::SideMenuContainer::containerWithCenterViewController(
+            center, fnd::make<ui::ViewController>(), fnd::make<ui::ViewController>());
+        app->setContainerViewController(container);
+        window = showWindow(container);
+        screen = fnd::make<NamedScreen>("SpotListViewController");
+        screen->view();
+    }
+    void TearDown() override {
+        app->removeAdsFromView();
+        standin.reset();
+        window.reset();
+        KRApplicationServices::setCurrent(nullptr);
+        app.reset();
+        UiTest::TearDown();
+    }
+
+    std::shared_ptr<ui::View> banner() { return app->dfpAdBanner(); }
+
+    velmora::test::TempHome home;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<ui::NavigationController> center;
+    std::shared_ptr<kit::SideMenuContainer> container;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<NamedScreen> screen;
+    // For the tests that show the stand-in's ad page.
+    std::unique_ptr<velmora::test::StandinServer> standin;
+};
+
+TEST_F(AppDelegateBannerTest, LayoutFollowsTheDeviceAndOrientation) {
+    struct Case {
+        const char* name;
+        fnd::DeviceIdiom idiom;
+        fnd::InterfaceOrientation orientation;
+        bool belowBar;
+        gfx::Rect frame;
+    };
+    const std::vector<Case> cases = {
+        {"phone",
+         fnd::DeviceIdiom::Phone,
+         fnd::InterfaceOrientation::Portrait,
+         false,
+         {0, 568 - 45, 320, 45}},
+        {"phone under a bar",
+         fnd::DeviceIdiom::Phone,
+         fnd::InterfaceOrientation::Portrait,
+         true,
+         {0, 568 - 45 - 64, 320, 45}},
+        {"tablet portrait",
+         fnd::DeviceIdiom::Tablet,
+         fnd::InterfaceOrientation::Portrait,
+         false,
+         {0, 1024 - 90, 640, 90}},
+        {"tablet landscape",
+         fnd::DeviceIdiom::Tablet,
+         fnd::InterfaceOrientation::LandscapeLeft,
+         false,
+         {1024 - 160, 64, 160, 600}},
+        {"tablet landscape, top",
+         fnd::DeviceIdiom::Tablet,
+         fnd::InterfaceOrientation::LandscapeLeft,
+         true,
+         {1024 - 160, 0, 160, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fnd::Device::setIdiom(c.idiom);
+        fnd::Device::setStatusBarOrientation(c.orientation);
+        app->setRefreshAdTimeStamp(0);
+        app->dfpGetAdBanner(false, screen, c.belowBar);
+        advance(1);
+        ASSERT_TRUE(banner());
+        EXPECT_EQ(banner()->frame(), c.frame);
+        EXPECT_EQ(banner()->superview(), screen->view());
+        EXPECT_EQ(app->dfpAdBannerBackingView()->frame().minY(), c.frame.minY());
+    }
+}
+
+TEST_F(AppDelegateBannerTest, ReloadsAtMostEveryFifteenSeconds) {
+    app->dfpGetAdBanner(false, screen, true);
+    const auto first = banner();
+    ASSERT_TRUE(first);
+    const auto other = fnd::make<NamedScreen>("AlertsViewController");
+    other->view();
+    advance(10);
+    app->dfpGetAdBanner(false, other, true);
+    EXPECT_EQ(banner(), first) << "inside 15 seconds the banner stays where it was";
+    EXPECT_EQ(first->superview(), screen->view());
+
+    advance(5);
+    app->dfpGetAdBanner(false, other, true);
+    EXPECT_NE(banner(), first) << "15 seconds after the last load it reloads";
+    EXPECT_EQ(banner()->superview(), other->view());
+
+    // Removed, then asked again inside 15 seconds: nothing shows.
+    app->removeAdsFromView();
+    app->dfpGetAdBanner(false, screen, true);
+    EXPECT_FALSE(banner());
+}
+
+TEST_F(AppDelegateBannerTest, HostRules) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool forContainer;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"reduced ads, the container", [&] { app->userDefaults()->setObject("hasAds", "false"); }, true,
+         false},
+        {"reduced ads, a screen for itself", [&] { app->userDefaults()->setObject("hasAds", "false"); },
+         false, true},
+        {"home screen at the root",
+         [&] { center->setViewControllers({fnd::make<NamedScreen>("HomeViewController")}); }, false, false},
+        {"landscape tablet, right menu open",
+         [&] {
+             fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+             fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+             container->setMenuState(kit::SideMenuState::RightMenuOpen);
+             advance(1);
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->setRefreshAdTimeStamp(0);
+        app->dfpGetAdBanner(false, screen, true);
+        ASSERT_TRUE(banner());
+        c.arrange();
+        app->setRefreshAdTimeStamp(0);
+        if (c.forContainer) {
+            app->dfpGetAdBanner();
+        } else {
+            app->dfpGetAdBanner(false, screen, true);
+        }
+        EXPECT_EQ(banner() != nullptr, c.shown);
+        app->userDefaults()->removeObjectForKey("hasAds");
+        center->setViewControllers({fnd::make<NamedScreen>("MapSearchViewController")});
+        container->setMenuState(kit::SideMenuState::Closed);
+        advance(1);
+        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
+        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    }
+    EXPECT_EQ(app->hasAds(), "true");
+}
+
+TEST_F(AppDelegateBannerTest, ShowsTheStandinAdForTheActivityAndATapOpensItsAddress) {
+    standin = std::make_unique<velmora::test::StandinServer>();
+    KRAPI::sharedKRAPI()->saveSettingsValue("Kite", "primaryActivity");
+    app->dfpGetAdBanner();
+    const auto view = std::dynamic_pointer_cast<web::WebView>(banner());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isHidden()) << "hidden until its page has loaded";
+    web::PageDriver page(view);
+    ASSERT_TRUE(page.waitUntilReady("window.adSlotsReady === true"));
+    EXPECT_FALSE(view->isHidden());
+
+    // The page asked the stand-in's tag for the slot of a high-resolution
+    // phone and a kite surfer, and got the kite sponsor's strip.
+    const auto slot = page.evaluate("window.adService.slots[0]");
+    ASSERT_TRUE(slot && slot->ok);
+    EXPECT_EQ(slot->value()["name"], "iPhone_Banner_HR_Kite");
+    EXPECT_EQ(slot->value()["image"], "ondrel_320x45");
+    EXPECT_EQ(standin->server().requestCount("pages/ads/gampad/google_service.js"), 1u);
+    EXPECT_EQ(standin->server().requestCount("images/ads/ondrel_320x45.png"), 1u);
+
+    const auto image = ui::Renderer(2).render(*window);
+    ASSERT_TRUE(image);
+    const auto dir = velmora::test::TempHome::makeTemporaryFolder("velmora-banner-render");
+    EXPECT_TRUE(image->writePng(dir / "banner.png"));
+    // The strip across the bottom of the phone, zoomed to the view's width:
+    // the sponsor's gradient runs from its dark red on the left to its light
+    // red on the right, above the wave. Points are the banner's own.
+    ASSERT_EQ(banner()->frame(), gfx::Rect(0, 568 - 45, 320, 45));
+    struct Probe {
+        const char* what;
+        gfx::Point point;
+        gfx::Color color;
+    };
+    for (const Probe& p : {Probe{"left of the strip", {6, 6}, gfx::Color::withRGB255(0x7c, 0x20, 0x3e)},
+                           Probe{"right of the strip", {310, 6}, gfx::Color::withRGB255(0xe5, 0x4f, 0x5a)}}) {
+        SCOPED_TRACE(p.what);
+        const gfx::Point at = banner()->convertPointToView(p.point, nullptr);
+        const int px = static_cast<int>(at.x * 2), py = static_cast<int>(at.y * 2);
+        EXPECT_TRUE(velmora::test::pixelIs(*image, px, py, p.color, 12))
+            << velmora::test::describePixel(*image, px, py);
+    }
+    std::filesystem::remove_all(dir);
+
+    // A finger on the ad opens the sponsor's address outside; the banner
+    // stays on its page.
+    ui::Application::shared().clearOpenedURLs();
+    const std::string pageAddress = view->url();
+    ASSERT_TRUE(ui::Driver(window).tapPoint(banner()->convertPointToView({160, 12}, nullptr)));
+    ASSERT_TRUE(page.waitFor([] { return !ui::Application::shared().openedURLs().empty(); }));
+    EXPECT_EQ(ui::Application::shared().openedURLs(),
+              std::vector<std::string>{"http://ads.example.com/ondrel"});
+    ASSERT_TRUE(page.settle());
+    EXPECT_EQ(view->url(), pageAddress);
+    EXPECT_EQ(page.evaluate("window.adSlotsReady")->json, "true");
+}
+
+TEST_F(AppDelegateBannerTest, TabletTowerGetsTheStandinHouseTower) {
+    standin = std::make_unique<velmora::test::StandinServer>();
+    KRAPI::sharedKRAPI()->saveSettingsValue("Sail", "primaryActivity");
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    app->dfpGetAdBanner(false, screen, true);
+    const auto view = std::dynamic_pointer_cast<web::WebView>(banner());
+    ASSERT_TRUE(view);
+    web::PageDriver page(view);
+    ASSERT_TRUE(page.waitUntilReady("window.adSlotsReady === true"));
+    const auto slot = page.evaluate("window.adService.slots[0]");
+    ASSERT_TRUE(slot && slot->ok);
+    EXPECT_EQ(slot->value(), (nlohmann::json{{"publisher", ""},
+                                             {"name", "Tower_Sail"},
+                                             {"width", 160},
+                                             {"height", 600},
+                                             {"image", "house_160x600"},
+                                             {"href", "http://ads.example.com/velmora/upgrade"},
+                                             {"loaded", true}}));
+    EXPECT_EQ(page.evaluate("[window.adService.enabled, window.adService.iframeRendering]")->json,
+              "[true,true]");
+}
+
+TEST_F(AppDelegateBannerTest, ATapOnTheAdOpensOnlyWebAddressesOutside) {
+    app->dfpGetAdBanner(false, screen, true);
+    auto view = std::dynamic_pointer_cast<web::WebView>(banner());
+    ASSERT_TRUE(view);
+    struct Case {
+        const char* url;
+        web::NavigationType type;
+        bool load;
+        bool opened;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"https://ads.example.org/x", web::NavigationType::LinkClicked, false, true},
+                           {"file:///etc/passwd", web::NavigationType::LinkClicked, false, false},
+                           {"https://ads.example.org/frame", web::NavigationType::Other, true, false}}) {
+        SCOPED_TRACE(c.url);
+        ui::Application::shared().clearOpenedURLs();
+        EXPECT_EQ(view->delegate()->webViewShouldStartLoadWithRequest(*view, {c.url, c.type, true}), c.load);
+        EXPECT_EQ(!ui::Application::shared().openedURLs().empty(), c.opened);
+    }
+}
+
+} // namespace app_delegate_banner_test
