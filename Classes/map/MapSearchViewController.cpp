@@ -10,6 +10,9 @@
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapZoomRegion.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/OptionsMenuViewController.h"
+#include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
@@ -334,8 +337,14 @@ void MapSearchViewController::customize() {
     defaults->setObject(kActiveMenuIdKey, kObservationMapMenuId);
     defaults->synchronize();
 
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
+        app->leftSideMenuController()->reloadMenuData();
+    }
+
     const auto tracker = kit::Analytics::shared().defaultTracker();
+    std::shared_ptr<kit::FormRoot> form;
     if (defaults->integerForKey(kCustomizeModeKey) > 1) {
+        form = OptionsMenuBuilder::createCustomizeForecast();
         if (tracker) {
             tracker->sendEvent("Regional Products", "Selected", "custom-fx", -1);
         }
@@ -345,6 +354,7 @@ void MapSearchViewController::customize() {
         fnd::NotificationCenter::defaultCenter().post("OptionsMenuNotification",
                                                       "ReloadCustomizeMenu-Forecast");
     } else {
+        form = OptionsMenuBuilder::createCustomizeObservation();
         if (tracker) {
             tracker->sendEvent("Regional Products", "Selected", "custom-obs", -1);
         }
@@ -353,8 +363,18 @@ void MapSearchViewController::customize() {
         modeChanged_ = true;
         fnd::NotificationCenter::defaultCenter().post("OptionsMenuNotification", "ReloadCustomizeMenu-Obs");
     }
+    auto options = fnd::make<OptionsMenuViewController>(form);
+    options->setMode(0);
+    auto dialog = fnd::make<ui::NavigationController>(options);
+    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+        dialog->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    }
     if (tracker) {
         tracker->sendEvent("Regional Products", "Selected", "customize", -1);
+    }
+    if (const auto navigation = navigationController();
+        navigation && !navigation->presentedViewController()) {
+        navigation->presentViewController(dialog, true);
     }
     if (isViewLoaded()) {
         viewDidAppear(false);
@@ -381,6 +401,22 @@ void MapSearchViewController::refreshMap() {
     refreshLegendView();
     if (mapView_) {
         mapViewRegionDidChangeAnimated(*mapView_, false);
+    }
+}
+
+bool MapSearchViewController::isPresentingAnotherScreen() const {
+    if (presentedViewController()) {
+        return true;
+    }
+    const auto navigation = navigationController();
+    return navigation && navigation->presentedViewController();
+}
+
+void MapSearchViewController::requestAdBanner(bool keepToolbarRoom) {
+    const auto app = AppDelegate::sharedDelegate();
+    const auto container = menuContainerViewController();
+    if (app && container) {
+        app->dfpGetAdBanner(keepToolbarRoom, container, false);
     }
 }
 
@@ -540,9 +576,13 @@ void MapSearchViewController::viewDidAppear(bool animated) {
         app->setRefreshAdTimeStamp(0);
     }
     if (isForecastMode(mode_)) {
-        fnd::MainLoop::main().postAfter(1, [] {
+        const std::weak_ptr<MapSearchViewController> weakScreen = self();
+        fnd::MainLoop::main().postAfter(1, [weakScreen] {
             if (const auto app = AppDelegate::sharedDelegate()) {
                 app->setRefreshAdTimeStamp(0);
+            }
+            if (const auto screen = weakScreen.lock()) {
+                screen->requestAdBanner(true);
             }
         });
     }
@@ -588,6 +628,12 @@ ui::InterfaceOrientationMask MapSearchViewController::supportedInterfaceOrientat
 
 void MapSearchViewController::willRotateToInterfaceOrientation(fnd::InterfaceOrientation orientation,
                                                                double duration) {
+    fnd::MainLoop::main().post([] {
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->removeAdsFromView();
+        }
+    });
+    hideLegendView();
     ui::ViewController::willRotateToInterfaceOrientation(orientation, duration);
 }
 
@@ -601,6 +647,7 @@ void MapSearchViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOr
     if (const auto app = AppDelegate::sharedDelegate()) {
         app->setRefreshAdTimeStamp(0);
     }
+    requestAdBanner(isForecastMode(mode_));
     refreshLegendView();
     adjustMapView();
     ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);

@@ -195,6 +195,7 @@ public:
     virtual void tearDownRadarLoop() {}
     virtual void loadLoopFrames([[maybe_unused]] bool satellite) {}
     virtual void refreshLegendView() {}
+    virtual void hideLegendView() {}
     virtual void createForecastToolbar() {}
     virtual void removeForecastToolbar() {}
     virtual void adjustToolbarAndMetaLabel() {}
@@ -220,6 +221,10 @@ protected:
 private:
     std::shared_ptr<MapSearchViewController> self();
     void setRightButtons(bool loading);
+    bool isPresentingAnotherScreen() const;
+    // The shared banner over the side-menu container; `keepToolbarRoom` in
+    // the forecast modes.
+    void requestAdBanner(bool keepToolbarRoom);
     void sendScreenView(const std::string& format);
     void restoreRegion();
     void centreActivityIndicator();

@@ -133,7 +133,7 @@ void MapSearchViewController::sendRegionRequest(bool nowcast) {
 
 void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapView,
                                                              [[maybe_unused]] bool animated) {
-    if (presentedViewController()) {
+    if (isPresentingAnotherScreen()) {
         return;
     }
     const auto defaults = suite();
@@ -236,6 +236,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
             getAvailableModels();
             addForecastMapToView();
         }
+        requestAdBanner(true);
     }
     if (mode_ != kModeWindForecast && mode_ != kModeWindForecastCustom && mode_ != kModeCustomize) {
         recordInContainer([](MapContainerOptions& options) { options.setMapMode("obs"); });
@@ -246,6 +247,9 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
 // ---- spot replies ---------------------------------------------------------------------------
 
 void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& request) {
+    if (isVisible_) {
+        requestAdBanner(isForecastMode(mode_));
+    }
     kit::ProgressHUD::dismiss();
     if (request.maxNumberOfSpotsReturned() == kTextSearchPageSize) {
         const auto result = request.searchResult();

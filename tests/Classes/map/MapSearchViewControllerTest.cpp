@@ -9,6 +9,7 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapZoomRegion.h"
+#include "Classes/shell/OptionsMenuViewController.h"
 #include "MapScreenTestSupport.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,6 +18,7 @@
 #include "platform/maps/MapView.h"
 #include "platform/maps/ZoomLevel.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace map_search_view_controller_test {
@@ -207,6 +209,7 @@ TEST_F(MapSearchViewControllerTest, CustomizeStartsFromWhatTheModeShows) {
     };
     const char* keys[] = {"weather_stations", "virtual_stations", "onsite_reports", "sst_layer",
                           "radar_layer"};
+    bool dialogChecked = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         screen_->setMode(c.mode);
@@ -217,6 +220,16 @@ TEST_F(MapSearchViewControllerTest, CustomizeStartsFromWhatTheModeShows) {
         EXPECT_EQ(defaults->integerForKey("activeMenuId"), 8);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(defaults->integerForKey(keys[i]), c.layers[i]) << keys[i];
+        }
+        if (!dialogChecked) {
+            const auto dialog =
+                std::dynamic_pointer_cast<ui::NavigationController>(navigation_->presentedViewController());
+            ASSERT_TRUE(dialog) << "the Customize form opens over the map";
+            const auto options =
+                std::dynamic_pointer_cast<OptionsMenuViewController>(dialog->topViewController());
+            ASSERT_TRUE(options);
+            EXPECT_EQ(options->mode(), 0);
+            dialogChecked = true;
         }
     }
     screen_->setMode(MapSearchViewController::kModeWindForecast);
