@@ -33,6 +33,11 @@ void MapScreenTest::SetUp() {
 void MapScreenTest::TearDown() {
     net::HttpClient::waitForForgottenRequests();
     fnd::MainLoop::main().runPending();
+    // A dialog still open (Customize) is closed as the user would.
+    if (navigation_ && navigation_->presentedViewController()) {
+        navigation_->dismissViewController(false);
+    }
+    fnd::MainLoop::main().runPending();
     window_.reset();
     navigation_.reset();
     if (app_) {
