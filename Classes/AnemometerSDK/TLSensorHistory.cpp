@@ -2,27 +2,40 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
 #include "Classes/AnemometerSDK/AnemometerArchive.h"
+#include "Classes/AnemometerSDK/ObservationUploadRequest.h"
+#include "Classes/AnemometerSDK/OnsiteReportBody.h"
 #include "Classes/AnemometerSDK/SQLiteDatabase.h"
 #include "Classes/AnemometerSDK/SQLiteResultSet.h"
+#include "Classes/AnemometerSDK/SampleUploadBody.h"
 #include "Classes/AnemometerSDK/SensorObservationSummary.h"
 #include "Classes/AnemometerSDK/SensorObservations.h"
+#include "Classes/AnemometerSDK/TLUtils.h"
 #include "Classes/server/KRAPI.h"
+#include "platform/foundation/AppConfig.h"
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/UrlEscape.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
 
 namespace {
 
@@ -102,6 +115,19 @@ constexpr std::string_view kMakePublic = "update onsite_report set private = 0 w
 constexpr std::string_view kDeleteById = "DELETE FROM onsite_report where id = ?";
 constexpr std::string_view kSelectAll = "select * from onsite_report";
 constexpr std::string_view kDeleteAll = "DELETE FROM onsite_report";
+constexpr std::string_view kSetReportId = "update onsite_report set report_id = ? where id = ?";
+constexpr std::string_view kSetReportTransmitted =
+    "update onsite_report set report_transmitted = 1 where id = ?";
+constexpr std::string_view kSetReportUrl = "update onsite_report set url = ? where id = ?";
+constexpr std::string_view kSetReportNarrative = "update onsite_report set narrative = ? where id = ?";
+constexpr std::string_view kSelectUnsentSamples =
+    "select * from onsite_report where obs_transmitted = 0 order by id desc";
+constexpr std::string_view kSetSampleTransmitted =
+    "update onsite_report set obs_transmitted = 1 where id = ?";
+
+constexpr std::string_view kReportUploadPath = "krengine/rest/collection/onsiteReport?response_units_wind=";
+constexpr std::string_view kSampleUploadPath = "krengine/rest/collection/mobileWeatherStation";
+constexpr std::string_view kServerDeletePath = "krengine/rest/report/deleteMobileObsReport?";
 
 // What a sample set's entries add up to.
 struct SampleSetFigures {
@@ -260,6 +286,56 @@ std::shared_ptr<fnd::SettingsSuite> observationStoreSettings() {
     return KRAPI::userDefaults();
 }
 
+// The server's report id: a whole number, or a text that is one. Anything
+// else cannot name the report later, so it does not confirm the upload.
+std::optional<std::int64_t> uploadedReportId(const fnd::Value* value) {
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (value->is_number_integer()) {
+        return value->get<std::int64_t>();
+    }
+    if (value->is_number_float()) {
+        const double number = value->get<double>();
+        if (std::trunc(number) == number && std::fabs(number) < 9.0e18) {
+            return static_cast<std::int64_t>(number);
+        }
+        return std::nullopt;
+    }
+    if (value->is_string()) {
+        const auto& text = value->get_ref<const std::string&>();
+        std::int64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size() && !text.empty()) {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
+
+// A text of the answer for a text column; none (NULL) when absent or not a
+// scalar.
+std::optional<std::string> uploadedAnswerText(const fnd::Value* value) {
+    return value != nullptr ? fnd::textValue(*value) : std::nullopt;
+}
+
+void requestServerDelete(std::string url) {
+    auto queue = fnd::DispatchQueue::makeSerial("delete_report_queue");
+    queue->async([url = std::move(url)] {
+        fnd::Log::info("deleteRecord URL: " + url);
+        const ObservationUploadAnswer answer = ObservationUploadRequest::get(url);
+        if (!answer.receivedReply()) {
+            fnd::Log::warning("deleteRecord: " + answer.outcome());
+            return;
+        }
+        const fnd::Value* status = answer.member("status_code");
+        fnd::Log::info(fnd::format("status_code: %@", status));
+        if (!answer.isAcceptedJson()) {
+            fnd::Log::warning("deleteRecord: " + answer.outcome());
+        }
+    });
+}
+
 void removeSampleArchiveFiles(const std::vector<std::string>& fileNames) {
     for (const auto& name : fileNames) {
         const auto path = TLSensorHistory::archivePath(name);
@@ -278,13 +354,12 @@ void removeSampleArchiveFiles(const std::vector<std::string>& fileNames) {
 } // namespace
 
 std::shared_ptr<TLSensorHistory> TLSensorHistory::init() {
-    auto store = std::shared_ptr<TLSensorHistory>(
-        new TLSensorHistory(fnd::AppDirectories::documents() / kObservationDatabaseName));
+    auto store = fnd::make<TLSensorHistory>(fnd::AppDirectories::documents() / kObservationDatabaseName);
     store->createDatabase();
     return store;
 }
 
-TLSensorHistory::TLSensorHistory(std::filesystem::path path)
+TLSensorHistory::TLSensorHistory(fnd::Passkey, std::filesystem::path path)
     : database_(std::make_unique<SQLiteDatabase>(std::move(path))) {
     AnemometerArchive::registerClasses();
 }
@@ -598,4 +673,194 @@ std::optional<std::filesystem::path> TLSensorHistory::archivePath(std::string_vi
         return std::nullopt;
     }
     return fnd::AppDirectories::documents() / std::string(fileName);
+}
+
+// ---- uploads ------------------------------------------------------------------------------------
+
+bool TLSensorHistory::transmitReport(std::int64_t internalId) {
+    fnd::Log::info(fnd::format("transmitReport-internal_id:%@", internalId));
+    const auto row = singleRow(kSelectById, internalId, "transmitReport");
+    if (!row->internal_id()) {
+        fnd::Log::warning(fnd::format("transmitReport: no report row %@; nothing sent", internalId));
+        return false;
+    }
+    fnd::Log::debug(fnd::format("on_site_report:%@|%f|%@", internalId, row->report_avg().value_or(0.0f),
+                                row->mobile_obs_id()));
+    const bool transmitted = sendReport(*row, internalId);
+    // The post counts for analytics whatever the server made of it.
+    fnd::MainLoop::main().post([] {
+        auto& analytics = kit::Analytics::shared();
+        analytics.trackerWithTrackingId(fnd::AppConfig::analyticsId())
+            ->sendEvent("onsite_report", "report_posted", "", -1);
+        analytics.dispatch();
+    });
+    return transmitted;
+}
+
+bool TLSensorHistory::sendReport(const SensorObservationSummary& row, std::int64_t internalId) {
+    const std::string body = fnd::toJson(OnsiteReportBody::build(row));
+    const std::string url = ObservationUploadRequest::apiAddress(
+        std::string(kReportUploadPath) +
+        fnd::UrlEscape::escapeComponent(TLUtils::init()->windUnitsAbbLabel()));
+    fnd::Log::debug("report_JSON: " + body);
+    fnd::Log::debug("Accept-Language: " + ObservationUploadRequest::acceptLanguage());
+    const ObservationUploadAnswer answer = ObservationUploadRequest::post(url, body);
+
+    if (!answer.receivedReply()) {
+        fnd::Log::warning(fnd::format("transmitReport: no answer for report %@ (%@); it stays unsent",
+                                      internalId, answer.outcome()));
+        return false;
+    }
+    fnd::Log::debug("transmitReport answer: " + answer.body);
+    const auto reportId = uploadedReportId(answer.member("onsite_report_id"));
+    if (!answer.isAcceptedJson() || !reportId) {
+        fnd::Log::warning(fnd::format(
+            "transmitReport: the server did not take report %@ (%@%@); it stays unsent", internalId,
+            answer.outcome(), answer.isAcceptedJson() ? ", no onsite_report_id" : ""));
+        return false;
+    }
+    return storeReportAnswer(internalId, *reportId, uploadedAnswerText(answer.member("status_message")),
+                             uploadedAnswerText(answer.member("narrative")));
+}
+
+bool TLSensorHistory::storeReportAnswer(std::int64_t internalId, std::int64_t reportId,
+                                        const std::optional<std::string>& statusMessage,
+                                        const std::optional<std::string>& narrative) {
+    // One transaction: a row is never marked sent without its server id.
+    const bool stored = inTransaction([&] {
+        return database_->executeUpdate(kSetReportId, {reportId, internalId}) &&
+               database_->executeUpdate(kSetReportTransmitted, {internalId}) &&
+               database_->executeUpdate(kSetReportUrl, {statusMessage, internalId}) &&
+               database_->executeUpdate(kSetReportNarrative, {narrative, internalId});
+    });
+    std::scoped_lock guard(lock_);
+    traceLastError("transmitReport");
+    if (!stored) {
+        fnd::Log::error(
+            fnd::format("transmitReport: report %@ reached the server as %@ but its row could not "
+                        "be updated",
+                        internalId, reportId));
+    }
+    return stored;
+}
+
+void TLSensorHistory::transmitReportAfterDelay(std::int64_t internalId,
+                                               std::function<void(bool transmitted)> completion) {
+    fnd::MainLoop::main().postAfter(
+        kReportUploadDelaySeconds, [internalId, completion = std::move(completion)] {
+            auto queue = fnd::DispatchQueue::makeSerial("onsite_report_queue");
+            queue->async([internalId, completion] {
+                const bool transmitted = TLSensorHistory::init()->transmitReport(internalId);
+                if (completion) {
+                    fnd::MainLoop::main().post([completion, transmitted] { completion(transmitted); });
+                }
+            });
+        });
+}
+
+int TLSensorHistory::transmitObs() {
+    fnd::Log::info("transmitRecords_Start");
+    struct UnsentSample {
+        std::int64_t id;
+        std::optional<std::string> fileName;
+        std::string mobileObsId;
+    };
+    std::vector<UnsentSample> unsent;
+    {
+        std::scoped_lock guard(lock_);
+        if (auto rows = database_->executeQuery(kSelectUnsentSamples)) {
+            while (rows->next()) {
+                unsent.push_back({rows->intForColumn("id"), rows->stringForColumn("filename"),
+                                  rows->stringForColumn("mobile_obs_id").value_or(std::string())});
+            }
+        }
+        traceLastError("transmitObs");
+    }
+    for (const auto& sample : unsent) {
+        fnd::Log::debug(fnd::format("transmitObs: row %@", sample.id));
+        // A report row has no archive; neither has a damaged sample row.
+        const auto path = sample.fileName ? archivePath(*sample.fileName) : std::nullopt;
+        const auto bytes = path ? fnd::AtomicFile::read(*path) : std::nullopt;
+        auto sampleSet =
+            bytes ? fnd::KeyedUnarchiver::unarchiveObjectOfClass<SensorObservations>(*bytes) : nullptr;
+        if (!sampleSet) {
+            fnd::Log::warning(
+                fnd::format("transmitObs: row %@ has no readable sample set; skipped", sample.id));
+            continue;
+        }
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
+            .async([protector = shared_from_this(), sampleSet, id = static_cast<std::int32_t>(sample.id),
+                    mobileObsId = sample.mobileObsId] {
+                (void)protector->transmitData(sampleSet, id, mobileObsId);
+            });
+    }
+    fnd::Log::info("transmitRecords_End");
+    return 0;
+}
+
+std::optional<std::string> TLSensorHistory::transmitData(const std::shared_ptr<SensorObservations>& sampleSet,
+                                                         std::int32_t internalId,
+                                                         std::string_view mobileObsId) {
+    if (!sampleSet) {
+        fnd::Log::error("transmitData: no sample set");
+        return std::string();
+    }
+    const auto settings = observationStoreSettings();
+    SampleUploadBody::prepare(
+        *sampleSet, mobileObsId,
+        settings->stringForKey("sensor_primary_activity_value_key").value_or(std::string()),
+        settings->integerForKey("tl_cal_version"));
+    fnd::Log::info(fnd::format("transmitData: %@", mobileObsId));
+
+    const ObservationUploadAnswer answer = ObservationUploadRequest::post(
+        ObservationUploadRequest::apiAddress(kSampleUploadPath), sampleSet->jsonString());
+    if (!answer.receivedReply()) {
+        fnd::Log::warning(fnd::format("transmitData: no answer for sample row %@ (%@); it stays unsent",
+                                      internalId, answer.outcome()));
+        return std::string();
+    }
+    const auto message = uploadedAnswerText(answer.member("status_message"));
+    fnd::Log::debug(fnd::format("mobile_obs_id: %@", message));
+    fnd::Log::info(fnd::format("Upload Complete: %ld: %@", answer.statusCode, answer.body));
+    if (!answer.isAcceptedJson() || !message || message->empty()) {
+        fnd::Log::warning(fnd::format(
+            "transmitData: the server did not take sample row %@ (%@); it stays unsent", internalId,
+            answer.isAcceptedJson() ? std::string("no status message") : answer.outcome()));
+        return message;
+    }
+    std::scoped_lock guard(lock_);
+    if (!database_->executeUpdate(kSetSampleTransmitted, {internalId})) {
+        fnd::Log::error(
+            fnd::format("transmitData: sample row %@ was sent but could not be marked", internalId));
+    }
+    traceLastError("transmitData");
+    return message;
+}
+
+void TLSensorHistory::deleteRecord(std::string_view mobileObsId) {
+    requestServerDelete(ObservationUploadRequest::apiAddress(
+        std::string(kServerDeletePath) + "mobile_obs_id=" + fnd::UrlEscape::escapeComponent(mobileObsId) +
+        "&unique_identifier=" + fnd::UrlEscape::escapeComponent(OnsiteReportBody::uniqueIdentifier())));
+}
+
+void TLSensorHistory::deleteOnSiteRecord(std::string_view reportId) {
+    requestServerDelete(ObservationUploadRequest::apiAddress(
+        std::string(kServerDeletePath) + "onsite_report_id=" + fnd::UrlEscape::escapeComponent(reportId) +
+        "&unique_identifier=" + fnd::UrlEscape::escapeComponent(OnsiteReportBody::uniqueIdentifier())));
+}
+
+void TLSensorHistory::deleteOnSiteRecord(std::int64_t reportId) {
+    deleteOnSiteRecord(std::to_string(reportId));
+}
+
+std::string TLSensorHistory::getSysInfoByName(std::string_view name) {
+    return fnd::Device::systemInformation(name);
+}
+
+std::string TLSensorHistory::platform() {
+    return getSysInfoByName("hw.machine");
+}
+
+std::string TLSensorHistory::hwmodel() {
+    return getSysInfoByName("hw.model");
 }

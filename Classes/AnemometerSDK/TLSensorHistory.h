@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Passkey.h"
+
 class SensorObservations;
 class SensorObservationSummary;
 class SQLiteDatabase;
@@ -23,13 +25,20 @@ class SQLiteDatabase;
 // work on the file from different threads at once: a store waits for another
 // connection's lock instead of failing. One store may be shared between
 // threads too; its operations then run one at a time.
-class TLSensorHistory {
+//
+// The uploads send stored rows to the API host and write the answers back
+// into them. Their requests are synchronous and run without the store's
+// lock, so the store stays usable while an upload waits for the server.
+class TLSensorHistory : public std::enable_shared_from_this<TLSensorHistory> {
 public:
     static constexpr std::int64_t kSchemaVersion = 5;
+    // How long a posted report waits before it is uploaded.
+    static constexpr double kReportUploadDelaySeconds = 2.0;
 
     // A store on Documents "observations.db" of the current data home, with
     // its table created or migrated (createDatabase).
     static std::shared_ptr<TLSensorHistory> init();
+    TLSensorHistory(fnd::Passkey, std::filesystem::path path);
     ~TLSensorHistory();
     TLSensorHistory(const TLSensorHistory&) = delete;
     TLSensorHistory& operator=(const TLSensorHistory&) = delete;
@@ -78,6 +87,47 @@ public:
     // The store's other operations may be called from `body`.
     bool inTransaction(const std::function<bool()>& body);
 
+    // ---- uploads ----------------------------------------------------------------------------
+    // Sends the report row to the server and writes the answer's report id,
+    // status message and narrative into it, marking it transmitted. Only a
+    // 2xx JSON answer carrying "onsite_report_id" counts: after anything
+    // else the row stays unsent, so that a later call can send it again, and
+    // the console says why. Nothing is sent for an id without a row. Blocks
+    // for the whole exchange; call it on a background queue. True when the
+    // row is now marked transmitted. Each upload of a row then sends the
+    // analytics event "onsite_report"/"report_posted" from the main loop.
+    bool transmitReport(std::int64_t internalId);
+    // What a post does after storing its report: once kReportUploadDelaySeconds
+    // have passed on the main loop's clock, a new serial queue
+    // "onsite_report_queue" uploads the row with a store of its own; then
+    // `completion`, if any, gets transmitReport's result on the main loop.
+    static void transmitReportAfterDelay(std::int64_t internalId,
+                                         std::function<void(bool transmitted)> completion = {});
+
+    // Starts one upload per sample row not yet transmitted, each on the
+    // global high-priority queue, and returns 0 at once. Rows whose archive
+    // is missing or does not decode are skipped (and reported).
+    int transmitObs();
+    // Uploads one sample set (rewritten for the upload, see SampleUploadBody)
+    // and marks its row transmitted when a 2xx answer carries a non-empty
+    // "status_message". Gives that message (none when the answer has none),
+    // or the empty text when no reply came back. Blocks; background only.
+    std::optional<std::string> transmitData(const std::shared_ptr<SensorObservations>& sampleSet,
+                                            std::int32_t internalId, std::string_view mobileObsId);
+
+    // Ask the server to delete a sample set or a report, each on a new
+    // serial queue "delete_report_queue"; the local rows stay as they are.
+    static void deleteRecord(std::string_view mobileObsId);
+    static void deleteOnSiteRecord(std::string_view reportId);
+    static void deleteOnSiteRecord(std::int64_t reportId);
+
+    // Device facts sent with each report.
+    static std::string getSysInfoByName(std::string_view name);
+    // "hw.machine", the device model identifier.
+    static std::string platform();
+    // "hw.model", the hardware board identifier.
+    static std::string hwmodel();
+
     // "yyyy-MM-dd HH:mm:ssZ" in UTC, e.g. "2015-06-01 17:03:21+0000".
     static std::string getUTCFormateDate(double secondsSince1970);
     static void cleanupRecordsReports();
@@ -88,14 +138,16 @@ public:
     static std::optional<std::filesystem::path> archivePath(std::string_view fileName);
 
 private:
-    explicit TLSensorHistory(std::filesystem::path path);
-
     bool migrateTable(SQLiteDatabase& database);
     std::shared_ptr<SensorObservationSummary> singleRow(std::string_view sql, std::optional<std::int64_t> id,
                                                         const char* traceFormat);
     bool deleteRowsWithFiles(std::string_view selectSql, std::string_view deleteSql,
                              std::optional<std::int64_t> id);
     void traceLastError(const char* operation);
+    bool sendReport(const SensorObservationSummary& row, std::int64_t internalId);
+    bool storeReportAnswer(std::int64_t internalId, std::int64_t reportId,
+                           const std::optional<std::string>& statusMessage,
+                           const std::optional<std::string>& narrative);
 
     // The store is its own lock: a transaction's body calls back in.
     std::recursive_mutex lock_;

@@ -287,7 +287,6 @@ private:
     std::shared_ptr<Model> currentModel_;
     std::shared_ptr<ui::View> dfpAdBannerBackingView_;
     std::shared_ptr<ui::View> dfpAdBanner_;
-    std::int32_t adLoadCount_ = 0;
     std::string hasAds_;
     double refreshAdTimeStamp_ = 0;
     std::shared_ptr<maps::LocationManager> locationManager_;

@@ -11,6 +11,8 @@ public:
 
     // The name of the active profile as the menu shows it; none when unknown.
     virtual std::optional<std::string> activeProfileName() { return std::nullopt; }
+    // Rebuilds the menu rows (some depend on the primary activity).
+    virtual void reloadMenuData() {}
     // The count of the profile menu's entries.
     virtual void updateContainerCountBadge([[maybe_unused]] std::int64_t count) {}
     // The menu's navigation controller goes back to its first screen.

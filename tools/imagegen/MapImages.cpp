@@ -246,17 +246,6 @@ void drawRefreshIcon(gfx::DrawingContext& context, gfx::Size size) {
     context.strokePath();
 }
 
-// The menu button's face: three bars on a dark rounded plate.
-void drawMenuButton(gfx::DrawingContext& context, gfx::Size size) {
-    context.setFillColor(gfx::Color::withRGB255(40, 44, 52, 0.9));
-    context.fillRoundedRect({1, 1, size.width - 2, size.height - 2}, 5);
-    prepareIconStroke(context, 2.2);
-    for (int bar = 0; bar < 3; ++bar) {
-        const double y = size.height * (0.32 + bar * 0.18);
-        context.strokeLine({size.width * 0.28, y}, {size.width * 0.72, y});
-    }
-}
-
 } // namespace
 
 const std::vector<DrawnImage>& mapImages() {
@@ -279,7 +268,6 @@ const std::vector<DrawnImage>& mapImages() {
         {"chat", {22, 22}, drawChat},
         {"nav_button_gears", {22, 22}, drawGears},
         {"refresh_ico", {22, 22}, drawRefreshIcon},
-        {"menu_button", {40, 30}, drawMenuButton},
     };
     return images;
 }

@@ -1,8 +1,12 @@
 #include "tools/standin-server/PlaceholderImageService.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/PngWriter.h"

@@ -14,7 +14,9 @@
 #include "tools/standin-server/MapService.h"
 #include "tools/standin-server/MemberService.h"
 #include "tools/standin-server/ModelService.h"
+#include "tools/standin-server/OnsiteReportService.h"
 #include "tools/standin-server/OperationalForecastService.h"
+#include "tools/standin-server/HelpSiteService.h"
 #include "tools/standin-server/PagesService.h"
 #include "tools/standin-server/PlaceholderImageService.h"
 #include "tools/standin-server/ProfileService.h"
@@ -39,7 +41,9 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AdService>(data));
     server.addService(std::make_shared<LogService>());
     server.addService(std::make_shared<MemberService>(accounts));
+    server.addService(std::make_shared<OnsiteReportService>(data));
     server.addService(std::make_shared<PagesService>(data));
+    server.addService(std::make_shared<HelpSiteService>());
     server.addService(std::make_shared<AnalyticsService>());
     server.addService(std::make_shared<TideService>(spots));
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+class SensorObservationSummary;
+
+// The JSON object a stored report is uploaded as: {"onsite_report": {...}}
+// with the device's facts, the session token, the user's primary activity and
+// the row's values. The row keeps wind in metres per second; the server takes
+// miles per hour. A value that is not there (no token stored, no note) leaves
+// its key out and the rest in. Wind keys go only with a non-zero average and
+// gust, "airTemp" only with a non-zero temperature, "sky" only with a text.
+class OnsiteReportBody {
+public:
+    static constexpr double kMilesPerHourPerMetrePerSecond = 2.2369;
+
+    // Reads the settings and device facts now; the time sent is the
+    // present one.
+    static fnd::Value build(const SensorObservationSummary& report);
+    // The device's vendor identifier, or "NOT_AVAILABLE" on a system too old
+    // to have one: it names the sender in reports and in server deletes.
+    static std::string uniqueIdentifier();
+};

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/standin-server/HelpSiteService.h"
+#include "tools/standin-server/Server.h"
+
+namespace help_site_service_test {
+
+TEST(HelpSiteServiceTest, ServesTheHelpPagesAndTheSupportFormListsItsFieldsEscaped) {
+    standin::Server server;
+    server.addService(std::make_shared<standin::HelpSiteService>());
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+
+    for (const char* path : {"/help/forums", "/help/survey", "/help/entries/22783962-Terms-Conditions",
+                             "/help/entries/22801323-Disclaimer"}) {
+        SCOPED_TRACE(path);
+        const auto answer = client.Get(path);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    }
+
+    const auto form = client.Get("/help/anonymous_requests/new?ticket[fields][22212038]=a%26b%3Cx%3E"
+                                 "&ticket[fields][22595576]=App%7Cv1.00%7C%C3%A5");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->status, 200);
+    EXPECT_NE(
+        form->body.find("ticket[fields][22212038]</span>: <span class=\"value\">a&amp;b&lt;x&gt;</span>"),
+        std::string::npos)
+        << form->body;
+    EXPECT_NE(form->body.find("App|v1.00|\xC3\xA5"), std::string::npos) << form->body;
+    EXPECT_EQ(client.Get("/help/missing")->status, 404);
+}
+
+} // namespace help_site_service_test

@@ -1,0 +1,73 @@
+#include "tools/standin-server/HelpSiteService.h"
+
+#include "tools/standin-server/Server.h"
+
+namespace standin {
+
+namespace {
+
+std::string helpSiteEscapedHtml(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+Reply helpSitePage(const std::string& title, const std::string& body) {
+    Reply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                 "</title><meta name=\"viewport\" content=\"width=device-width\"></head><body><h1>" + title +
+                 "</h1>" + body + "</body></html>";
+    return reply;
+}
+
+} // namespace
+
+std::string HelpSiteService::helpPath(std::string_view relative) {
+    return "/help/" + std::string(relative);
+}
+
+Reply HelpSiteService::supportForm(const Request& request) {
+    std::string fields = "<ul id=\"fields\">";
+    for (const auto& [name, value] : request.queryPairs) {
+        fields += "<li><span class=\"name\">" + helpSiteEscapedHtml(name) +
+                  "</span>: <span class=\"value\">" + helpSiteEscapedHtml(value) + "</span></li>";
+    }
+    fields += "</ul><form><textarea name=\"description\"></textarea><button>Submit</button></form>";
+    return helpSitePage("Submit a request", fields);
+}
+
+void HelpSiteService::registerRoutes(Server& server) {
+    server.setReply(helpPath("forums"),
+                    helpSitePage("Help / FAQ",
+                                 "<ul><li>How are the wind readings measured?</li>"
+                                 "<li>How do alerts work?</li><li>Which units can I use?</li></ul>"));
+    server.setRoute(helpPath("anonymous_requests/new"), &HelpSiteService::supportForm);
+    server.setReply(helpPath("survey"),
+                    helpSitePage("User Survey", "<p>Which sports do you do?</p><form><input name=\"sports\">"
+                                                "<button>Send</button></form>"));
+    server.setReply(helpPath("entries/22783962-Terms-Conditions"),
+                    helpSitePage("Terms and Conditions", "<p>The readings are offered as they are.</p>"));
+    server.setReply(helpPath("entries/22801323-Disclaimer"),
+                    helpSitePage("Disclaimer", "<p>Check the conditions on site before you go out.</p>"));
+}
+
+} // namespace standin
