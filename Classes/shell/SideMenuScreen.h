@@ -17,8 +17,6 @@ public:
     virtual void updateContainerCountBadge([[maybe_unused]] std::int64_t count) {}
     // The menu's navigation controller goes back to its first screen.
     virtual void popToRootViewController([[maybe_unused]] bool animated) {}
-    // Re-reads the session, the active profile's name and the community rows.
-    virtual void reloadMenuData() {}
     // The map's layers were changed in the Customize form: leaving the map
     // through a row outside the menu's main section offers to save it.
     virtual void setCustomizeChanged([[maybe_unused]] bool changed) {}
