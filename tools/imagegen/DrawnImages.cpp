@@ -5,6 +5,7 @@
 #include "platform/graphics/Gradient.h"
 #include "tools/imagegen/DrawnImage.h"
 #include "tools/imagegen/StationDrawnImages.h"
+#include "tools/imagegen/MapImages.h"
 
 namespace imagegen {
 
@@ -289,6 +290,7 @@ const std::vector<DrawnImage>& drawnImages() {
         std::vector<DrawnImage> joined = images;
         const auto& forecast = forecastTableImages();
         joined.insert(joined.end(), forecast.begin(), forecast.end());
+        joined.insert(joined.end(), mapImages().begin(), mapImages().end());
         return joined;
     }();
     return all;

@@ -1,0 +1,729 @@
+#include "Classes/map/MapSearchViewController.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Classes/map/WildcardGestureRecognizer.h"
+#include "Classes/server/Container.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRProfile.h"
+#include "Classes/server/Utils.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapZoomRegion.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/OptionsMenuViewController.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/kit/SpinnerView.h"
+#include "platform/maps/InvalidRegionError.h"
+#include "platform/maps/MapGeometry.h"
+#include "platform/maps/MapType.h"
+#include "platform/maps/MapView.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+namespace {
+
+constexpr const char* kSavedMapRegionKey = "savedMapRegion";
+constexpr const char* kMapTypeKey = "map_type";
+constexpr const char* kShouldCenterOnLocationKey = "should_center_on_location";
+constexpr const char* kCustomizeModeKey = "customize_mode";
+constexpr const char* kActiveMenuIdKey = "activeMenuId";
+constexpr std::int64_t kObservationMapMenuId = 8;
+constexpr double kMapScreenZoomFitPadding = 30;
+constexpr double kMapScreenZoomFitStretch = 1.1;
+constexpr int kMapCenterPointZoomLevel = 8;
+
+// The images of the eight right-hand buttons, in their order; the last is
+// the spinner's place and has none.
+constexpr const char* kBarButtonImages[] = {"magnify", "locateme",         "containers_button", "star",
+                                            "chat",    "nav_button_gears", "refresh_ico"};
+constexpr int kSpinnerButtonIndex = 7;
+
+void postActionSheetNotification(const char* object) {
+    fnd::NotificationCenter::defaultCenter().post("ActionSheetNotification", object);
+}
+
+} // namespace
+
+MapSearchViewController::MapSearchViewController(fnd::Passkey key) : ui::ViewController(key) {}
+
+MapSearchViewController::~MapSearchViewController() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::shared_ptr<MapSearchViewController>
+MapSearchViewController::initWithNibName(const std::string& nibName) {
+    auto screen = fnd::make<MapSearchViewController>();
+    screen->setInterfaceFileName(nibName);
+    return screen;
+}
+
+std::string MapSearchViewController::className() const {
+    return "MapSearchViewController";
+}
+
+std::shared_ptr<MapSearchViewController> MapSearchViewController::self() {
+    return std::static_pointer_cast<MapSearchViewController>(shared_from_this());
+}
+
+std::shared_ptr<fnd::SettingsSuite> MapSearchViewController::suite() const {
+    return KRAPI::userDefaults();
+}
+
+// ---- the mode table ---------------------------------------------------------------------
+
+bool MapSearchViewController::isForecastMode(const std::string& mode) {
+    return mode == kModeWindForecast || mode == kModeWindForecastCustom;
+}
+
+std::vector<int> MapSearchViewController::rightButtonIndexes(const std::string& mode, bool loading) {
+    if (mode == kModeProfiles) {
+        return {5, 4};
+    }
+    return loading ? std::vector<int>{5, 4, 3, 0, kSpinnerButtonIndex} : std::vector<int>{5, 4, 3, 0, 6};
+}
+
+MapSearchViewController::CustomizeSettings
+MapSearchViewController::customizeSettingsForMode(const std::string& mode) {
+    // Each row: what the screen shows now becomes the starting point of the form.
+    struct Row {
+        const char* mode;
+        CustomizeSettings settings;
+    };
+    static const Row rows[] = {
+        {kModeWindObs, {1, 0, 1, 0, 1, 1}},   {kModeNowcast, {1, 1, 0, 0, 1, 1}},
+        {kModeOnsite, {1, 1, 1, 1, 1, 1}},    {kModeProfiles, {1, 0, 0, 0, 1, 1}},
+        {kModeSst, {1, 1, 1, 0, 0, 1}},       {kModeRadar, {1, 1, 1, 0, 1, 0}},
+        {kModeSatellite, {1, 1, 1, 0, 1, 1}},
+    };
+    for (const Row& row : rows) {
+        if (mode == row.mode) {
+            return row.settings;
+        }
+    }
+    CustomizeSettings unchanged;
+    unchanged.customizeMode = isForecastMode(mode) ? 2 : 1;
+    return unchanged;
+}
+
+// ---- MapSearchScreen --------------------------------------------------------------------
+
+std::shared_ptr<ui::View> MapSearchViewController::mapView() {
+    return viewIfLoaded();
+}
+
+void MapSearchViewController::setMode(const std::string& mode) {
+    if (mode != mode_) {
+        modeChanged_ = true;
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->setCurrentSpot(nullptr);
+        }
+    } else {
+        modeChanged_ = false;
+    }
+    mode_ = mode;
+}
+
+std::shared_ptr<kit::SideMenuContainer> MapSearchViewController::menuContainerViewController() const {
+    return kit::SideMenuContainer::containerOf(*this);
+}
+
+void MapSearchViewController::refreshMapRegionFromDisk() {
+    restoreRegion();
+}
+
+void MapSearchViewController::restoreRegion() {
+    if (!mapView_) {
+        return;
+    }
+    if (latitude_ != 0 && longitude_ != 0 && zoomLevel_ != 0) {
+        try {
+            mapView_->setCenterCoordinate({latitude_, longitude_}, static_cast<double>(zoomLevel_), false);
+        } catch (const maps::InvalidRegionError& error) {
+            fnd::Log::info(fnd::format("exception: %@", error.what()));
+        }
+        return;
+    }
+    const auto bytes = suite()->dataForKey(kSavedMapRegionKey);
+    if (!bytes) {
+        return;
+    }
+    const auto region = MapZoomRegion::fromBytes(*bytes);
+    if (!region) {
+        return;
+    }
+    try {
+        mapView_->setRegion(*region, false);
+    } catch (const maps::InvalidRegionError& error) {
+        fnd::Log::info(fnd::format("exception: %@", error.what()));
+    }
+}
+
+// ---- bars -------------------------------------------------------------------------------
+
+void MapSearchViewController::preconfigBarButtons() {
+    using Action = void (MapSearchViewController::*)();
+    static const Action actions[] = {
+        nullptr,                              // search: the search layer's
+        nullptr,                              // current-location search: the search layer's
+        &MapSearchViewController::showLayers, //
+        nullptr,                              // save map: the saved-maps layer's
+        nullptr,                              // onsite report: the commands' layer
+        &MapSearchViewController::customize,  //
+        &MapSearchViewController::refreshMap, //
+    };
+    barButtonItemsArray_.clear();
+    const std::weak_ptr<MapSearchViewController> weak = self();
+    for (int index = 0; index < kSpinnerButtonIndex; ++index) {
+        auto item = ui::BarButtonItem::withImage(gfx::Image::named(kBarButtonImages[index]),
+                                                 ui::BarButtonItemStyle::Plain);
+        item->setAccessibilityLabel(kBarButtonImages[index]);
+        if (const Action action = actions[index]) {
+            item->setAction([weak, action](ui::BarButtonItem&) {
+                if (auto screen = weak.lock()) {
+                    ((*screen).*action)();
+                }
+            });
+        }
+        barButtonItemsArray_.push_back(std::move(item));
+    }
+    auto holder = fnd::make<ui::View>(gfx::Rect(0, 0, 31, 21));
+    auto spinner = fnd::make<kit::SpinnerView>(gfx::Rect(10, 0, 21, 21));
+    spinner->setColor(gfx::Color::whiteColor());
+    spinner->startAnimating();
+    holder->addSubview(spinner);
+    auto spinnerItem = ui::BarButtonItem::withCustomView(holder);
+    spinnerItem->setAccessibilityLabel("spinner");
+    barButtonItemsArray_.push_back(std::move(spinnerItem));
+}
+
+std::vector<std::shared_ptr<ui::BarButtonItem>> MapSearchViewController::initialNavBarButtonsSet() const {
+    std::vector<std::shared_ptr<ui::BarButtonItem>> items;
+    if (barButtonItemsArray_.size() == kSpinnerButtonIndex + 1) {
+        for (int index : rightButtonIndexes(kModeWindObs, false)) {
+            items.push_back(barButtonItemsArray_[index]);
+        }
+    }
+    return items;
+}
+
+std::vector<std::shared_ptr<ui::BarButtonItem>> MapSearchViewController::spiningNavBarButtonsSet() const {
+    std::vector<std::shared_ptr<ui::BarButtonItem>> items;
+    if (barButtonItemsArray_.size() == kSpinnerButtonIndex + 1) {
+        for (int index : rightButtonIndexes(kModeWindObs, true)) {
+            items.push_back(barButtonItemsArray_[index]);
+        }
+    }
+    return items;
+}
+
+void MapSearchViewController::setRightButtons(bool loading) {
+    if (barButtonItemsArray_.empty()) {
+        preconfigBarButtons();
+    }
+    // "profiles" keeps its two buttons; the sets at rest and loading are the
+    // other modes'.
+    if (mode_ == kModeProfiles) {
+        std::vector<std::shared_ptr<ui::BarButtonItem>> items;
+        for (int index : rightButtonIndexes(mode_, loading)) {
+            items.push_back(barButtonItemsArray_[index]);
+        }
+        navigationItem()->setRightBarButtonItems(std::move(items));
+        return;
+    }
+    navigationItem()->setRightBarButtonItems(loading ? spiningNavBarButtonsSet() : initialNavBarButtonsSet());
+}
+
+void MapSearchViewController::sendScreenView(const std::string& format) {
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendView(fnd::format(format, "velmora"));
+    }
+}
+
+void MapSearchViewController::configureUIForMode() {
+    preconfigBarButtons();
+    navigationItem()->setTitle(" ");
+    setRightButtons(false);
+    if (mode_ == kModeProfiles) {
+        sendScreenView("/%@/favorities_map");
+        if (const auto profile = KRAPI::sharedKRAPI()->activeProfile(); profile && profile->name()) {
+            navigationItem()->setTitle(*profile->name());
+        }
+        reloadProfileData();
+    } else if (isForecastMode(mode_)) {
+        sendScreenView("/%@/forecast_map");
+        createForecastToolbar();
+        adjustToolbarAndMetaLabel();
+        setMapOverlays();
+    } else {
+        sendScreenView("/%@/search_map");
+    }
+    if (!isForecastMode(mode_)) {
+        removeForecastToolbar();
+    }
+    refreshLegendView();
+}
+
+// ---- applying modes and Customize ----------------------------------------------------------
+
+void MapSearchViewController::applyModeChange() {
+    if (!mapView_) {
+        return;
+    }
+    mapView_->setHidden(mode_ == kModeProfiles);
+    for (const auto& annotation : mapView_->selectedAnnotations()) {
+        mapView_->deselectAnnotation(annotation, false);
+    }
+    removeCalloutAnnotation();
+    hideEmptyProfileView();
+    hideHelperInfoWindow(false);
+    showHelperInfoWindow();
+    configureUIForMode();
+    setMapOverlays();
+    stopRadarAnimator();
+    postActionSheetNotification("RadarOverlayToggle");
+    modeChanged_ = false;
+    mapViewRegionDidChangeAnimated(*mapView_, false);
+}
+
+void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& notification) {
+    const fnd::Value& info = notification.userInfo;
+    if (!info.is_object() || !info.contains(kit::SideMenuContainer::kEventTypeKey)) {
+        return;
+    }
+    const auto event = info[kit::SideMenuContainer::kEventTypeKey];
+    if (!event.is_number_integer()) {
+        return;
+    }
+    if (event.get<int>() == static_cast<int>(kit::SideMenuEvent::MenuDidClose) && modeChanged_) {
+        applyModeChange();
+    }
+}
+
+void MapSearchViewController::customize() {
+    const auto defaults = suite();
+    const CustomizeSettings settings = customizeSettingsForMode(mode_);
+    defaults->setObject(kCustomizeModeKey, settings.customizeMode);
+    const std::pair<const char*, std::optional<std::int64_t>> layers[] = {
+        {"weather_stations", settings.weatherStations}, {"virtual_stations", settings.virtualStations},
+        {"onsite_reports", settings.onsiteReports},     {"sst_layer", settings.sstLayer},
+        {"radar_layer", settings.radarLayer},
+    };
+    for (const auto& [key, value] : layers) {
+        if (value) {
+            defaults->setObject(key, *value);
+        }
+    }
+    if (mode_ == kModeWindForecast) {
+        defaults->setObject("active_model_setting", -1);
+        defaults->setObject("active_model_parameter_setting", 1);
+    }
+    defaults->setObject(kActiveMenuIdKey, kObservationMapMenuId);
+    defaults->synchronize();
+
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
+        app->leftSideMenuController()->reloadMenuData();
+    }
+
+    const auto tracker = kit::Analytics::shared().defaultTracker();
+    std::shared_ptr<kit::FormRoot> form;
+    if (defaults->integerForKey(kCustomizeModeKey) > 1) {
+        form = OptionsMenuBuilder::createCustomizeForecast();
+        if (tracker) {
+            tracker->sendEvent("Regional Products", "Selected", "custom-fx", -1);
+        }
+        modeChanged_ = true;
+        setMode(kModeWindForecastCustom);
+        modeChanged_ = true;
+        fnd::NotificationCenter::defaultCenter().post("OptionsMenuNotification",
+                                                      "ReloadCustomizeMenu-Forecast");
+    } else {
+        form = OptionsMenuBuilder::createCustomizeObservation();
+        if (tracker) {
+            tracker->sendEvent("Regional Products", "Selected", "custom-obs", -1);
+        }
+        modeChanged_ = true;
+        setMode(kModeCustomize);
+        modeChanged_ = true;
+        fnd::NotificationCenter::defaultCenter().post("OptionsMenuNotification", "ReloadCustomizeMenu-Obs");
+    }
+    auto options = fnd::make<OptionsMenuViewController>(form);
+    options->setMode(0);
+    auto dialog = fnd::make<ui::NavigationController>(options);
+    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+        dialog->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    }
+    if (tracker) {
+        tracker->sendEvent("Regional Products", "Selected", "customize", -1);
+    }
+    if (const auto navigation = navigationController();
+        navigation && !navigation->presentedViewController()) {
+        navigation->presentViewController(dialog, true);
+    }
+    if (isViewLoaded()) {
+        viewDidAppear(false);
+        if (mapView_) {
+            mapViewRegionDidChangeAnimated(*mapView_, false);
+        }
+    }
+}
+
+void MapSearchViewController::showMenu() {
+    if (const auto container = menuContainerViewController()) {
+        container->toggleLeftSideMenu([] {});
+    }
+}
+
+void MapSearchViewController::showLayers() {
+    if (const auto container = menuContainerViewController()) {
+        container->toggleRightSideMenu([] {});
+    }
+}
+
+void MapSearchViewController::refreshMap() {
+    setRightButtons(true);
+    refreshLegendView();
+    if (mapView_) {
+        mapViewRegionDidChangeAnimated(*mapView_, false);
+    }
+}
+
+bool MapSearchViewController::isPresentingAnotherScreen() const {
+    if (presentedViewController()) {
+        return true;
+    }
+    const auto navigation = navigationController();
+    return navigation && navigation->presentedViewController();
+}
+
+void MapSearchViewController::requestAdBanner(bool keepToolbarRoom) {
+    const auto app = AppDelegate::sharedDelegate();
+    const auto container = menuContainerViewController();
+    if (app && container) {
+        app->dfpGetAdBanner(keepToolbarRoom, container, false);
+    }
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+void MapSearchViewController::adjustMapView() {
+    if (!mapView_ || !isViewLoaded()) {
+        return;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    const std::shared_ptr<ui::View> banner = app ? app->dfpAdBanner() : nullptr;
+    const std::shared_ptr<ui::View> backing = app ? app->dfpAdBannerBackingView() : nullptr;
+    const gfx::Size bannerSize = banner ? banner->frame().size : gfx::Size{};
+    const gfx::Rect bounds = view()->bounds();
+    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+        if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
+            for (const auto& moved : {banner, backing}) {
+                if (moved) {
+                    gfx::Rect frame = moved->frame();
+                    frame.origin.x = bounds.width() - bannerSize.width;
+                    moved->setFrame(frame);
+                }
+            }
+            const gfx::Rect frame = mapView_->frame();
+            mapView_->setFrame(
+                {frame.minX(), frame.minY(), bounds.width() - bannerSize.width, bounds.height()});
+        } else {
+            const gfx::Rect frame = mapView_->frame();
+            mapView_->setFrame(
+                {frame.minX(), frame.minY(), bounds.width(), bounds.height() - bannerSize.height});
+        }
+    } else {
+        mapView_->setFrame({0, 0, bounds.width(), bounds.height() - bannerSize.height});
+    }
+    adjustToolbarAndMetaLabel();
+    refreshLegendView();
+}
+
+void MapSearchViewController::centreActivityIndicator() {
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    radarActivityIndicator_->setCenter({screen.width() / 2, screen.height() / 2 - 44});
+}
+
+// ---- life cycle ----------------------------------------------------------------------------
+
+void MapSearchViewController::loadView() {
+    const fnd::ScreenSize screen = fnd::Device::orientedScreenSize();
+    auto root = fnd::make<ui::View>(gfx::Rect(0, 0, screen.width, screen.height));
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    mapView_ = fnd::make<maps::MapView>(root->bounds());
+    mapView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    root->addSubview(mapView_);
+    navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::withImage(gfx::Image::named("refresh_ico"), ui::BarButtonItemStyle::Plain));
+    setView(root);
+}
+
+void MapSearchViewController::viewDidLoad() {
+    showHelperInfoWindow();
+    view()->setBackgroundColor(gfx::Color::blackColor());
+    if (const auto navigation = navigationController()) {
+        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+    }
+    if (const auto container = menuContainerViewController()) {
+        container->setPanMode(kit::SideMenuPanMode::SideMenu);
+    }
+    refreshLegendView();
+    ui::ViewController::viewDidLoad();
+
+    auto& centre = fnd::NotificationCenter::defaultCenter();
+    const std::weak_ptr<MapSearchViewController> weak = self();
+    centre.addObserver(this, kit::SideMenuContainer::kStateNotification,
+                       [weak](const fnd::Notification& note) {
+                           if (auto screen = weak.lock()) {
+                               screen->menuStateEventOccurred(note);
+                           }
+                       });
+
+    mapView_->setDelegate(std::static_pointer_cast<maps::MapViewDelegate>(self()));
+    if (const auto item = navigationItem()->rightBarButtonItem()) {
+        item->setTintColor(gfx::Color::whiteColor());
+    }
+    mapView_->setRotateEnabled(false);
+
+    touchTracker_ = fnd::make<WildcardGestureRecognizer>();
+    mapView_->addGestureRecognizer(touchTracker_);
+
+    radarActivityIndicator_ =
+        fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    gfx::Rect frame = radarActivityIndicator_->frame();
+    radarActivityIndicator_->setFrame({frame.minX(), frame.minY(), frame.width() + 20, frame.height() + 20});
+    radarActivityIndicator_->setBackgroundColor(gfx::Color::withRGB(0, 0, 0, 0.5));
+    radarActivityIndicator_->layer().setBorderColor(gfx::Color::blackColor());
+    radarActivityIndicator_->layer().setBorderWidth(0.15);
+    radarActivityIndicator_->layer().setCornerRadius(10);
+    radarActivityIndicator_->layer().setMasksToBounds(true);
+    centreActivityIndicator();
+    view()->addSubview(radarActivityIndicator_);
+    radarActivityIndicator_->stopAnimating();
+
+    tapRecognizer_ = fnd::make<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
+        if (auto screen = weak.lock()) {
+            screen->handleHoldGesture(static_cast<ui::TapGestureRecognizer&>(recognizer));
+        }
+    });
+    tapRecognizer_->setNumberOfTapsRequired(1);
+    mapView_->addGestureRecognizer(tapRecognizer_);
+
+    KRAPI::sharedKRAPI()->saveSettingsValue("", "active_model_time_step_setting");
+    adjustMapView();
+}
+
+void MapSearchViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    mapView_->setShowsUserLocation(true);
+    isVisible_ = true;
+    if (const auto navigation = navigationController()) {
+        navigation->setToolbarHidden(true);
+    }
+    const auto type = suite()->integerForKey(kMapTypeKey);
+    mapView_->setMapType(type == 1   ? maps::MapType::Satellite
+                         : type == 2 ? maps::MapType::Hybrid
+                                     : maps::MapType::Standard);
+    if (mode_ == kModeOnsite) {
+        getOnSiteReports();
+    } else if (mode_ == kModeCustomize && KRAPI::sharedKRAPI()->settingsValueForKey("onsite_reports") &&
+               suite()->integerForKey("onsite_reports") >= 1) {
+        getOnSiteReports();
+    }
+    restoreRegion();
+}
+
+void MapSearchViewController::viewDidAppear(bool animated) {
+    configureUIForMode();
+    if (mode_ == kModeProfiles) {
+        navigationItem()->setLeftBarButtonItem(nullptr);
+    } else {
+        const auto image = gfx::Image::named("menu_button");
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setBackgroundImage(image, ui::ControlState::Normal);
+        button->setFrame({0, 0, image ? image->size().width : 40, image ? image->size().height : 30});
+        button->setAccessibilityLabel("menu_button");
+        button->addTarget(self(), &MapSearchViewController::showMenu, ui::ControlEvent::TouchUpInside);
+        navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
+    }
+    if (!mapPanRecognizer_) {
+        const std::weak_ptr<MapSearchViewController> weak = self();
+        mapPanRecognizer_ = fnd::make<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
+            if (auto screen = weak.lock()) {
+                screen->didDragMap(static_cast<ui::PanGestureRecognizer&>(recognizer));
+            }
+        });
+        mapView_->addGestureRecognizer(mapPanRecognizer_);
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    if (app) {
+        app->setRefreshAdTimeStamp(0);
+    }
+    if (isForecastMode(mode_)) {
+        const std::weak_ptr<MapSearchViewController> weakScreen = self();
+        fnd::MainLoop::main().postAfter(1, [weakScreen] {
+            if (const auto app = AppDelegate::sharedDelegate()) {
+                app->setRefreshAdTimeStamp(0);
+            }
+            if (const auto screen = weakScreen.lock()) {
+                screen->requestAdBanner(true);
+            }
+        });
+    }
+    if (mode_ == kModeProfiles) {
+        sendScreenView("/%@/favorities_map");
+        if (const auto profile = KRAPI::sharedKRAPI()->activeProfile(); profile && profile->name()) {
+            navigationItem()->setTitle(*profile->name());
+        }
+        reloadProfileData();
+    } else if (mode_ == kModeOnsite) {
+        sendScreenView("/%@/onsite_reports/map");
+    } else if (isForecastMode(mode_)) {
+        sendScreenView("/%@/forecast_map");
+    } else {
+        sendScreenView("/%@/search_map");
+        mapViewRegionDidChangeAnimated(*mapView_, false);
+    }
+    if (suite()->integerForKey(kShouldCenterOnLocationKey) == 1) {
+        postActionSheetNotification("RefreshCustom");
+    }
+    adjustMapView();
+    if (appearanceState() != ui::AppearanceState::Appeared) {
+        ui::ViewController::viewDidAppear(animated);
+    }
+}
+
+void MapSearchViewController::viewWillDisappear(bool animated) {
+    isVisible_ = false;
+    ui::ViewController::viewWillDisappear(animated);
+}
+
+void MapSearchViewController::viewDidDisappear(bool animated) {
+    if (mapPanRecognizer_) {
+        mapView_->removeGestureRecognizer(mapPanRecognizer_);
+        mapPanRecognizer_.reset();
+    }
+    ui::ViewController::viewDidDisappear(animated);
+}
+
+ui::InterfaceOrientationMask MapSearchViewController::supportedInterfaceOrientations() const {
+    return ui::InterfaceOrientationMask::All;
+}
+
+void MapSearchViewController::willRotateToInterfaceOrientation(fnd::InterfaceOrientation orientation,
+                                                               double duration) {
+    fnd::MainLoop::main().post([] {
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->removeAdsFromView();
+        }
+    });
+    hideLegendView();
+    ui::ViewController::willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void MapSearchViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    if (radarActivityIndicator_) {
+        centreActivityIndicator();
+    }
+    if (isForecastMode(mode_)) {
+        adjustToolbarAndMetaLabel();
+    }
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setRefreshAdTimeStamp(0);
+    }
+    requestAdBanner(isForecastMode(mode_));
+    refreshLegendView();
+    adjustMapView();
+    ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+}
+
+// ---- the saved region ----------------------------------------------------------------------
+
+void MapSearchViewController::saveMapRegionToDisk() {
+    if (!mapView_) {
+        return;
+    }
+    const maps::CoordinateRegion region = mapView_->region();
+    const auto defaults = suite();
+    defaults->setData(kSavedMapRegionKey, MapZoomRegion::bytes(region));
+    defaults->synchronize();
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setLeadSearchTerm(fnd::format("%f,%f", region.center.latitude, region.center.longitude));
+    }
+}
+
+void MapSearchViewController::zoomToFitMapAnnotations(maps::MapView& mapView) {
+    const auto annotations = mapView.annotations();
+    if (annotations.empty()) {
+        return;
+    }
+    double minLongitude = 180;
+    double maxLatitude = -90;
+    double maxLongitude = -180;
+    double minLatitude = 90;
+    for (const auto& annotation : annotations) {
+        if (annotation == mapView.userLocation()) {
+            continue;
+        }
+        const maps::Coordinate c = annotation->coordinate();
+        minLongitude = std::min(minLongitude, c.longitude);
+        maxLongitude = std::max(maxLongitude, c.longitude);
+        minLatitude = std::min(minLatitude, c.latitude);
+        maxLatitude = std::max(maxLatitude, c.latitude);
+    }
+    maps::CoordinateRegion region;
+    region.center.latitude = maxLatitude - (maxLatitude - minLatitude) / 2;
+    region.center.longitude = minLongitude + (maxLongitude - minLongitude) / 2;
+    region.span.latitudeDelta = std::abs(maxLatitude - minLatitude) * kMapScreenZoomFitStretch;
+    region.span.longitudeDelta = std::abs(maxLongitude - minLongitude) * kMapScreenZoomFitStretch;
+    try {
+        const maps::CoordinateRegion fitted = mapView.regionThatFits(region);
+        const maps::MapPoint northWest =
+            maps::mapPointForCoordinate({fitted.center.latitude + fitted.span.latitudeDelta / 2,
+                                         fitted.center.longitude - fitted.span.longitudeDelta / 2});
+        const maps::MapPoint southEast =
+            maps::mapPointForCoordinate({fitted.center.latitude - fitted.span.latitudeDelta / 2,
+                                         fitted.center.longitude + fitted.span.longitudeDelta / 2});
+        const maps::MapRect rect =
+            maps::MapRect::make(std::min(northWest.x, southEast.x), std::min(northWest.y, southEast.y),
+                                std::abs(southEast.x - northWest.x), std::abs(southEast.y - northWest.y));
+        const double p = kMapScreenZoomFitPadding;
+        mapView.setVisibleMapRect(rect, gfx::EdgeInsets{p, p, p, p}, true);
+    } catch (const maps::InvalidRegionError& error) {
+        fnd::Log::info(fnd::format("exception: %@", error.what()));
+        return;
+    }
+    saveMapRegionToDisk();
+}
+
+void MapSearchViewController::setMapCenterPoint(const maps::Coordinate& center) {
+    if (!mapView_) {
+        return;
+    }
+    try {
+        mapView_->setRegion({center, mapView_->coordinateSpanForZoomLevel(center, kMapCenterPointZoomLevel)},
+                            false);
+    } catch (const maps::InvalidRegionError& error) {
+        fnd::Log::info(fnd::format("exception: %@", error.what()));
+    }
+    latitude_ = 0;
+    longitude_ = 0;
+    zoomLevel_ = 0;
+    saveMapRegionToDisk();
+}

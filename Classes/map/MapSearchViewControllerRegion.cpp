@@ -1,0 +1,440 @@
+// Region changes, the spot replies and the tile layers of the map screen.
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "Classes/map/MapSearchViewController.h"
+#include "Classes/map/WildcardGestureRecognizer.h"
+#include "Classes/server/Container.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
+#include "Classes/server/KRAPISpotGetSpotSetByZoomLevelRequest.h"
+#include "Classes/server/KRSearchResult.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/MapContainerMarkers.h"
+#include "Classes/server/MapContainerOptions.h"
+#include "Classes/server/MapContainerOverlay.h"
+#include "Classes/shell/AppDelegate.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/maps/InvalidRegionError.h"
+#include "platform/maps/MapView.h"
+#include "platform/maps/MapViewport.h"
+#include "platform/maps/Overlay.h"
+#include "platform/maps/UserLocation.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+// The world is 2^28 map points wide: 2^20 tiles of 256 points.
+constexpr double kRegionBaseZoomLevel = 20;
+constexpr std::uint64_t kTextSearchPageSize = 1;
+
+// The most the map can zoom in, as a screen level; a level beyond it (a map
+// without width, say) would mean nothing to the server.
+const double kRegionMaxScreenZoomLevel =
+    kRegionBaseZoomLevel + 1 + std::log2(maps::MapViewport::kMaximumZoomScale);
+
+bool isExactlySpot(const maps::Annotation& annotation) {
+    return typeid(annotation) == typeid(KRSpot);
+}
+
+std::int64_t regionSettingInteger(const fnd::SettingsSuite& suite, const char* key) {
+    return suite.integerForKey(key);
+}
+
+std::shared_ptr<const fnd::Value> regionOptions(fnd::Value value) {
+    return std::make_shared<const fnd::Value>(std::move(value));
+}
+
+} // namespace
+
+// ---- zoom levels ------------------------------------------------------------------------
+
+std::int32_t MapSearchViewController::zoomScaleToZoomLevel(double zoomScale) {
+    const float logarithm = std::log2(static_cast<float>(zoomScale));
+    if (std::isnan(logarithm)) {
+        return 1;
+    }
+    const double level = std::trunc(kRegionBaseZoomLevel) + std::floor(static_cast<double>(logarithm) + 0.5);
+    if (level < 0) {
+        return 1;
+    }
+    return static_cast<std::int32_t>(std::min(level + 1, kRegionMaxScreenZoomLevel));
+}
+
+float MapSearchViewController::zoomScaleToZoomLevelFractional(double zoomScale) {
+    const float logarithm = std::log2(static_cast<float>(zoomScale));
+    if (std::isnan(logarithm)) {
+        return 1.0f;
+    }
+    const double level = kRegionBaseZoomLevel + static_cast<double>(logarithm);
+    if (level < 0) {
+        return 1.0f;
+    }
+    return static_cast<float>(std::min(level + 1, kRegionMaxScreenZoomLevel));
+}
+
+// ---- the active map container ---------------------------------------------------------------
+
+void MapSearchViewController::recordInContainer(const std::function<void(MapContainerOptions&)>& change) {
+    const auto app = AppDelegate::sharedDelegate();
+    if (!app || !app->activeMapContainer() || !app->activeMapContainer()->options()) {
+        return;
+    }
+    MapContainerOptions& options = *app->activeMapContainer()->options();
+    if (!options.overlays()) {
+        options.setOverlays(std::make_shared<MapContainerOverlay>());
+    }
+    if (!options.overlays()->markers()) {
+        options.overlays()->setMarkers(std::make_shared<MapContainerMarkers>());
+    }
+    change(options);
+}
+
+// ---- region changes -------------------------------------------------------------------------
+
+void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] maps::MapView& mapView,
+                                                              [[maybe_unused]] bool animated) {
+    setRightButtons(true);
+    const auto defaults = suite();
+    if (mode_ == kModeRadar || mode_ == kModeSatellite ||
+        (mode_ == kModeCustomize && defaults->integerForKey("radar_layer") == 0)) {
+        tearDownRadarLoop();
+    } else if (isForecastMode(mode_)) {
+        kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
+    }
+}
+
+void MapSearchViewController::removeSpotAnnotations(bool keepSelected) {
+    const auto selected = selectedAnnotationView_ ? selectedAnnotationView_->annotation() : nullptr;
+    std::vector<std::shared_ptr<maps::Annotation>> gone;
+    for (const auto& annotation : mapView_->annotations()) {
+        if (isExactlySpot(*annotation) && !(keepSelected && annotation == selected)) {
+            gone.push_back(annotation);
+        }
+    }
+    mapView_->removeAnnotations(gone);
+}
+
+void MapSearchViewController::sendRegionRequest(bool nowcast) {
+    const float level = zoomScaleToZoomLevelFractional(mapView_->zoomScale());
+    auto request = KRAPISpotGetSpotSetByZoomLevelRequest::requestWithZoomLevel(
+        level, mapView_->region(), std::static_pointer_cast<KRSearchRequestDelegate>(self()), nowcast);
+    ++regionRequestGeneration_;
+    latestRegionRequest_ = request;
+}
+
+void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapView,
+                                                             [[maybe_unused]] bool animated) {
+    if (isPresentingAnotherScreen()) {
+        return;
+    }
+    const auto defaults = suite();
+    std::vector<std::shared_ptr<maps::Annotation>> gone;
+    for (const auto& annotation : mapView.annotations()) {
+        if (mode_ == kModeWindObs && isExactlySpot(*annotation)) {
+            const auto& spot = static_cast<const KRSpot&>(*annotation);
+            if (spot.spotID() == 0 && spot.favSpotID() == 0) {
+                gone.push_back(annotation);
+            }
+        }
+    }
+    mapView.removeAnnotations(gone);
+    removeOnsiteReportAnnotations();
+
+    const double scale = mapView.zoomScale();
+    [[maybe_unused]] const std::int32_t level = zoomScaleToZoomLevel(scale);
+    [[maybe_unused]] const float fractionalLevel = zoomScaleToZoomLevelFractional(scale);
+
+    if (mode_ == kModeRadar || mode_ == kModeSatellite ||
+        (mode_ == kModeCustomize && defaults->integerForKey("radar_layer") == 0)) {
+        loadLoopFrames(mode_ == kModeSatellite);
+        if (mode_ == kModeRadar) {
+            recordInContainer([](MapContainerOptions& options) {
+                options.overlays()->setRadar(regionOptions({{"product", "N0Q"}}));
+            });
+        }
+    }
+
+    if (mode_ != kModeProfiles) {
+        const bool fingerDown = defaults->integerForKey(WildcardGestureRecognizer::kMapMovingKey) != 0;
+        if (updateSpotsOnMapRegionChange_ && !fingerDown) {
+            if (mode_ == kModeOnsite ||
+                (mode_ == kModeCustomize && regionSettingInteger(*defaults, "onsite_reports") >= 1)) {
+                getOnSiteReports();
+                recordInContainer([](MapContainerOptions& options) {
+                    options.overlays()->setOnsitereports(
+                        regionOptions({{"time_start_offset_minutes", 4320}}));
+                });
+            }
+            // The lists say which marker kinds the view shows; a code already
+            // there is not added again, or they would grow with every move.
+            const auto appendMarkerCode = [this](int code) {
+                recordInContainer([code](MapContainerOptions& options) {
+                    auto& markers = *options.overlays()->markers();
+                    const fnd::Value value(code);
+                    if (std::find(markers.data().begin(), markers.data().end(), value) ==
+                        markers.data().end()) {
+                        auto data = markers.data();
+                        data.push_back(value);
+                        markers.setData(std::move(data));
+                    }
+                    if (std::find(markers.loc().begin(), markers.loc().end(), value) == markers.loc().end()) {
+                        auto loc = markers.loc();
+                        loc.push_back(value);
+                        markers.setLoc(std::move(loc));
+                    }
+                });
+            };
+            if (mode_ == kModeWindObs) {
+                sendRegionRequest(false);
+                if (selectedAnnotationView_ && selectedAnnotationView_->annotation()) {
+                    if (auto spot =
+                            std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView_->annotation())) {
+                        KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
+                            {spot}, std::static_pointer_cast<KRSpotSetRequestDelegate>(self()));
+                    }
+                }
+                appendMarkerCode(1);
+            } else if (mode_ == kModeNowcast) {
+                sendRegionRequest(true);
+                appendMarkerCode(100);
+            } else {
+                const bool bothHidden = regionSettingInteger(*defaults, "weather_stations") != 0 &&
+                                        regionSettingInteger(*defaults, "virtual_stations") != 0;
+                if (bothHidden || mode_ == kModeOnsite || mode_ == kModeRadar || mode_ == kModeSatellite ||
+                    isForecastMode(mode_) || mode_ == kModeSst) {
+                    removeSpotAnnotations(false);
+                } else {
+                    sendRegionRequest(regionSettingInteger(*defaults, "weather_stations") == 1);
+                }
+            }
+        }
+        updateSpotsOnMapRegionChange_ = true;
+    }
+
+    if (isForecastMode(mode_)) {
+        if (mode_ == kModeWindForecast) {
+            const auto model = defaults->objectForKey("active_model_setting");
+            const auto parameter = defaults->objectForKey("active_model_parameter_setting");
+            recordInContainer([&](MapContainerOptions& options) {
+                options.setMapMode("fx");
+                options.overlays()->setFx(model && parameter
+                                              ? regionOptions({{"modelId", *model}, {"param", *parameter}})
+                                              : regionOptions({{"modelId", -1}, {"param", 3}}));
+            });
+        }
+        const bool fingerDown = defaults->integerForKey(WildcardGestureRecognizer::kMapMovingKey) != 0;
+        if (!fingerDown) {
+            getAvailableModels();
+            addForecastMapToView();
+        }
+        requestAdBanner(true);
+    }
+    if (mode_ != kModeWindForecast && mode_ != kModeWindForecastCustom && mode_ != kModeCustomize) {
+        recordInContainer([](MapContainerOptions& options) { options.setMapMode("obs"); });
+    }
+    setRightButtons(false);
+}
+
+// ---- spot replies ---------------------------------------------------------------------------
+
+void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& request) {
+    if (isVisible_) {
+        requestAdBanner(isForecastMode(mode_));
+    }
+    kit::ProgressHUD::dismiss();
+    if (request.maxNumberOfSpotsReturned() == kTextSearchPageSize) {
+        const auto result = request.searchResult();
+        if (mapView_) {
+            maps::CoordinateRegion region{{0, 0}, {180, 360}};
+            const std::uint64_t accuracy = result ? result->accuracy() : 0;
+            int zoom = 0;
+            if (accuracy == 1) {
+                zoom = 5;
+            } else if (accuracy == 2) {
+                zoom = result->spots().empty() ? 5 : 8;
+            } else if (accuracy == 3) {
+                zoom = 12;
+            }
+            if (zoom != 0) {
+                region = {result->center(), mapView_->coordinateSpanForZoomLevel(result->center(), zoom)};
+            }
+            try {
+                mapView_->setRegion(region, false);
+            } catch (const maps::InvalidRegionError& error) {
+                fnd::Log::info(fnd::format("exception: %@", error.what()));
+            }
+            saveMapRegionToDisk();
+        }
+    } else {
+        // A reply to a region the map has since left would put back the
+        // markers of the old region over those of the new one.
+        const auto latest = latestRegionRequest_.lock();
+        const std::int64_t status = request.statusCode();
+        if (latest.get() != &request) {
+            fnd::Log::info("A spot reply for an earlier region arrived late and is dropped.");
+        } else if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
+            // An error says nothing about the region: the markers stay.
+            fnd::Log::info(
+                fnd::format("The spot reply for the region has status %@; the markers stay.", status));
+        } else {
+            const auto result = request.searchResult();
+            const SpotList spots = result ? result->spots() : request.receivedSpots();
+            const auto defaults = suite();
+            defaults->setObject("resultCount", static_cast<std::int64_t>(spots.size()));
+            defaults->synchronize();
+            const std::weak_ptr<MapSearchViewController> weak = self();
+            const std::uint64_t generation = regionRequestGeneration_;
+            fnd::MainLoop::main().post([weak, spots, generation] {
+                const auto screen = weak.lock();
+                if (screen && screen->regionRequestGeneration_ == generation) {
+                    screen->setSpotSet(spots);
+                }
+            });
+        }
+    }
+    setRightButtons(false);
+}
+
+void MapSearchViewController::searchRequestFailed() {
+    kit::ProgressHUD::dismiss();
+    spotSetRequestFailed();
+    setRightButtons(false);
+}
+
+void MapSearchViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
+    const bool listRequest = dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr;
+    const auto& received = request.receivedSpots();
+    if (listRequest && !received.empty() && selectedAnnotationView_) {
+        const auto selected = std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView_->annotation());
+        if (selected && received.front()->spotID() == selected->spotID()) {
+            if (const auto app = AppDelegate::sharedDelegate()) {
+                app->setCurrentSpot(received.front());
+                app->setCurrentSpotId(static_cast<std::int64_t>(received.front()->spotID()));
+            }
+            refreshSelectedSpotCallout(received.front());
+        }
+    }
+    if (mode_ == kModeProfiles) {
+        return;
+    }
+    // An error status reads as no spots; the markers stay rather than vanish
+    // for a reply that says nothing about the region.
+    if (request.statusCode() != KRAPIJSONRequest::kStatusSuccess &&
+        request.statusCode() != KRAPIJSONRequest::kStatusNoData) {
+        return;
+    }
+    if (received.size() == 1) {
+        return;
+    }
+    setSpotSet(received);
+}
+
+void MapSearchViewController::setSpotSet(const SpotList& spots) {
+    if (!mapView_) {
+        return;
+    }
+    SpotList target = spots;
+    const auto selected = selectedAnnotationView_ ? selectedAnnotationView_->annotation() : nullptr;
+    removeSpotAnnotations(true);
+    if (const auto selectedSpot = std::dynamic_pointer_cast<KRSpot>(selected)) {
+        for (auto it = target.rbegin(); it != target.rend(); ++it) {
+            const KRSpot& entry = **it;
+            if ((entry.spotID() != 0 && entry.spotID() == selectedSpot->spotID()) ||
+                (entry.favSpotID() != 0 && entry.favSpotID() == selectedSpot->favSpotID())) {
+                target.erase(std::next(it).base());
+                break;
+            }
+        }
+    }
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        if (mode_ == kModeProfiles) {
+            app->setFavoritesArray(target);
+        } else {
+            app->setSpotArray(target);
+        }
+    }
+    mapView_->addAnnotations(std::vector<std::shared_ptr<maps::Annotation>>(target.begin(), target.end()));
+    if (mode_ == kModeProfiles) {
+        zoomToFitMapAnnotations(*mapView_);
+    }
+    if (!mapView_->showsUserLocation()) {
+        mapView_->setShowsUserLocation(true);
+    }
+    kit::ProgressHUD::dismiss();
+    if (mode_ == kModeProfiles) {
+        if (!target.empty()) {
+            mapView_->setHidden(false);
+            hideEmptyProfileView();
+        } else {
+            showEmptyProfileView();
+        }
+    }
+}
+
+void MapSearchViewController::showEmptyProfileView() {
+    if (!emptyProfileView_) {
+        emptyProfileView_ =
+            fnd::make<ui::View>(gfx::Rect(0, 0, view()->bounds().width(), view()->bounds().height()));
+        emptyProfileView_->setBackgroundColor(
+            gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
+    }
+    view()->addSubview(emptyProfileView_);
+    mapView_->setHidden(true);
+    auto label = fnd::make<ui::Label>(gfx::Rect(10, 10, emptyProfileView_->bounds().width() - 20, 75));
+    label->setBackgroundColor(gfx::Color::clearColor());
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setNumberOfLines(0);
+    label->setFont(gfx::Font::named("ProximaNova-Bold", 15));
+    label->setText(
+        fnd::LocalizedStrings::localizedString("You can add spots by searching on the map, tapping a marker, "
+                                               "then tapping the \"save spot\" button."));
+    emptyProfileView_->addSubview(label);
+}
+
+void MapSearchViewController::hideEmptyProfileView() {
+    if (!emptyProfileView_) {
+        return;
+    }
+    for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(emptyProfileView_->subviews())) {
+        subview->removeFromSuperview();
+    }
+    emptyProfileView_->removeFromSuperview();
+}
+
+// ---- tile layers ----------------------------------------------------------------------------
+
+void MapSearchViewController::setMapOverlays() {
+    recordInContainer([](MapContainerOptions& options) { options.overlays()->setSst(nullptr); });
+    if (mapView_) {
+        mapView_->removeOverlays(settingOverlays_);
+    }
+    settingOverlays_.clear();
+    const auto mapLayer = KRAPI::sharedKRAPI()->settingsValueForKey("map_layer");
+    const bool charts = mapLayer && ((mapLayer->is_string() && mapLayer->get<std::string>() == "2") ||
+                                     (mapLayer->is_number_integer() && mapLayer->get<std::int64_t>() == 2));
+    if (charts) {
+        if (auto overlay = makeNauticalChartOverlay()) {
+            settingOverlays_.push_back(std::move(overlay));
+        }
+    }
+    if (mode_ == kModeSst || (mode_ == kModeCustomize && suite()->integerForKey("sst_layer") == 0)) {
+        recordInContainer([](MapContainerOptions& options) {
+            options.overlays()->setSst(regionOptions(fnd::Value::object()));
+        });
+        if (auto overlay = makeSeaSurfaceTemperatureOverlay()) {
+            settingOverlays_.push_back(std::move(overlay));
+        }
+    }
+    if (mapView_) {
+        mapView_->addOverlays(settingOverlays_);
+    }
+}
