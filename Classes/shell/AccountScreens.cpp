@@ -5,6 +5,8 @@
 
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Passkey.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -46,6 +48,16 @@ std::shared_ptr<ui::ViewController> AccountScreens::make(Kind kind, bool dismiss
     }
     auto screen = fnd::make<ui::ViewController>();
     screen->setTitle(fnd::LocalizedStrings::localizedString(accountScreenTitle(kind)));
+    // The stand-in is shown over other screens (the first-run wizard over the
+    // map): without a way out it would cover them for good.
+    std::weak_ptr<ui::ViewController> weakScreen = screen;
+    screen->navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::withTitle(fnd::LocalizedStrings::localizedString("Done"),
+                                     ui::BarButtonItemStyle::Done, [weakScreen](ui::BarButtonItem&) {
+                                         if (const auto shown = weakScreen.lock()) {
+                                             shown->dismissViewController(false);
+                                         }
+                                     }));
     return screen;
 }
 

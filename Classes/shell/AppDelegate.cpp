@@ -25,6 +25,15 @@ AppDelegate::AppDelegate(fnd::Passkey)
 
 AppDelegate::~AppDelegate() {
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
+    // The start-up thread holds the delegate while it runs, so the last
+    // reference may be its own.
+    if (startupThread_.joinable()) {
+        if (startupThread_.get_id() == std::this_thread::get_id()) {
+            startupThread_.detach();
+        } else {
+            startupThread_.join();
+        }
+    }
 }
 
 std::shared_ptr<AppDelegate> AppDelegate::make() {

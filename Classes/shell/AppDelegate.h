@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/server/KRAPIGetDefaultUnits.h"
@@ -29,8 +30,11 @@ class SideMenuContainer;
 } // namespace kit
 namespace maps {
 class LocationManager;
-}
+class LocationManagerDelegate;
+struct Location;
+} // namespace maps
 namespace ui {
+class Application;
 class ImageView;
 class View;
 class ViewController;
@@ -294,6 +298,39 @@ public:
     void webViewDidFinishLoad(web::WebView& webView);
     void webViewDidFailLoadWithError(web::WebView& webView, const web::WebError& error);
 
+    // --- Launch and lifecycle (AppDelegateLaunch.cpp) ---
+    bool applicationDidFinishLaunchingWithOptions(ui::Application& application,
+                                                  const fnd::Value& options) override;
+    // The start-up thread's body: saved map views, the delivered messages,
+    // the disk cache (on the main thread), then the token check or fetch.
+    void detachedDidFinishLaunchingWithOptions(const fnd::Value& options);
+    // Fades the splash out, once.
+    void hideAdvertismentAndShowUI();
+    void startupAnimationDone(bool finished);
+    static std::string getSplashImageName(const std::string& activity);
+    // Connects the screens of one subsystem to those of another (settings,
+    // favourites, station page, forecast and tide screens, side menu); the
+    // launch does it before it makes the root screens.
+    void installScreenHooks();
+    void applicationDidBecomeActive(ui::Application& application) override;
+    void applicationWillResignActive(ui::Application& application) override;
+    void applicationWillTerminate(ui::Application& application) override;
+    void applicationDidReceiveMemoryWarning(ui::Application& application) override;
+    // Blocking; off the main thread.
+    void getCurrentSSTDate();
+    void startStandardUpdates();
+    void locationManagerDidUpdateLocations(maps::LocationManager& manager,
+                                           const std::vector<maps::Location>& locations);
+    const std::shared_ptr<ui::ImageView>& startupImageView() const { return startupImageView_; }
+    const std::optional<double>& lastResign() const { return lastResign_; }
+    // Seconds until the next token fetch while none is stored; none when no
+    // retry waits.
+    std::optional<double> pendingTokenRetryDelay() const { return pendingTokenRetryDelay_; }
+    // The first retry waits this long, each next one twice as long, up to
+    // the last figure.
+    static constexpr double kFirstTokenRetryDelay = 5;
+    static constexpr double kLongestTokenRetryDelay = 300;
+
 private:
     void observeSessionNotifications();
     void moveLocalProfileSpotsToAccount();
@@ -350,4 +387,13 @@ private:
     // runs the check result inside it.
     std::recursive_mutex sessionLock_;
     std::shared_ptr<web::WebViewDelegate> bannerDelegate_;
+
+    // --- Launch and lifecycle (AppDelegateLaunch.cpp) ---
+    void makeRootScreens();
+    void waitForPushRegistration(double startedAt);
+    void scheduleTokenRetryWhileNoToken();
+    std::thread startupThread_;
+    std::shared_ptr<maps::LocationManagerDelegate> locationDelegate_;
+    std::optional<double> pendingTokenRetryDelay_;
+    double nextTokenRetryDelay_ = kFirstTokenRetryDelay;
 };

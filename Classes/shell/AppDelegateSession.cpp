@@ -108,6 +108,8 @@ void AppDelegate::sessionGetTokenSucceeded(const std::string& token) {
     fnd::NotificationCenter::defaultCenter().post("TLTokenSet");
     fnd::Log::info("TLTokenSet notification posted");
     DebugOutput::sharedDebug()->setKrToken(token);
+    nextTokenRetryDelay_ = kFirstTokenRetryDelay;
+    hideAdvertismentAndShowUI();
 
     const auto activity = KRAPI::sharedKRAPI()->settingsValueForKey("primaryActivity");
     if (activity && activity->is_string() && !activity->get_ref<const std::string&>().empty()) {
@@ -122,7 +124,12 @@ void AppDelegate::sessionGetTokenSucceeded(const std::string& token) {
     auto wizard = AccountScreens::make(AccountScreens::Kind::SettingsWizard);
     auto navigation = fnd::make<ui::NavigationController>(wizard);
     if (mapSearchViewController_) {
-        if (auto presenter = mapSearchViewController_->viewController()) {
+        auto presenter = mapSearchViewController_->viewController();
+        if (!presenter) {
+            // The map screen is itself the view controller.
+            presenter = std::dynamic_pointer_cast<ui::ViewController>(mapSearchViewController_);
+        }
+        if (presenter) {
             presenter->presentViewController(navigation, false);
             return;
         }
@@ -148,6 +155,9 @@ void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult
         } else {
             api->removeSettingsKey("credentials_username");
         }
+    }
+    if (!result) {
+        scheduleTokenRetryWhileNoToken();
     }
     initilizeProfile();
     uploadLocalContainers();

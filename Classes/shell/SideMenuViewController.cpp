@@ -29,6 +29,7 @@
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -83,6 +84,17 @@ std::shared_ptr<ui::ViewController> sideMenuPlainScreen(const std::string& title
     label->setTextColor(gfx::Color::whiteColor());
     label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     view->addSubview(label);
+    // As the real screens have: the way back to the menu from the centre.
+    std::weak_ptr<ui::ViewController> weakPage = page;
+    auto menuItem = ui::BarButtonItem::withTitle("Menu", ui::BarButtonItemStyle::Plain, [weakPage](ui::BarButtonItem&) {
+        if (const auto shown = weakPage.lock()) {
+            if (const auto container = kit::SideMenuContainer::containerOf(*shown)) {
+                container->toggleLeftSideMenu();
+            }
+        }
+    });
+    menuItem->setAccessibilityLabel("menu_button");
+    page->navigationItem()->setLeftBarButtonItem(menuItem);
     return page;
 }
 

@@ -24,6 +24,7 @@
 #include "tools/standin-server/SessionService.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
+#include "tools/standin-server/SstService.h"
 #include "tools/standin-server/TideService.h"
 #include "tools/standin-server/TrackingService.h"
 
@@ -48,6 +49,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AnalyticsService>());
     server.addService(std::make_shared<TideService>(spots));
     server.addService(std::make_shared<TrackingService>());
+    server.addService(std::make_shared<SstService>());
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes
     // from the same weather as the observations, so that they agree.

@@ -1,0 +1,190 @@
+// The screens the launch makes once (map, centre, side menu, options menu,
+// the side-menu container) and the hooks through which screens of one
+// subsystem open those of another: the settings screens' sign-in and web
+// pages, the favourites list's station page, the station page's forecast
+// rows, and the forecast and tide screens' view of the delegate.
+#include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/lists/ListFavoritesNavigation.h"
+#include "Classes/map/MapSearchViewController.h"
+#include "Classes/settings/SettingsHooks.h"
+#include "Classes/shell/AccountScreens.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/BrowserViewController.h"
+#include "Classes/shell/HomeViewController.h"
+#include "Classes/shell/KRWebView.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/OptionsMenuViewController.h"
+#include "Classes/shell/SideMenuViewController.h"
+#include "Classes/station/ForecastScreensHost.h"
+#include "Classes/station/StationDetailViewController.h"
+#include "Classes/station/StationForecastGraphViewController.h"
+#include "Classes/station/StationForecastTableViewController.h"
+#include "Classes/station/StationPageActions.h"
+#include "Classes/station/StationWindGraphDynamicTableCell.h"
+#include "Classes/station/TideScreensHost.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+constexpr std::int64_t kObservationMapMenuId = 8;
+
+class DelegateListFavoritesNavigation : public ListFavoritesNavigation {
+public:
+    // The list has made its spot the application's current spot.
+    std::shared_ptr<ui::ViewController> makeStationDetailViewController() override {
+        return StationDetailViewController::sharedStationPage();
+    }
+};
+
+class DelegateStationPageActions : public StationPageActions {
+public:
+    std::shared_ptr<ui::ViewController> openRow(StationDetailViewController& page, long row) override {
+        std::shared_ptr<ui::ViewController> screen;
+        if (row == 1) {
+            ForecastScreensHost::current()->setCurrentSpot(page.spot());
+            screen = StationForecastGraphViewController::init();
+        } else if (row == 2) {
+            ForecastScreensHost::current()->setCurrentSpot(page.spot());
+            screen = StationForecastTableViewController::init();
+        } else {
+            return StationPageActions::openRow(page, row);
+        }
+        presentInNavigation(page, screen);
+        return screen;
+    }
+};
+
+class DelegateForecastScreensHost : public ForecastScreensHost {
+public:
+    explicit DelegateForecastScreensHost(std::weak_ptr<AppDelegate> app) : app_(std::move(app)) {
+        setGraphCellMaker([](const std::shared_ptr<ui::TableViewCell>& reusable,
+                             const std::shared_ptr<KRSpot>& spot, const gfx::Rect& hostFrame) {
+            auto cell = std::dynamic_pointer_cast<StationWindGraphDynamicTableCell>(reusable);
+            if (!cell) {
+                cell = StationWindGraphDynamicTableCell::initWithStyle(
+                    ui::TableViewCellStyle::Default, StationWindGraphDynamicTableCell::kReuseIdentifier);
+            }
+            cell->setTableCell(spot, hostFrame);
+            return std::static_pointer_cast<ui::TableViewCell>(cell);
+        });
+    }
+    std::shared_ptr<KRSpot> currentSpot() const override {
+        const auto app = app_.lock();
+        return app ? app->currentSpot() : nullptr;
+    }
+    void setCurrentSpot(std::shared_ptr<KRSpot> spot) override {
+        if (const auto app = app_.lock()) {
+            app->setCurrentSpot(std::move(spot));
+        }
+    }
+    void setRefreshAdTimeStamp(double seconds) override {
+        if (const auto app = app_.lock()) {
+            app->setRefreshAdTimeStamp(seconds);
+        }
+    }
+    void dfpGetAdBanner(bool keepBottomFree, const std::shared_ptr<ui::ViewController>& host,
+                        bool overSideMenu) override {
+        if (const auto app = app_.lock()) {
+            app->dfpGetAdBanner(keepBottomFree, host, overSideMenu);
+        }
+    }
+
+private:
+    std::weak_ptr<AppDelegate> app_;
+};
+
+class DelegateTideScreensHost : public TideScreensHost {
+public:
+    explicit DelegateTideScreensHost(std::weak_ptr<AppDelegate> app) : app_(std::move(app)) {}
+    SpotList tidesArray() const override {
+        const auto app = app_.lock();
+        return app ? app->tidesArray() : SpotList();
+    }
+    void setTidesArray(SpotList spots) override {
+        if (const auto app = app_.lock()) {
+            app->setTidesArray(std::move(spots));
+        }
+    }
+    std::shared_ptr<ui::View> dfpAdBanner() override {
+        const auto app = app_.lock();
+        return app ? app->dfpAdBanner() : nullptr;
+    }
+    void setRefreshAdTimeStamp(double seconds) override {
+        if (const auto app = app_.lock()) {
+            app->setRefreshAdTimeStamp(seconds);
+        }
+    }
+    void dfpGetAdBanner(bool keepBottomFree, const std::shared_ptr<ui::ViewController>& host,
+                        bool overSideMenu) override {
+        if (const auto app = app_.lock()) {
+            app->dfpGetAdBanner(keepBottomFree, host, overSideMenu);
+        }
+    }
+
+private:
+    std::weak_ptr<AppDelegate> app_;
+};
+
+} // namespace
+
+void AppDelegate::installScreenHooks() {
+    std::weak_ptr<AppDelegate> weakSelf = shared_from_this();
+    SettingsHooks::setSignInView([weakSelf] {
+        if (const auto self = weakSelf.lock()) {
+            self->showSignInView();
+        }
+    });
+    SettingsHooks::setUpdateAccountScreen(
+        [] { return AccountScreens::make(AccountScreens::Kind::UpdateAccount); });
+    SettingsHooks::setTitledPage(
+        [] {
+            return std::static_pointer_cast<ui::ViewController>(
+                KRWebView::initWithNavigationController(true));
+        },
+        [](ui::ViewController& page, const std::string& url, const std::string& title, bool hugeTitleFont) {
+            if (auto* web = dynamic_cast<KRWebView*>(&page)) {
+                web->openURL(url, title, hugeTitleFont);
+            }
+        });
+    SettingsHooks::setBrowser([](const std::string& url) {
+        return std::static_pointer_cast<ui::ViewController>(BrowserViewController::initWithUrls(url));
+    });
+    ListFavoritesNavigation::setCurrent(std::make_shared<DelegateListFavoritesNavigation>());
+    StationPageActions::setCurrent(std::make_shared<DelegateStationPageActions>());
+    ForecastScreensHost::setCurrent(std::make_shared<DelegateForecastScreensHost>(weakSelf));
+    TideScreensHost::setCurrent(std::make_shared<DelegateTideScreensHost>(weakSelf));
+
+    // The wind list, the meteorologists' forecasts and the alerts menu join
+    // here as they land; until then the menu shows their stand-ins.
+    SideMenuViewController::Screens screens;
+    screens.home = [] { return std::static_pointer_cast<ui::ViewController>(HomeViewController::init()); };
+    SideMenuViewController::setScreens(std::move(screens));
+}
+
+void AppDelegate::makeRootScreens() {
+    auto map = MapSearchViewController::initWithNibName("MapSearchViewController");
+    mapSearchViewController_ = map;
+    if (!userDefaults_->objectForKey(SideMenuViewController::kActiveMenuIdKey)) {
+        userDefaults_->setObject(SideMenuViewController::kActiveMenuIdKey, kObservationMapMenuId);
+        userDefaults_->synchronize();
+    }
+    auto root = SideMenuViewController::getActiveViewController();
+    if (!root) {
+        root = map;
+    }
+    velMoraParentContainerViewController_ = RotatingNavigationController::initWithRootViewController(root);
+    velMoraParentContainerViewController_->navigationBar()->setTintColor(gfx::Color::blackColor());
+
+    auto options = fnd::make<OptionsMenuViewController>(OptionsMenuBuilder::createNoOptionsMenu());
+    options->setMode(1);
+    rightOptionsMenuController_ = options;
+    auto menu = SideMenuViewController::init();
+    leftSideMenuController_ = menu;
+    containerViewController_ = kit::SideMenuContainer::containerWithCenterViewController(
+        velMoraParentContainerViewController_, fnd::make<ui::NavigationController>(menu),
+        fnd::make<ui::NavigationController>(options));
+}
