@@ -86,13 +86,14 @@ std::shared_ptr<ui::ViewController> sideMenuPlainScreen(const std::string& title
     view->addSubview(label);
     // As the real screens have: the way back to the menu from the centre.
     std::weak_ptr<ui::ViewController> weakPage = page;
-    auto menuItem = ui::BarButtonItem::withTitle("Menu", ui::BarButtonItemStyle::Plain, [weakPage](ui::BarButtonItem&) {
-        if (const auto shown = weakPage.lock()) {
-            if (const auto container = kit::SideMenuContainer::containerOf(*shown)) {
-                container->toggleLeftSideMenu();
+    auto menuItem =
+        ui::BarButtonItem::withTitle("Menu", ui::BarButtonItemStyle::Plain, [weakPage](ui::BarButtonItem&) {
+            if (const auto shown = weakPage.lock()) {
+                if (const auto container = kit::SideMenuContainer::containerOf(*shown)) {
+                    container->toggleLeftSideMenu();
+                }
             }
-        }
-    });
+        });
     menuItem->setAccessibilityLabel("menu_button");
     page->navigationItem()->setLeftBarButtonItem(menuItem);
     return page;
