@@ -11,6 +11,7 @@
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/settings/KRSettingsViewController.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/BrowserViewController.h"
 #include "Classes/shell/HomeViewController.h"
 #include "Classes/shell/OptionsMenuViewController.h"
 #include "Classes/shell/SideMenuViewController.h"
@@ -70,6 +71,11 @@ protected:
         options_.reset();
         KRAPI::sharedKRAPI()->setAccessLevel(0);
         KRAPI::sharedKRAPI()->removeSettingsKey("primaryActivity");
+        KRAPI::sharedKRAPI()->removeSettingsKey("tl_token");
+        // The outside hosts some tests point at the stand-in.
+        for (const char* key : {"avatar_host", "community_host", "classifieds_host"}) {
+            fnd::AppConfig::setValue(key, fnd::Value(""));
+        }
         MapScreenTest::TearDown();
     }
 
@@ -253,6 +259,42 @@ TEST_F(SideMenuViewControllerTest, LeavingACustomisedMapOutsideTheMainSectionOff
     EXPECT_EQ(storedMenuId(), 8);
 }
 
+TEST_F(SideMenuViewControllerTest, TheCommunityRowsOpenTheirPagesWithTheTokenEscapedOnce) {
+    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("Kite"), "primaryActivity");
+    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("tok en&x=1"), "tl_token");
+    // Both sites are outside ones; the stand-in takes their place.
+    std::string host = server().baseAddress();
+    while (!host.empty() && host.back() == '/') {
+        host.pop_back();
+    }
+    fnd::AppConfig::setValue("community_host", fnd::Value(host));
+    fnd::AppConfig::setValue("classifieds_host", fnd::Value(host + "/"));
+    const std::string community = host + "/en-us/mc-comm-links/index-v-1.aspx?tl_token=tok%20en%26x%3D1";
+    const std::string schools = host + "/schools";
+    EXPECT_EQ(Menu::communityAddress(), community);
+    EXPECT_EQ(Menu::schoolsAddress(), schools);
+
+    app_->userDefaults()->setObject(Menu::kActiveMenuIdKey, fnd::Value(8));
+    showContainer();
+    struct Case {
+        long section;
+        long row;
+        std::int64_t id;
+        std::string address;
+    };
+    const Case cases[] = {{Menu::kMainSection, 5, 4, community}, {Menu::kSetupSection, 1, 16, schools}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        openMenu();
+        select(c.section, c.row);
+        const auto browser = std::dynamic_pointer_cast<BrowserViewController>(centreScreen());
+        ASSERT_TRUE(browser);
+        EXPECT_EQ(browser->url(), c.address);
+        EXPECT_EQ(storedMenuId(), c.id);
+        EXPECT_EQ(container_->menuState(), kit::SideMenuState::Closed);
+    }
+}
+
 TEST_F(SideMenuViewControllerTest, AGuestAskingForSeaTemperaturesIsAskedToSignInAndStaysPut) {
     app_->userDefaults()->setObject(Menu::kActiveMenuIdKey, fnd::Value(8));
     showContainer();
@@ -413,7 +455,6 @@ TEST_F(SideMenuViewControllerTest, AfterATokenCheckTheHeaderShowsTheAccountAndIt
         const auto image = menu_->userImage()->image();
         return menu_->userName()->text() == email && image && image != placeholder;
     });
-    fnd::AppConfig::setValue("avatar_host", fnd::Value(""));
     ASSERT_TRUE(shown) << menu_->userName()->text();
     EXPECT_TRUE(menu_->signInButton()->isHidden());
     EXPECT_TRUE(menu_->signUpButton()->isHidden());
@@ -455,7 +496,6 @@ TEST_F(SideMenuViewControllerTest, AnAddressTypedWithCapitalsAndBlanksAsksForThe
         ASSERT_TRUE(menu_->userImage()->image());
         EXPECT_EQ(menu_->userImage()->image()->size(), placeholder->size());
     }
-    fnd::AppConfig::setValue("avatar_host", fnd::Value(""));
     EXPECT_EQ(asked, (std::vector<std::string>{"/avatar/" + Menu::md5("rider@example.com"),
                                                "/avatar/" + Menu::md5("rider@example.com")}));
 }
