@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Classes/shell/AppDelegate.h"
-#include "Classes/shell/SideMenuViewController.h"
+#include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -204,8 +204,7 @@ void HomeViewController::doSearch(const std::string& term) {
         return;
     }
     const auto app = AppDelegate::sharedDelegate();
-    if (const auto menu = std::dynamic_pointer_cast<SideMenuViewController>(
-            app ? app->leftSideMenuController() : nullptr)) {
+    if (const auto menu = app ? app->leftSideMenuController() : nullptr) {
         menu->navigateToTheLead(term);
     }
 }

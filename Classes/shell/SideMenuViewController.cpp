@@ -5,8 +5,10 @@
 
 #include "Classes/controls/CustomBadge.h"
 #include "Classes/lists/ListFavoritesViewController.h"
+#include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
+#include "Classes/server/MapContainerOptions.h"
 #include "Classes/settings/KRSettingsViewController.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/BrowserViewController.h"
@@ -145,6 +147,15 @@ std::shared_ptr<ui::ViewController> sideMenuLead(const std::optional<std::string
         return factory(term);
     }
     return sideMenuPlainScreen(sideMenuText("Wind List"));
+}
+
+void sideMenuStyleBadge(CustomBadge& badge) {
+    if (const auto pattern = gfx::Image::named("headerGradient")) {
+        badge.setBackgroundColor(gfx::Color::withPatternImage(pattern));
+    }
+    if (const auto label = badge.textLabel()) {
+        label->setFont(gfx::Font::named(kSideMenuFont, 14));
+    }
 }
 
 struct SideMenuMapRow {
@@ -355,6 +366,7 @@ void SideMenuViewController::reloadMenuData() {
 
 void SideMenuViewController::updateContainerCountBadge(std::int64_t count) {
     if (containerCount_) {
+        sideMenuStyleBadge(*containerCount_);
         containerCount_->setText(fnd::format("%ld", count), false);
     }
 }
@@ -370,6 +382,8 @@ void SideMenuViewController::popToRootViewController(bool animated) {
 void SideMenuViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     containerCount_ = CustomBadge::init();
+    sideMenuStyleBadge(*containerCount_);
+    // Nothing shows the badge yet; its text is kept current for when something does.
     containerCount_->setBadgeHidden(true);
     buildSectionsArray();
 
@@ -798,6 +812,7 @@ void SideMenuViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert,
         const std::string name = field ? field->text() : std::string();
         fnd::Log::info(fnd::format("name for map: %@", name));
         if (const auto app = AppDelegate::sharedDelegate()) {
+            copyMapPlaceIntoActiveContainer();
             app->saveActiveMapContainer(name, true);
         }
     }
@@ -805,6 +820,25 @@ void SideMenuViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert,
         const auto indexPath = *pendingIndexPath_;
         tableViewDidSelectRowAtIndexPath(*tableView(), indexPath);
     }
+}
+
+// The options of the active map view only follow the layers; without the
+// place the map stands on now, the saved map would open wherever the view
+// was last loaded.
+void SideMenuViewController::copyMapPlaceIntoActiveContainer() {
+    const auto app = AppDelegate::sharedDelegate();
+    const auto map = sideMenuMap();
+    if (!app || !map || !app->activeMapContainer() || !app->activeMapContainer()->options()) {
+        return;
+    }
+    const auto place = map->currentCenterAndZoom();
+    if (!place) {
+        return;
+    }
+    MapContainerOptions& options = *app->activeMapContainer()->options();
+    options.setLat(static_cast<float>(place->latitude));
+    options.setLon(static_cast<float>(place->longitude));
+    options.setZoom(static_cast<std::int32_t>(place->zoomLevel));
 }
 
 // ---- header ------------------------------------------------------------------------------
@@ -859,6 +893,11 @@ void SideMenuViewController::updateUserInfo() {
     if (!headerView_) {
         return;
     }
+    // A picture still on its way belongs to the user shown before.
+    if (avatarDownload_) {
+        avatarDownload_->cancel();
+        avatarDownload_.reset();
+    }
     if (!AppDelegate::userIsSignedIn()) {
         userImage_->setImage(gfx::Image::named("user-selected"));
         userName_->setText("");
@@ -883,15 +922,17 @@ void SideMenuViewController::updateUserInfo() {
     const std::string avatarHost = fnd::AppConfig::text("avatar_host");
     if (!email.empty() && !avatarHost.empty()) {
         const std::string address = fnd::format("http://%@/avatar/%@?s=80&d=404", avatarHost, md5(email));
+        userImage_->setImage(gfx::Image::named("user-selected"));
         std::weak_ptr<ui::ImageView> weakImage = userImage_;
-        net::ImageDownloader::shared()->download(
+        // A picture from the caches (status 0) or a successful reply; an
+        // error reply keeps the placeholder even when its body is an image.
+        avatarDownload_ = net::ImageDownloader::shared()->download(
             address, [weakImage](const net::ImageDownloader::Result& result) {
                 const auto view = weakImage.lock();
-                if (!view || result.error || (result.statusCode != 0 && result.statusCode != 200)) {
-                    return;
-                }
-                if (auto picture = gfx::Image::fromData(result.data)) {
-                    view->setImage(picture);
+                const bool success =
+                    result.statusCode == 0 || (result.statusCode >= 200 && result.statusCode < 300);
+                if (view && result.image && success) {
+                    view->setImage(result.image);
                 }
             });
     }

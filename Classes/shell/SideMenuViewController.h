@@ -16,6 +16,9 @@
 namespace kit {
 class SideMenuContainer;
 }
+namespace net {
+class ImageDownload;
+}
 namespace ui {
 class Button;
 class ImageView;
@@ -116,7 +119,7 @@ public:
                                               bool keepCustom);
     void navigateToCustomize();
     void navigateToOperationalForecast(const std::string& forecastID, const std::string& forecastName);
-    void navigateToTheLead(const std::optional<std::string>& searchTerm);
+    void navigateToTheLead(const std::optional<std::string>& searchTerm) override;
 
     // ---- header ------------------------------------------------------------------------
     void gearAction();
@@ -172,6 +175,8 @@ private:
     void buildMainAndSetupLists();
     void buildHeaderView();
     void showSavePrompt();
+    // The map's centre and zoom of this moment into the active map view's options.
+    void copyMapPlaceIntoActiveContainer();
     // The row's action; false when it did nothing (a guest's sea-temperature
     // map), so that nothing is recorded.
     bool performRowAction(std::int64_t menuId);
@@ -197,4 +202,5 @@ private:
     std::shared_ptr<ui::Button> signInButton_;
     std::shared_ptr<ui::Button> signUpButton_;
     std::shared_ptr<ui::Button> gearButton_;
+    std::shared_ptr<net::ImageDownload> avatarDownload_;
 };
