@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ChildProcess.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/graphics/Image.h"
+#include "support/StandinServerFixture.h"
+#include "support/TempHome.h"
+#include "tools/standin-server/Fault.h"
+#include "tools/standin-server/Server.h"
+
+namespace startup_test {
+
+constexpr const char* kGetTokenPath = "/krengine/rest/session/getToken";
+constexpr const char* kCheckTokenPath = "/krengine/rest/session/checkToken";
+
+// The velmora program against the in-process stand-in, each test with data
+// homes of its own: launches as a user would see them.
+class StartupTest : public velmora::test::StandinServerTest {
+protected:
+    void SetUp() override {
+        StandinServerTest::SetUp();
+        folder_ = velmora::test::TempHome::makeTemporaryFolder("velmora-startup");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        StandinServerTest::TearDown();
+    }
+
+    std::filesystem::path homeNamed(const std::string& name) const { return folder_ / name; }
+
+    // Runs `script` in the data home `home`; a virtual clock unless told.
+    velmora::test::ChildProcess launch(const std::filesystem::path& home, const std::string& script,
+                                       bool virtualClock = true) {
+        const auto file = folder_ / "startup.script";
+        EXPECT_TRUE(fnd::AtomicFile::write(file, script));
+        std::vector<std::string> arguments{"--headless", "--script", file.string(), "--out",
+                                           (folder_ / "out").string(), "--home", home.string(),
+                                           "--server", server().baseAddress()};
+        if (virtualClock) {
+            arguments.push_back("--virtual-clock");
+        }
+        auto run = velmora::test::ChildProcess::run(VELMORA_HOST_PROGRAM, arguments);
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        return run;
+    }
+
+    // The settings suite the application left in `home`.
+    static nlohmann::json storedSettings(const std::filesystem::path& home) {
+        std::ifstream file(home / "Library" / "Preferences" / "group.com.velmora.json");
+        auto settings = nlohmann::json::parse(file, nullptr, false);
+        return settings.is_object() ? settings : nlohmann::json::object();
+    }
+
+    static std::string storedToken(const std::filesystem::path& home) {
+        const auto settings = storedSettings(home);
+        const auto token = settings.find("tl_token");
+        return token != settings.end() && token->is_string() ? token->get<std::string>() : std::string();
+    }
+
+    // The splash is plain red where the spinner sits.
+    bool splashShows(const std::string& screenshot) const {
+        const auto image = gfx::Image::fromFile(folder_ / "out" / screenshot);
+        EXPECT_TRUE(image) << screenshot;
+        if (!image) {
+            return false;
+        }
+        const auto colour = image->colorAtPixel(image->pixelWidth() / 2, image->pixelHeight() * 3 / 4);
+        return colour.red() > 0.99 && colour.green() < 0.01 && colour.blue() < 0.01;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(StartupTest, AFreshInstallReachesTheMapWithATokenAndTheSplashGone) {
+    const auto home = homeNamed("fresh");
+    const auto run = launch(home, R"(settle
+# no primary activity yet: the first-run screen covers the map
+tap Done
+wait label menu_button
+settle
+screenshot fresh.png
+)");
+    EXPECT_FALSE(splashShows("fresh.png"));
+    EXPECT_FALSE(storedToken(home).empty());
+    EXPECT_EQ(server().requestCount(kGetTokenPath), 1u);
+
+    const auto settings = storedSettings(home);
+    EXPECT_EQ(settings.value("activeMenuId", 0), 8);
+    EXPECT_EQ(settings.value("radar_layer", 0), 1);
+    EXPECT_EQ(settings.value("sst_layer", 0), 1);
+    EXPECT_EQ(settings.value("sort_favorite", 0), 5);
+    EXPECT_EQ(settings.value("widget_profile_id", 0), -1);
+    EXPECT_EQ(settings.value("custom_url_prefix", ""), "velmora");
+    EXPECT_EQ(settings.value("deliveredMessagesArray", nlohmann::json()), nlohmann::json::array());
+    // The first activation asked for the newest sea-temperature date.
+    EXPECT_TRUE(settings.contains("sst_date")) << settings.dump();
+}
+
+TEST_F(StartupTest, ASecondLaunchChecksTheStoredToken) {
+    const auto home = homeNamed("again");
+    launch(home, "settle\ntap Done\nsettle\n");
+    const auto token = storedToken(home);
+    ASSERT_FALSE(token.empty());
+    const auto checksBefore = server().requestCount(kCheckTokenPath);
+
+    // On the real clock: the start-up thread waits for the push registration
+    // in real time before it checks.
+    launch(home, "wait label menu_button\nsettle\nadvance 1\nsettle\nscreenshot again.png\n", false);
+    EXPECT_EQ(server().requestCount(kGetTokenPath), 1u) << "the stored token is kept";
+    EXPECT_GT(server().requestCount(kCheckTokenPath), checksBefore);
+    EXPECT_EQ(storedToken(home), token);
+    EXPECT_FALSE(splashShows("again.png"));
+}
+
+TEST_F(StartupTest, AnActivationChecksTheTokenOnlyMoreThanAMinuteAfterTheResignation) {
+    std::size_t checksAfter59 = 0;
+    for (const int seconds : {59, 61}) {
+        SCOPED_TRACE(seconds);
+        const auto home = homeNamed("active-" + std::to_string(seconds));
+        const auto before = server().requestCount(kCheckTokenPath);
+        launch(home, "settle\ntap Done\nsettle\nresign\nadvance " + std::to_string(seconds) +
+                         "\nactivate\nsettle\n");
+        const auto checks = server().requestCount(kCheckTokenPath) - before;
+        if (seconds == 59) {
+            checksAfter59 = checks;
+        } else {
+            EXPECT_EQ(checks, checksAfter59 + 1);
+        }
+    }
+}
+
+TEST_F(StartupTest, OfflineAtTheFirstLaunchTheTokenArrivesOnceTheServerAnswers) {
+    const auto home = homeNamed("offline");
+    standin::Fault down;
+    down.dropConnection = true;
+    down.times = 1;
+    server().injectFault(kGetTokenPath, down);
+    launch(home, R"(settle
+screenshot offline.png
+advance 6
+settle
+tap Done
+wait label menu_button
+settle
+screenshot online.png
+)");
+    EXPECT_TRUE(splashShows("offline.png")) << "no token, so the splash stays";
+    EXPECT_FALSE(splashShows("online.png"));
+    EXPECT_EQ(server().requestCount(kGetTokenPath), 2u);
+    EXPECT_FALSE(storedToken(home).empty());
+}
+
+} // namespace startup_test
