@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
+#include "support/TempHome.h"
 #include "support/app/AppDelegateWindowTest.h"
+#include "support/ui/UiTestSupport.h"
 
 namespace {
 
@@ -56,7 +65,26 @@ TEST_F(AppDelegateServerMessagesTest, MessageFromTheSessionShowsOncePerRunWithIt
     EXPECT_EQ(buttonTitles(*alerts[0]), (std::vector<std::string>{"Read more", "Close"}));
     EXPECT_EQ(app->messageButtonArray().size(), 2u);
 
-    alerts[0]->pressButton(0);
+    // What the user sees: the message over the dimmed screen, its buttons
+    // under it.
+    ui::Driver driver(window);
+    EXPECT_TRUE(driver.findByText("Welcome aboard"));
+    EXPECT_TRUE(driver.findByText("Read more"));
+    const auto image = ui::Renderer(2).render(*window);
+    ASSERT_TRUE(image);
+    const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-server-message");
+    EXPECT_TRUE(image->writePng(folder / "server-message.png"));
+    EXPECT_TRUE(gfx::Image::fromFile(folder / "server-message.png"));
+    std::filesystem::remove_all(folder);
+    const gfx::Rect frame = alerts[0]->frame();
+    const int insideX = static_cast<int>(frame.midX() * 2),
+              insideY = static_cast<int>((frame.minY() + 6) * 2);
+    EXPECT_TRUE(velmora::test::pixelIs(*image, insideX, insideY, gfx::Color::withWhite(0.97, 1), 12))
+        << velmora::test::describePixel(*image, insideX, insideY);
+    EXPECT_FALSE(velmora::test::pixelIs(*image, 4, 200, gfx::Color::withWhite(1, 1), 12))
+        << "the screen behind is dimmed";
+
+    EXPECT_TRUE(driver.tapText("Read more"));
     EXPECT_EQ(opened(), (std::vector<std::string>{"https://www.velmora.example/news/forecast-maps"}));
     EXPECT_TRUE(messageAlerts().empty());
 }
