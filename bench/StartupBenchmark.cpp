@@ -51,7 +51,8 @@ bool startupTokenStored() {
 // until the launch has a token, the splash is gone and nothing runs.
 bool runUntilLaunched(const AppDelegate& app) {
     auto& loop = fnd::MainLoop::main();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLaunchLimitSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kLaunchLimitSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         loop.runPending();
         if (startupTokenStored() && !app.startupImageView() && host::Settling::isSettled()) {

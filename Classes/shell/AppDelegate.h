@@ -16,6 +16,7 @@
 #include "Classes/server/KestalAPISessionTokenDelegate.h"
 #include "platform/foundation/Passkey.h"
 #include "platform/foundation/Value.h"
+#include "platform/kit/PushNotificationDelegate.h"
 #include "platform/maps/CoordinateRegion.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -34,6 +35,7 @@ class LocationManagerDelegate;
 struct Location;
 } // namespace maps
 namespace ui {
+class AlertView;
 class Application;
 class ImageView;
 class View;
@@ -53,6 +55,7 @@ class Model;
 class ModelSet;
 class RotatingNavigationController;
 class SideMenuScreen;
+class URLSchemeAddress;
 
 // The application's delegate and the process-wide holder of the state that
 // screens share: the settings suite, the screens made once at launch, the
@@ -75,6 +78,7 @@ class AppDelegate : public ui::ApplicationDelegate,
                     public KestalAPISessionAuthUserDelegate,
                     public KRAPIGetDefaultUnitsDelegate,
                     public ui::AlertViewDelegate,
+                    public kit::PushNotificationDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
     explicit AppDelegate(fnd::Passkey);
@@ -94,7 +98,8 @@ public:
     // --- Services for the server client ---
     std::shared_ptr<fnd::SettingsSuite> userDefaults() override { return userDefaults_; }
     std::optional<Coordinate> lastKnownLocation() override;
-    std::optional<std::string> pushNotificationDeviceToken() override { return pushNotificationDeviceToken_; }
+    // Any thread.
+    std::optional<std::string> pushNotificationDeviceToken() override;
 
     // --- Shared state (plain accessors) ---
     const std::shared_ptr<ui::Window>& window() const { return window_; }
@@ -331,7 +336,63 @@ public:
     static constexpr double kFirstTokenRetryDelay = 5;
     static constexpr double kLongestTokenRetryDelay = 300;
 
+    // --- Push notifications, "velmora:" addresses, server messages and the
+    // review prompt (AppDelegatePush.cpp, AppDelegateUrlScheme.cpp,
+    // AppDelegateServerMessages.cpp, AppDelegateReview.cpp) ---
+    static constexpr int kReviewPromptAlertTag = 777;
+    static constexpr int kServerMessageAlertTag = 8675309;
+    // Keeps the token as 64 lower-case hexadecimal digits, in memory only.
+    void
+    applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application& application,
+                                                                const std::vector<std::uint8_t>& deviceToken);
+    // Reported to the server log unless the system merely lacks the service
+    // (code 3010); the run goes on without a token.
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(ui::Application& application,
+                                                                     const kit::PushRegistrationError& error);
+    // A payload with a badge count sets the badge and asks for the spots
+    // whose alerts fire now.
+    void applicationDidReceiveRemoteNotification(ui::Application& application,
+                                                 const fnd::Value& userInfo) override;
+    // The push service's answers (kit::PushNotifications), passed to the
+    // three above.
+    void
+    didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken) override;
+    void didFailToRegisterForRemoteNotificationsWithError(const kit::PushRegistrationError& error) override;
+    void didReceiveRemoteNotification(const fnd::Value& payload) override;
+    // Either registration answer has come (the start-up thread waits for it).
+    // Any thread.
+    bool remoteNotificationTokenCallReturned() const { return remoteNotificationTokenCallReturned_; }
+    void setRemoteNotificationTokenCallReturned(bool returned) {
+        remoteNotificationTokenCallReturned_ = returned;
+    }
+    // The application icon's badge number.
+    void setAlertBadge(unsigned count);
+    // Another application opens a "velmora:" address; answers true for every
+    // address. Addresses that do not check out are reported and change
+    // nothing.
+    bool applicationOpenURL(ui::Application& application, const std::string& url,
+                            const std::string& sourceApplication) override;
+    bool applicationOpenURLSourceApplicationAnnotation(ui::Application& application, const std::string& url,
+                                                       const std::string& sourceApplication,
+                                                       const fnd::Value& annotation);
+    // Shows a server message with one button per action (tag 8675309).
+    void dispatchAlertMessage(const std::string& title, const std::string& message,
+                              const std::vector<MessageAction>& actions) override;
+    // The actions of the server message on screen.
+    const std::vector<MessageAction>& messageButtonArray() const { return messageButtonArray_; }
+    // Counts the launch in "usage_count" and asks for a store review from
+    // the thirteenth launch on, until the user accepts or declines (tag 777).
+    void promptForReview();
+    // The answers to the alerts of tags 777 and 8675309.
+    void reviewAlertClickedButtonAtIndex(long buttonIndex);
+    void messageAlertClickedButtonAtIndex(long buttonIndex);
+
 private:
+    void storeWindMeterAnswer(const URLSchemeAddress& answer);
+    // Presents `screen` in a plain navigation controller over the window's
+    // root, not animated.
+    void presentFromWindowRoot(const std::shared_ptr<ui::ViewController>& screen);
+
     void observeSessionNotifications();
     void moveLocalProfileSpotsToAccount();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
@@ -354,6 +415,7 @@ private:
     std::optional<double> startShowAdvertisment_;
     // Set by the push registration's thread.
     std::atomic<bool> remoteNotificationTokenCallReturned_{false};
+    mutable std::mutex pushTokenLock_;
     std::optional<std::string> pushNotificationDeviceToken_;
     std::shared_ptr<KRSpot> currentSpot_;
     std::optional<std::int64_t> currentSpotId_;

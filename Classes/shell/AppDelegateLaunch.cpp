@@ -152,7 +152,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
         fnd::Log::warning("the bundle's short version is not a number; last_known_build_version kept");
     }
     initilizeProfile();
-    // (launch: the icon badge)
+    setAlertBadge(0);
     // 19-25
     installScreenHooks();
     makeRootScreens();
@@ -191,7 +191,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
         userDefaults_->synchronize();
     }
     api->saveSettingsValue(0, "auto_radar");
-    // 29: (launch: the review prompt)
+    // 29
+    promptForReview();
     // 30
     std::weak_ptr<AppDelegate> weakSelf = shared_from_this();
     fnd::MainLoop::main().postAfter(kFirstBannerDelaySeconds, [weakSelf] {
@@ -205,6 +206,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
     remoteNotificationTokenCallReturned_ = false;
     constexpr auto kPushTypes = kit::RemoteNotificationType(7);
     auto& push = kit::PushNotifications::shared();
+    push.setDelegate(std::static_pointer_cast<kit::PushNotificationDelegate>(shared_from_this()));
     if (push.offersUserNotificationSettings()) {
         push.registerUserNotificationSettings(kPushTypes);
         push.registerForRemoteNotifications();

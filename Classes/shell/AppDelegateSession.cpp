@@ -304,6 +304,12 @@ void AppDelegate::alertViewClickedButtonAtIndex(ui::AlertView& alert, long butto
             }
         }
         break;
+    case kReviewPromptAlertTag:
+        reviewAlertClickedButtonAtIndex(buttonIndex);
+        break;
+    case kServerMessageAlertTag:
+        messageAlertClickedButtonAtIndex(buttonIndex);
+        break;
     default:
         break;
     }

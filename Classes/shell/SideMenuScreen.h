@@ -40,4 +40,10 @@ public:
                                                   [[maybe_unused]] double longitude,
                                                   [[maybe_unused]] std::int64_t zoomLevel,
                                                   [[maybe_unused]] bool keepCustomization) {}
+    // The onsite-report map at that centre and zoom; unless keeping the
+    // customised layers, also in the onsite mode with the menu closed.
+    virtual void navigateToOnsiteReportMapWithOptions([[maybe_unused]] double latitude,
+                                                      [[maybe_unused]] double longitude,
+                                                      [[maybe_unused]] std::int64_t zoomLevel,
+                                                      [[maybe_unused]] bool keepCustomization) {}
 };

@@ -38,9 +38,9 @@ protected:
                                        bool virtualClock = true) {
         const auto file = folder_ / "startup.script";
         EXPECT_TRUE(fnd::AtomicFile::write(file, script));
-        std::vector<std::string> arguments{"--headless", "--script", file.string(), "--out",
-                                           (folder_ / "out").string(), "--home", home.string(),
-                                           "--server", server().baseAddress()};
+        std::vector<std::string> arguments{
+            "--headless",  "--script", file.string(),         "--out", (folder_ / "out").string(), "--home",
+            home.string(), "--server", server().baseAddress()};
         if (virtualClock) {
             arguments.push_back("--virtual-clock");
         }
@@ -153,6 +153,48 @@ screenshot online.png
     EXPECT_FALSE(splashShows("online.png"));
     EXPECT_EQ(server().requestCount(kGetTokenPath), 2u);
     EXPECT_FALSE(storedToken(home).empty());
+}
+
+} // namespace startup_test
+
+namespace startup_test {
+
+// Addresses another program opens while the map is on screen: each good one
+// shows its screen over the map, each bad one leaves the map as it is.
+TEST_F(StartupTest, VelmoraAddressesShowTheirScreenOrChangeNothing) {
+    struct Case {
+        const char* address;
+        // Text of the screen the address opens; empty: nothing opens.
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"velmora:spot/12", "Wind Graph"},
+        {"velmora:favspot/3", "Wind Graph"},
+        {"velmora:profile/5", "Favorites"},
+        {"velmora:map/95/0/10/obs", ""},
+        {"velmora:map/45.7/-181/10/obs", ""},
+        {"velmora:map/45.7/-121.5/21/obs", ""},
+        {"velmora:spot/-3", ""},
+        {"velmora:spot/abc", ""},
+        {"velmora:profile/0", ""},
+        {"velmora://spot/12", ""},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto home = homeNamed("url-" + std::to_string(run++));
+        const auto result =
+            launch(home, std::string("settle\ntap Done\nwait label menu_button\nsettle\nopen-url ") +
+                             c.address + "\nsettle\ndump\n");
+        const auto screen = result.output.substr(result.output.find("Window ("));
+        for (const char* text : {"Wind Graph", "Favorites"}) {
+            const bool expected = std::string(c.shows) == text;
+            EXPECT_EQ(screen.find(std::string("\"") + text + "\"") != std::string::npos, expected) << text;
+        }
+        if (std::string(c.shows).empty()) {
+            EXPECT_NE(screen.find("label=\"menu_button\""), std::string::npos) << "the map stays";
+        }
+    }
 }
 
 } // namespace startup_test

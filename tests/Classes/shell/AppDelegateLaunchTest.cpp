@@ -13,7 +13,9 @@ namespace {
 
 class AppDelegateLaunchTest : public velmora::test::AppDelegateTest {
 protected:
-    std::optional<fnd::Value> storedSstDate() { return KRAPI::sharedKRAPI()->settingsValueForKey("sst_date"); }
+    std::optional<fnd::Value> storedSstDate() {
+        return KRAPI::sharedKRAPI()->settingsValueForKey("sst_date");
+    }
 };
 
 TEST_F(AppDelegateLaunchTest, OnlyAFixAtMostFourteenWholeSecondsOldIsKept) {

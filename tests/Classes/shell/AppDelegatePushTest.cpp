@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/kit/PushNotifications.h"
+#include "platform/ui/Application.h"
+#include "support/app/AppDelegateWindowTest.h"
+#include "support/app/ReportRecorder.h"
+
+namespace {
+
+constexpr const char* kPushActiveAlertsPath = "/krengine/rest/spot/getSpotSetByActiveAlerts";
+
+class AppDelegatePushTest : public velmora::test::AppDelegateWindowTest {
+protected:
+    void SetUp() override {
+        AppDelegateWindowTest::SetUp();
+        kit::PushNotifications::shared().setDelegate(app);
+    }
+};
+
+TEST_F(AppDelegatePushTest, DeviceTokenIsKeptAsLowerCaseHexadecimal) {
+    std::vector<std::uint8_t> token(32);
+    for (std::size_t index = 0; index < token.size(); ++index) {
+        token[index] = static_cast<std::uint8_t>(0x0a + index * 7);
+    }
+    fnd::Log::captureForTests(true);
+    fnd::Log::clearCaptured();
+    app->applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application::shared(), token);
+    const auto lines = fnd::Log::capturedLines();
+    fnd::Log::captureForTests(false);
+
+    const auto text = app->pushNotificationDeviceToken();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->size(), 64u);
+    EXPECT_EQ(text->substr(0, 6), "0a1118");
+    EXPECT_EQ(text->find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_TRUE(app->remoteNotificationTokenCallReturned());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(*text), std::string::npos) << line;
+    }
+}
+
+TEST_F(AppDelegatePushTest, RegistrationThroughThePushServiceGivesTheInstallationsToken) {
+    auto& push = kit::PushNotifications::shared();
+    push.setAnswerDelay(2);
+    push.registerForRemoteNotifications();
+    EXPECT_FALSE(app->remoteNotificationTokenCallReturned());
+    fnd::MainLoop::main().advance(2);
+    ASSERT_TRUE(pumpUntil([this] { return app->remoteNotificationTokenCallReturned(); }));
+    std::string expected;
+    for (const std::uint8_t byte : push.deviceToken()) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        expected += kDigits[byte >> 4];
+        expected += kDigits[byte & 0x0f];
+    }
+    EXPECT_EQ(app->pushNotificationDeviceToken(), expected);
+}
+
+TEST_F(AppDelegatePushTest, RegistrationFailureDropsTheTokenAndIsReportedUnlessPushIsUnavailable) {
+    struct Case {
+        long code;
+        std::size_t reports;
+    };
+    for (const Case c : {Case{3010, 0}, Case{3000, 1}}) {
+        SCOPED_TRACE(c.code);
+        app->applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application::shared(),
+                                                                         std::vector<std::uint8_t>(32, 1));
+        app->setRemoteNotificationTokenCallReturned(false);
+        velmora::test::ReportRecorder reports;
+        kit::PushNotifications::shared().setRegistrationError(
+            kit::PushRegistrationError{"push", c.code, "no valid entitlement"});
+        kit::PushNotifications::shared().registerForRemoteNotifications();
+        ASSERT_TRUE(pumpUntil([this] { return app->remoteNotificationTokenCallReturned(); }));
+        EXPECT_FALSE(app->pushNotificationDeviceToken().has_value());
+        EXPECT_EQ(reports.countContaining("Registration for remote notification failed"), c.reports);
+    }
+}
+
+TEST_F(AppDelegatePushTest, PayloadWithABadgeSetsTheBadgeAndAsksForTheActiveAlerts) {
+    signIn();
+    ui::Application::shared().setApplicationIconBadgeNumber(1);
+    ASSERT_TRUE(kit::PushNotifications::shared().deliverRemoteNotificationJson(
+        R"({"aps": {"alert": "Wind at Harbour Point", "badge": 5}})"));
+    ASSERT_TRUE(pumpUntil([this] { return server().requestCount(kPushActiveAlertsPath) == 1; }));
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 5);
+
+    // The host hands payloads to the application as well.
+    ui::Application::shared().receiveRemoteNotification(fnd::Value::parse(R"({"aps": {"badge": 0}})"));
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
+}
+
+TEST_F(AppDelegatePushTest, PayloadWithoutANumericBadgeIsIgnored) {
+    signIn();
+    ui::Application::shared().setApplicationIconBadgeNumber(3);
+    for (const char* payload : {R"({"aps": {"alert": "hello"}})", R"({"aps": {"badge": "7"}})",
+                                R"({"aps": 4})", R"({"badge": 7})", R"({})"}) {
+        SCOPED_TRACE(payload);
+        app->didReceiveRemoteNotification(fnd::Value::parse(payload));
+        EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 3);
+    }
+    app->didReceiveRemoteNotification(fnd::Value::parse(R"({"aps": {"badge": -2}})"));
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
+    // Payloads are handled as they arrive: only the count that was a number
+    // has asked by now.
+    ASSERT_TRUE(pumpUntil([this] { return server().requestCount(kPushActiveAlertsPath) == 1; }));
+}
+
+TEST_F(AppDelegatePushTest, AlertBadgeSetsTheApplicationIconBadge) {
+    app->setAlertBadge(12);
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 12);
+    app->setAlertBadge(0);
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
+}
+
+} // namespace
