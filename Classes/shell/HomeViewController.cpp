@@ -156,6 +156,9 @@ void HomeViewController::setupViews() {
     orLabel->setTextColor(gfx::Color::blackColor());
     orLabel->setTextAlignment(gfx::TextAlignment::Center);
     orLabel->setFont(gfx::Font::named("ProximaNova-Extrabld", 18));
+    // A stand-in font wider than the named one would otherwise cut the word.
+    orLabel->setAdjustsFontSizeToFitWidth(true);
+    orLabel->setMinimumScaleFactor(0.6);
     divider->addSubview(orLabel);
     auto leftLine = fnd::make<ui::View>(gfx::Rect{5, 8, width / 2 - 23.5, 1});
     leftLine->setBackgroundColor(gfx::Color::blackColor());

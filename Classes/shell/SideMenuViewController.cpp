@@ -875,6 +875,8 @@ void SideMenuViewController::buildHeaderView() {
     signUpButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     signUpButton_->setTitle(sideMenuText("Sign Up"));
     signUpButton_->titleLabel()->setFont(gfx::Font::named(kSideMenuFont, 14));
+    signUpButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    signUpButton_->titleLabel()->setMinimumScaleFactor(0.6);
     signUpButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     signUpButton_->setFrame({pictureRight + 35, 0, 60, 45});
     signUpButton_->addTarget(self, &SideMenuViewController::gearAction, ui::ControlEvent::TouchUpInside);
@@ -883,6 +885,8 @@ void SideMenuViewController::buildHeaderView() {
     signInButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     signInButton_->setTitle(sideMenuText("Sign In"));
     signInButton_->titleLabel()->setFont(gfx::Font::named(kSideMenuFont, 14));
+    signInButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    signInButton_->titleLabel()->setMinimumScaleFactor(0.6);
     signInButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     signInButton_->setFrame({signUpButton_->frame().maxX() + 15, 0, 60, 45});
     signInButton_->addTarget(self, &SideMenuViewController::signInAction, ui::ControlEvent::TouchUpInside);

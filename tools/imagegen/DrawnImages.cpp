@@ -5,6 +5,7 @@
 #include "platform/graphics/Gradient.h"
 #include "tools/imagegen/DrawnImage.h"
 #include "tools/imagegen/MapImages.h"
+#include "tools/imagegen/MenuImages.h"
 #include "tools/imagegen/StationDrawnImages.h"
 
 namespace imagegen {
@@ -251,42 +252,6 @@ void drawMenuButton(gfx::DrawingContext& context, gfx::Size size) {
     }
 }
 
-// The side menu's picture of a user without one of their own: a light head
-// and shoulders on a dark grey square.
-void drawUserSelected(gfx::DrawingContext& context, gfx::Size size) {
-    context.setFillColor(gfx::Color::withRGB255(70, 76, 84));
-    context.fillRect({0, 0, size.width, size.height});
-    context.setFillColor(gfx::Color::withRGB255(205, 210, 216));
-    const double head = size.width * 0.36;
-    context.fillEllipse({(size.width - head) / 2, size.height * 0.16, head, head});
-    const double shoulders = size.width * 0.7;
-    context.fillEllipse({(size.width - shoulders) / 2, size.height * 0.6, shoulders, size.height * 0.7});
-}
-
-// The side menu header's settings button: a white gear with a hole.
-void drawGearSelected(gfx::DrawingContext& context, gfx::Size size) {
-    const gfx::Point center{size.width / 2, size.height / 2};
-    const double radius = std::min(size.width, size.height) / 2;
-    context.setStrokeColor(gfx::Color::whiteColor());
-    context.setLineWidth(radius * 0.32);
-    context.setLineCap(gfx::LineCap::Butt);
-    constexpr int kTeeth = 8;
-    const double body = radius * 0.62;
-    const double hole = radius * 0.26;
-    const double reach = radius * 0.9;
-    for (int i = 0; i < kTeeth; ++i) {
-        const double angle = i * 2 * M_PI / kTeeth;
-        const double from = body * 0.8;
-        context.strokeLine({center.x + std::cos(angle) * from, center.y + std::sin(angle) * from},
-                           {center.x + std::cos(angle) * reach, center.y + std::sin(angle) * reach});
-    }
-    context.setFillColor(gfx::Color::whiteColor());
-    context.beginPath();
-    context.addEllipse({center.x - body, center.y - body, body * 2, body * 2});
-    context.addEllipse({center.x - hole, center.y - hole, hole * 2, hole * 2});
-    context.fillPath(gfx::FillRule::EvenOdd);
-}
-
 } // namespace
 
 const std::vector<DrawnImage>& drawnImages() {
@@ -321,14 +286,13 @@ const std::vector<DrawnImage>& drawnImages() {
         {"arrow-down", {20, 20}, drawArrowDown},
         {"nav_button_wrench", {20, 20}, drawNavButtonWrench},
         {"menu_button", {40, 30}, drawMenuButton},
-        {"user-selected", {30, 30}, drawUserSelected},
-        {"gear-selected", {30, 30}, drawGearSelected},
     };
     static const std::vector<DrawnImage> all = [] {
         std::vector<DrawnImage> joined = images;
         const auto& forecast = forecastTableImages();
         joined.insert(joined.end(), forecast.begin(), forecast.end());
         joined.insert(joined.end(), mapImages().begin(), mapImages().end());
+        joined.insert(joined.end(), menuImages().begin(), menuImages().end());
         return joined;
     }();
     return all;

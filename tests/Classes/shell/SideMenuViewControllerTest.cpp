@@ -647,6 +647,38 @@ TEST_F(HomeViewControllerTest, EditingClearsAndRestoresThePlaceholder) {
     EXPECT_EQ(terms_, std::vector<std::string>{"Tarifa"});
 }
 
+TEST_F(HomeViewControllerTest, TheScreenRendersTheFieldGoAndTheLocationButton) {
+    window_->layoutIfNeeded();
+    const ui::Driver driver(window_);
+    EXPECT_TRUE(driver.isVisible(*home_->searchText()));
+    EXPECT_EQ(home_->goButton()->titleLabel()->text(), "GO");
+    EXPECT_EQ(home_->locationButton()->titleLabel()->text(), "Use my location");
+
+    const auto image = ui::Renderer(1).render(*window_);
+    ASSERT_TRUE(image);
+    const std::filesystem::path png = std::filesystem::path(testing::TempDir()) / "home-screen.png";
+    image->writePng(png);
+    RecordProperty("screenshot", png.string());
+    struct Probe {
+        const char* what;
+        std::shared_ptr<ui::View> view;
+        gfx::Color color;
+    };
+    const Probe probes[] = {
+        {"GO", home_->goButton(), gfx::Color::withRGB255(55, 216, 108)},
+        {"Use my location", home_->locationButton(), gfx::Color::withRGB255(247, 228, 22)},
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.what);
+        // Near the left end, clear of the title and the image.
+        const gfx::Rect frame = p.view->convertRectToView(p.view->bounds(), nullptr);
+        const int x = static_cast<int>(frame.minX() + 8);
+        const int y = static_cast<int>(frame.center().y);
+        EXPECT_TRUE(velmora::test::pixelIs(*image, x, y, p.color, 4))
+            << velmora::test::describePixel(*image, x, y);
+    }
+}
+
 TEST_F(HomeViewControllerTest, TheScreenIsCountedAsTheSearchScreen) {
     std::vector<std::string> views;
     for (const auto& hit : kit::Analytics::shared().pendingHits()) {
