@@ -14,6 +14,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -33,6 +34,10 @@ std::shared_ptr<AppDelegate> AppDelegate::make() {
 
 std::shared_ptr<AppDelegate> AppDelegate::sharedDelegate() {
     return std::dynamic_pointer_cast<AppDelegate>(KRApplicationServices::current());
+}
+
+void AppDelegate::setAlertBadge(long number) {
+    ui::Application::shared().setApplicationIconBadgeNumber(number);
 }
 
 void AppDelegate::install() {

@@ -117,6 +117,8 @@ public:
     void setDfpAdBanner(std::shared_ptr<ui::View> banner) { dfpAdBanner_ = std::move(banner); }
     double refreshAdTimeStamp() const { return refreshAdTimeStamp_; }
     void setRefreshAdTimeStamp(double seconds) { refreshAdTimeStamp_ = seconds; }
+    // The application icon's badge: the number of new alert messages.
+    void setAlertBadge(long number);
     const std::shared_ptr<Container>& activeMapContainer() const { return activeMapContainer_; }
     void setActiveMapContainer(std::shared_ptr<Container> container) {
         activeMapContainer_ = std::move(container);
