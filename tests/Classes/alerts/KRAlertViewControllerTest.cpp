@@ -457,4 +457,25 @@ TEST_F(KRAlertViewControllerTest, WithoutAPushDeviceNothingIsSent) {
     EXPECT_EQ(server().requestCount(kAddPath), 0u);
 }
 
+TEST_F(KRAlertViewControllerTest, NoDayLeftIsRefusedAndBackLeavesTheAlertAsItWas) {
+    signInTester();
+    const auto alert = clientAlert(kQuietAlert); // Sunday and Saturday
+    const auto editor = pushEditor(alert, spotOfAlert(kQuietAlert));
+    choose(editor, editor->daysCell(), {0, 6});
+    EXPECT_EQ(warningText(), std::string("Warning: ") + KRAlertViewController::kNoDayMessage);
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
+    EXPECT_TRUE(editor->alertCopy()->day(0));
+    EXPECT_TRUE(editor->alertCopy()->day(6));
+    EXPECT_EQ(editor->daysCell()->value()->text(), "Sunday, Saturday") << "the old days show again";
+
+    ASSERT_TRUE(ui::Driver(window_).setSwitch(editor->statusAlertCell()->onOffSwitch(), false));
+    choose(editor, editor->frequencyCell(), {0});
+    ASSERT_TRUE(ui::Driver(window_).tapBackButton());
+    advance(1);
+    EXPECT_FALSE(editorShown(editor));
+    EXPECT_TRUE(alert->enabled());
+    EXPECT_EQ(alert->frequency(), 2u);
+    EXPECT_EQ(server().requestCount(kUpdatePath), 0u);
+}
+
 } // namespace alert_editor_test
