@@ -14,6 +14,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

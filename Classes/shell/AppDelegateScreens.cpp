@@ -1,8 +1,9 @@
 // The screens the launch makes once (map, centre, side menu, options menu,
 // the side-menu container) and the hooks through which screens of one
 // subsystem open those of another: the settings screens' sign-in and web
-// pages, the favourites list's station page, the station page's forecast
-// rows, and the forecast and tide screens' view of the delegate.
+// pages, the favourites list's station page, the side menu's screens, and
+// the forecast and tide screens' view of the delegate.
+#include "Classes/alerts/AlertsMenuTableViewController.h"
 #include "Classes/controls/RotatingNavigationController.h"
 #include "Classes/lists/ListFavoritesNavigation.h"
 #include "Classes/map/MapSearchViewController.h"
@@ -17,9 +18,6 @@
 #include "Classes/shell/SideMenuViewController.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/StationDetailViewController.h"
-#include "Classes/station/StationForecastGraphViewController.h"
-#include "Classes/station/StationForecastTableViewController.h"
-#include "Classes/station/StationPageActions.h"
 #include "Classes/station/StationWindGraphDynamicTableCell.h"
 #include "Classes/station/TideScreensHost.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -37,24 +35,6 @@ public:
     // The list has made its spot the application's current spot.
     std::shared_ptr<ui::ViewController> makeStationDetailViewController() override {
         return StationDetailViewController::sharedStationPage();
-    }
-};
-
-class DelegateStationPageActions : public StationPageActions {
-public:
-    std::shared_ptr<ui::ViewController> openRow(StationDetailViewController& page, long row) override {
-        std::shared_ptr<ui::ViewController> screen;
-        if (row == 1) {
-            ForecastScreensHost::current()->setCurrentSpot(page.spot());
-            screen = StationForecastGraphViewController::init();
-        } else if (row == 2) {
-            ForecastScreensHost::current()->setCurrentSpot(page.spot());
-            screen = StationForecastTableViewController::init();
-        } else {
-            return StationPageActions::openRow(page, row);
-        }
-        presentInNavigation(page, screen);
-        return screen;
     }
 };
 
@@ -154,7 +134,6 @@ void AppDelegate::installScreenHooks() {
         return std::static_pointer_cast<ui::ViewController>(BrowserViewController::initWithUrls(url));
     });
     ListFavoritesNavigation::setCurrent(std::make_shared<DelegateListFavoritesNavigation>());
-    StationPageActions::setCurrent(std::make_shared<DelegateStationPageActions>());
     ForecastScreensHost::setCurrent(std::make_shared<DelegateForecastScreensHost>(weakSelf));
     TideScreensHost::setCurrent(std::make_shared<DelegateTideScreensHost>(weakSelf));
 
@@ -162,6 +141,9 @@ void AppDelegate::installScreenHooks() {
     // here as they land; until then the menu shows their stand-ins.
     SideMenuViewController::Screens screens;
     screens.home = [] { return std::static_pointer_cast<ui::ViewController>(HomeViewController::init()); };
+    screens.alertsMenu = [] {
+        return std::static_pointer_cast<ui::ViewController>(AlertsMenuTableViewController::init());
+    };
     SideMenuViewController::setScreens(std::move(screens));
 }
 

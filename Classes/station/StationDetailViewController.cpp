@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/alerts/KRAlertViewController.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIGetAvailableModelsRequest.h"
+#include "Classes/server/KRAPIGetModelDataBySpot.h"
 #include "Classes/server/KRAPIProfileAddSpotToProfileRequest.h"
 #include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
 #include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/KRModelData.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
@@ -17,9 +22,12 @@
 #include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/KRGraphLegendViewController.h"
 #include "Classes/station/ModelDataInfoTableCell.h"
 #include "Classes/station/StationCellSupport.h"
+#include "Classes/station/StationForecastTableCell.h"
+#include "Classes/station/StationForecastTableViewController.h"
 #include "Classes/station/StationGeneralInfoGraphTableCell.h"
 #include "Classes/station/StationGeneralInfoTableCell.h"
 #include "Classes/station/StationPageActions.h"
@@ -32,6 +40,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -41,6 +50,7 @@
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -63,6 +73,15 @@ bool stationPageIsTablet() {
 
 bool stationPageIsLandscape() {
     return fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
+}
+
+// The dashboard's banner is laid out for the page presented over the
+// side-menu container, and loaded anew each time.
+void askForDashboardBanner(const std::shared_ptr<ui::ViewController>& page) {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setRefreshAdTimeStamp(0);
+        app->dfpGetAdBanner(false, page, true);
+    }
 }
 
 // The type compared as the 32-bit value the map writes for a forecast-map point.
@@ -220,14 +239,19 @@ void StationDetailViewController::viewDidAppear(bool animated) {
             page->refreshDataViaTimer();
         }
     });
-    if (isDashboard_ && stationPageIsTablet()) {
+    if (showsDashboard()) {
         shrinkTableViewForAd();
+        requestDashboardModels();
     }
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendView(fnd::format("/%@/spot_details", std::string("velmora")));
     }
     refresh();
-    KRApplicationServices::current()->dfpGetAdBanner();
+    if (showsDashboard()) {
+        askForDashboardBanner(self());
+    } else {
+        KRApplicationServices::current()->dfpGetAdBanner();
+    }
     fnd::NotificationCenter::defaultCenter().addObserver(this, kit::SideMenuContainer::kStateNotification,
                                                          [weakSelf](const fnd::Notification& notification) {
                                                              if (const auto page = weakSelf.lock()) {
@@ -244,13 +268,18 @@ void StationDetailViewController::viewWillDisappear(bool animated) {
     PullRefreshTableViewController::viewWillDisappear(animated);
     stopTimers();
     stopObserving();
+    dropDashboardRequests();
 }
 
 void StationDetailViewController::didRotateFromInterfaceOrientation(
     fnd::InterfaceOrientation fromOrientation) {
     PullRefreshTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
     shrinkTableViewForAd();
-    KRApplicationServices::current()->dfpGetAdBanner();
+    if (showsDashboard()) {
+        askForDashboardBanner(self());
+    } else {
+        KRApplicationServices::current()->dfpGetAdBanner();
+    }
     tableView()->reloadData();
     adjustControlPlacement();
 }
@@ -350,9 +379,20 @@ void StationDetailViewController::receiveRefreshNotification(const fnd::Notifica
     refresh();
 }
 
-void StationDetailViewController::receiveLocationNotification(const fnd::Notification&) {
+void StationDetailViewController::receiveLocationNotification(const fnd::Notification& notification) {
     // Only the dashboard's inline forecast table asks for its settings here;
     // the graph cells' "graphScrolled" needs nothing.
+    if (fnd::textValue(notification.object).value_or("") != "presentSettings") {
+        return;
+    }
+    auto settings = ForecastTableSettingsViewController::init();
+    settings->setModelID(selectedModelID_);
+    settings->setAvailableModelIds(availableModelIds_);
+    settings->setAvailableModels(availableModels_);
+    settings->setSpotID(spot_ ? spot_->spotID() : 0);
+    if (const auto navigation = navigationController()) {
+        navigation->pushViewController(settings, true);
+    }
 }
 
 void StationDetailViewController::menuStateEventOccurred(const fnd::Notification& notification) {
@@ -394,12 +434,19 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
         stopLoading();
         return;
     }
-    KRApplicationServices::current()->dfpGetAdBanner();
+    if (showsDashboard()) {
+        askForDashboardBanner(self());
+    } else {
+        KRApplicationServices::current()->dfpGetAdBanner();
+    }
     const auto& spots = request.receivedSpots();
     spot_ = spots.empty() ? nullptr : spots.front();
     if (isDashboard_) {
         if (auto cell = std::dynamic_pointer_cast<StationGeneralInfoGraphTableCell>(dashboardGraphCell_)) {
             cell->releaseOldImages();
+        }
+        if (dashboardForecastCell_) {
+            dashboardForecastCell_->cleanupForecastTableCell();
         }
     }
     if (isViewLoaded()) {
@@ -471,16 +518,189 @@ void StationDetailViewController::updateAddToProfileAndAlertsButtonAppearance(bo
 
 void StationDetailViewController::addSpotToActiveProfile() {
     if (spot_ && !spot_->isFavorite()) {
-        KRAPIProfileAddSpotToProfileRequest::requestWithSpot(spot_, KRAPI::sharedKRAPI()->activeProfile());
-        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
-        refresh();
+        const auto request = KRAPIProfileAddSpotToProfileRequest::requestWithSpot(
+            spot_, KRAPI::sharedKRAPI()->activeProfile());
+        // The refresh must not overtake the add on the facade's queue, or it
+        // shows the spot not yet a favourite.
+        std::weak_ptr<StationDetailViewController> weakSelf = self();
+        const auto refreshAfterAdd = [weakSelf](net::HttpRequest&) {
+            if (const auto page = weakSelf.lock()) {
+                KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+                page->refresh();
+            }
+        };
+        if (request) {
+            request->setOnSuccess(refreshAfterAdd);
+            request->setOnFailure(refreshAfterAdd);
+        } else {
+            KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+            refresh();
+        }
     }
     updateAddToProfileAndAlertsButtonAppearance(true);
 }
 
 void StationDetailViewController::showAddAlert() {
-    StationPageActions::current()->showAddAlert(*this);
+    const auto api = KRAPI::sharedKRAPI();
+    if (api->accessLevel() != 0 && stationSettingText("credentials_username") != "Guest") {
+        StationPageActions::current()->showAddAlert(*this);
+        return;
+    }
+    auto prompt = fnd::make<ui::AlertView>(
+        "", fnd::LocalizedStrings::localizedString("Please sign in to use this feature."),
+        std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::LocalizedStrings::localizedString("Cancel"),
+        std::vector<std::string>{fnd::LocalizedStrings::localizedString("Sign In")});
+    prompt->setTag(kSignInAlertTag);
+    prompt->show();
 }
+
+void StationDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) {
+    if (alertView.tag() != kSignInAlertTag || buttonIndex != 1) {
+        return;
+    }
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->showSignInView();
+    }
+}
+
+// ---- dashboard's forecast table -----------------------------------------------------------
+
+bool StationDetailViewController::showsDashboard() const {
+    return isDashboard_ && stationPageIsTablet();
+}
+
+void StationDetailViewController::requestDashboardModels() {
+    if (!spot_ && !applicationCurrentSpot()) {
+        return;
+    }
+    const auto spot = spot_ ? spot_ : applicationCurrentSpot();
+    if (!operation_) {
+        operation_ = KRAPIGetAvailableModelsRequest::initWithToken();
+        operation_->setDelegate(self(), &StationDetailViewController::availableModelsRequestSucceeded,
+                                &StationDetailViewController::availableModelsRequestFailed);
+        operation_->setManualRequest(true);
+    }
+    if (spot->type() == KRSpot::UserDefinedSpot) {
+        operation_->setIsVirtual(1);
+        operation_->setFavSpotId(fnd::format("%lu", static_cast<unsigned long>(spot->favSpotID())));
+    } else {
+        operation_->setIsVirtual(0);
+        operation_->setSpotId(fnd::format("%lu", static_cast<unsigned long>(spot->spotID())));
+    }
+    KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
+}
+
+void StationDetailViewController::dropDashboardRequests() {
+    for (const auto& request :
+         std::initializer_list<std::shared_ptr<KRAPIJSONRequest>>{operation_, operation1_}) {
+        if (request) {
+            request->clearDelegate();
+            request->cancel();
+        }
+    }
+    operation_.reset();
+    operation1_.reset();
+}
+
+void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request) {
+    availableModels_.clear();
+    availableModelIds_.clear();
+    for (const auto& [id, name] :
+         request.modelsArray().value_or(std::vector<KRAPIGetAvailableModelsRequest::ModelPair>{})) {
+        availableModels_.push_back(name);
+        availableModelIds_.push_back(id);
+    }
+    const auto spot = spot_ ? spot_ : applicationCurrentSpot();
+    if (!spot) {
+        return;
+    }
+    if (!operation1_) {
+        operation1_ = KRAPIGetModelDataBySpot::initWithToken();
+        operation1_->setDelegate(self(), &StationDetailViewController::modelDataRequestSucceeded,
+                                 &StationDetailViewController::modelDataRequestFailed);
+    }
+    std::optional<std::string> modelId =
+        StationForecastTableViewController::savedModelIdForSpot(spot->spotID());
+    if (!modelId) {
+        if (availableModelIds_.empty()) {
+            return;
+        }
+        modelId = availableModelIds_.front();
+    }
+    operation1_->setModelId(*modelId);
+    selectedModelID_ = static_cast<std::int32_t>(std::strtol(modelId->c_str(), nullptr, 10));
+    if (spot->type() == KRSpot::UserDefinedSpot) {
+        if (spot->spotID() != 0) {
+            operation1_->setFavSpotId(spot->favSpotID());
+        } else {
+            operation1_->setLat(fnd::format("%f", spot->coordinate().latitude));
+            operation1_->setLon(fnd::format("%f", spot->coordinate().longitude));
+        }
+    } else {
+        operation1_->setSpotId(fnd::format("%lu", static_cast<unsigned long>(spot->spotID())));
+    }
+    operation1_->setManualRequest(true);
+    KRAPI::sharedKRAPI()->enqueueAPIRequest(operation1_);
+}
+
+void StationDetailViewController::availableModelsRequestFailed() {}
+
+double StationDetailViewController::forecastRowHeight(const std::vector<std::shared_ptr<KRModelData>>& steps,
+                                                      bool advanced) {
+    bool windSpeed = false, windGust = false, cloudCover = false, temperature = false, pressure = false;
+    bool waveHeight = false, waveDirection = false, wavePeriod = false, totalPrecip = false;
+    for (const auto& step : steps) {
+        windSpeed |= step->windSpeed().has_value();
+        windGust |= step->windGust().has_value();
+        cloudCover |= step->cloud_cover().has_value();
+        temperature |= step->temperature().has_value();
+        pressure |= step->pressure().has_value();
+        waveHeight |= step->waveHeight().has_value();
+        waveDirection |= step->waveDirection().has_value();
+        wavePeriod |= step->wavePeriod().has_value();
+        totalPrecip |= step->totalPrecip().has_value();
+    }
+    double height = windSpeed ? kDashboardGraphRowHeight : kDashboardForecastRowHeight;
+    height += waveHeight || waveDirection ? 60 : 0;
+    height += wavePeriod ? 30 : 0;
+    height += windGust ? 30 : 0;
+    height += temperature ? 30 : 0;
+    height += cloudCover || totalPrecip ? 30 : 0;
+    if (advanced) {
+        height += totalPrecip ? 60 : 0;
+        height += cloudCover ? 30 : 0;
+        height += pressure ? 30 : 0;
+        height += 30 + 20;
+    }
+    return height;
+}
+
+void StationDetailViewController::modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request) {
+    if (dashboardForecastCell_) {
+        dashboardForecastCell_->cleanupForecastTableCell();
+    }
+    const auto defaults = KRAPI::userDefaults();
+    const bool advanced = defaults && defaults->integerForKey("modelViewParams") == 1;
+    if (const auto& steps = request.modelDataArray()) {
+        rawModelData_ = *steps;
+        for (const auto& step : rawModelData_) {
+            if (step->modelName() && defaults) {
+                defaults->setObject("currentModelName", *step->modelName());
+            }
+        }
+        modelDataRowHeight_ = forecastRowHeight(rawModelData_, advanced);
+        if (defaults) {
+            defaults->synchronize();
+        }
+        if (isViewLoaded() && tableView()->numberOfRowsInSection(0) > 1) {
+            tableView()->reloadRowsAtIndexPaths({ui::IndexPath::forRow(1, 0)},
+                                                ui::TableViewRowAnimation::Fade);
+        }
+    }
+    adjustControlPlacement();
+}
+
+void StationDetailViewController::modelDataRequestFailed() {}
 
 // ---- tracking ---------------------------------------------------------------------------
 
@@ -637,7 +857,7 @@ double StationDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableVi
         case 0:
             return kDashboardGraphRowHeight;
         case 1:
-            return kDashboardForecastRowHeight;
+            return modelDataRowHeight_;
         default:
             return kNavigationRowHeight;
         }

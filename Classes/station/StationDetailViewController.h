@@ -4,13 +4,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/controls/PullRefreshTableViewController.h"
 #include "Classes/server/KRAPISpotRequest.h"
+#include "platform/ui/AlertViewDelegate.h"
 
+class KRAlertViewController;
+class KRAPIGetAvailableModelsRequest;
+class KRAPIGetModelDataBySpot;
 class KRAPISpotGetSpotSetByListRequest;
+class KRModelData;
 class KRSpot;
 class ModelData;
+class StationForecastTableCell;
 namespace fnd {
 class Timer;
 struct Notification;
@@ -36,7 +43,9 @@ class Button;
 // the application becomes active ("UpdateStationDetailIfApplicable") and
 // when the side-menu container opens it; the reading's age is redrawn every
 // second. Main thread only.
-class StationDetailViewController : public PullRefreshTableViewController, public KRSpotSetRequestDelegate {
+class StationDetailViewController : public PullRefreshTableViewController,
+                                    public KRSpotSetRequestDelegate,
+                                    public ui::AlertViewDelegate {
 public:
     static constexpr const char* kInterfaceFileName = "StationDetailViewController";
     static constexpr const char* kGenInfoCellIdentifier = "GenInfoCell";
@@ -108,8 +117,43 @@ public:
 
     // ---- star and alert button -------------------------------------------------------------
     void updateAddToProfileAndAlertsButtonAppearance(bool animated);
+    // Adds the spot to the active profile and refreshes once the server has
+    // answered, so the refresh shows the spot as a favourite.
     void addSpotToActiveProfile();
+    // A signed-in user gets the alert editor for the spot; a guest the
+    // sign-in prompt (tag 1: "Cancel", "Sign In").
     void showAddAlert();
+    void alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) override;
+    // Made on the first alert-button tap and kept.
+    const std::shared_ptr<KRAlertViewController>& alertViewController() const { return alertViewController_; }
+    void setAlertViewController(std::shared_ptr<KRAlertViewController> editor) {
+        alertViewController_ = std::move(editor);
+    }
+    static constexpr int kSignInAlertTag = 1;
+
+    // ---- dashboard's forecast table --------------------------------------------------------
+    // The models available at the spot, then the data of the user's model
+    // for the spot (or the first), sizing the forecast row from the fields
+    // the steps carry.
+    void availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request);
+    void availableModelsRequestFailed();
+    void modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request);
+    void modelDataRequestFailed();
+    // The forecast row's height for these steps and view parameters.
+    static double forecastRowHeight(const std::vector<std::shared_ptr<KRModelData>>& steps, bool advanced);
+    const std::vector<std::string>& availableModels() const { return availableModels_; }
+    const std::vector<std::string>& availableModelIds() const { return availableModelIds_; }
+    std::int32_t selectedModelID() const { return selectedModelID_; }
+    const std::vector<std::shared_ptr<KRModelData>>& rawModelData() const { return rawModelData_; }
+    double modelDataRowHeight() const { return modelDataRowHeight_; }
+    const std::shared_ptr<KRAPIGetAvailableModelsRequest>& operation() const { return operation_; }
+    const std::shared_ptr<KRAPIGetModelDataBySpot>& operation1() const { return operation1_; }
+    const std::shared_ptr<StationForecastTableCell>& dashboardForecastCell() const {
+        return dashboardForecastCell_;
+    }
+    void setDashboardForecastCell(std::shared_ptr<StationForecastTableCell> cell) {
+        dashboardForecastCell_ = std::move(cell);
+    }
 
     // The spot-detail tracking event for the page's spot, sent
     // synchronously. Returns the address sent (logged redacted).
@@ -173,4 +217,17 @@ private:
     // The latest spot-list request; replies of earlier ones are dropped.
     std::shared_ptr<KRAPISpotGetSpotSetByListRequest> spotRequest_;
     std::shared_ptr<ui::TableViewCell> dashboardGraphCell_;
+    std::shared_ptr<KRAlertViewController> alertViewController_;
+    std::shared_ptr<StationForecastTableCell> dashboardForecastCell_;
+    std::shared_ptr<KRAPIGetAvailableModelsRequest> operation_;
+    std::shared_ptr<KRAPIGetModelDataBySpot> operation1_;
+    std::vector<std::string> availableModels_;
+    std::vector<std::string> availableModelIds_;
+    std::int32_t selectedModelID_ = 0;
+    std::vector<std::shared_ptr<KRModelData>> rawModelData_;
+    double modelDataRowHeight_ = kDashboardForecastRowHeight;
+
+    void requestDashboardModels();
+    void dropDashboardRequests();
+    bool showsDashboard() const;
 };

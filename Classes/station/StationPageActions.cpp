@@ -1,8 +1,15 @@
 #include "Classes/station/StationPageActions.h"
 
+#include "Classes/alerts/KRAlertViewController.h"
+#include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
+#include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/MetaDataViewController.h"
 #include "Classes/station/StationDetailViewController.h"
+#include "Classes/station/StationForecastGraphViewController.h"
+#include "Classes/station/StationForecastTableCell.h"
+#include "Classes/station/StationForecastTableViewController.h"
+#include "Classes/station/StationWindGraphDynamicTableCell.h"
 #include "Classes/station/TideStationViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -18,12 +25,21 @@ std::shared_ptr<StationPageActions>& installedStationPageActions() {
     return actions;
 }
 
-// Until the screen behind a row exists: a dark screen with the row's title.
-std::shared_ptr<ui::ViewController> stationPlaceholderScreen(const std::string& title) {
-    auto screen = fnd::make<ui::ViewController>();
-    screen->setTitle(fnd::LocalizedStrings::localizedString(title));
-    screen->view()->setBackgroundColor(gfx::Color::withWhite(41 / 255.0, 1));
-    return screen;
+// The forecast screens read the spot from their host as their views load;
+// the graph screen's row is the station page's scrolling wind graph.
+void prepareForecastScreensHost(const std::shared_ptr<KRSpot>& spot) {
+    const auto host = ForecastScreensHost::current();
+    host->setCurrentSpot(spot);
+    host->setGraphCellMaker([](const std::shared_ptr<ui::TableViewCell>& reusable,
+                               const std::shared_ptr<KRSpot>& graphSpot, const gfx::Rect& hostFrame) {
+        auto cell = std::dynamic_pointer_cast<StationWindGraphDynamicTableCell>(reusable);
+        if (!cell) {
+            cell = StationWindGraphDynamicTableCell::initWithStyle(
+                ui::TableViewCellStyle::Default, StationWindGraphDynamicTableCell::kReuseIdentifier);
+        }
+        cell->setTableCell(graphSpot, hostFrame);
+        return std::static_pointer_cast<ui::TableViewCell>(cell);
+    });
 }
 
 constexpr const char* kStationNowcastNote =
@@ -66,10 +82,12 @@ std::shared_ptr<ui::ViewController> StationPageActions::openRow(StationDetailVie
     std::shared_ptr<ui::ViewController> screen;
     switch (row) {
     case 1:
-        screen = stationPlaceholderScreen("Wind Graph");
+        prepareForecastScreensHost(spot);
+        screen = StationForecastGraphViewController::init();
         break;
     case 2:
-        screen = stationPlaceholderScreen("Forecast Table");
+        prepareForecastScreensHost(spot);
+        screen = StationForecastTableViewController::init();
         break;
     case 3: {
         if (!spot) {
@@ -105,14 +123,26 @@ std::shared_ptr<ui::ViewController> StationPageActions::openRow(StationDetailVie
 }
 
 std::shared_ptr<ui::ViewController> StationPageActions::showAddAlert(StationDetailViewController& page) {
-    auto screen = stationPlaceholderScreen("Add Alert");
-    presentInNavigation(page, screen);
-    return screen;
+    auto editor = page.alertViewController();
+    if (!editor) {
+        editor = KRAlertViewController::init();
+        page.setAlertViewController(editor);
+    }
+    editor->setAlert(nullptr, page.spot());
+    presentInNavigation(page, editor);
+    return editor;
 }
 
-std::shared_ptr<ui::TableViewCell> StationPageActions::dashboardForecastCell(StationDetailViewController&) {
-    auto cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "ForecastTableCell");
-    cell->setBackgroundColor(gfx::Color::clearColor());
+std::shared_ptr<ui::TableViewCell>
+StationPageActions::dashboardForecastCell(StationDetailViewController& page) {
+    auto cell = page.dashboardForecastCell();
+    if (!cell) {
+        cell = StationForecastTableCell::initWithStyle(ui::TableViewCellStyle::Default, "ForecastTableCell");
+        page.setDashboardForecastCell(cell);
+    }
+    cell->setFrame({});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->setTableCell(page.rawModelData(), page.view()->frame());
     return cell;
 }

@@ -11,11 +11,11 @@ class ViewController;
 } // namespace ui
 
 // What the station page's navigation rows, its alert button and the
-// dashboard's forecast row lead to. The screens behind them (forecast graph
-// and table, alert editor, forecast table cell) install their own actions;
-// until then the defaults open the nearby tide list, the station
-// information and the dashboard themselves, and plain screens with the
-// row's title for the rest. Main thread only.
+// dashboard's forecast row lead to: the forecast graph and table screens,
+// the nearby tide list, the station information, the dashboard, the alert
+// editor (kept by the page) and the inline forecast table. An application
+// may install its own actions; the defaults open the real screens. Main
+// thread only.
 class StationPageActions {
 public:
     virtual ~StationPageActions() = default;
@@ -26,7 +26,8 @@ public:
     virtual std::shared_ptr<ui::ViewController> openRow(StationDetailViewController& page, long row);
     // The alert button of a favourite spot.
     virtual std::shared_ptr<ui::ViewController> showAddAlert(StationDetailViewController& page);
-    // The dashboard's inline forecast table; a plain empty row by default.
+    // The dashboard's inline forecast table of the page's model data; the
+    // page keeps the one row.
     virtual std::shared_ptr<ui::TableViewCell> dashboardForecastCell(StationDetailViewController& page);
 
     // The information text of the "Metadata" row: the spot's source message

@@ -3,6 +3,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Gradient.h"
+#include "tools/imagegen/AlertImages.h"
 #include "tools/imagegen/DrawnImage.h"
 #include "tools/imagegen/MapImages.h"
 #include "tools/imagegen/MenuImages.h"
@@ -286,6 +287,10 @@ const std::vector<DrawnImage>& drawnImages() {
         {"arrow-down", {20, 20}, drawArrowDown},
         {"nav_button_wrench", {20, 20}, drawNavButtonWrench},
         {"menu_button", {40, 30}, drawMenuButton},
+        {"cell_alert_enabled_and_active_icon", {35, 32}, alerts::drawAlertEnabledActiveIcon},
+        {"cell_alert_enabled_and_deactive_icon", {35, 32}, alerts::drawAlertEnabledInactiveIcon},
+        {"cell_alert_disabled_icon", {35, 32}, alerts::drawAlertDisabledIcon},
+        {"menu_config_alert", {30, 30}, alerts::drawMenuConfigAlert},
     };
     static const std::vector<DrawnImage> all = [] {
         std::vector<DrawnImage> joined = images;

@@ -177,6 +177,39 @@ Reply alertNotFound() {
     return Envelope::reply(Envelope::notFound, "Alert not found");
 }
 
+constexpr double kAlertHistoryHour = 3600.0;
+
+struct SentAlertMessage {
+    double time;
+    const AlertRule* alert;
+    const SpotRecord* spot;
+};
+
+// The messages the account's alerts sent over the last history hours, in
+// alert order: one per frequency window while an alert keeps firing, judged
+// on the weather at each whole hour.
+std::vector<SentAlertMessage> sentAlertMessages(const Account& account, const SpotCatalog& spots,
+                                                double now) {
+    const double hourNow = std::floor(now / kAlertHistoryHour) * kAlertHistoryHour;
+    std::vector<SentAlertMessage> sent;
+    for (const AlertRule& alert : account.alerts) {
+        const SpotRecord* spot = spots.find(alert.spotId);
+        if (!spot) {
+            continue;
+        }
+        double lastSent = -1e300;
+        for (int hour = AlertService::kHistoryHours; hour >= 0; --hour) {
+            const double time = hourNow - hour * kAlertHistoryHour;
+            if (time - lastSent >= alert.frequencyMinutes * 60.0 &&
+                AlertCheck::isFiring(alert, *spot, time)) {
+                sent.push_back({time, &alert, spot});
+                lastSent = time;
+            }
+        }
+    }
+    return sent;
+}
+
 } // namespace
 
 AlertService::AlertService(std::shared_ptr<const SpotCatalog> spots, std::shared_ptr<AccountStore> accounts)
@@ -312,9 +345,17 @@ Reply AlertService::changeAlertStatus(const Request& request) {
 }
 
 Reply AlertService::getAlertDevices(const Request& request) {
-    return onAccount(request, [](Account& account) {
+    const double now = fnd::Clock::now();
+    return onAccount(request, [&](Account& account) {
+        const auto sent = sentAlertMessages(account, spots(), now);
         nlohmann::json devices = nlohmann::json::array();
         for (const AlertDevice& device : account.devices) {
+            // The seeded count stands for older messages; the alerts add
+            // those they sent to the device recently.
+            const auto recent = std::count_if(sent.begin(), sent.end(), [&](const SentAlertMessage& message) {
+                const auto& targets = message.alert->devices;
+                return std::find(targets.begin(), targets.end(), device.id) != targets.end();
+            });
             devices.push_back({{"id", device.id},
                                {"alert_device_id", device.id},
                                {"type", device.type},
@@ -323,45 +364,24 @@ Reply AlertService::getAlertDevices(const Request& request) {
                                {"address", device.address},
                                {"alerts_enabled", device.alertsEnabled},
                                {"max_message_count", device.maxMessageCount},
-                               {"message_count", device.messageCount}});
+                               {"message_count", device.messageCount + static_cast<int>(recent)}});
         }
         return Envelope::reply(Envelope::success, kSuccessMessage, {{"alert_devices", std::move(devices)}});
     });
 }
 
 Reply AlertService::getAlertHistory(const Request& request) {
-    constexpr double kHistoryHour = 3600.0;
-    const double now = std::floor(fnd::Clock::now() / kHistoryHour) * kHistoryHour;
+    const double now = fnd::Clock::now();
     return onAccount(request, [&](Account& account) {
-        struct Sent {
-            double time;
-            const AlertRule* alert;
-            const SpotRecord* spot;
-        };
-        std::vector<Sent> sent;
-        for (const AlertRule& alert : account.alerts) {
-            const SpotRecord* spot = spots().find(alert.spotId);
-            if (!spot) {
-                continue;
-            }
-            // One message per frequency window while the alert keeps firing.
-            double lastSent = -1e300;
-            for (int hour = kHistoryHours; hour >= 0; --hour) {
-                const double time = now - hour * kHistoryHour;
-                if (time - lastSent >= alert.frequencyMinutes * 60.0 &&
-                    AlertCheck::isFiring(alert, *spot, time)) {
-                    sent.push_back({time, &alert, spot});
-                    lastSent = time;
-                }
-            }
-        }
-        std::stable_sort(sent.begin(), sent.end(),
-                         [](const Sent& a, const Sent& b) { return a.time > b.time; });
+        auto sent = sentAlertMessages(account, spots(), now);
+        std::stable_sort(sent.begin(), sent.end(), [](const SentAlertMessage& a, const SentAlertMessage& b) {
+            return a.time > b.time;
+        });
         if (sent.size() > kHistoryLimit) {
             sent.resize(kHistoryLimit);
         }
         nlohmann::json records = nlohmann::json::array();
-        for (const Sent& entry : sent) {
+        for (const SentAlertMessage& entry : sent) {
             const int offset = GeoMath::utcOffsetHours(entry.spot->longitude());
             records.push_back({{"alert_id", entry.alert->id},
                                {"fav_spot_id", 0},

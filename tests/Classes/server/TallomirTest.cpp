@@ -563,11 +563,13 @@ TEST_F(TallomirTest, AlertsDevicesHistoryAndPushTokens) {
     const auto devices = tl->getAlertDevices();
     ASSERT_EQ(devices->alert_devices().size(), 1u);
     EXPECT_EQ(devices->alert_devices()[0]->alert_device_id(), 3001);
-    EXPECT_EQ(devices->alert_devices()[0]->message_count(), 17);
 
     const auto history = tl->getAlertHistory();
     EXPECT_EQ(history->status()->statusCode(), 0);
     ASSERT_FALSE(history->alert_records().empty()) << "alert 7001 fires whenever its station reports";
+    // The seeded count and the messages of the history, all sent to this phone.
+    EXPECT_EQ(devices->alert_devices()[0]->message_count(),
+              17 + static_cast<std::int64_t>(history->alert_records().size()));
     for (const auto& record : history->alert_records()) {
         ASSERT_TRUE(record->alert_id());
         EXPECT_EQ(*record->alert_id(), 7001);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/alerts/KRAlertViewController.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRObservation.h"
@@ -16,12 +17,12 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/KRGraphView.h"
 #include "Classes/station/MetaDataViewController.h"
 #include "Classes/station/ModelDataInfoTableCell.h"
 #include "Classes/station/StationCellSupport.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "Classes/station/StationGeneralInfoGraphTableCell.h"
-#include "Classes/station/KRGraphView.h"
 #include "Classes/station/StationGeneralInfoTableCell.h"
 #include "Classes/station/TideStationViewController.h"
 #include "StationPageTestSupport.h"
@@ -247,7 +248,8 @@ TEST_F(StationDetailPageTest, StarAddsTheSpotToTheActiveProfileAndBecomesTheAler
 
     ui::Driver driver(window_);
     ASSERT_TRUE(driver.tap(button));
-    ASSERT_TRUE(page->isWaitingForSpot()) << "the star refreshes the page";
+    EXPECT_FALSE(page->isWaitingForSpot()) << "the refresh waits for the server to add the spot";
+    ASSERT_TRUE(pumpUntil([&] { return page->isWaitingForSpot(); })) << "the star refreshes the page";
     ASSERT_TRUE(waitForSpot(*page));
     ASSERT_TRUE(page->spot());
     EXPECT_TRUE(page->spot()->isFavorite()) << "the server keeps the spot in profile 501";
@@ -258,7 +260,11 @@ TEST_F(StationDetailPageTest, StarAddsTheSpotToTheActiveProfileAndBecomesTheAler
     const auto presented =
         std::dynamic_pointer_cast<ui::NavigationController>(navigation_->presentedViewController());
     ASSERT_TRUE(presented);
-    EXPECT_EQ(presented->viewControllers().front()->title(), "Add Alert");
+    const auto editor =
+        std::dynamic_pointer_cast<KRAlertViewController>(presented->viewControllers().front());
+    ASSERT_TRUE(editor) << "the alert editor for a new alert on the spot";
+    EXPECT_TRUE(editor->newAlertMode());
+    EXPECT_EQ(editor->spot(), page->spot());
 }
 
 TEST_F(StationDetailPageTest, RefreshesByPullTimerAndActivation) {

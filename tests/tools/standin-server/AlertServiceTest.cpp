@@ -183,7 +183,10 @@ TEST_F(AlertServiceTest, DevicesAndAlertsBelongToSignedInAccounts) {
     EXPECT_EQ(device["type"], "Phone");
     EXPECT_EQ(device["alerts_enabled"], true);
     EXPECT_EQ(device["max_message_count"], 200);
-    EXPECT_EQ(device["message_count"], 17);
+    // The seeded count and the messages its alerts sent it lately.
+    const auto history = asUser("alert", "getAlertHistory")["alert_records"];
+    ASSERT_FALSE(history.empty()) << "alert 7001 fires whenever its station reports";
+    EXPECT_EQ(device["message_count"], 17 + static_cast<int>(history.size()));
 
     for (const char* method :
          {"getAlerts", "addAlert", "updateAlert", "deleteAlert", "changeAlertStatus", "getAlertDevices"}) {

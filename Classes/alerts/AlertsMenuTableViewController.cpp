@@ -1,0 +1,167 @@
+#include "Classes/alerts/AlertsMenuTableViewController.h"
+
+#include <cctype>
+
+#include "Classes/alerts/KRActiveAlertsViewController.h"
+#include "Classes/controls/KRRowStyle.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/FormViewController.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+constexpr const char* kAlertsMenuActive = "Active Alerts";
+constexpr const char* kAlertsMenuEdit = "Edit My Alerts";
+
+std::string alertsMenuText(const char* key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+std::string alertsMenuUpper(std::string text) {
+    for (char& letter : text) {
+        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    }
+    return text;
+}
+
+} // namespace
+
+AlertsMenuTableViewController::AlertsMenuTableViewController(fnd::Passkey key)
+    : ui::TableViewController(key, ui::TableViewStyle::Plain) {}
+
+AlertsMenuTableViewController::~AlertsMenuTableViewController() = default;
+
+std::shared_ptr<AlertsMenuTableViewController> AlertsMenuTableViewController::init() {
+    return fnd::make<AlertsMenuTableViewController>();
+}
+
+std::string AlertsMenuTableViewController::className() const {
+    return "AlertsMenuTableViewController";
+}
+
+void AlertsMenuTableViewController::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    setTitle(alertsMenuText("Alerts"));
+    sectionTitles_ = {alertsMenuUpper(alertsMenuText("Alerts"))};
+    section1Items_ = {alertsMenuText(kAlertsMenuActive), alertsMenuText(kAlertsMenuEdit)};
+    const auto table = tableView();
+    table->setBackgroundColor(KRRowStyle::backgroundTile());
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBounces(false);
+}
+
+void AlertsMenuTableViewController::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    auto menuButton = fnd::make<ui::Button>(ui::ButtonType::Custom);
+    if (const auto image = gfx::Image::named("menu_button")) {
+        menuButton->setBackgroundImage(image);
+        menuButton->setFrame({0, 0, image->size().width, image->size().height});
+    }
+    menuButton->setAccessibilityLabel("Menu");
+    std::weak_ptr<AlertsMenuTableViewController> weakSelf =
+        std::static_pointer_cast<AlertsMenuTableViewController>(shared_from_this());
+    menuButton->addTarget(
+        [weakSelf](ui::Control&) {
+            if (const auto self = weakSelf.lock()) {
+                self->showMenu();
+            }
+        },
+        ui::ControlEvent::TouchUpInside);
+    const auto navigation = navigationController();
+    const auto item = navigation && navigation->topViewController()
+                          ? navigation->topViewController()->navigationItem()
+                          : navigationItem();
+    item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(menuButton));
+}
+
+std::shared_ptr<kit::SideMenuContainer> AlertsMenuTableViewController::menuContainerViewController() const {
+    const auto navigation = navigationController();
+    return navigation ? std::dynamic_pointer_cast<kit::SideMenuContainer>(navigation->parentViewController())
+                      : nullptr;
+}
+
+void AlertsMenuTableViewController::showMenu() {
+    if (const auto container = menuContainerViewController()) {
+        container->toggleLeftSideMenu([] {});
+    }
+}
+
+long AlertsMenuTableViewController::numberOfSectionsInTableView(ui::TableView&) {
+    return static_cast<long>(sectionTitles_.size());
+}
+
+long AlertsMenuTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, long) {
+    return static_cast<long>(section1Items_.size());
+}
+
+std::shared_ptr<ui::TableViewCell>
+AlertsMenuTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                              const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell");
+    }
+    if (indexPath.row < 0 || indexPath.row >= static_cast<long>(section1Items_.size())) {
+        return cell;
+    }
+    const std::string& text = section1Items_[static_cast<std::size_t>(indexPath.row)];
+    cell->textLabel()->setText(text);
+    cell->textLabel()->setNumberOfLines(1);
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    const bool active = text == alertsMenuText(kAlertsMenuActive);
+    cell->imageView()->setImage(gfx::Image::named(active ? "menu_alert" : "menu_config_alert"));
+    return cell;
+}
+
+void AlertsMenuTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView&,
+                                                                              ui::TableViewCell& cell,
+                                                                              const ui::IndexPath&) {
+    if (const auto gradient = gfx::Image::named("navGradient")) {
+        cell.setBackgroundColor(gfx::Color::withPatternImage(gradient));
+    }
+    const auto label = cell.textLabel();
+    label->setTextColor(gfx::Color::withRGB255(180, 180, 180));
+    label->setFont(gfx::Font::named("ProximaNova-Bold", 16));
+    label->setShadowColor(gfx::Color::withRGB255(23, 23, 23));
+    label->setShadowOffset({0, 1});
+    label->setBackgroundColor(gfx::Color::clearColor());
+}
+
+void AlertsMenuTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&,
+                                                                     const ui::IndexPath& indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= static_cast<long>(section1Items_.size())) {
+        return;
+    }
+    const std::string& text = section1Items_[static_cast<std::size_t>(indexPath.row)];
+    bool allAlerts = false;
+    if (text == alertsMenuText(kAlertsMenuActive)) {
+        allAlerts = false;
+    } else if (text == alertsMenuText(kAlertsMenuEdit)) {
+        allAlerts = true;
+    } else {
+        return;
+    }
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        if (const auto options =
+                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
+            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
+        }
+    }
+    auto list = KRActiveAlertsViewController::init();
+    list->setAllAlertsMode(allAlerts);
+    if (const auto navigation = navigationController()) {
+        navigation->pushViewController(list, true);
+    }
+}

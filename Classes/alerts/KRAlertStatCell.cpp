@@ -1,0 +1,54 @@
+#include "Classes/alerts/KRAlertStatCell.h"
+
+#include "Classes/controls/KRSpotTableCellBackgroundView.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAlertDevice.h"
+#include "Classes/server/Utils.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+gfx::Rect alertStatLabelFrame() {
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    return {33, 3, screen.width() - 50, 20};
+}
+
+} // namespace
+
+KRAlertStatCell::KRAlertStatCell(fnd::Passkey key, ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(key, style, std::move(reuseIdentifier)) {
+    setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame({0, 0, bounds().width(), kRowHeight}));
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    statLabel_ = fnd::make<ui::Label>(alertStatLabelFrame());
+    statLabel_->setFont(gfx::Font::systemFont(12));
+    statLabel_->setTextAlignment(gfx::TextAlignment::Right);
+    statLabel_->setTextColor(gfx::Color::withWhite(193 / 255.0));
+    statLabel_->setBackgroundColor(gfx::Color::clearColor());
+    statLabel_->setText(sentAlertsText());
+    contentView()->addSubview(statLabel_);
+}
+
+KRAlertStatCell::~KRAlertStatCell() = default;
+
+std::shared_ptr<KRAlertStatCell> KRAlertStatCell::initWithStyle(ui::TableViewCellStyle style,
+                                                                std::string reuseIdentifier) {
+    return fnd::make<KRAlertStatCell>(style, std::move(reuseIdentifier));
+}
+
+std::string KRAlertStatCell::className() const {
+    return "KRAlertStatCell";
+}
+
+std::string KRAlertStatCell::sentAlertsText() {
+    const auto device = KRAPI::sharedKRAPI()->iphoneAlertDevice();
+    const unsigned long sent = device ? static_cast<unsigned long>(device->messageCount()) : 0;
+    const unsigned long allowed = device ? static_cast<unsigned long>(device->maxMessageCount()) : 0;
+    return fnd::format(fnd::LocalizedStrings::localizedString("Sent Alerts %lu / %lu"), sent, allowed);
+}
+
+void KRAlertStatCell::updateFrame() {
+    statLabel_->setFrame(alertStatLabelFrame());
+}
