@@ -43,6 +43,8 @@ namespace {
 constexpr const char* kWizardActivityKey = "primaryActivity";
 constexpr double kWizardBottomSpace = 60;
 constexpr double kWizardTopInset = 15;
+constexpr double kWizardCaptionTop = 10;
+constexpr double kWizardCaptionHeight = 60;
 constexpr double kWizardKeyboardHeight = 216;
 constexpr double kWizardKeyboardAnimation = 0.3;
 constexpr double kWizardOtherFieldWidth = 130;
@@ -113,7 +115,9 @@ void KRSettingsWizardViewController::loadView() {
     setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
 
     const auto& table = tableView();
-    table->setFrame({0, 0, screen.width(), screen.height() - kWizardBottomSpace});
+    // The caption stands above the table rather than over its first rows.
+    const double tableTop = kWizardCaptionTop + kWizardCaptionHeight;
+    table->setFrame({0, tableTop, screen.width(), screen.height() - kWizardBottomSpace - tableTop});
     table->setContentInset({kWizardTopInset, 0, 0, 0});
     table->setBackgroundColor(gfx::Color::clearColor());
     table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
@@ -121,7 +125,8 @@ void KRSettingsWizardViewController::loadView() {
     table->setBackgroundView(nullptr);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 
-    captionLabel_ = fnd::make<ui::Label>(gfx::Rect(15, 10, tablet ? 768 : 300, 60));
+    captionLabel_ =
+        fnd::make<ui::Label>(gfx::Rect(15, kWizardCaptionTop, tablet ? 768 : 300, kWizardCaptionHeight));
     captionLabel_->setText(wizardText("Initial Setup Caption"));
     captionLabel_->setBackgroundColor(gfx::Color::clearColor());
     captionLabel_->setTextColor(gfx::Color::withWhite(1, 0.7));

@@ -91,8 +91,7 @@ TEST_F(KRSignUpViewControllerTest, TheFormShowsItsFieldsReadyToTypeAndRendersToP
     EXPECT_TRUE(editable());
 
     ui::Driver driver(window_);
-    for (const char* text :
-         {"Email address", "Password", "Send me the newsletter", "Create Account", "Required"}) {
+    for (const char* text : {"Email address", "Password", "Newsletter", "Create Account", "Required"}) {
         SCOPED_TRACE(text);
         const auto shown = driver.findByText(text);
         ASSERT_TRUE(shown);
