@@ -1,6 +1,7 @@
 #include "Classes/settings/SettingsHooks.h"
 
-#include "platform/foundation/LocalizedStrings.h"
+#include "Classes/settings/KRUpdateAccountViewController.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Passkey.h"
 #include "platform/ui/ViewController.h"
@@ -54,9 +55,7 @@ std::shared_ptr<ui::ViewController> SettingsHooks::makeUpdateAccountScreen() {
             return screen;
         }
     }
-    auto screen = fnd::make<ui::ViewController>();
-    screen->setTitle(fnd::LocalizedStrings::localizedString("Update Account"));
-    return screen;
+    return KRUpdateAccountViewController::init();
 }
 
 std::shared_ptr<ui::ViewController> SettingsHooks::makeBrowser(const std::string& url) {

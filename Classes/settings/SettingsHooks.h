@@ -12,8 +12,8 @@ class ViewController;
 // the application delegate's sign-in dialog, the update-account form, the
 // in-app browser and the titled web page. The shell registers its own
 // screens here; until it has, the sign-in does nothing (a console line), the
-// update-account form is a plain screen with its title, and both web screens
-// are a plain screen showing the page in a web view. Main thread only.
+// update-account form is this subsystem's own, and both web screens are a
+// plain screen showing the page in a web view. Main thread only.
 class SettingsHooks {
 public:
     using Action = std::function<void()>;

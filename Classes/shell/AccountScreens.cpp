@@ -3,10 +3,9 @@
 #include <array>
 #include <mutex>
 
-#include "platform/foundation/LocalizedStrings.h"
-#include "platform/foundation/Passkey.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationItem.h"
+#include "Classes/settings/KRSettingsWizardViewController.h"
+#include "Classes/settings/KRSignUpViewController.h"
+#include "Classes/settings/KRUpdateAccountViewController.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -21,16 +20,21 @@ std::array<AccountScreens::Factory, 3>& accountScreenFactories() {
     return *factories;
 }
 
-const char* accountScreenTitle(AccountScreens::Kind kind) {
+std::shared_ptr<ui::ViewController> makeSettingsAccountScreen(AccountScreens::Kind kind, bool dismissModal) {
     switch (kind) {
-    case AccountScreens::Kind::SignUp:
-        return "Sign Up";
-    case AccountScreens::Kind::UpdateAccount:
-        return "Update Account";
-    case AccountScreens::Kind::SettingsWizard:
-        return "Settings";
+    case AccountScreens::Kind::SignUp: {
+        auto form = KRSignUpViewController::init();
+        if (dismissModal) {
+            form->setDismissModal("1");
+        }
+        return form;
     }
-    return "";
+    case AccountScreens::Kind::UpdateAccount:
+        return KRUpdateAccountViewController::init();
+    case AccountScreens::Kind::SettingsWizard:
+        return KRSettingsWizardViewController::init();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -46,19 +50,7 @@ std::shared_ptr<ui::ViewController> AccountScreens::make(Kind kind, bool dismiss
             return screen;
         }
     }
-    auto screen = fnd::make<ui::ViewController>();
-    screen->setTitle(fnd::LocalizedStrings::localizedString(accountScreenTitle(kind)));
-    // The stand-in is shown over other screens (the first-run wizard over the
-    // map): without a way out it would cover them for good.
-    std::weak_ptr<ui::ViewController> weakScreen = screen;
-    screen->navigationItem()->setRightBarButtonItem(
-        ui::BarButtonItem::withTitle(fnd::LocalizedStrings::localizedString("Done"),
-                                     ui::BarButtonItemStyle::Done, [weakScreen](ui::BarButtonItem&) {
-                                         if (const auto shown = weakScreen.lock()) {
-                                             shown->dismissViewController(false);
-                                         }
-                                     }));
-    return screen;
+    return makeSettingsAccountScreen(kind, dismissModal);
 }
 
 void AccountScreens::setFactory(Kind kind, Factory factory) {

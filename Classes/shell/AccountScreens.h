@@ -9,8 +9,8 @@ class ViewController;
 
 // The account screens of the settings subsystem that the application shell
 // opens: the sign-up form, the update-account form and the first-run
-// wizard. The settings subsystem registers its screens here; until it has,
-// each opens as a plain screen with its title.
+// wizard, each a new instance. A factory set here (tests, a host) takes the
+// place of the settings subsystem's screen.
 class AccountScreens {
 public:
     enum class Kind { SignUp, UpdateAccount, SettingsWizard };
@@ -19,6 +19,6 @@ public:
     using Factory = std::function<std::shared_ptr<ui::ViewController>(bool dismissModal)>;
 
     static std::shared_ptr<ui::ViewController> make(Kind kind, bool dismissModal = false);
-    // None restores the plain screen.
+    // None restores the settings subsystem's screen.
     static void setFactory(Kind kind, Factory factory);
 };

@@ -271,6 +271,9 @@ public:
     void receiveMessageNotification(const fnd::Notification& notification);
     // Tags 0 (guest prompt), 100 (sign-in dialog), 1001 (sign-in required).
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;
+    // Sends each of the guest's favourites to the signed-in account; each
+    // leaves the device once the server has taken it (sign-in and sign-up).
+    void moveLocalProfileSpotsToAccount();
     // The account forms over the whole window.
     void showSignUpView();
     void showSignUpViewModal();
@@ -394,7 +397,6 @@ private:
     void presentFromWindowRoot(const std::shared_ptr<ui::ViewController>& screen);
 
     void observeSessionNotifications();
-    void moveLocalProfileSpotsToAccount();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
 
     void applyActiveMapContainerSettings();

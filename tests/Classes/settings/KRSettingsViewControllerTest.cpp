@@ -15,6 +15,7 @@
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRActivitySelectionViewController.h"
 #include "Classes/settings/KRSettingsViewController.h"
+#include "Classes/settings/KRUpdateAccountViewController.h"
 #include "Classes/settings/SettingsHooks.h"
 #include "Classes/settings/SettingsScreenTest.h"
 #include "Classes/shell/AppDelegate.h"
@@ -383,7 +384,8 @@ TEST_F(KRSettingsViewControllerTest, TheUpdateAccountRowPresentsTheFormInItsOwnN
     const auto presented =
         std::dynamic_pointer_cast<ui::NavigationController>(navigation->presentedViewController());
     ASSERT_TRUE(presented);
-    EXPECT_EQ(presented->topViewController()->title(), "Update Account");
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRUpdateAccountViewController>(presented->topViewController()));
+    EXPECT_EQ(presented->topViewController()->title(), "Sign up");
 
     // Closed after the account got its address, the screen shows the new state.
     KRAPI::sharedKRAPI()->saveSettingsValue("rider@example.com", "credentials_username");

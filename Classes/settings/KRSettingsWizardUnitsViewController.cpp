@@ -1,0 +1,193 @@
+#include "Classes/settings/KRSettingsWizardUnitsViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/KRLabelTableCell.h"
+#include "Classes/controls/KRLabelValueTableCell.h"
+#include "Classes/controls/KRNavigationItemBackground.h"
+#include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/Utils.h"
+#include "Classes/shell/AppDelegate.h"
+#include "SXLibrary/TableViewController/SXBaseTableCell.h"
+#include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
+#include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+constexpr double kWizardUnitsTopInset = 15;
+constexpr double kWizardUnitsPhoneBottomSpace = 112;
+
+std::string wizardUnitsText(const char* key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+bool wizardUnitsOnTablet() {
+    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+}
+
+} // namespace
+
+KRSettingsWizardUnitsViewController::KRSettingsWizardUnitsViewController(fnd::Passkey key)
+    : SXTableViewController(key) {}
+
+KRSettingsWizardUnitsViewController::~KRSettingsWizardUnitsViewController() = default;
+
+std::shared_ptr<KRSettingsWizardUnitsViewController> KRSettingsWizardUnitsViewController::init() {
+    return fnd::make<KRSettingsWizardUnitsViewController>();
+}
+
+std::string KRSettingsWizardUnitsViewController::className() const {
+    return "KRSettingsWizardUnitsViewController";
+}
+
+std::shared_ptr<KRLabelValueTableCell> KRSettingsWizardUnitsViewController::makeUnitRow(
+    const char* reuseIdentifier, const std::string& label, const char* key,
+    const std::vector<std::string>& choices,
+    void (KRSettingsWizardUnitsViewController::*save)(KRLabelValueTableCell&)) {
+    auto row = KRLabelValueTableCell::initWithDisclosureIndicator(true, true, true, reuseIdentifier);
+    row->label()->setText(label);
+    row->setWillSelectRow(&SXTableViewController::selectCellInRow);
+    const auto& list = row->subCellListViewController();
+    list->addStrings<KRLabelTableCell>(choices);
+    // A stored index outside the choices marks none.
+    const auto stored = KRAPI::sharedKRAPI()->settingsValueForKey(key);
+    const std::int64_t index = stored ? fnd::integerValue(*stored) : 0;
+    if (index >= 0) {
+        list->markSubCellExclusivelyWithID(static_cast<std::size_t>(index));
+    }
+    row->retrieveValueFromSelectedSubCells();
+    if (const auto self =
+            std::dynamic_pointer_cast<KRSettingsWizardUnitsViewController>(weak_from_this().lock())) {
+        row->setSubCellSelectionChanged(self, save);
+    }
+    return row;
+}
+
+void KRSettingsWizardUnitsViewController::loadView() {
+    SXTableViewController::loadView();
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    view()->setFrame({0, 0, screen.width(), screen.height()});
+    view()->setBackgroundColor(KRRowStyle::backgroundTile());
+    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+
+    const auto& table = tableView();
+    table->setFrame(wizardUnitsOnTablet()
+                        ? gfx::Rect(10, 0, 768, 965)
+                        : gfx::Rect(0, 0, screen.width(), screen.height() - kWizardUnitsPhoneBottomSpace));
+    table->setContentInset({kWizardUnitsTopInset, 0, 0, 0});
+    table->setBackgroundColor(gfx::Color::clearColor());
+    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundView(nullptr);
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+
+    auto localized = [](std::initializer_list<const char*> keys) {
+        std::vector<std::string> texts;
+        for (const char* key : keys) {
+            texts.push_back(wizardUnitsText(key));
+        }
+        return texts;
+    };
+    distanceUnitCell_ = makeUnitRow("distanceUnitCell", wizardUnitsText("Distance"), "units_distance",
+                                    localized({"Kilometers - km", "Miles - mi"}),
+                                    &KRSettingsWizardUnitsViewController::saveDistanceUnit);
+    speedUnitCell_ = makeUnitRow(
+        "speedUnitCell", wizardUnitsText("Speed"), "units_wind_speed",
+        localized({"Kilometers/Hours - km/h", "Knots - kts", "Meter/Second - m/s", "Miles/Hour - mph"}),
+        &KRSettingsWizardUnitsViewController::saveWindspeedUnit);
+    temperatureUnitCell_ =
+        makeUnitRow("temperatureUnitCell", wizardUnitsText("Temperature"), "units_temperature",
+                    {"\u00b0Celsius - \u00b0C", "\u00b0Fahrenheit - \u00b0F"},
+                    &KRSettingsWizardUnitsViewController::saveTemperatureUnit);
+    pressureUnitCell_ = makeUnitRow("pressureUnitCell", wizardUnitsText("PRESSURE"), "units_pressure",
+                                    {"Millibar - MB", "Inches of Mercury - \"Hg"},
+                                    &KRSettingsWizardUnitsViewController::savePressureUnit);
+    waveHeightUnitCell_ =
+        makeUnitRow("waveHeightUnitCell", wizardUnitsText("WAVE_HEIGHT"), "units_wave_height",
+                    {"Meter - m", "Feet - ft"}, &KRSettingsWizardUnitsViewController::saveWaveHeightUnit);
+
+    auto section = SXTableViewSection::init();
+    addSection(section);
+    for (const auto& row :
+         {distanceUnitCell_, speedUnitCell_, temperatureUnitCell_, pressureUnitCell_, waveHeightUnitCell_}) {
+        section->addRow(row);
+    }
+}
+
+void KRSettingsWizardUnitsViewController::viewDidLoad() {
+    SXTableViewController::viewDidLoad();
+    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
+        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+        navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
+    }
+    const double width = wizardUnitsOnTablet() ? 768 : 300;
+    navigationItem()->setTitleView(
+        KRNavigationItemBackground::initWithFrame({-15, 0, width, 44}, wizardUnitsText("Units"), true));
+    setTitle(wizardUnitsText("Units"));
+}
+
+void KRSettingsWizardUnitsViewController::viewDidAppear(bool animated) {
+    SXTableViewController::viewDidAppear(animated);
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendView("/velmora/initialsetup");
+    }
+}
+
+bool KRSettingsWizardUnitsViewController::shouldAutorotateToInterfaceOrientation(
+    fnd::InterfaceOrientation) const {
+    return true;
+}
+
+void KRSettingsWizardUnitsViewController::saveUnit(KRLabelValueTableCell& row, const char* key,
+                                                   const char* action,
+                                                   const std::vector<const char*>& labels) {
+    const auto marked = row.subCellListViewController()->copyMarkedSubCell();
+    const std::int64_t index = marked ? marked->cellID() : 0;
+    const auto api = KRAPI::sharedKRAPI();
+    api->saveSettingsValue(index, key);
+    const std::string label = index >= 0 && static_cast<std::size_t>(index) < labels.size()
+                                  ? labels[static_cast<std::size_t>(index)]
+                                  : "";
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendEvent("settings", action, label, -1);
+    }
+    api->clearKRAPIRequestCache();
+}
+
+void KRSettingsWizardUnitsViewController::saveDistanceUnit(KRLabelValueTableCell& row) {
+    saveUnit(row, "units_distance", "distanceUnitChanged", {});
+}
+
+void KRSettingsWizardUnitsViewController::saveWindspeedUnit(KRLabelValueTableCell& row) {
+    saveUnit(row, "units_wind_speed", "speedUnitChanged", {});
+}
+
+void KRSettingsWizardUnitsViewController::saveTemperatureUnit(KRLabelValueTableCell& row) {
+    saveUnit(row, "units_temperature", "temperatureUnitChanged", {});
+}
+
+void KRSettingsWizardUnitsViewController::savePressureUnit(KRLabelValueTableCell& row) {
+    saveUnit(row, "units_pressure", "pressureUnitChanged", {"mbar", "hg"});
+}
+
+void KRSettingsWizardUnitsViewController::saveWaveHeightUnit(KRLabelValueTableCell& row) {
+    saveUnit(row, "units_wave_height", "waveHeightUnitChanged", {"m", "ft"});
+}
+
+void KRSettingsWizardUnitsViewController::sessionPurgeTokenSucceeded() {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->resetDiskCache();
+    }
+    KRAPI::sharedKRAPI()->sessionGetTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
+}

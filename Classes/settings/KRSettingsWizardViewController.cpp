@@ -1,0 +1,423 @@
+#include "Classes/settings/KRSettingsWizardViewController.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/KRLabelValueTableCell.h"
+#include "Classes/controls/KRNavigationItemBackground.h"
+#include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/Utils.h"
+#include "Classes/settings/KRSettingsWizardUnitsViewController.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/KRUtility.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Font.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/FormViewController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+constexpr const char* kWizardActivityKey = "primaryActivity";
+constexpr double kWizardBottomSpace = 60;
+constexpr double kWizardTopInset = 15;
+constexpr double kWizardCaptionTop = 10;
+constexpr double kWizardCaptionHeight = 60;
+constexpr double kWizardKeyboardHeight = 216;
+constexpr double kWizardKeyboardAnimation = 0.3;
+constexpr double kWizardOtherFieldWidth = 130;
+
+struct WizardUnitSetting {
+    const char* key;
+    // The server's words, by index.
+    std::vector<const char*> words;
+};
+
+// In the order the settings are stored.
+const std::array<WizardUnitSetting, 4>& wizardUnitSettings() {
+    static const std::array<WizardUnitSetting, 4> settings{{
+        {"units_distance", {"km", "mi"}},
+        {"units_wave_height", {"m", "ft"}},
+        {"units_wind_speed", {"kph", "kts", "mps", "mph"}},
+        {"units_temperature", {"c", "f"}},
+    }};
+    return settings;
+}
+
+std::string wizardText(const char* key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+bool wizardOnTablet() {
+    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+}
+
+std::int64_t wizardStoredIndex(const char* key) {
+    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
+    return value ? fnd::integerValue(*value) : 0;
+}
+
+std::string wizardLowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+KRSettingsWizardViewController::KRSettingsWizardViewController(fnd::Passkey key)
+    : SXTableViewController(key), activityStringArray_{"Windsurf", "Kite", "Sail", "Fish", "Other"} {}
+
+KRSettingsWizardViewController::~KRSettingsWizardViewController() = default;
+
+std::shared_ptr<KRSettingsWizardViewController> KRSettingsWizardViewController::init() {
+    return fnd::make<KRSettingsWizardViewController>();
+}
+
+std::string KRSettingsWizardViewController::className() const {
+    return "KRSettingsWizardViewController";
+}
+
+std::shared_ptr<KRSettingsWizardViewController> KRSettingsWizardViewController::sharedWizard() {
+    return std::dynamic_pointer_cast<KRSettingsWizardViewController>(weak_from_this().lock());
+}
+
+// ---- building ---------------------------------------------------------------------
+
+void KRSettingsWizardViewController::loadView() {
+    SXTableViewController::loadView();
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    const bool tablet = wizardOnTablet();
+    view()->setFrame({0, 0, screen.width(), screen.height()});
+    view()->setBackgroundColor(KRRowStyle::backgroundTile());
+    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+
+    const auto& table = tableView();
+    // The caption stands above the table rather than over its first rows.
+    const double tableTop = kWizardCaptionTop + kWizardCaptionHeight;
+    table->setFrame({0, tableTop, screen.width(), screen.height() - kWizardBottomSpace - tableTop});
+    table->setContentInset({kWizardTopInset, 0, 0, 0});
+    table->setBackgroundColor(gfx::Color::clearColor());
+    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundView(nullptr);
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+
+    captionLabel_ =
+        fnd::make<ui::Label>(gfx::Rect(15, kWizardCaptionTop, tablet ? 768 : 300, kWizardCaptionHeight));
+    captionLabel_->setText(wizardText("Initial Setup Caption"));
+    captionLabel_->setBackgroundColor(gfx::Color::clearColor());
+    captionLabel_->setTextColor(gfx::Color::withWhite(1, 0.7));
+    captionLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+    captionLabel_->setNumberOfLines(0);
+    captionLabel_->setTextAlignment(gfx::TextAlignment::Center);
+    view()->addSubview(captionLabel_);
+
+    auto units = SXTableViewSection::init();
+    units->setCaption(fnd::format("   %@", wizardText("Units")));
+    addSection(units);
+    unitsCell_ = KRLabelValueTableCell::initWithDisclosureIndicator(true, true, false, "unitsCell");
+    unitsCell_->setBackgroundColor(KRRowStyle::rowBlack());
+    unitsCell_->label()->setText(wizardText("Units"));
+    // Wider than the row's value column so that the three units fit before
+    // the disclosure mark.
+    currentUnits_ = fnd::make<ui::Label>(gfx::Rect(tablet ? 500 : 125, 12, 150, 15));
+    currentUnits_->setTextColor(KRRowStyle::valueGrey());
+    currentUnits_->setBackgroundColor(gfx::Color::clearColor());
+    currentUnits_->setFont(gfx::Font::systemFont(12));
+    currentUnits_->setTextAlignment(gfx::TextAlignment::Right);
+    unitsCell_->contentView()->addSubview(currentUnits_);
+    unitsCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
+    unitsCell_->setDidSelectRow(&KRSettingsWizardViewController::showUnitsSelection);
+    units->addRow(unitsCell_);
+
+    auto activities = SXTableViewSection::init();
+    activities->setCaption(fnd::format("   %@", wizardText("PRIMARY_ACTIVITY_R")));
+    addSection(activities);
+    for (std::size_t index = 0; index < activityStringArray_.size(); ++index) {
+        auto row =
+            KRLabelValueTableCell::initWithDisclosureIndicator(false, true, false, "primaryActivityCell");
+        row->setBackgroundColor(KRRowStyle::rowBlack());
+        row->label()->setText(wizardText(activityStringArray_[index].c_str()));
+        row->value()->setText("");
+        row->contentView()->setTag(static_cast<int>(index));
+        auto checkmark = KRRowStyle::makeCheckmark(0, 0);
+        checkmark->setHidden(true);
+        row->setAccessoryView(checkmark);
+        row->setWillSelectRow(&SXTableViewController::selectCellInRow);
+        row->setDidSelectRow(&KRSettingsWizardViewController::showActivtySelection);
+        activities->addRow(row);
+        activityCells_.push_back(std::move(row));
+    }
+}
+
+void KRSettingsWizardViewController::viewDidLoad() {
+    SXTableViewController::viewDidLoad();
+    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
+        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+        navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
+    }
+    getSetDefaultLocale();
+    const double width = wizardOnTablet() ? 768 : 300;
+    navigationItem()->setTitleView(KRNavigationItemBackground::initWithFrame(
+        {0, 0, width, 44}, fnd::format("         %@", wizardText("Initial Setup")), true));
+    setTitle(wizardText("Initial Setup"));
+    std::weak_ptr<KRSettingsWizardViewController> weakSelf = sharedWizard();
+    navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::withTitle("Done", ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
+            if (const auto wizard = weakSelf.lock()) {
+                wizard->doneButtonAction();
+            }
+        }));
+}
+
+void KRSettingsWizardViewController::viewWillAppear(bool animated) {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        if (const auto options =
+                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
+            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
+        }
+    }
+    updateCredentialsSectionWithAccessLevel(KRAPI::sharedKRAPI()->accessLevel());
+    refreshUnitsSummary();
+    SXTableViewController::viewWillAppear(animated);
+}
+
+void KRSettingsWizardViewController::viewDidAppear(bool animated) {
+    SXTableViewController::viewDidAppear(animated);
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendView("/velmora/initialsetup");
+    }
+}
+
+bool KRSettingsWizardViewController::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {
+    return true;
+}
+
+// ---- units ------------------------------------------------------------------------
+
+std::string KRSettingsWizardViewController::defaultUnitsLocaleCode() {
+    const auto locale = fnd::Locale::current();
+    return fnd::format("%@-%@", wizardLowerCased(locale.languageCode()),
+                       wizardLowerCased(locale.countryCode()));
+}
+
+void KRSettingsWizardViewController::getSetDefaultLocale() {
+    KRAPIGetDefaultUnits::requestWithLocale(defaultUnitsLocaleCode(), sharedWizard());
+}
+
+// A word the lists do not hold leaves its setting as it was, so every
+// setting stays a valid index for its readers.
+void KRSettingsWizardViewController::profileListRequestSucceeded(KRAPIGetDefaultUnits& request) {
+    const std::array<const std::optional<std::string>*, 4> words{
+        &request.unitsDistance(), &request.unitsHeight(), &request.unitsSpeed(), &request.unitsTemp()};
+    const auto api = KRAPI::sharedKRAPI();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto& word = *words[i];
+        const auto& setting = wizardUnitSettings()[i];
+        if (!word) {
+            continue;
+        }
+        const auto found = std::find_if(setting.words.begin(), setting.words.end(),
+                                        [&](const char* candidate) { return *word == candidate; });
+        if (found == setting.words.end()) {
+            fnd::Log::info(fnd::format("default units: \"%@\" is no unit of %@", *word, setting.key));
+            continue;
+        }
+        api->saveSettingsValue(static_cast<std::int64_t>(found - setting.words.begin()), setting.key);
+    }
+    refreshUnitsSummary();
+    stopActivity();
+}
+
+void KRSettingsWizardViewController::profileListRequestFailed() {
+    stopActivity();
+}
+
+std::optional<std::string> KRSettingsWizardViewController::unitsSummary() {
+    static const std::vector<const char*> distances{"km", "mi"};
+    static const std::vector<const char*> speeds{"km/h", "kts", "m/s", "mph"};
+    static const std::vector<const char*> temperatures{"\u00b0C", "\u00b0F"};
+    const auto pick = [](const std::vector<const char*>& texts, const char* key) -> const char* {
+        const std::int64_t index = wizardStoredIndex(key);
+        return index >= 0 && static_cast<std::size_t>(index) < texts.size()
+                   ? texts[static_cast<std::size_t>(index)]
+                   : nullptr;
+    };
+    const char* distance = pick(distances, "units_distance");
+    const char* speed = pick(speeds, "units_wind_speed");
+    const char* temperature = pick(temperatures, "units_temperature");
+    if (!distance || !speed || !temperature) {
+        return std::nullopt;
+    }
+    return fnd::format("%@,   %@,   %@", std::string(distance), std::string(speed), std::string(temperature));
+}
+
+void KRSettingsWizardViewController::refreshUnitsSummary() {
+    if (const auto summary = unitsSummary()) {
+        currentUnits_->setText(*summary);
+    } else {
+        fnd::Log::info("initial setup: a stored unit is outside its list; the summary stays");
+    }
+}
+
+void KRSettingsWizardViewController::updateCredentialsSectionWithAccessLevel(std::uint64_t) {
+    tableView()->reloadData();
+}
+
+void KRSettingsWizardViewController::showUnitsSelection(SXTableViewRow& row) {
+    if (const auto path = indexPathOfRow(row)) {
+        tableView()->deselectRowAtIndexPath(*path, true);
+    }
+    if (const auto navigation = navigationController()) {
+        navigation->pushViewController(KRSettingsWizardUnitsViewController::init(), true);
+    }
+}
+
+// ---- activity ---------------------------------------------------------------------
+
+void KRSettingsWizardViewController::showActivtySelection(SXTableViewRow& row) {
+    if (const auto path = indexPathOfRow(row)) {
+        tableView()->deselectRowAtIndexPath(*path, true);
+    }
+    if (other_) {
+        other_->resignFirstResponder();
+    }
+    for (auto cell = activityCells_.rbegin(); cell != activityCells_.rend(); ++cell) {
+        if (const auto& mark = (*cell)->accessoryView()) {
+            mark->setHidden(true);
+        }
+    }
+    if (const auto& mark = row.accessoryView()) {
+        mark->setHidden(false);
+    }
+    auto* tapped = dynamic_cast<KRLabelValueTableCell*>(&row);
+    const int index = row.contentView()->tag();
+    if (!tapped || index < 0 || static_cast<std::size_t>(index) >= activityStringArray_.size()) {
+        return;
+    }
+    if (static_cast<std::size_t>(index) + 1 == activityStringArray_.size()) {
+        showFreeTextField(*tapped);
+        return;
+    }
+    KRAPI::sharedKRAPI()->saveSettingsValue(activityStringArray_[static_cast<std::size_t>(index)],
+                                            kWizardActivityKey);
+}
+
+// Nothing is stored until the return key confirms the text.
+void KRSettingsWizardViewController::showFreeTextField(KRLabelValueTableCell& row) {
+    const auto& content = row.contentView();
+    for (const auto& subview : content->subviews()) {
+        if (std::dynamic_pointer_cast<ui::Label>(subview) ||
+            std::dynamic_pointer_cast<ui::TextField>(subview)) {
+            subview->setHidden(true);
+        }
+    }
+    // Room for a word, leaving the rest of the row to choose it again.
+    other_ = fnd::make<ui::TextField>(gfx::Rect(10, 10, kWizardOtherFieldWidth, 29));
+    other_->setBorderStyle(ui::TextBorderStyle::None);
+    other_->setTextColor(gfx::Color::whiteColor());
+    other_->setFont(gfx::Font::boldSystemFont(13.5));
+    other_->setPlaceholder("Other");
+    other_->setBackgroundColor(gfx::Color::clearColor());
+    other_->setAutocorrectionType(ui::AutocorrectionType::Yes);
+    other_->setKeyboardType(ui::KeyboardType::Default);
+    other_->setReturnKeyType(ui::ReturnKeyType::Done);
+    other_->setClearButtonMode(ui::TextFieldViewMode::Never);
+    other_->setText(savedOther_);
+    other_->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(sharedWizard()));
+    content->addSubview(other_);
+    other_->becomeFirstResponder();
+}
+
+// A text of blanks only is the user's word as typed.
+bool KRSettingsWizardViewController::textFieldShouldReturn(ui::TextField& textField) {
+    textField.resignFirstResponder();
+    savedOther_ = textField.text();
+    KRAPI::sharedKRAPI()->saveSettingsValue(savedOther_.empty() ? std::string("Other") : savedOther_,
+                                            kWizardActivityKey);
+    return true;
+}
+
+void KRSettingsWizardViewController::textFieldDidBeginEditing(ui::TextField& textField) {
+    const auto& table = tableView();
+    const gfx::Rect field = textField.convertRectToView(textField.bounds(), nullptr);
+    const gfx::Rect tableRect = table->convertRectToView(table->bounds(), nullptr);
+    const double numerator =
+        field.origin.y + 0.5 * field.height() - tableRect.origin.y - 0.2 * tableRect.height();
+    const double denominator = 0.6 * tableRect.height();
+    const double fraction = denominator > 0 ? std::clamp(numerator / denominator, 0.0, 1.0) : 0.0;
+    const double shift = std::floor(kWizardKeyboardHeight * fraction);
+    if (!tableFrameBeforeEditing_) {
+        tableFrameBeforeEditing_ = table->frame();
+    }
+    gfx::Rect moved = *tableFrameBeforeEditing_;
+    moved.origin.y -= shift;
+    ui::AnimationOptions options;
+    options.beginFromCurrentState = true;
+    ui::View::animate(kWizardKeyboardAnimation, options, [table, moved] { table->setFrame(moved); });
+}
+
+void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {
+    if (!tableFrameBeforeEditing_) {
+        return;
+    }
+    const gfx::Rect before = *tableFrameBeforeEditing_;
+    tableFrameBeforeEditing_.reset();
+    const auto& table = tableView();
+    ui::AnimationOptions options;
+    options.beginFromCurrentState = true;
+    ui::View::animate(kWizardKeyboardAnimation, options, [table, before] { table->setFrame(before); });
+}
+
+// ---- closing ----------------------------------------------------------------------
+
+void KRSettingsWizardViewController::doneButtonAction() {
+    const auto activity = KRUtility::getPrimaryActivityString();
+    if (!activity || activity->empty()) {
+        fnd::make<ui::AlertView>(wizardText("PRIMARY_ACTIVITY_R"), wizardText("Do you primarily:"),
+                                 std::weak_ptr<ui::AlertViewDelegate>(), wizardText("OK"))
+            ->show();
+        return;
+    }
+    if (const auto navigation = navigationController()) {
+        navigation->dismissViewController(true);
+    } else {
+        dismissViewController(true);
+    }
+    // Some of the menu's rows follow the activity.
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        if (const auto& menu = app->leftSideMenuController()) {
+            menu->reloadMenuData();
+        }
+    }
+}
+
+void KRSettingsWizardViewController::sessionPurgeTokenSucceeded() {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->resetDiskCache();
+    }
+    KRAPI::sharedKRAPI()->sessionGetTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
+}

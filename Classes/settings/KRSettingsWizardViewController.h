@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/server/KRAPIGetDefaultUnits.h"
+#include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
+#include "SXLibrary/TableViewController/SXTableViewController.h"
+#include "platform/graphics/Rect.h"
+#include "platform/ui/TextFieldDelegate.h"
+
+namespace ui {
+class Label;
+class TextField;
+} // namespace ui
+class KRLabelValueTableCell;
+
+// "Initial Setup", shown once over the map to a new user: it stores the
+// server's default units for the device's language and country, shows the
+// distance, wind and temperature units in one row that leads to the units
+// page, and takes the primary activity ("Windsurf", "Kite", "Sail", "Fish",
+// or "Other" with the user's own word). "Done" closes it only once an
+// activity is stored, and the side menu is rebuilt for that activity.
+// Main thread only.
+class KRSettingsWizardViewController : public SXTableViewController,
+                                       public ui::TextFieldDelegate,
+                                       public KRAPIGetDefaultUnitsDelegate,
+                                       public KestalAPISessionPurgeTokenDelegate {
+public:
+    explicit KRSettingsWizardViewController(fnd::Passkey);
+    ~KRSettingsWizardViewController() override;
+
+    static std::shared_ptr<KRSettingsWizardViewController> init();
+
+    std::string className() const override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
+
+    void showUnitsSelection(SXTableViewRow& row);
+    void showActivtySelection(SXTableViewRow& row);
+    void doneButtonAction();
+
+    // Asks the server for the units of "<language>-<country>" in lower case.
+    void getSetDefaultLocale();
+    void profileListRequestSucceeded(KRAPIGetDefaultUnits& request) override;
+    void profileListRequestFailed() override;
+    // The screen has no account rows: it reloads its table.
+    void updateCredentialsSectionWithAccessLevel(std::uint64_t accessLevel);
+    // A sign-out ends here: the device starts over with a new anonymous
+    // session.
+    void sessionPurgeTokenSucceeded() override;
+
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+    void textFieldDidBeginEditing(ui::TextField& textField) override;
+    void textFieldDidEndEditing(ui::TextField& textField) override;
+
+    // "km,   km/h,   °C" for the stored indexes; none when one is outside
+    // its list.
+    static std::optional<std::string> unitsSummary();
+    // The locale code sent for the default units: "en-us".
+    static std::string defaultUnitsLocaleCode();
+
+    const std::vector<std::string>& activityStringArray() const { return activityStringArray_; }
+    const std::shared_ptr<KRLabelValueTableCell>& unitsCell() const { return unitsCell_; }
+    const std::shared_ptr<ui::Label>& currentUnits() const { return currentUnits_; }
+    const std::vector<std::shared_ptr<KRLabelValueTableCell>>& activityCells() const {
+        return activityCells_;
+    }
+    const std::shared_ptr<ui::TextField>& other() const { return other_; }
+    const std::string& savedOther() const { return savedOther_; }
+    const std::shared_ptr<ui::Label>& captionLabel() const { return captionLabel_; }
+
+private:
+    std::shared_ptr<KRSettingsWizardViewController> sharedWizard();
+    void refreshUnitsSummary();
+    void showFreeTextField(KRLabelValueTableCell& row);
+
+    std::vector<std::string> activityStringArray_;
+    std::shared_ptr<KRLabelValueTableCell> unitsCell_;
+    std::shared_ptr<ui::Label> currentUnits_;
+    std::vector<std::shared_ptr<KRLabelValueTableCell>> activityCells_;
+    std::shared_ptr<ui::TextField> other_;
+    std::string savedOther_;
+    std::shared_ptr<ui::Label> captionLabel_;
+    // Where the table stood before the keyboard moved it.
+    std::optional<gfx::Rect> tableFrameBeforeEditing_;
+};

@@ -1,0 +1,198 @@
+#include "Classes/settings/KRSignUpViewController.h"
+
+#include "Classes/controls/KRButtonTableCell.h"
+#include "Classes/controls/KRSwitchTableCell.h"
+#include "Classes/controls/KRTextFieldTableCell.h"
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/KRProfile.h"
+#include "Classes/shell/AppDelegate.h"
+#include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+constexpr const char* kSignUpUsernameKey = "credentials_username";
+
+std::string signUpText(const char* key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+std::shared_ptr<KRTextFieldTableCell> makeSignUpField(const char* reuseIdentifier, const char* label,
+                                                      ui::ReturnKeyType returnKey) {
+    auto cell = KRTextFieldTableCell::initWithReuseIdentifier(reuseIdentifier);
+    cell->label()->setText(signUpText(label));
+    const auto& field = cell->textField();
+    field->setPlaceholder(signUpText("Required"));
+    field->setAutocapitalizationType(ui::AutocapitalizationType::None);
+    field->setAutocorrectionType(ui::AutocorrectionType::No);
+    field->setReturnKeyType(returnKey);
+    return cell;
+}
+
+} // namespace
+
+KRSignUpViewController::KRSignUpViewController(fnd::Passkey key) : KRModalView(key) {}
+
+KRSignUpViewController::~KRSignUpViewController() = default;
+
+std::shared_ptr<KRSignUpViewController> KRSignUpViewController::init() {
+    return fnd::make<KRSignUpViewController>();
+}
+
+std::string KRSignUpViewController::className() const {
+    return "KRSignUpViewController";
+}
+
+std::shared_ptr<KRSignUpViewController> KRSignUpViewController::sharedForm() {
+    return std::dynamic_pointer_cast<KRSignUpViewController>(weak_from_this().lock());
+}
+
+void KRSignUpViewController::loadView() {
+    KRModalView::loadView();
+    tableView()->setSectionHeaderHeight(0);
+    setTitle(signUpText("Sign up"));
+    const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
+
+    emailCell_ = makeSignUpField("emailCell", "Email address", ui::ReturnKeyType::Next);
+    emailCell_->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
+    emailCell_->textField()->setDelegate(self);
+
+    passwordCell_ = makeSignUpField("passwordCell", "Password", ui::ReturnKeyType::Done);
+    passwordCell_->textField()->setSecureTextEntry(true);
+    passwordCell_->textField()->setDelegate(self);
+
+    newsletterCell_ = KRSwitchTableCell::initWithReuseIdentifier("newsletterCell");
+    newsletterCell_->label()->setText(signUpText("MEMBERSHIP_NEWSLETTER"));
+    // The form may be put over the window without ever appearing as a
+    // screen, so it starts as each showing resets it.
+    newsletterCell_->onOffSwitch()->setOn(true);
+
+    createAccountCell_ = KRButtonTableCell::initWithReuseIdentifier("createAccountCell");
+    createAccountCell_->label()->setText(signUpText("Create Account"));
+    createAccountCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
+    createAccountCell_->setDidSelectRow(&KRSignUpViewController::signUpAction);
+
+    auto section = SXTableViewSection::init();
+    addSection(section);
+    section->addRow(emailCell_);
+    section->addRow(passwordCell_);
+    section->addRow(newsletterCell_);
+    section->addRow(createAccountCell_);
+    tableView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+}
+
+void KRSignUpViewController::viewDidAppear(bool animated) {
+    KRModalView::viewDidAppear(animated);
+    enableControls(true);
+    emailCell_->textField()->setText("");
+    newsletterCell_->onOffSwitch()->setOn(true);
+}
+
+bool KRSignUpViewController::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {
+    return true;
+}
+
+void KRSignUpViewController::enableControls(bool enabled) {
+    emailCell_->textField()->setEnabled(enabled);
+    passwordCell_->textField()->setEnabled(enabled);
+    newsletterCell_->onOffSwitch()->setEnabled(enabled);
+    createAccountCell_->setHidden(!enabled);
+    if (const auto& cancel = cancelBtn()) {
+        cancel->setEnabled(enabled);
+    }
+    tableView()->reloadData();
+    if (enabled) {
+        emailCell_->textField()->becomeFirstResponder();
+        passwordCell_->textField()->setText("");
+        activityIndicator()->stopAnimating();
+    } else {
+        activityIndicator()->startAnimating();
+    }
+}
+
+// The member operation escapes each value once for the query, so the texts
+// go as typed: a "+" arrives as a "+".
+void KRSignUpViewController::signUpAction(SXTableViewRow& row) {
+    unhighlight(row);
+    enableControls(false);
+    KRAPI::sharedKRAPI()->memberCreateAccount(emailCell_->textField()->text(),
+                                              passwordCell_->textField()->text(),
+                                              newsletterCell_->onOffSwitch()->isOn(), sharedForm());
+}
+
+bool KRSignUpViewController::textFieldShouldReturn(ui::TextField& textField) {
+    if (&textField == emailCell_->textField().get()) {
+        passwordCell_->textField()->becomeFirstResponder();
+    } else if (&textField == passwordCell_->textField().get()) {
+        signUpAction(*createAccountCell_);
+    }
+    return true;
+}
+
+// The guest's favourites leave the device only once the server has taken
+// each of them; a refused one stays for the next sign-in.
+void KRSignUpViewController::copyLocalFavoritesToAccount() {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->moveLocalProfileSpotsToAccount();
+    } else {
+        fnd::Log::warning("sign-up: no application delegate to move the guest's favourites");
+    }
+}
+
+void KRSignUpViewController::memberAddMemberSucceeded(const KestalAPIResult& result) {
+    std::scoped_lock guard(memberLock_);
+    if (!result.username || !result.accessLevel) {
+        KR_REPORT_ASSERT("");
+    }
+    const auto api = KRAPI::sharedKRAPI();
+    if (result.username) {
+        api->saveSettingsValue(*result.username, kSignUpUsernameKey);
+    }
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->resetDefaultProfile();
+    }
+    const auto profile = api->activeProfile();
+    if (profile && profile->profileID() == KRProfile::kLocalProfileID) {
+        copyLocalFavoritesToAccount();
+        api->clearKRAPIRequestCache();
+    }
+    api->setActiveProfile(nullptr);
+    api->sessionCheckTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
+
+    if (result.statusMessage && !result.statusMessage->empty()) {
+        fnd::make<ui::AlertView>(signUpText("New Account"), *result.statusMessage,
+                                 std::weak_ptr<ui::AlertViewDelegate>(), "OK")
+            ->show();
+    }
+    if (const auto navigation = navigationController()) {
+        navigation->popToRootViewController(false);
+    } else if (dismissModal_ == "1") {
+        close(false);
+        keptWhileShown_.reset();
+    }
+}
+
+void KRSignUpViewController::setDismissModal(std::string dismissModal) {
+    dismissModal_ = std::move(dismissModal);
+    keptWhileShown_ = dismissModal_ == "1" ? sharedForm() : nullptr;
+}
+
+void KRSignUpViewController::memberAddMemberFailed() {
+    std::scoped_lock guard(memberLock_);
+    const auto api = KRAPI::sharedKRAPI();
+    api->setAccessLevel(0);
+    api->saveAccessLevel();
+    api->removeSettingsKey(std::string_view(kSignUpUsernameKey));
+    enableControls(true);
+}

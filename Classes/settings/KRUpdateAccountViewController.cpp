@@ -1,0 +1,192 @@
+#include "Classes/settings/KRUpdateAccountViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/KRButtonTableCell.h"
+#include "Classes/controls/KRMessageTableCell.h"
+#include "Classes/controls/KRTextFieldTableCell.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRApplicationServices.h"
+#include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+constexpr double kUpdateAccountMessageRowHeight = 50;
+
+std::string updateAccountText(const char* key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+std::optional<std::string> updateAccountStoredText(std::string_view key) {
+    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
+    return value ? fnd::textValue(*value) : std::nullopt;
+}
+
+std::shared_ptr<KRTextFieldTableCell> makeUpdateAccountField(const char* reuseIdentifier, const char* label,
+                                                             ui::ReturnKeyType returnKey) {
+    auto cell = KRTextFieldTableCell::initWithReuseIdentifier(reuseIdentifier);
+    cell->label()->setText(updateAccountText(label));
+    const auto& field = cell->textField();
+    field->setPlaceholder(updateAccountText("Required"));
+    field->setAutocapitalizationType(ui::AutocapitalizationType::None);
+    field->setAutocorrectionType(ui::AutocorrectionType::No);
+    field->setReturnKeyType(returnKey);
+    return cell;
+}
+
+} // namespace
+
+KRUpdateAccountViewController::KRUpdateAccountViewController(fnd::Passkey key) : KRModalView(key) {}
+
+KRUpdateAccountViewController::~KRUpdateAccountViewController() = default;
+
+std::shared_ptr<KRUpdateAccountViewController> KRUpdateAccountViewController::init() {
+    return fnd::make<KRUpdateAccountViewController>();
+}
+
+std::string KRUpdateAccountViewController::className() const {
+    return "KRUpdateAccountViewController";
+}
+
+std::shared_ptr<KRUpdateAccountViewController> KRUpdateAccountViewController::sharedForm() {
+    return std::dynamic_pointer_cast<KRUpdateAccountViewController>(weak_from_this().lock());
+}
+
+void KRUpdateAccountViewController::loadView() {
+    KRModalView::loadView();
+    tableView()->setSectionHeaderHeight(0);
+    setTitle(updateAccountText("Sign up"));
+    const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
+
+    emailCell_ = makeUpdateAccountField("emailCell", "Username", ui::ReturnKeyType::Next);
+    emailCell_->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
+    emailCell_->textField()->setDelegate(self);
+
+    passwordCell_ = makeUpdateAccountField("passwordCell", "Password", ui::ReturnKeyType::Done);
+    passwordCell_->textField()->setSecureTextEntry(true);
+    passwordCell_->textField()->setDelegate(self);
+
+    createAccountCell_ = KRButtonTableCell::initWithReuseIdentifier("createAccountCell");
+    createAccountCell_->label()->setText(updateAccountText("Create Account"));
+    createAccountCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
+    createAccountCell_->setDidSelectRow(&KRUpdateAccountViewController::signUpAction);
+
+    messagingCell_ = KRMessageTableCell::initWithReuseIdentifier("messagingCell");
+    const auto& message = messagingCell_->label();
+    message->setText(updateAccountText("ChangeAccountDisclaimer"));
+    message->setFont(gfx::Font::systemFont(8));
+    message->setNumberOfLines(0);
+    message->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    message->setFrame({10, 8, tablet ? 708.0 : 260.0, 30});
+    messagingCell_->setHeight(kUpdateAccountMessageRowHeight);
+    messagingCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
+
+    auto section = SXTableViewSection::init();
+    addSection(section);
+    section->addRow(emailCell_);
+    section->addRow(passwordCell_);
+    section->addRow(createAccountCell_);
+    section->addRow(messagingCell_);
+    tableView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+
+    std::weak_ptr<KRUpdateAccountViewController> weakSelf = sharedForm();
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle(
+        updateAccountText("Done"), ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
+            if (const auto form = weakSelf.lock()) {
+                form->done();
+            }
+        }));
+}
+
+void KRUpdateAccountViewController::viewDidAppear(bool animated) {
+    KRModalView::viewDidAppear(animated);
+    // The bar exists once the form is inside its navigation controller.
+    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
+        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+    }
+    enableControls(true);
+    emailCell_->textField()->setText("");
+}
+
+bool KRUpdateAccountViewController::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {
+    return true;
+}
+
+void KRUpdateAccountViewController::enableControls(bool enabled) {
+    emailCell_->textField()->setEnabled(enabled);
+    passwordCell_->textField()->setEnabled(enabled);
+    createAccountCell_->setHidden(!enabled);
+    if (const auto& cancel = cancelBtn()) {
+        cancel->setEnabled(enabled);
+    }
+    tableView()->reloadData();
+    if (enabled) {
+        emailCell_->textField()->becomeFirstResponder();
+        passwordCell_->textField()->setText("");
+        activityIndicator()->stopAnimating();
+    } else {
+        activityIndicator()->startAnimating();
+    }
+}
+
+std::optional<std::string> KRUpdateAccountViewController::generatedUsername() {
+    const auto address = updateAccountStoredText("credentials_temp_username");
+    if (!address) {
+        return std::nullopt;
+    }
+    return address->substr(0, address->find('@'));
+}
+
+// The operation answers a missing generated user name or password itself,
+// with its alert, before anything is sent.
+void KRUpdateAccountViewController::signUpAction(SXTableViewRow& row) {
+    unhighlight(row);
+    enableControls(false);
+    keptForReply_ = sharedForm();
+    KRAPI::sharedKRAPI()->memberUpdateAccount(
+        generatedUsername().value_or(std::string()),
+        updateAccountStoredText("credentials_temp_password").value_or(std::string()),
+        emailCell_->textField()->text(), passwordCell_->textField()->text(), sharedForm());
+}
+
+bool KRUpdateAccountViewController::textFieldShouldReturn(ui::TextField& textField) {
+    if (&textField == emailCell_->textField().get()) {
+        passwordCell_->textField()->becomeFirstResponder();
+    } else if (&textField == passwordCell_->textField().get()) {
+        signUpAction(*createAccountCell_);
+    }
+    return true;
+}
+
+void KRUpdateAccountViewController::finish() {
+    KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
+    close(true);
+    keptForReply_.reset();
+}
+
+void KRUpdateAccountViewController::memberUpdateAccountSucceeded(const KestalAPIResult&) {
+    std::scoped_lock guard(memberLock_);
+    finish();
+}
+
+void KRUpdateAccountViewController::memberUpdateAccountFailed() {
+    std::scoped_lock guard(memberLock_);
+    enableControls(true);
+    finish();
+}
+
+void KRUpdateAccountViewController::done() {
+    close(false);
+}
