@@ -26,6 +26,7 @@
 #include "tools/standin-server/SpotService.h"
 #include "tools/standin-server/TideService.h"
 #include "tools/standin-server/TrackingService.h"
+#include "tools/standin-server/WebHostService.h"
 
 namespace standin {
 
@@ -48,6 +49,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<AnalyticsService>());
     server.addService(std::make_shared<TideService>(spots));
     server.addService(std::make_shared<TrackingService>());
+    server.addService(std::make_shared<WebHostService>(data));
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes
     // from the same weather as the observations, so that they agree.
