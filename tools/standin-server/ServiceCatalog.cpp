@@ -27,6 +27,7 @@
 #include "tools/standin-server/SstService.h"
 #include "tools/standin-server/TideService.h"
 #include "tools/standin-server/TrackingService.h"
+#include "tools/standin-server/WebHostService.h"
 
 namespace standin {
 
@@ -50,6 +51,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<TideService>(spots));
     server.addService(std::make_shared<TrackingService>());
     server.addService(std::make_shared<SstService>());
+    server.addService(std::make_shared<WebHostService>(data));
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes
     // from the same weather as the observations, so that they agree.

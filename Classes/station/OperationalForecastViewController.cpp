@@ -1,0 +1,345 @@
+#include "Classes/station/OperationalForecastViewController.h"
+
+#include <cctype>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIGetOperationalForecast.h"
+#include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/Status.h"
+#include "Classes/server/Tallomir.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/OperationalForecastDocument.h"
+#include "Classes/station/OperationalForecastFeedbackViewController.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/View.h"
+#include "platform/web/WebView.h"
+
+namespace {
+
+constexpr const char* kForecastPageActiveStatus = "active";
+constexpr double kForecastPageTabletAdColumn = 160;
+constexpr double kForecastPageTabletAdStrip = 90;
+constexpr double kForecastPagePhoneAdStrip = 50;
+
+std::string forecastPageText(const char* english) {
+    return fnd::LocalizedStrings::localizedString(english);
+}
+
+std::optional<std::string> forecastPageSetting(const char* key) {
+    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
+    return value ? fnd::textValue(*value) : std::nullopt;
+}
+
+void forecastPageRequestBanner() {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setRefreshAdTimeStamp(0);
+    }
+    KRApplicationServices::current()->dfpGetAdBanner();
+}
+
+} // namespace
+
+OperationalForecastViewController::OperationalForecastViewController(fnd::Passkey key)
+    : ui::ViewController(key) {}
+
+OperationalForecastViewController::~OperationalForecastViewController() {
+    if (operation_) {
+        operation_->clearDelegate();
+    }
+    if (webView_) {
+        webView_->setDelegate({});
+    }
+}
+
+std::shared_ptr<OperationalForecastViewController> OperationalForecastViewController::init() {
+    return fnd::make<OperationalForecastViewController>();
+}
+
+std::shared_ptr<OperationalForecastViewController>
+OperationalForecastViewController::initWithNibName(std::string nibName) {
+    auto page = init();
+    page->setInterfaceFileName(std::move(nibName));
+    return page;
+}
+
+std::string OperationalForecastViewController::className() const {
+    return "OperationalForecastViewController";
+}
+
+std::shared_ptr<OperationalForecastViewController> OperationalForecastViewController::self() {
+    return std::static_pointer_cast<OperationalForecastViewController>(shared_from_this());
+}
+
+bool OperationalForecastViewController::isInSeason(const std::optional<std::vector<std::string>>& statuses) {
+    for (std::size_t index = 0; index < 2; ++index) {
+        if (!statuses || index >= statuses->size()) {
+            fnd::Log::info(
+                fnd::format("The forecast has no season status %@", static_cast<std::int64_t>(index)));
+            continue;
+        }
+        if ((*statuses)[index] == kForecastPageActiveStatus) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int64_t OperationalForecastViewController::integerValueOf(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    std::int64_t value = 0;
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+        const int digit = text[at] - '0';
+        value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+// ---- lifecycle ---------------------------------------------------------------------------
+
+void OperationalForecastViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    setTitle(forecastName_);
+    view()->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
+
+    const gfx::Rect bounds = view()->bounds();
+    webView_ = fnd::make<web::WebView>(gfx::Rect{0, 0, bounds.size.width, bounds.size.height});
+    webView_->setAutoresizesSubviews(true);
+    webView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    webView_->setDelegate(std::static_pointer_cast<web::WebViewDelegate>(self()));
+    view()->addSubview(webView_);
+
+    std::weak_ptr<OperationalForecastViewController> weakSelf = self();
+    auto feedback = ui::BarButtonItem::withTitle(
+        forecastPageText("Feedback"), ui::BarButtonItemStyle::Bordered, [weakSelf](ui::BarButtonItem&) {
+            if (const auto page = weakSelf.lock()) {
+                page->review();
+            }
+        });
+    auto star = ui::BarButtonItem::withImage(gfx::Image::named("star"), ui::BarButtonItemStyle::Plain,
+                                             [weakSelf](ui::BarButtonItem&) {
+                                                 if (const auto page = weakSelf.lock()) {
+                                                     page->saveBriefing();
+                                                 }
+                                             });
+    navigationItem()->setRightBarButtonItems({feedback, star});
+}
+
+void OperationalForecastViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    webView_->setHidden(false);
+    kit::ProgressHUD::showWithStatus(forecastPageText("Loading"));
+
+    if (operation_) {
+        operation_->clearDelegate();
+    }
+    operation_ = KRAPIGetOperationalForecast::initWithToken();
+    operation_->setDelegate(self(), &OperationalForecastViewController::getOperationalForecastSucceeded,
+                            &OperationalForecastViewController::getOperationalForecastFailed);
+    operation_->setManualRequest(true);
+    operation_->setForecastID(integerValueOf(forecastID_));
+    KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
+}
+
+void OperationalForecastViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendView(fnd::format("/%@/operational_forecast_view", "velmora"));
+    }
+    layoutWebView();
+}
+
+void OperationalForecastViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    kit::ProgressHUD::dismiss();
+}
+
+void OperationalForecastViewController::didRotateFromInterfaceOrientation(
+    fnd::InterfaceOrientation fromOrientation) {
+    ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    layoutWebView();
+    forecastPageRequestBanner();
+}
+
+bool OperationalForecastViewController::shouldAutorotateToInterfaceOrientation(
+    fnd::InterfaceOrientation) const {
+    return true;
+}
+
+ui::InterfaceOrientationMask OperationalForecastViewController::supportedInterfaceOrientations() const {
+    return ui::InterfaceOrientationMask::All;
+}
+
+void OperationalForecastViewController::layoutWebView() {
+    if (!webView_) {
+        return;
+    }
+    const gfx::Size size = view()->bounds().size;
+    const auto hasAds = forecastPageSetting("hasAds");
+    if (hasAds && *hasAds != "true") {
+        webView_->setFrame({0, 0, size.width, size.height});
+    } else if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+        if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
+            webView_->setFrame({0, 0, size.width - kForecastPageTabletAdColumn, size.height});
+        } else {
+            webView_->setFrame({0, 0, size.width, size.height - kForecastPageTabletAdStrip});
+        }
+    } else {
+        webView_->setFrame({0, 0, size.width, size.height - kForecastPagePhoneAdStrip});
+    }
+}
+
+// ---- the forecast ------------------------------------------------------------------------
+
+void OperationalForecastViewController::getOperationalForecastSucceeded(
+    KRAPIGetOperationalForecast& request) {
+    const std::int64_t status = request.statusCode();
+    // A reply the server marks as failed (or that could not be read) says
+    // nothing about the season: it is reported as a failed request.
+    if (status != KRAPIGetOperationalForecast::kStatusSuccess) {
+        fnd::Log::warning(fnd::format("getOperationalForecast: the reply has status %@", status));
+        kit::ProgressHUD::showErrorWithStatus(forecastPageText("Request Failed"));
+        return;
+    }
+    const bool inSeason = isInSeason(request.forecastsArray());
+    publishedForecastID_ = request.publishedForecastID();
+    if (inSeason) {
+        showForecast(request);
+    } else {
+        showOutOfSeason();
+    }
+}
+
+void OperationalForecastViewController::showForecast(KRAPIGetOperationalForecast& request) {
+    OperationalForecastDocument::Inputs inputs;
+    inputs.apiKey = fnd::AppConfig::apiKey();
+    inputs.token = forecastPageSetting("tl_token").value_or(std::string());
+    inputs.forecastId = integerValueOf(forecastID_);
+    inputs.sampleForecastImageAddress = OperationalForecastDocument::sampleForecastImageAddress();
+    inputs.replyText = request.responseString();
+    // The page holds the key and the token: only a redacted copy is logged.
+    fnd::Log::info(OperationalForecastDocument::redactedHtml(inputs));
+    webView_->loadHTMLString(OperationalForecastDocument::html(inputs), "");
+    request.setForecastsArray(std::nullopt);
+    request.setForecastID(std::nullopt);
+    request.setForecastStatus(std::nullopt);
+}
+
+void OperationalForecastViewController::showOutOfSeason() {
+    webView_->setHidden(true);
+    auto alert = fnd::make<ui::AlertView>("", forecastPageText("This forecast is currently out of season."),
+                                          std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                          forecastPageText("Dismiss"));
+    alert->setTag(kOutOfSeasonAlertTag);
+    alert->show();
+}
+
+void OperationalForecastViewController::getOperationalForecastFailed(KRAPIGetOperationalForecast&) {
+    fnd::Log::info("getForecastFailed");
+    kit::ProgressHUD::showErrorWithStatus(forecastPageText("Request Failed"));
+}
+
+void OperationalForecastViewController::webViewDidFinishLoad(web::WebView&) {
+    fnd::Log::info("webViewDidFinishLoading");
+    kit::ProgressHUD::dismiss();
+}
+
+void OperationalForecastViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert,
+                                                                      long buttonIndex) {
+    fnd::Log::info(fnd::format("alertView:tapped:%ld", static_cast<long>(alert.tag())));
+    if (alert.tag() == kOutOfSeasonAlertTag && buttonIndex == 0) {
+        if (const auto navigation = navigationController()) {
+            navigation->popViewController(true);
+        }
+    }
+}
+
+// ---- saving and feedback -----------------------------------------------------------------
+
+void OperationalForecastViewController::saveBriefing() {
+    std::string options;
+    try {
+        options = nlohmann::json{{"forecastId", forecastID_}}.dump();
+    } catch (const nlohmann::json::exception& error) {
+        fnd::Log::warning(fnd::format("Got an error: %@", error.what()));
+        kit::ProgressHUD::showErrorWithStatus(error.what());
+        return;
+    }
+    const auto profileSetting = KRAPI::sharedKRAPI()->settingsValueForKey(kLastProfileViewedKey);
+    const std::int64_t profileId = profileSetting ? fnd::integerValue(*profileSetting) : 0;
+    // Profile 0 is no profile: the server would file the forecast nowhere.
+    if (profileId == 0) {
+        fnd::Log::warning("saveBriefing: no profile was viewed; nothing is sent");
+        kit::ProgressHUD::showErrorWithStatus(forecastPageText("Unable to save forecast to active profile."));
+        return;
+    }
+    kit::ProgressHUD::show();
+    auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
+        .async([page = self(), client, profileId, options, name = forecastName_] {
+            const auto status =
+                client->addContainerToProfile(fnd::Value(profileId), kContainerType, options, name);
+            const bool saved = status && status->statusCode() == 0;
+            if (!saved) {
+                fnd::Log::warning(
+                    fnd::format("saveBriefing: %@", status ? status->description() : "no status"));
+            }
+            fnd::MainLoop::main().post([page, saved, name] { page->finishSave(saved, name); });
+        });
+}
+
+void OperationalForecastViewController::finishSave(bool saved, const std::string& forecastName) {
+    if (!saved) {
+        kit::ProgressHUD::showErrorWithStatus(forecastPageText("Unable to save forecast to active profile."));
+        return;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    const auto menu = app ? app->leftSideMenuController() : nullptr;
+    const auto menuName = menu ? menu->activeProfileName() : std::nullopt;
+    const std::string profileName = menuName ? *menuName : forecastPageText("Favorites");
+    kit::ProgressHUD::showImage(
+        gfx::Image::named("big_yellow_star"),
+        fnd::format("%@ %@ %@", forecastName, forecastPageText("added to Orvenly:"), profileName));
+}
+
+void OperationalForecastViewController::review() {
+    auto form = OperationalForecastFeedbackViewController::init();
+    form->setForecastID(forecastID_);
+    form->setPublishedForecastID(publishedForecastID_);
+    auto navigation = RotatingNavigationController::initWithRootViewController(form);
+    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+        navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    }
+    if (const auto own = navigationController()) {
+        own->presentViewController(navigation, true);
+    }
+}

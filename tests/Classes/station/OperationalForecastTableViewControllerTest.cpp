@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIGetAvailableOperationalForecasts.h"
+#include "Classes/station/OperationalForecastTableViewController.h"
+#include "Classes/station/OperationalForecastViewController.h"
+#include "OperationalForecastTestSupport.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+#include "support/ui/UiTestSupport.h"
+#include "tools/standin-server/OperationalForecastService.h"
+#include "tools/standin-server/Reply.h"
+#include "tools/standin-server/Server.h"
+
+namespace operational_forecast_list_test {
+
+constexpr const char* kListPath = "/krengine/rest/forecast/getAvailableOperationalForecasts";
+
+class OperationalForecastListTest : public velmora::test::OperationalForecastTest {
+protected:
+    std::vector<std::string> rowTexts(long section) {
+        std::vector<std::string> texts;
+        const auto table = list->tableView();
+        table->layoutIfNeeded();
+        for (long row = 0; row < table->numberOfRowsInSection(section); ++row) {
+            table->scrollToRowAtIndexPath({section, row}, ui::TableViewScrollPosition::Top, false);
+            table->layoutIfNeeded();
+            const auto cell = table->cellForRowAtIndexPath({section, row});
+            texts.push_back(cell ? cell->textLabel()->text() : "(no cell)");
+        }
+        return texts;
+    }
+    // The list as the side menu shows it: the root of the centre navigation.
+    void openAsCentre() {
+        list = OperationalForecastTableViewController::init();
+        navigation = showInNavigation(list);
+        advance(1);
+    }
+    std::shared_ptr<OperationalForecastTableViewController> list;
+    std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(OperationalForecastListTest, TheWholeWorldListsDailyAndExtendedForecastsFromTheServer) {
+    openAsCentre();
+    EXPECT_EQ(kit::ProgressHUD::state().status, "Obtaining Pro Forecasts");
+    EXPECT_EQ(list->title(), "Pro Forecasts");
+    ASSERT_TRUE(waitWhileBusy());
+    EXPECT_FALSE(kit::ProgressHUD::isVisible());
+
+    const auto asked = server().recordedRequests(kListPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].queryValue("min_lat"), "-90");
+    EXPECT_EQ(asked[0].queryValue("max_lat"), "90");
+    EXPECT_EQ(asked[0].queryValue("min_lon"), "-180");
+    EXPECT_EQ(asked[0].queryValue("max_lon"), "180");
+
+    EXPECT_EQ(rowTexts(0), std::vector<std::string>{"Find Nearby Forecasts"});
+    EXPECT_EQ(rowTexts(1), (std::vector<std::string>{"San Francisco Bay", "Southern North Sea",
+                                                     "Sydney Coast", "Western Mediterranean"}));
+    EXPECT_EQ(rowTexts(2),
+              (std::vector<std::string>{"San Francisco Bay Extended", "Southern North Sea Extended",
+                                        "Western Mediterranean Extended"}));
+    EXPECT_EQ(list->availableForecastIds(), (std::vector<std::string>{"812", "820", "830", "840"}));
+    EXPECT_EQ(list->availableExtendedForecastIds(), (std::vector<std::string>{"813", "821", "841"}));
+
+    // From the side menu: the menu button on the left, nothing on the right.
+    ASSERT_TRUE(list->navigationItem()->leftBarButtonItem());
+    EXPECT_TRUE(list->navigationItem()->leftBarButtonItem()->customView());
+    EXPECT_FALSE(list->navigationItem()->rightBarButtonItem());
+
+    // What the user sees: the black section captions over the tiled list.
+    list->tableView()->setContentOffset({0, 0});
+    ui::Driver driver(window_);
+    for (const char* text : {"Computer Forecast Tables", "Professional Meteorologist Forecasts",
+                             "Find Nearby Forecasts", "San Francisco Bay"}) {
+        EXPECT_TRUE(driver.findByText(text)) << text;
+    }
+    const auto shot = renderToPng("forecast-list");
+    ASSERT_TRUE(shot);
+    const auto caption = driver.findByText("Computer Forecast Tables");
+    ASSERT_TRUE(caption && caption->superview());
+    const gfx::Rect header = caption->superview()->convertRectToView(caption->superview()->bounds(), nullptr);
+    const double scale = shot->pixelWidth() / window_->bounds().width();
+    const int x = static_cast<int>((header.maxX() - 4) * scale);
+    const int y = static_cast<int>((header.minY() + 2) * scale);
+    EXPECT_TRUE(velmora::test::pixelIs(*shot, x, y, gfx::Color::blackColor()))
+        << velmora::test::describePixel(*shot, x, y);
+    int lightPixels = 0;
+    const gfx::Rect label = caption->convertRectToView(caption->bounds(), nullptr);
+    for (int px = static_cast<int>(label.minX() * scale); px < static_cast<int>(label.maxX() * scale); ++px) {
+        for (int py = static_cast<int>(label.minY() * scale); py < static_cast<int>(label.maxY() * scale);
+             ++py) {
+            lightPixels += velmora::test::pixelIs(*shot, px, py, gfx::Color::withWhite(0.75), 40) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lightPixels, 50) << "the caption's letters";
+}
+
+TEST_F(OperationalForecastListTest, BadRepliesAndAreasWithoutDailyForecastsSayWhyTheListIsEmpty) {
+    nlohmann::json onlyExtended = {
+        {"status", {{"status_code", 0}, {"status_message", "OK"}}},
+        {"forecasts",
+         {{{"forecast_id", 9}, {"forecast_name", "Outlook Only"}, {"type", "extended"}},
+          {{"forecast_id", 10}, {"forecast_name", "No Type"}, {"type", nullptr}}}}};
+    struct Case {
+        const char* name;
+        std::function<void(standin::Server&)> arrange;
+        const char* shown;
+        std::vector<std::string> daily;
+        std::vector<std::string> extended;
+    };
+    const std::vector<Case> cases = {
+        {"malformed reply",
+         [](standin::Server& s) { s.injectFault(kListPath, {.malformedBody = true}); },
+         "Request Failed",
+         {},
+         {}},
+        {"server error status",
+         [](standin::Server& s) {
+             s.setReply(kListPath, {.body = R"({"status":{"status_code":99,"status_message":"Down"}})"});
+         },
+         "Request Failed",
+         {},
+         {}},
+        {"no connection",
+         [](standin::Server& s) { s.injectFault(kListPath, {.dropConnection = true}); },
+         "Request Failed",
+         {},
+         {}},
+        {"only extended forecasts",
+         [&](standin::Server& s) { s.setReply(kListPath, {.body = onlyExtended.dump()}); },
+         "Not Available for this Area",
+         {},
+         {"Outlook Only"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        kit::ProgressHUD::resetForTests();
+        c.arrange(server());
+        openAsCentre();
+        ASSERT_TRUE(waitWhileBusy());
+        EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Error);
+        EXPECT_EQ(kit::ProgressHUD::state().status, c.shown);
+        EXPECT_EQ(list->availableForecast(), c.daily);
+        EXPECT_EQ(list->availableExtendedForecast(), c.extended);
+        server().clearFaults();
+        server().service<standin::OperationalForecastService>()->registerRoutes(server());
+    }
+}
+
+TEST_F(OperationalForecastListTest, AnOceanAreaHasNoForecastsAndATypelessOneIsDaily) {
+    list = OperationalForecastTableViewController::init();
+    list->setMinLat(-50);
+    list->setMaxLat(-45);
+    list->setMinLon(-140);
+    list->setMaxLon(-130);
+    navigation = showInNavigation(list);
+    ASSERT_TRUE(waitWhileBusy());
+    EXPECT_EQ(kit::ProgressHUD::state().status, "Not Available for this Area");
+    EXPECT_TRUE(list->navigationItem()->rightBarButtonItem()) << "an area given keeps the Done button";
+    const auto asked = server().recordedRequests(kListPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].queryValue("min_lat"), "-50");
+    EXPECT_EQ(asked[0].queryValue("max_lon"), "-130");
+
+    // A forecast without a type is a daily one.
+    const auto typeless = KRAPIGetAvailableOperationalForecasts::initWithToken();
+    typeless->ignoreJSONResponeAndSetStatusCode(KRAPIGetAvailableOperationalForecasts::kStatusSuccess);
+    typeless->setForecastsArray(std::vector<KRAPIGetAvailableOperationalForecasts::ForecastEntry>{
+        {"5", "Lake", ""}, {"6", "Gulf", "daily"}});
+    list->availableOperationalForecastsSucceeded(*typeless);
+    EXPECT_EQ(list->availableForecast(), (std::vector<std::string>{"Lake", "Gulf"}));
+    EXPECT_EQ(list->availableForecastIds(), (std::vector<std::string>{"5", "6"}));
+}
+
+TEST_F(OperationalForecastListTest, FromTheWindListItIsPresentedWithDoneAndClosesWithIt) {
+    auto presenter = fnd::make<ui::ViewController>();
+    window_ = showWindow(presenter);
+    list = OperationalForecastTableViewController::init();
+    presenter->presentViewController(RotatingNavigationController::initWithRootViewController(list), true);
+    advance(1);
+    EXPECT_TRUE(list->isModal());
+    ASSERT_TRUE(list->navigationItem()->leftBarButtonItem());
+    EXPECT_EQ(list->navigationItem()->leftBarButtonItem()->title(), "Done");
+    EXPECT_FALSE(list->navigationItem()->rightBarButtonItem());
+    ASSERT_TRUE(waitWhileBusy());
+    ui::Driver driver(window_);
+    ASSERT_TRUE(driver.tapBarButton("Done"));
+    advance(1);
+    EXPECT_FALSE(presenter->presentedViewController());
+}
+
+TEST_F(OperationalForecastListTest, ARowOpensItsForecastPageAndTheFirstSectionPointsToTheMap) {
+    openAsCentre();
+    ASSERT_TRUE(waitWhileBusy());
+    ui::Driver driver(window_);
+    ASSERT_TRUE(driver.tapRow(list->tableView(), {2, 1}));
+    advance(1);
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    const auto page =
+        std::dynamic_pointer_cast<OperationalForecastViewController>(navigation->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->forecastID(), "821");
+    EXPECT_EQ(page->forecastName(), "Southern North Sea Extended");
+    ASSERT_TRUE(list->navigationItem()->backBarButtonItem());
+    EXPECT_EQ(list->navigationItem()->backBarButtonItem()->title(), "Back");
+    EXPECT_FALSE(list->tableView()->indexPathForSelectedRow());
+    pumpUntil([&] { return static_cast<bool>(driver.visibleAlert()); });
+    if (driver.visibleAlert()) {
+        driver.pressAlertButton(0);
+    }
+    advance(1);
+    navigation->popToRootViewController(false);
+    advance(1);
+
+    kit::ProgressHUD::resetForTests();
+    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value(4), "map_list");
+    ASSERT_TRUE(driver.tapRow(list->tableView(), {0, 0}));
+    advance(1);
+    const auto alert = std::dynamic_pointer_cast<ui::AlertView>(driver.visibleAlert());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Forecast Tables");
+    EXPECT_EQ(alert->message(), "To view a forecast, simply tap on any weather station or virtual station.  "
+                                "Tap search to find spots near you.");
+    ASSERT_TRUE(driver.pressAlertButton(0)) << "Search";
+    advance(1);
+    const auto mapList = KRAPI::sharedKRAPI()->settingsValueForKey("map_list");
+    ASSERT_TRUE(mapList);
+    EXPECT_EQ(fnd::integerValue(*mapList), 0);
+    const auto activeIndex = KRAPI::sharedKRAPI()->settingsValueForKey("activeIndex");
+    ASSERT_TRUE(activeIndex);
+    EXPECT_EQ(fnd::integerValue(*activeIndex), 0);
+}
+
+} // namespace operational_forecast_list_test
