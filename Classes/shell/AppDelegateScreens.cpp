@@ -17,6 +17,8 @@
 #include "Classes/shell/OptionsMenuViewController.h"
 #include "Classes/shell/SideMenuViewController.h"
 #include "Classes/station/ForecastScreensHost.h"
+#include "Classes/station/OperationalForecastTableViewController.h"
+#include "Classes/station/OperationalForecastViewController.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "Classes/station/StationWindGraphDynamicTableCell.h"
 #include "Classes/station/TideScreensHost.h"
@@ -30,11 +32,23 @@ namespace {
 
 constexpr std::int64_t kObservationMapMenuId = 8;
 
+std::shared_ptr<ui::ViewController> makeOperationalForecastPage(const std::string& forecastID,
+                                                                const std::string& name) {
+    auto page = OperationalForecastViewController::init();
+    page->setForecastID(forecastID);
+    page->setForecastName(name);
+    return page;
+}
+
 class DelegateListFavoritesNavigation : public ListFavoritesNavigation {
 public:
     // The list has made its spot the application's current spot.
     std::shared_ptr<ui::ViewController> makeStationDetailViewController() override {
         return StationDetailViewController::sharedStationPage();
+    }
+    std::shared_ptr<ui::ViewController>
+    makeOperationalForecastViewController(const std::string& forecastID, const std::string& name) override {
+        return makeOperationalForecastPage(forecastID, name);
     }
 };
 
@@ -141,6 +155,10 @@ void AppDelegate::installScreenHooks() {
     // here as they land; until then the menu shows their stand-ins.
     SideMenuViewController::Screens screens;
     screens.home = [] { return std::static_pointer_cast<ui::ViewController>(HomeViewController::init()); };
+    screens.operationalForecasts = [] {
+        return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
+    };
+    screens.operationalForecast = makeOperationalForecastPage;
     screens.alertsMenu = [] {
         return std::static_pointer_cast<ui::ViewController>(AlertsMenuTableViewController::init());
     };
