@@ -4,6 +4,7 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -60,36 +61,6 @@ const AdPageRow& adPageRowFor(const AdPageRows& rows) {
     return *row;
 }
 
-// For text placed in the page's markup and in its script's quoted strings.
-std::string adHtmlEscaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&#39;";
-            break;
-        case '\\':
-            escaped += "&#92;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string adServiceRoot() {
     std::string address = KRDFPAdGetBanner::serviceAddress();
     while (!address.empty() && address.back() == '/') {
@@ -100,9 +71,9 @@ std::string adServiceRoot() {
 
 std::string adPage(const AdPageRows& rows) {
     const AdPageRow& row = adPageRowFor(rows);
-    const std::string publisher = adHtmlEscaped(KRDFPAdGetBanner::publisherId());
+    const std::string publisher = fnd::HtmlEscape::escape(KRDFPAdGetBanner::publisherId());
     const std::string activity = KRUtility::getAdPrimaryActivityString();
-    const std::string slot = adHtmlEscaped(row.slotPrefix + activity);
+    const std::string slot = fnd::HtmlEscape::escape(row.slotPrefix + activity);
     const std::string head = fnd::format(
         "<html><head><meta name=\"viewport\" content=\"%@\"/>"
         "<script type=\"text/javascript\" src=\"%@/gampad/google_service.js\"></script>"
@@ -111,11 +82,11 @@ std::string adPage(const AdPageRows& rows) {
         "<script type=\"text/javascript\">GA_googleUseIframeRendering();</script>"
         "</head><body marginwidth=\"0\" marginheight=\"0\" topmargin=\"0\" leftmargin=\"0\" style=\"%@\">"
         "<script type=\"text/javascript\">GA_googleFillSlotWithSize(\"%@\", \"",
-        row.viewport, adHtmlEscaped(adServiceRoot()), publisher, row.bodyStyle, publisher);
+        row.viewport, fnd::HtmlEscape::escape(adServiceRoot()), publisher, row.bodyStyle, publisher);
     const std::string tail = fnd::format("\", %d, %d);</script></body></html>", static_cast<int>(row.width),
                                          static_cast<int>(row.height));
     const std::string page = fnd::format("%@%@%@", head, slot, tail);
-    fnd::Log::debug(fnd::format("%@", adHtmlEscaped(activity)));
+    fnd::Log::debug(fnd::format("%@", fnd::HtmlEscape::escape(activity)));
     fnd::Log::debug(fnd::format("%@", slot));
     fnd::Log::debug(fnd::format("%@", page));
     return page;

@@ -7,6 +7,7 @@
 
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Value.h"
 
 std::optional<std::string> KRUtility::getPrimaryActivityString() {
     const auto stored = KRAPI::sharedKRAPI()->settingsValueForKey("primaryActivity");
@@ -31,4 +32,12 @@ std::string KRUtility::getAdPrimaryActivityString() {
     fnd::Log::debug("ad activity not valid for ads, returning random activity for ads");
     static thread_local std::mt19937 generator{std::random_device{}()};
     return std::bernoulli_distribution(0.5)(generator) ? "Wind" : "Kite";
+}
+
+bool KRUtility::adsShown() {
+    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
+    if (!hasAds || hasAds->is_null()) {
+        return true;
+    }
+    return fnd::textValue(*hasAds).value_or(std::string()) == "true";
 }

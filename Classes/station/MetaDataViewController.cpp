@@ -4,6 +4,7 @@
 
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
+#include "Classes/shell/KRUtility.h"
 #include "Classes/station/TideScreensHost.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Color.h"
@@ -18,15 +19,6 @@ namespace {
 
 gfx::Color metaDataBackground() {
     return gfx::Color::withRGB(41 / 255.0, 41 / 255.0, 41 / 255.0, 1);
-}
-
-// Banners show while "hasAds" is absent or "true".
-bool metaDataShowsAds() {
-    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
-    if (!hasAds || hasAds->is_null()) {
-        return true;
-    }
-    return fnd::textValue(*hasAds).value_or(std::string()) == "true";
 }
 
 } // namespace
@@ -105,7 +97,7 @@ void MetaDataViewController::shrinkTableViewForAd() {
     }
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.width();
-    if (metaDataShowsAds() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
+    if (KRUtility::adsShown() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= 160;
     }

@@ -14,6 +14,7 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "Classes/station/KRGraphLegendViewController.h"
@@ -516,10 +517,7 @@ void StationDetailViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.width();
-    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
-    const bool showsAds =
-        !hasAds || hasAds->is_null() || fnd::textValue(*hasAds).value_or(std::string()) == "true";
-    if (isDashboard_ && stationPageIsTablet() && stationPageIsLandscape() && showsAds) {
+    if (isDashboard_ && stationPageIsTablet() && stationPageIsLandscape() && KRUtility::adsShown()) {
         width -= 160;
     }
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.height()});

@@ -6,6 +6,7 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
+#include "Classes/shell/KRUtility.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
@@ -17,18 +18,6 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-
-namespace {
-
-bool forecastGraphShowsAds() {
-    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
-    if (!hasAds || hasAds->is_null()) {
-        return true;
-    }
-    return fnd::textValue(*hasAds).value_or(std::string()) == "true";
-}
-
-} // namespace
 
 StationForecastGraphViewController::StationForecastGraphViewController(fnd::Passkey key,
                                                                        ui::TableViewStyle style)
@@ -97,7 +86,7 @@ void StationForecastGraphViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.size.width;
-    if (forecastGraphShowsAds() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
+    if (KRUtility::adsShown() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= 160;
     }

@@ -10,6 +10,7 @@
 #include "Classes/server/KRModelData.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
+#include "Classes/shell/KRUtility.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/StationForecastTableCell.h"
@@ -37,15 +38,6 @@ std::string forecastCoordinateText(double value) {
     char text[48];
     std::snprintf(text, sizeof text, "%f", value);
     return text;
-}
-
-// Banners show while "hasAds" is absent or "true".
-bool forecastTableShowsAds() {
-    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
-    if (!hasAds || hasAds->is_null()) {
-        return true;
-    }
-    return fnd::textValue(*hasAds).value_or(std::string()) == "true";
 }
 
 } // namespace
@@ -174,7 +166,7 @@ void StationForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.size.width;
-    if (forecastTableShowsAds() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
+    if (KRUtility::adsShown() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= 160;
     }

@@ -13,6 +13,7 @@
 #include "Classes/server/KRAPISpotGetNearbyTidesRequest.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
+#include "Classes/shell/KRUtility.h"
 #include "Classes/station/TideScreensHost.h"
 #include "Classes/station/TideStationGraphViewController.h"
 #include "platform/foundation/Device.h"
@@ -39,15 +40,6 @@ bool tideListIsTablet() {
 
 bool tideListIsLandscape() {
     return fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
-}
-
-// Banners show while "hasAds" is absent or "true".
-bool tideListShowsAds() {
-    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
-    if (!hasAds || hasAds->is_null()) {
-        return true;
-    }
-    return fnd::textValue(*hasAds).value_or(std::string()) == "true";
 }
 
 bool tideNameLess(const KRSpot& a, const KRSpot& b) {
@@ -205,7 +197,7 @@ void TideStationViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.size.width;
-    if (tideListShowsAds() && tideListIsTablet() && tideListIsLandscape()) {
+    if (KRUtility::adsShown() && tideListIsTablet() && tideListIsLandscape()) {
         width -= 160;
     }
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});

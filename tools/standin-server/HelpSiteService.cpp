@@ -1,34 +1,11 @@
 #include "tools/standin-server/HelpSiteService.h"
 
+#include "platform/foundation/HtmlEscape.h"
 #include "tools/standin-server/Server.h"
 
 namespace standin {
 
 namespace {
-
-std::string helpSiteEscapedHtml(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 Reply helpSitePage(const std::string& title, const std::string& body) {
     Reply reply;
@@ -48,8 +25,8 @@ std::string HelpSiteService::helpPath(std::string_view relative) {
 Reply HelpSiteService::supportForm(const Request& request) {
     std::string fields = "<ul id=\"fields\">";
     for (const auto& [name, value] : request.queryPairs) {
-        fields += "<li><span class=\"name\">" + helpSiteEscapedHtml(name) +
-                  "</span>: <span class=\"value\">" + helpSiteEscapedHtml(value) + "</span></li>";
+        fields += "<li><span class=\"name\">" + fnd::HtmlEscape::escape(name) +
+                  "</span>: <span class=\"value\">" + fnd::HtmlEscape::escape(value) + "</span></li>";
     }
     fields += "</ul><form><textarea name=\"description\"></textarea><button>Submit</button></form>";
     return helpSitePage("Submit a request", fields);
