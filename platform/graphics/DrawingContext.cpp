@@ -581,17 +581,35 @@ void DrawingContext::drawImage(const Image& image, const Rect& rect) {
     if (rect.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0) {
         return;
     }
+    const double sx = rect.size.width / image.pixelWidth();
+    const double sy = rect.size.height / image.pixelHeight();
+    // Turned, a filled rectangle is composited scanline by scanline; a plain
+    // paint of the image is several times faster and looks the same where
+    // a clear border of two device pixels leaves nothing for the padding to
+    // keep crisp.
+    cairo_matrix_t device;
+    cairo_get_matrix(cr_, &device);
+    const bool turned = device.xy != 0 || device.yx != 0;
+    const double deviceScale =
+        std::min(std::hypot(device.xx * sx, device.yx * sx), std::hypot(device.xy * sy, device.yy * sy));
+    const bool plainPaint = turned && image.transparentBorder() * deviceScale >= 2;
     drawWithEffects([&](cairo_t* cr) {
         cairo_save(cr);
         cairo_new_path(cr);
-        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        if (!plainPaint) {
+            cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        }
         cairo_translate(cr, rect.origin.x, rect.origin.y);
-        cairo_scale(cr, rect.size.width / image.pixelWidth(), rect.size.height / image.pixelHeight());
+        cairo_scale(cr, sx, sy);
         cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);
-        // Padding keeps the edge pixels crisp instead of fading them into
-        // the transparency around the image when it is scaled.
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_fill(cr);
+        if (plainPaint) {
+            cairo_paint(cr);
+        } else {
+            // Padding keeps the edge pixels crisp instead of fading them into
+            // the transparency around the image when it is scaled.
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_fill(cr);
+        }
         cairo_restore(cr);
     });
 }
