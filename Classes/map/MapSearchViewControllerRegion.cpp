@@ -3,6 +3,8 @@
 #include <cmath>
 #include <typeinfo>
 
+#include <nlohmann/json.hpp>
+
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/map/WildcardGestureRecognizer.h"
 #include "Classes/server/Container.h"
@@ -23,6 +25,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
+#include "platform/maps/AnnotationView.h"
 #include "platform/maps/InvalidRegionError.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/MapViewport.h"
