@@ -4,7 +4,10 @@
 // drawn through the view tree, against bare cairo drawing of the same tiles
 // and the same marker images (symbol turned, plate) at the same places, in
 // the same run. The target is at most 1.5 times the bare drawing; the bare
-// drawing leaves out the numbers' text, which the view tree draws.
+// drawing leaves out the numbers' text, which the view tree draws. The view
+// tree paints each marker from the picture the renderer keeps of it;
+// MapScreenFreshMarkers draws every marker afresh in every frame, as the
+// first frame after the markers change does (shown, not held to a target).
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -199,6 +202,27 @@ void MapScreenFrame(benchmark::State& state) {
     }
 }
 
+void MapScreenFreshMarkers(benchmark::State& state) {
+    const Scene scene = makeScene();
+    const ui::Renderer renderer(kScale);
+    Canvas canvas;
+    std::vector<std::shared_ptr<ui::View>> markers;
+    for (const auto& annotation : scene.map->annotations()) {
+        if (auto marker = scene.map->viewForAnnotation(annotation)) {
+            markers.push_back(marker);
+        }
+    }
+    for (auto _ : state) {
+        for (const auto& marker : markers) {
+            marker->setKeptPicture(nullptr);
+        }
+        auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+        renderer.draw(*scene.map, *context);
+        cairo_surface_flush(canvas.surface);
+        benchmark::ClobberMemory();
+    }
+}
+
 void BareScreenFrameDrawing(benchmark::State& state) {
     const Scene scene = makeScene();
     const BareScreen bare(scene);
@@ -214,6 +238,7 @@ void BareScreenFrameDrawing(benchmark::State& state) {
 
 BENCHMARK(BareScreenFrameDrawing)->Name(kBareScreenFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MapScreenFrame)->Name(kMapScreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MapScreenFreshMarkers)->Name("MapScreenFreshMarkers")->Unit(benchmark::kMicrosecond);
 
 bool sceneIsSound() {
     if (maps::BaseMapData::shared().land(maps::MapDetail::Fine).paths.empty()) {

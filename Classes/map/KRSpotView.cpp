@@ -193,6 +193,42 @@ void KRSpotView::updateSpot(const std::shared_ptr<KRSpot>& spot) {
     }
 }
 
+namespace {
+
+// The key is compared, never shown: the facts go in as raw bytes, which is
+// cheap enough for every marker in every frame.
+template <typename... Numbers> void appendSpotViewKeyBytes(std::string& key, Numbers... numbers) {
+    (key.append(reinterpret_cast<const char*>(&numbers), sizeof(numbers)), ...);
+}
+
+void appendSpotViewPictureFacts(std::string& key, const ui::View& view) {
+    const gfx::AffineTransform& turn = view.transform();
+    const gfx::Rect frame = view.frame();
+    appendSpotViewKeyBytes(key, view.isHidden(), view.alpha(), turn.a, turn.b, turn.c, turn.d, frame.minX(),
+                           frame.minY(), frame.width(), frame.height());
+}
+
+} // namespace
+
+std::string KRSpotView::pictureKey() const {
+    // Read from the subviews as they stand, so that a change made to them
+    // from outside also has the picture drawn again.
+    std::string key;
+    key.reserve(320);
+    appendSpotViewKeyBytes(key, subviews().size(), alpha(), bounds().width(), bounds().height());
+    for (const auto* image : {windDirectionArrow_.get(), windSpeedLabelBackground_.get()}) {
+        appendSpotViewPictureFacts(key, *image);
+        appendSpotViewKeyBytes(key, static_cast<const void*>(image->image().get()));
+    }
+    appendSpotViewPictureFacts(key, *windSpeedLabel_);
+    const gfx::Color& colour = windSpeedLabel_->textColor();
+    appendSpotViewKeyBytes(key, colour.red(), colour.green(), colour.blue(), colour.alpha());
+    key += symbolImageName_;
+    key += '|';
+    key += windSpeedLabel_->text();
+    return key;
+}
+
 void KRSpotView::setSelected(bool selected, bool animated) {
     if (preventSelectionChange_) {
         return;

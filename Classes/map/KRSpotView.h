@@ -39,6 +39,11 @@ public:
     void setSelected(bool selected, bool animated) override;
     using maps::AnnotationView::setSelected;
 
+    // A map shows hundreds of markers that rarely change: the renderer keeps
+    // each one's picture and draws it afresh only when what it shows (symbol,
+    // turn, number, colour, fading) changes.
+    std::string pictureKey() const override;
+
     const std::shared_ptr<ui::Button>& addAndRemoveToProfileButton() const {
         return addAndRemoveToProfileButton_;
     }

@@ -167,6 +167,21 @@ std::array<double, 4> deviceClipBox(cairo_t* cr) {
     return box;
 }
 
+// The whole-pixel device box around a user-space rectangle, one pixel wider
+// on each side so that smoothed edges stay inside.
+std::array<double, 4> deviceBoxOfRect(cairo_t* cr, const Rect& rect) {
+    std::array<double, 4> box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (auto [x, y] : {std::pair{rect.minX(), rect.minY()}, std::pair{rect.maxX(), rect.minY()},
+                        std::pair{rect.minX(), rect.maxY()}, std::pair{rect.maxX(), rect.maxY()}}) {
+        cairo_user_to_device(cr, &x, &y);
+        box[0] = std::min(box[0], x);
+        box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x);
+        box[3] = std::max(box[3], y);
+    }
+    return {std::floor(box[0]) - 1, std::floor(box[1]) - 1, std::ceil(box[2]) + 1, std::ceil(box[3]) + 1};
+}
+
 } // namespace
 
 DrawingContext::DrawingContext(cairo_t* cr, double baseScale)
@@ -566,17 +581,35 @@ void DrawingContext::drawImage(const Image& image, const Rect& rect) {
     if (rect.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0) {
         return;
     }
+    const double sx = rect.size.width / image.pixelWidth();
+    const double sy = rect.size.height / image.pixelHeight();
+    // Turned, a filled rectangle is composited scanline by scanline; a plain
+    // paint of the image is several times faster and looks the same where
+    // a clear border of two device pixels leaves nothing for the padding to
+    // keep crisp.
+    cairo_matrix_t device;
+    cairo_get_matrix(cr_, &device);
+    const bool turned = device.xy != 0 || device.yx != 0;
+    const double deviceScale =
+        std::min(std::hypot(device.xx * sx, device.yx * sx), std::hypot(device.xy * sy, device.yy * sy));
+    const bool plainPaint = turned && image.transparentBorder() * deviceScale >= 2;
     drawWithEffects([&](cairo_t* cr) {
         cairo_save(cr);
         cairo_new_path(cr);
-        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        if (!plainPaint) {
+            cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        }
         cairo_translate(cr, rect.origin.x, rect.origin.y);
-        cairo_scale(cr, rect.size.width / image.pixelWidth(), rect.size.height / image.pixelHeight());
+        cairo_scale(cr, sx, sy);
         cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);
-        // Padding keeps the edge pixels crisp instead of fading them into
-        // the transparency around the image when it is scaled.
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_fill(cr);
+        if (plainPaint) {
+            cairo_paint(cr);
+        } else {
+            // Padding keeps the edge pixels crisp instead of fading them into
+            // the transparency around the image when it is scaled.
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_fill(cr);
+        }
         cairo_restore(cr);
     });
 }
@@ -642,36 +675,66 @@ double DrawingContext::sourceAlpha(const Color& color) const {
 }
 
 void DrawingContext::drawWithEffects(const std::function<void(cairo_t*)>& draw, double extraAlpha) {
+    drawEffects(draw, extraAlpha, std::nullopt);
+}
+
+void DrawingContext::drawWithEffects(const std::function<void(cairo_t*)>& draw, double extraAlpha,
+                                     const Rect& reach) {
+    drawEffects(draw, extraAlpha, deviceBoxOfRect(cr_, reach));
+}
+
+void DrawingContext::drawEffects(const std::function<void(cairo_t*)>& draw, double extraAlpha,
+                                 const std::optional<std::array<double, 4>>& reach) {
     const double alpha = state().alpha * std::clamp(extraAlpha, 0.0, 1.0);
     if (alpha <= 0) {
         return;
     }
     if (state().shadow && state().shadow->color.alpha() > 0) {
-        drawShadow(draw, *state().shadow, alpha);
+        drawShadow(draw, *state().shadow, alpha, reach);
     }
     if (alpha >= 1) {
         draw(cr_);
         return;
+    }
+    cairo_save(cr_);
+    if (reach) {
+        // A whole-pixel device rectangle around the drawing: nothing drawn is
+        // cut off and no edge is smoothed, so only the group's size changes.
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr_, &matrix);
+        cairo_identity_matrix(cr_);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, (*reach)[0], (*reach)[1], (*reach)[2] - (*reach)[0], (*reach)[3] - (*reach)[1]);
+        cairo_clip(cr_);
+        cairo_set_matrix(cr_, &matrix);
     }
     cairo_push_group(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
     draw(cr_);
     cairo_pop_group_to_source(cr_);
     cairo_paint_with_alpha(cr_, alpha);
+    cairo_restore(cr_);
 }
 
 // The shape is drawn once more into an alpha mask in device space, blurred,
 // and the shadow colour is painted through that mask, moved by the offset.
 // The blur is three box-blur passes, close to a Gaussian of about half the
 // blur radius as standard deviation.
-void DrawingContext::drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow,
-                                double alpha) {
+void DrawingContext::drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow, double alpha,
+                                const std::optional<std::array<double, 4>>& reach) {
     const double dx = shadow.offset.width * baseScale_;
     const double dy = shadow.offset.height * baseScale_;
     const int blurRadius =
         static_cast<int>(std::lround(std::sqrt(std::pow(shadow.blur * baseScale_, 2) + 1) / 2));
     const int margin = 3 * blurRadius;
-    const auto clipBox = deviceClipBox(cr_);
+    auto clipBox = deviceClipBox(cr_);
+    if (reach) {
+        // Only the drawing's own pixels can cast a shadow.
+        clipBox[0] = std::max(clipBox[0], (*reach)[0] + dx);
+        clipBox[1] = std::max(clipBox[1], (*reach)[1] + dy);
+        clipBox[2] = std::min(clipBox[2], (*reach)[2] + dx);
+        clipBox[3] = std::min(clipBox[3], (*reach)[3] + dy);
+    }
     const double left = std::floor(clipBox[0] - dx) - margin;
     const double top = std::floor(clipBox[1] - dy) - margin;
     const int width = static_cast<int>(std::ceil(clipBox[2] - dx) + margin - left);

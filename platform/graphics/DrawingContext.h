@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -169,6 +170,10 @@ public:
     // is given) with this context's shadow and alpha applied. The blend mode
     // is already set on the context. `extraAlpha` multiplies the alpha.
     void drawWithEffects(const std::function<void(cairo_t*)>& draw, double extraAlpha = 1);
+    // The same, where `reach` (in user space) holds all that `draw` paints:
+    // the shadow's mask and the faded group are then only as big as the
+    // drawing instead of the whole clip, which matters for many small items.
+    void drawWithEffects(const std::function<void(cairo_t*)>& draw, double extraAlpha, const Rect& reach);
 
 private:
     struct State {
@@ -184,7 +189,10 @@ private:
     void setSourceColor(cairo_t* cr, const Color& color) const;
     static void setTileSource(cairo_t* cr, const Image& tile);
     double sourceAlpha(const Color& color) const;
-    void drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow, double alpha);
+    void drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow, double alpha,
+                    const std::optional<std::array<double, 4>>& reach);
+    void drawEffects(const std::function<void(cairo_t*)>& draw, double extraAlpha,
+                     const std::optional<std::array<double, 4>>& reach);
     void paintGradient(void* pattern);
 
     cairo_t* cr_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include <cairo.h>
@@ -56,7 +59,45 @@ cairo_surface_t* asArgb32(cairo_surface_t* surface) {
 
 } // namespace
 
-Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale) {}
+namespace {
+
+// Rings of fully transparent pixels around an ARGB32 picture, counted from
+// the edge inwards up to `limit`.
+int imageTransparentRings(cairo_surface_t* surface, int limit) {
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data) {
+        return 0;
+    }
+    auto clear = [&](int x, int y) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, sizeof(pixel));
+        return (pixel >> 24) == 0;
+    };
+    int rings = 0;
+    for (; rings < limit && 2 * rings < width && 2 * rings < height; ++rings) {
+        const int right = width - 1 - rings;
+        const int bottom = height - 1 - rings;
+        for (int x = rings; x <= right; ++x) {
+            if (!clear(x, rings) || !clear(x, bottom)) {
+                return rings;
+            }
+        }
+        for (int y = rings; y <= bottom; ++y) {
+            if (!clear(rings, y) || !clear(right, y)) {
+                return rings;
+            }
+        }
+    }
+    return rings;
+}
+
+} // namespace
+
+Image::Image(cairo_surface_t* surface, double scale)
+    : surface_(surface), scale_(scale), transparentBorder_(imageTransparentRings(surface, kMeasuredBorder)) {}
 
 Image::~Image() {
     cairo_surface_destroy(surface_);

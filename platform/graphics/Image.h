@@ -73,6 +73,11 @@ public:
 
     // For drawing code: the image's surface, owned by the image.
     cairo_surface_t* cairoSurface() const { return surface_; }
+    // How many rings of fully transparent pixels surround the picture, up to
+    // kMeasuredBorder: drawing code may leave the edge handling out when
+    // there are enough.
+    int transparentBorder() const { return transparentBorder_; }
+    static constexpr int kMeasuredBorder = 4;
 
 private:
     Image(cairo_surface_t* surface, double scale);
@@ -83,6 +88,7 @@ private:
 
     cairo_surface_t* surface_;
     double scale_;
+    int transparentBorder_ = 0;
 };
 
 } // namespace gfx

@@ -352,25 +352,39 @@ void TextLayout::draw(DrawingContext& context, const Rect& rect) const {
     }
     const Color color = l.style.color.isPattern() ? Color::blackColor() : l.style.color;
 
+    // Everything the layout paints (glyphs, attachments, background runs)
+    // lies in the union of its ink and logical boxes.
+    PangoRectangle ink;
+    PangoRectangle logical;
+    pango_layout_get_extents(l.pango, &ink, &logical);
+    const double originY = y - l.lines.front().y;
+    const int reachX = std::min(ink.x, logical.x);
+    const int reachY = std::min(ink.y, logical.y);
+    const Rect reach(x + points(reachX), originY + points(reachY),
+                     points(std::max(ink.x + ink.width, logical.x + logical.width) - reachX),
+                     points(std::max(ink.y + ink.height, logical.y + logical.height) - reachY));
+
     auto guard = context.savedState();
     if (l.style.shadow) {
         context.setShadow(l.style.shadow);
     }
-    context.drawWithEffects([&](cairo_t* cr) {
-        cairo_save(cr);
-        if (l.clipsLines) {
-            const bool clipSides = l.style.lineBreakMode == LineBreakMode::Clip && rect.width() > 0;
-            const double left = clipSides ? rect.minX() : x - 1e5;
-            const double width = clipSides ? rect.width() : 2e5;
-            cairo_new_path(cr);
-            cairo_rectangle(cr, left, y, width, extent.height);
-            cairo_clip(cr);
-        }
-        cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
-        cairo_move_to(cr, x, y - l.lines.front().y);
-        pango_cairo_show_layout(cr, l.pango);
-        cairo_restore(cr);
-    });
+    context.drawWithEffects(
+        [&](cairo_t* cr) {
+            cairo_save(cr);
+            if (l.clipsLines) {
+                const bool clipSides = l.style.lineBreakMode == LineBreakMode::Clip && rect.width() > 0;
+                const double left = clipSides ? rect.minX() : x - 1e5;
+                const double width = clipSides ? rect.width() : 2e5;
+                cairo_new_path(cr);
+                cairo_rectangle(cr, left, y, width, extent.height);
+                cairo_clip(cr);
+            }
+            cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+            cairo_move_to(cr, x, originY);
+            pango_cairo_show_layout(cr, l.pango);
+            cairo_restore(cr);
+        },
+        1, reach);
 }
 
 } // namespace gfx

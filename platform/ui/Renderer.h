@@ -32,6 +32,10 @@ public:
 
 private:
     void drawTree(View& view, gfx::DrawingContext& context, bool isRoot) const;
+    // Paints the view's kept picture, drawing it first where the view's key
+    // or the scale changed; false where the view keeps none or cannot be
+    // painted as one (turned or stretched unevenly on the device).
+    bool drawKeptPicture(View& view, gfx::DrawingContext& context) const;
 
     double scale_;
 };

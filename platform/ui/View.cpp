@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Describe.h"
@@ -624,6 +625,14 @@ void View::animate(double duration, const AnimationOptions& options, const std::
 }
 
 // ---- description ------------------------------------------------------------------
+
+std::string View::pictureKey() const {
+    return {};
+}
+
+void View::setKeptPicture(std::unique_ptr<KeptPicture> picture) {
+    keptPicture_ = std::move(picture);
+}
 
 std::string View::description() const {
     std::string text = className() + " " + describeRect(frame());

@@ -16,7 +16,8 @@
 
 namespace gfx {
 class DrawingContext;
-}
+class Image;
+} // namespace gfx
 
 namespace ui {
 
@@ -136,6 +137,27 @@ public:
     virtual void draw(gfx::DrawingContext& context);
     virtual void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect);
 
+    // A view drawn unchanged frame after frame, many times over (a map
+    // marker), may have the renderer keep the pixels of its whole subtree: it
+    // answers a key that names everything its picture shows, and the
+    // renderer draws the subtree afresh only when the key or the device
+    // scale changes. The kept picture is placed on whole device pixels, so
+    // it may sit up to half a pixel off. An empty key, the default, keeps
+    // nothing.
+    virtual std::string pictureKey() const;
+    // What the renderer keeps for a view with a picture key.
+    struct KeptPicture {
+        std::string key;
+        double scale = 0;
+        // The picture's top-left corner, in whole device pixels from the
+        // view's origin.
+        int left = 0;
+        int top = 0;
+        std::shared_ptr<gfx::Image> image;
+    };
+    KeptPicture* keptPicture() const { return keptPicture_.get(); }
+    void setKeptPicture(std::unique_ptr<KeptPicture> picture);
+
     // ---- touches --------------------------------------------------------------
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
@@ -240,6 +262,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    std::unique_ptr<KeptPicture> keptPicture_;
 };
 
 } // namespace ui

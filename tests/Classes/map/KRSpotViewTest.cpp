@@ -16,6 +16,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "support/TempHome.h"
 #include "support/app/ReportRecorder.h"
 #include "support/ui/UiTestSupport.h"
@@ -307,6 +308,45 @@ TEST_F(KRSpotViewTest, ReuseForAnotherSpotLeavesNothingOfTheFirstAndLateSpotsFad
     EXPECT_FALSE(plateShown(*view));
     EXPECT_TRUE(view->windDirectionArrow()->transform().isIdentity());
     EXPECT_DOUBLE_EQ(view->windDirectionArrow()->alpha(), 1.0);
+}
+
+// The renderer keeps each marker's picture between frames: a marker given a
+// new reading must look exactly like one made afresh for that reading, in
+// every part of its picture (turn, number, colour, fading).
+TEST_F(KRSpotViewTest, ANewReadingRedrawsTheKeptPicture) {
+    struct Reading {
+        const char* name;
+        SpotSpec spec;
+    };
+    const Reading readings[] = {
+        {"another direction", {1, 7, 1, 200.0, 12.0}},
+        {"another speed", {1, 7, 1, 200.0, 27.0}},
+        {"the own network's colour", {1, 1, 1, 200.0, 27.0}},
+        {"late and faded", {1, 1, 7, 200.0, 27.0}},
+        {"no reading", {1, 1, 1, std::nullopt, std::nullopt, false}},
+    };
+    auto onMap = [](const std::shared_ptr<KRSpotView>& view) {
+        auto map = fnd::make<ui::View>(gfx::Rect(0, 0, 90, 60));
+        map->setBackgroundColor(gfx::Color::withRGB255(166, 205, 227));
+        view->setCenter({30.3, 29.8});
+        map->addSubview(view);
+        return map;
+    };
+    auto kept = marker(true, false);
+    kept->updateSpot(makeSpot({1, 7, 1, 20.0, 5.0}));
+    auto map = onMap(kept);
+    const ui::Renderer renderer(2);
+    std::string before = renderer.render(*map)->pngData();
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.name);
+        kept->updateSpot(makeSpot(r.spec));
+        const std::string after = renderer.render(*map)->pngData();
+        auto fresh = marker(true, false);
+        fresh->updateSpot(makeSpot(r.spec));
+        EXPECT_EQ(after, renderer.render(*onMap(fresh))->pngData()) << "drawn as a fresh marker would be";
+        EXPECT_NE(after, before) << "the old picture is gone";
+        before = after;
+    }
 }
 
 TEST_F(KRSpotViewTest, FrozenSelectionAndMissingInputs) {

@@ -222,6 +222,50 @@ TEST(DrawingContextTest, ImagesAreScaledIntoTheirRect) {
     EXPECT_TRUE(colorNear(result->colorAtPixel(25, 2), kNothing, 0));
 }
 
+// A turned image with a clear border of two device pixels or more is painted
+// plainly instead of through a padded fill: it must look the same as the
+// padded fill of the same picture with less border.
+TEST(DrawingContextTest, ATurnedImageWithAClearBorderLooksAsThePaddedFillOfItsPicture) {
+    ImageContext source({30, 30}, 2);
+    source.context().setFillColor(Color::redColor());
+    source.context().fillRect(Rect(1.5, 1.5, 27, 27));
+    source.context().setFillColor(Color::blueColor());
+    source.context().fillRect(Rect(1.5, 1.5, 10, 20));
+    const auto image = source.makeImage();
+    EXPECT_EQ(image->transparentBorder(), 3);
+    const auto cropped = image->croppedToPixelRect(Rect(2, 2, 56, 56));
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(cropped->transparentBorder(), 1);
+    EXPECT_EQ(Image::filled({4, 4}, Color::redColor())->transparentBorder(), 0);
+    EXPECT_EQ(Image::filled({40, 40}, Color::clearColor())->transparentBorder(), Image::kMeasuredBorder);
+
+    auto turned = [](const Image& picture, const Rect& rect) {
+        ImageContext canvas({60, 60}, 2);
+        canvas.context().translate(30, 30);
+        canvas.context().rotate(0.5);
+        canvas.context().translate(-30, -30);
+        canvas.context().drawImage(picture, rect);
+        return canvas.makeImage();
+    };
+    const auto plain = turned(*image, Rect(15, 15, 30, 30));
+    const auto padded = turned(*cropped, Rect(16, 16, 28, 28));
+    int differing = 0;
+    int painted = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const Color a = plain->colorAtPixel(x, y);
+            const Color b = padded->colorAtPixel(x, y);
+            painted += a.alpha() > 0.5 ? 1 : 0;
+            const bool same = std::abs(a.alpha() - b.alpha()) <= 3 / 255.0 &&
+                              std::abs(a.red() * a.alpha() - b.red() * b.alpha()) <= 3 / 255.0 &&
+                              std::abs(a.blue() * a.alpha() - b.blue() * b.alpha()) <= 3 / 255.0;
+            differing += same ? 0 : 1;
+        }
+    }
+    EXPECT_GT(painted, 2000);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(DrawingContextTest, PatternColorsTileFromTheOrigin) {
     // A 2 x 1 point tile at the canvas's scale: red then blue.
     ImageContext tileCanvas({2, 1}, 2);

@@ -123,6 +123,51 @@ TEST_F(RendererTest, ARasterizedLayerClearsOnlyItsOwnDrawing) {
     at(*image, 50, 50, Color::redColor());
 }
 
+// Keeps its picture under a key set from outside, so that a change the key
+// does not name shows whether the kept picture was painted.
+class KeyedView : public View {
+public:
+    KeyedView(fnd::Passkey key, const Rect& frame) : View(key, frame) {}
+    std::string pictureKey() const override { return key; }
+    std::string key;
+};
+
+TEST_F(RendererTest, AKeptPictureIsDrawnAfreshOnlyWhenItsKeyOrTheScaleChanges) {
+    auto root = coloured({0, 0, 100, 80}, Color::whiteColor());
+    // Off the pixel grid, with a subview that reaches past the bounds.
+    auto marker = fnd::make<KeyedView>(Rect(10.25, 10.25, 20, 20));
+    marker->setBackgroundColor(Color::redColor());
+    marker->addSubview(coloured({15, 5, 20, 10}, Color::blueColor()));
+    marker->key = "red";
+    root->addSubview(marker);
+
+    auto image = ui::Renderer(2).render(*root);
+    at(*image, 15, 18, Color::redColor());
+    // The subview past the bounds is in the picture.
+    at(*image, 40, 20, Color::blueColor());
+    at(*image, 5, 5, Color::whiteColor());
+
+    marker->setBackgroundColor(Color::greenColor());
+    image = ui::Renderer(2).render(*root);
+    // A change the key does not name leaves the kept picture.
+    at(*image, 15, 18, Color::redColor());
+
+    marker->key = "green";
+    image = ui::Renderer(2).render(*root);
+    at(*image, 15, 18, Color::greenColor());
+    at(*image, 40, 20, Color::blueColor());
+
+    marker->setBackgroundColor(Color::blackColor());
+    image = ui::Renderer(1).render(*root);
+    EXPECT_TRUE(pixelIs(*image, 15, 18, Color::blackColor(), 3)) << describePixel(*image, 15, 18);
+
+    // Turned, the view is drawn as a tree every time, whatever its key.
+    marker->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
+    marker->setBackgroundColor(Color::yellowColor());
+    image = ui::Renderer(1).render(*root);
+    EXPECT_TRUE(pixelIs(*image, 20, 20, Color::yellowColor(), 3)) << describePixel(*image, 20, 20);
+}
+
 TEST_F(RendererTest, LabelTextStaysInsideTheLabel) {
     auto root = coloured({0, 0, 120, 60}, Color::whiteColor());
     auto label = fnd::make<ui::Label>(Rect(10, 20, 60, 24));
