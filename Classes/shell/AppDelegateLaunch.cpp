@@ -28,6 +28,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/PushNotifications.h"
+#include "platform/kit/SideMenuContainer.h"
 #include "platform/maps/Location.h"
 #include "platform/maps/LocationManager.h"
 #include "platform/maps/LocationManagerDelegate.h"
