@@ -116,7 +116,7 @@ public:
                                           bool keepCustom) override;
 
     void navigateToOnsiteReportMapWithOptions(double latitude, double longitude, std::int64_t zoomLevel,
-                                              bool keepCustom);
+                                              bool keepCustom) override;
     void navigateToCustomize();
     void navigateToOperationalForecast(const std::string& forecastID, const std::string& forecastName);
     void navigateToTheLead(const std::optional<std::string>& searchTerm) override;
