@@ -341,6 +341,25 @@ TEST_F(LeadTableViewControllerTest, TheCurrentLocationSearchesAroundTheFix) {
     EXPECT_EQ(alert->message(), "Location service is unable to determine location.");
 }
 
+TEST_F(LeadTableViewControllerTest, AScrollStopReloadsOnlyPagesOlderThanFiveMinutes) {
+    const auto list = openList(std::string(kBayPair));
+    const auto table = list->tableView();
+    const std::size_t loaded = searches().size();
+    list->scrollViewDidEndDecelerating(*table);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches().size(), loaded) << "a fresh page stays";
+
+    advance(LeadTableViewController::kPageMaximumAge + 1);
+    EXPECT_TRUE(list->isSectionDataIsOld(1));
+    list->scrollViewDidEndDragging(*table, false);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(searches().size(), loaded + 1);
+    EXPECT_EQ(searches().back().queryValue("page"), "1");
+    EXPECT_FALSE(list->isSectionDataIsOld(1));
+    EXPECT_EQ(table->numberOfSections(), 4) << "a reloaded page replaces its section";
+    EXPECT_EQ(table->numberOfRowsInSection(1), 25);
+}
+
 TEST_F(LeadTableViewControllerTest, RowsOpenTheStationPageTidesAndTheMap) {
     const auto list = openList(std::string(kBayPair));
     auto station = fnd::make<ui::ViewController>();
