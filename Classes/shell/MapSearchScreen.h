@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -31,6 +32,16 @@ public:
     virtual void setZoomLevel([[maybe_unused]] std::int64_t zoomLevel) {}
     // Shows the stored centre and zoom, else the stored "savedMapRegion".
     virtual void refreshMapRegionFromDisk() {}
+
+    // Where the map stands on screen: its centre and its zoom level (the
+    // scale setZoomLevel takes), rounded to a whole level.
+    struct CenterAndZoom {
+        double latitude = 0;
+        double longitude = 0;
+        std::int64_t zoomLevel = 0;
+    };
+    // None while the map has no view laid out.
+    virtual std::optional<CenterAndZoom> currentCenterAndZoom() const { return std::nullopt; }
     // The screen from which the first-run wizard is presented; none before
     // the map screen exists.
     virtual std::shared_ptr<ui::ViewController> viewController() { return nullptr; }

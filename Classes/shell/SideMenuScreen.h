@@ -24,6 +24,9 @@ public:
     virtual void updateUserInfo() {}
     // The settings screen, with its sign-in rows, becomes the centre screen.
     virtual void navigateToSettings() {}
+    // The wind list becomes the centre screen, searching for the term when
+    // there is one (a place, a post code or "latitude,longitude").
+    virtual void navigateToTheLead([[maybe_unused]] const std::optional<std::string>& searchTerm) {}
     // The map's layers were changed in the Customize form: leaving the map
     // through a row outside the menu's main section offers to save it.
     virtual void setCustomizeChanged([[maybe_unused]] bool changed) {}

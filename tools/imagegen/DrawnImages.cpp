@@ -4,8 +4,9 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Gradient.h"
 #include "tools/imagegen/DrawnImage.h"
-#include "tools/imagegen/StationDrawnImages.h"
 #include "tools/imagegen/MapImages.h"
+#include "tools/imagegen/MenuImages.h"
+#include "tools/imagegen/StationDrawnImages.h"
 
 namespace imagegen {
 
@@ -291,6 +292,7 @@ const std::vector<DrawnImage>& drawnImages() {
         const auto& forecast = forecastTableImages();
         joined.insert(joined.end(), forecast.begin(), forecast.end());
         joined.insert(joined.end(), mapImages().begin(), mapImages().end());
+        joined.insert(joined.end(), menuImages().begin(), menuImages().end());
         return joined;
     }();
     return all;

@@ -10,6 +10,7 @@
 #include "SXLibrary/TableViewController/SXScreenTest.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"

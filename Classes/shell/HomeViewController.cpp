@@ -1,0 +1,344 @@
+#include "Classes/shell/HomeViewController.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/maps/Location.h"
+#include "platform/maps/LocationError.h"
+#include "platform/maps/LocationManager.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/NotificationNames.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+constexpr double kHomeRowHeight = 37;
+
+std::string homeText(std::string_view key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+} // namespace
+
+HomeViewController::HomeViewController(fnd::Passkey passkey) : ui::ViewController(passkey) {}
+
+HomeViewController::~HomeViewController() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+    if (locationManager_) {
+        locationManager_->stopUpdatingLocation();
+    }
+}
+
+std::shared_ptr<HomeViewController> HomeViewController::init() {
+    return fnd::make<HomeViewController>();
+}
+
+std::string HomeViewController::className() const {
+    return "HomeViewController";
+}
+
+std::string HomeViewController::getPlaceholderText() {
+    return homeText("City, Zip, Postal Code, Lat/Lon, Beach...");
+}
+
+void HomeViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    setHeader();
+    setupViews();
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->dfpGetAdBanner();
+    }
+}
+
+void HomeViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->tracker()) {
+        app->tracker()->sendView(fnd::format("/%@/lead_search", std::string("velmora")));
+    }
+}
+
+void HomeViewController::setHeader() {
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    const auto image = gfx::Image::named("menu_button");
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setImage(image);
+    const gfx::Size size = image ? image->size() : gfx::Size{30, 30};
+    button->setFrame({0, 0, size.width, size.height});
+    button->addTarget(
+        [weakSelf](ui::Control&) {
+            if (const auto self = std::static_pointer_cast<HomeViewController>(weakSelf.lock())) {
+                self->showMenu();
+            }
+        },
+        ui::ControlEvent::TouchUpInside);
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
+    setTitle(homeText("Search"));
+}
+
+void HomeViewController::setupViews() {
+    const auto root = view();
+    const gfx::Rect bounds = root->bounds();
+    const double width = bounds.width() - 20;
+    const auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
+
+    auto background = fnd::make<ui::ImageView>(gfx::Rect{0, 0, bounds.width(), bounds.height()});
+    background->setImage(gfx::Image::named("home-bg"));
+    background->setContentMode(ui::ContentMode::ScaleToFill);
+    root->addSubview(background);
+    root->sendSubviewToBack(background);
+
+    scrollView_ = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, bounds.width(), bounds.height()});
+    root->addSubview(scrollView_);
+    auto content = fnd::make<ui::View>(gfx::Rect{10, 0, width, bounds.height() - 20});
+    scrollView_->addSubview(content);
+    scrollView_->setContentSize(content->frame().size);
+    std::weak_ptr<HomeViewController> weakSelf = self;
+    scrollView_->addGestureRecognizer(fnd::make<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer&) {
+        if (const auto strong = weakSelf.lock()) {
+            strong->hideKeyboard();
+        }
+    }));
+
+    const auto logoImage = gfx::Image::named("home-logo");
+    const gfx::Size logoSize = logoImage ? logoImage->size() : gfx::Size{0, 0};
+    auto logo = fnd::make<ui::ImageView>(
+        gfx::Rect{(width - logoSize.width) / 2, 50, logoSize.width, logoSize.height});
+    logo->setImage(logoImage);
+    content->addSubview(logo);
+
+    searchText_ = fnd::make<ui::TextField>(gfx::Rect{0, logo->frame().maxY() + 50, width, kHomeRowHeight});
+    searchText_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                     ui::AutoresizingMask::FlexibleRightMargin);
+    searchText_->setText(getPlaceholderText());
+    searchText_->setTextAlignment(gfx::TextAlignment::Center);
+    searchText_->setBackgroundColor(gfx::Color::withWhite(1, 0.5));
+    searchText_->setTextColor(gfx::Color::blackColor());
+    searchText_->setFont(gfx::Font::named("ProximaNova-Light", 15));
+    searchText_->layer().setCornerRadius(5);
+    searchText_->layer().setBorderColor(gfx::Color::blackColor());
+    searchText_->layer().setBorderWidth(1);
+    searchText_->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
+    content->addSubview(searchText_);
+
+    goButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    goButton_->setFrame({0, searchText_->frame().maxY() + 12, width, kHomeRowHeight});
+    goButton_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                   ui::AutoresizingMask::FlexibleRightMargin);
+    goButton_->setBackgroundColor(gfx::Color::withRGB255(55, 216, 108));
+    goButton_->layer().setCornerRadius(5);
+    goButton_->setTitleColor(gfx::Color::whiteColor());
+    goButton_->titleLabel()->setFont(gfx::Font::named("ProximaNova-Extrabld", 14));
+    std::string go = homeText("Go");
+    std::transform(go.begin(), go.end(), go.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    goButton_->setTitle(go);
+    goButton_->addTarget(self, &HomeViewController::searchButtonClicked, ui::ControlEvent::TouchUpInside);
+    content->addSubview(goButton_);
+
+    auto divider = fnd::make<ui::View>(gfx::Rect{0, goButton_->frame().maxY() + 15, width, 27});
+    auto orLabel = fnd::make<ui::Label>(gfx::Rect{width / 2 - 13.5, 0, 27, 16});
+    orLabel->setText("OR");
+    orLabel->setTextColor(gfx::Color::blackColor());
+    orLabel->setTextAlignment(gfx::TextAlignment::Center);
+    orLabel->setFont(gfx::Font::named("ProximaNova-Extrabld", 18));
+    // A stand-in font wider than the named one would otherwise cut the word.
+    orLabel->setAdjustsFontSizeToFitWidth(true);
+    orLabel->setMinimumScaleFactor(0.6);
+    divider->addSubview(orLabel);
+    auto leftLine = fnd::make<ui::View>(gfx::Rect{5, 8, width / 2 - 23.5, 1});
+    leftLine->setBackgroundColor(gfx::Color::blackColor());
+    divider->addSubview(leftLine);
+    auto rightLine = fnd::make<ui::View>(gfx::Rect{width / 2 + 23.5, 8, width / 2 - 23.5, 1});
+    rightLine->setBackgroundColor(gfx::Color::blackColor());
+    divider->addSubview(rightLine);
+    content->addSubview(divider);
+
+    locationButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    locationButton_->setFrame({0, divider->frame().maxY() + 10, width, kHomeRowHeight});
+    locationButton_->setBackgroundColor(gfx::Color::withRGB255(247, 228, 22));
+    locationButton_->layer().setCornerRadius(5);
+    locationButton_->setTitleColor(gfx::Color::blackColor());
+    locationButton_->titleLabel()->setFont(gfx::Font::named("ProximaNova-Light", 14));
+    locationButton_->setTitle("Use my location");
+    locationButton_->setImage(gfx::Image::named("home-loc-btn"));
+    locationButton_->setImageEdgeInsets({0, 0, 0, 20});
+    locationButton_->addTarget(self, &HomeViewController::locButtonClicked, ui::ControlEvent::TouchUpInside);
+    content->addSubview(locationButton_);
+
+    registerForKeyboardNotifications();
+}
+
+std::shared_ptr<kit::SideMenuContainer> HomeViewController::menuContainerViewController() const {
+    return kit::SideMenuContainer::containerOf(*this);
+}
+
+void HomeViewController::showMenu() {
+    if (const auto container = menuContainerViewController()) {
+        container->toggleLeftSideMenu();
+    }
+}
+
+void HomeViewController::searchButtonClicked() {
+    doSearch(searchText_ ? searchText_->text() : std::string());
+}
+
+void HomeViewController::locButtonClicked() {
+    getLocationAndSearch();
+}
+
+void HomeViewController::doSearch(const std::string& term) {
+    if (term == getPlaceholderText() || term.size() < 3) {
+        showNoSearchTerm();
+        return;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    if (const auto menu = app ? app->leftSideMenuController() : nullptr) {
+        menu->navigateToTheLead(term);
+    }
+}
+
+void HomeViewController::getLocationAndSearch() {
+    if (!locationManager_) {
+        locationManager_ = fnd::make<maps::LocationManager>();
+        locationManager_->setDelegate(std::weak_ptr<maps::LocationManagerDelegate>(
+            std::static_pointer_cast<HomeViewController>(shared_from_this())));
+        locationManager_->setDistanceFilter(maps::LocationManager::kDistanceFilterNone);
+        locationManager_->setDesiredAccuracy(maps::LocationManager::kAccuracyBest);
+    }
+    locationManager_->requestAlwaysAuthorization();
+    awaitingFix_ = true;
+    locationManager_->startUpdatingLocation();
+}
+
+void HomeViewController::locationManagerDidUpdateToLocationFromLocation(
+    maps::LocationManager& manager, const maps::Location& newLocation,
+    [[maybe_unused]] const std::optional<maps::Location>& oldLocation) {
+    manager.stopUpdatingLocation();
+    if (!awaitingFix_) {
+        return;
+    }
+    awaitingFix_ = false;
+    doSearch(fnd::format("%.3f,%.3f", newLocation.coordinate.latitude, newLocation.coordinate.longitude));
+}
+
+void HomeViewController::locationManagerDidFailWithError(maps::LocationManager& manager,
+                                                         [[maybe_unused]] const maps::LocationError& error) {
+    manager.stopUpdatingLocation();
+    if (!awaitingFix_) {
+        return;
+    }
+    awaitingFix_ = false;
+    showLocationServiceError();
+}
+
+void HomeViewController::showNoSearchTerm() {
+    auto alert = fnd::make<ui::AlertView>(
+        homeText("Invalid Search"), homeText("Please provide at least three characters for a search."),
+        std::weak_ptr<ui::AlertViewDelegate>(
+            std::static_pointer_cast<HomeViewController>(shared_from_this())),
+        homeText("Cancel"));
+    alert->setTag(kNoSearchTermAlertTag);
+    alert->show();
+}
+
+void HomeViewController::showLocationServiceError() {
+    auto alert = fnd::make<ui::AlertView>(homeText(""), "Location service is unable to determine location.",
+                                          std::weak_ptr<ui::AlertViewDelegate>(), "OK");
+    alert->show();
+}
+
+bool HomeViewController::textFieldShouldBeginEditing(ui::TextField& field) {
+    if (field.text() == getPlaceholderText()) {
+        field.setText("");
+    }
+    return true;
+}
+
+void HomeViewController::textFieldDidBeginEditing(ui::TextField& field) {
+    activeTextField_ = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
+}
+
+void HomeViewController::textFieldDidEndEditing([[maybe_unused]] ui::TextField& field) {
+    activeTextField_.reset();
+    if (searchText_ && searchText_->text().empty()) {
+        searchText_->setText(getPlaceholderText());
+    }
+}
+
+bool HomeViewController::textFieldShouldReturn(ui::TextField& field) {
+    if (&field != searchText_.get()) {
+        return true;
+    }
+    if (field.text().empty()) {
+        return false;
+    }
+    hideKeyboard();
+    doSearch(field.text());
+    return false;
+}
+
+void HomeViewController::registerForKeyboardNotifications() {
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto& centre = fnd::NotificationCenter::defaultCenter();
+    centre.addObserver(this, ui::kKeyboardDidShowNotification, [weakSelf](const fnd::Notification& note) {
+        if (const auto self = std::static_pointer_cast<HomeViewController>(weakSelf.lock())) {
+            self->keyboardWasShown(note);
+        }
+    });
+    centre.addObserver(this, ui::kKeyboardWillHideNotification, [weakSelf](const fnd::Notification& note) {
+        if (const auto self = std::static_pointer_cast<HomeViewController>(weakSelf.lock())) {
+            self->keyboardWillBeHidden(note);
+        }
+    });
+}
+
+void HomeViewController::keyboardWasShown(const fnd::Notification& notification) {
+    const fnd::Value* frame = fnd::member(notification.userInfo, ui::kKeyboardFrameBeginUserInfoKey);
+    const double height = frame ? fnd::doubleForKey(*frame, "height") : 0;
+    if (!scrollView_) {
+        return;
+    }
+    auto insets = scrollView_->contentInset();
+    insets.bottom = height;
+    scrollView_->setContentInset(insets);
+    scrollView_->setScrollIndicatorInsets(insets);
+    if (activeTextField_) {
+        gfx::Rect visible = view()->frame();
+        visible.size.height -= height;
+        const gfx::Rect fieldFrame = activeTextField_->frame();
+        if (!visible.contains(fieldFrame.origin)) {
+            scrollView_->scrollRectToVisible(fieldFrame, true);
+        }
+    }
+}
+
+void HomeViewController::keyboardWillBeHidden([[maybe_unused]] const fnd::Notification& notification) {
+    if (!scrollView_) {
+        return;
+    }
+    auto insets = scrollView_->contentInset();
+    insets.bottom = 0;
+    scrollView_->setContentInset(insets);
+    scrollView_->setScrollIndicatorInsets(insets);
+}
+
+void HomeViewController::hideKeyboard() {
+    if (activeTextField_) {
+        activeTextField_->resignFirstResponder();
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/maps/LocationManagerDelegate.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/ViewController.h"
+
+namespace fnd {
+struct Notification;
+}
+namespace kit {
+class SideMenuContainer;
+}
+namespace maps {
+class LocationManager;
+}
+namespace ui {
+class Button;
+class ScrollView;
+class TextField;
+} // namespace ui
+
+// The search screen: one field for a place, post code, coordinates or beach,
+// GO, and "Use my location". It does not search itself: a usable term goes
+// to the side menu, which shows the wind list searching for it.
+// Main thread only.
+class HomeViewController : public ui::ViewController,
+                           public ui::TextFieldDelegate,
+                           public ui::AlertViewDelegate,
+                           public maps::LocationManagerDelegate {
+public:
+    explicit HomeViewController(fnd::Passkey);
+    ~HomeViewController() override;
+
+    static std::shared_ptr<HomeViewController> init();
+
+    std::string className() const override;
+
+    static std::string getPlaceholderText();
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    bool shouldAutorotate() const override { return false; }
+
+    void setHeader();
+    void setupViews();
+    void showMenu();
+    void searchButtonClicked();
+    void locButtonClicked();
+    void doSearch(const std::string& term);
+    void getLocationAndSearch();
+    void showNoSearchTerm();
+    void showLocationServiceError();
+    void registerForKeyboardNotifications();
+    void keyboardWasShown(const fnd::Notification& notification);
+    void keyboardWillBeHidden(const fnd::Notification& notification);
+    void hideKeyboard();
+
+    std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
+
+    // ---- fields -----------------------------------------------------------------------
+    const std::shared_ptr<ui::TextField>& searchText() const { return searchText_; }
+    void setSearchText(std::shared_ptr<ui::TextField> field) { searchText_ = std::move(field); }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    const std::shared_ptr<ui::Button>& goButton() const { return goButton_; }
+    const std::shared_ptr<ui::Button>& locationButton() const { return locationButton_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+
+    // ---- text field -----------------------------------------------------------------------
+    bool textFieldShouldBeginEditing(ui::TextField& field) override;
+    void textFieldDidBeginEditing(ui::TextField& field) override;
+    void textFieldDidEndEditing(ui::TextField& field) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
+
+    // ---- location ---------------------------------------------------------------------
+    void
+    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
+                                                   const maps::Location& newLocation,
+                                                   const std::optional<maps::Location>& oldLocation) override;
+    void locationManagerDidFailWithError(maps::LocationManager& manager,
+                                         const maps::LocationError& error) override;
+
+    static constexpr int kNoSearchTermAlertTag = 100;
+
+private:
+    std::shared_ptr<maps::LocationManager> locationManager_;
+    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ui::TextField> activeTextField_;
+    std::shared_ptr<ui::TextField> searchText_;
+    std::shared_ptr<ui::Button> goButton_;
+    std::shared_ptr<ui::Button> locationButton_;
+    // A search is under way from the first fix; later fixes are ignored.
+    bool awaitingFix_ = false;
+};

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/shell/SideMenuScreen.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/TableViewController.h"
+
+namespace kit {
+class SideMenuContainer;
+}
+namespace net {
+class ImageDownload;
+}
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class View;
+} // namespace ui
+class CustomBadge;
+
+// The left menu of the root side-menu container: the places the user can go,
+// in three sections. Choosing a row makes its screen the only screen of the
+// centre navigation controller, gives the right-hand options menu the
+// matching form, closes the menu and records the row's menu id under
+// "activeMenuId", from which the next launch picks its start screen.
+//
+// Rows are told apart by their menu id, which follows from their position
+// alone; the titles are only shown. Main thread only.
+class SideMenuViewController : public ui::TableViewController,
+                               public SideMenuScreen,
+                               public ui::AlertViewDelegate {
+public:
+    explicit SideMenuViewController(fnd::Passkey);
+    ~SideMenuViewController() override;
+
+    static std::shared_ptr<SideMenuViewController> init();
+
+    std::string className() const override;
+
+    // Menu ids.
+    static constexpr std::int64_t kMenuSearch = 1;
+    static constexpr std::int64_t kMenuWindList = 2;
+    static constexpr std::int64_t kMenuProfile = 3;
+    static constexpr std::int64_t kMenuCommunity = 4;
+    static constexpr std::int64_t kMenuProForecasts = 5;
+    static constexpr std::int64_t kMenuAlerts = 7;
+    static constexpr std::int64_t kMenuWindMap = 8;
+    static constexpr std::int64_t kMenuNowcastMap = 9;
+    static constexpr std::int64_t kMenuForecastMap = 10;
+    static constexpr std::int64_t kMenuOnsiteMap = 11;
+    static constexpr std::int64_t kMenuRadar = 12;
+    static constexpr std::int64_t kMenuSatellite = 13;
+    static constexpr std::int64_t kMenuSst = 14;
+    static constexpr std::int64_t kMenuSettings = 15;
+    static constexpr std::int64_t kMenuSchools = 16;
+    static constexpr std::int64_t kNoMenuId = std::numeric_limits<std::int64_t>::max();
+
+    static constexpr long kMainSection = 0;
+    static constexpr long kSetupSection = 1;
+    static constexpr long kMoreMapsSection = 2;
+
+    static constexpr const char* kActiveMenuIdKey = "activeMenuId";
+    static constexpr double kRowHeight = 40;
+    static constexpr double kHeaderHeight = 20;
+    static constexpr int kSavePromptTag = 2;
+
+    // ---- class operations ---------------------------------------------------------------
+    // The start screen for the stored "activeMenuId" (the observation map for
+    // none or an unknown id).
+    static std::shared_ptr<ui::ViewController> getActiveViewController();
+    // The community rows are listed while the primary activity is "Kite".
+    static bool hasCommunityMenuItem();
+    static std::int64_t getMenuIdByIndexPath(const ui::IndexPath& indexPath);
+    // The screen a menu id opens as the centre screen; none for the ids that
+    // open the shared map screen or open nothing.
+    static std::shared_ptr<ui::ViewController> makeScreenForMenuId(std::int64_t menuId);
+    // The addresses of the community rows.
+    static std::string communityAddress();
+    static std::string schoolsAddress();
+
+    // Screens owned by other parts of the application. Until a part registers
+    // its own, a plain page with the row's title stands in.
+    struct Screens {
+        // Empty: the home screen.
+        std::function<std::shared_ptr<ui::ViewController>()> home;
+        std::function<std::shared_ptr<ui::ViewController>(const std::optional<std::string>& term)> lead;
+        std::function<std::shared_ptr<ui::ViewController>()> operationalForecasts;
+        std::function<std::shared_ptr<ui::ViewController>(const std::string& id, const std::string& name)>
+            operationalForecast;
+        std::function<std::shared_ptr<ui::ViewController>()> alertsMenu;
+    };
+    // Empty members keep the stand-ins.
+    static void setScreens(Screens screens);
+
+    // ---- SideMenuScreen ---------------------------------------------------------------
+    std::optional<std::string> activeProfileName() override { return activeProfileName_; }
+    void reloadMenuData() override;
+    void updateContainerCountBadge(std::int64_t count) override;
+    void popToRootViewController(bool animated) override;
+    void navigateToNowcast() override;
+    void updateUserInfo() override;
+    void navigateToSettings() override;
+    void setCustomizeChanged(bool changed) override { customizeChanged_ = changed; }
+    void navigateToObservationsMapWithOptions(double latitude, double longitude, std::int64_t zoomLevel,
+                                              bool keepCustom) override;
+    void navigateToForecastMapWithOptions(double latitude, double longitude, std::int64_t zoomLevel,
+                                          bool keepCustom) override;
+
+    void navigateToOnsiteReportMapWithOptions(double latitude, double longitude, std::int64_t zoomLevel,
+                                              bool keepCustom);
+    void navigateToCustomize();
+    void navigateToOperationalForecast(const std::string& forecastID, const std::string& forecastName);
+    void navigateToTheLead(const std::optional<std::string>& searchTerm) override;
+
+    // ---- header ------------------------------------------------------------------------
+    void gearAction();
+    void signInAction();
+    static std::string md5(const std::string& text);
+
+    // ---- fields -----------------------------------------------------------------------
+    bool customizeChanged() const { return customizeChanged_; }
+    void setActiveProfileName(std::optional<std::string> name) { activeProfileName_ = std::move(name); }
+    const std::shared_ptr<CustomBadge>& containerCount() const { return containerCount_; }
+    void setContainerCount(std::shared_ptr<CustomBadge> badge) { containerCount_ = std::move(badge); }
+    const std::vector<std::string>& sectionTitles() const { return sectionTitles_; }
+    const std::vector<std::string>& section3Items() const { return section3Items_; }
+    const std::vector<std::string>& section4Items() const { return section4Items_; }
+    const std::vector<std::string>& section1Items() const { return section1Items_; }
+    const std::optional<ui::IndexPath>& pendingIndexPath() const { return pendingIndexPath_; }
+    const std::shared_ptr<ui::View>& headerView() const { return headerView_; }
+    const std::shared_ptr<ui::ImageView>& userImage() const { return userImage_; }
+    const std::shared_ptr<ui::Label>& userName() const { return userName_; }
+    const std::shared_ptr<ui::Button>& signInButton() const { return signInButton_; }
+    const std::shared_ptr<ui::Button>& signUpButton() const { return signUpButton_; }
+    const std::shared_ptr<ui::Button>& gearButton() const { return gearButton_; }
+
+    // The container the menu's navigation controller sits in.
+    std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
+
+    // ---- ui::ViewController ---------------------------------------------------------------
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool shouldAutorotate() const override { return true; }
+
+    // ---- table ------------------------------------------------------------------------
+    long numberOfSectionsInTableView(ui::TableView& tableView) override;
+    long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;
+    std::shared_ptr<ui::TableViewCell>
+    tableViewCellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView& tableView,
+                                                                long section) override;
+    std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView& tableView,
+                                                              long section) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
+                                            const ui::IndexPath& indexPath) override;
+    double tableViewHeightForHeaderInSection(ui::TableView& tableView, long section) override;
+    void tableViewWillDisplayCellForRowAtIndexPath(ui::TableView& tableView, ui::TableViewCell& cell,
+                                                   const ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // ---- save prompt ------------------------------------------------------------------
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;
+
+private:
+    void buildSectionsArray();
+    void buildMainAndSetupLists();
+    void buildHeaderView();
+    void showSavePrompt();
+    // The map's centre and zoom of this moment into the active map view's options.
+    void copyMapPlaceIntoActiveContainer();
+    // The row's action; false when it did nothing (a guest's sea-temperature
+    // map), so that nothing is recorded.
+    bool performRowAction(std::int64_t menuId);
+    void showMapMode(const std::string& mode);
+    void setCenterScreen(const std::shared_ptr<ui::ViewController>& screen);
+    void closeMenu();
+    void installEmptyOptions();
+    void storeActiveMenuId(std::int64_t menuId);
+    void sendAnalyticsEvent(const std::string& label);
+    std::vector<std::string>* itemsOfSection(long section);
+
+    std::vector<std::string> sectionTitles_;
+    std::vector<std::string> section3Items_;
+    std::vector<std::string> section4Items_;
+    std::vector<std::string> section1Items_;
+    std::optional<std::string> activeProfileName_;
+    bool customizeChanged_ = false;
+    std::optional<ui::IndexPath> pendingIndexPath_;
+    std::shared_ptr<CustomBadge> containerCount_;
+    std::shared_ptr<ui::View> headerView_;
+    std::shared_ptr<ui::ImageView> userImage_;
+    std::shared_ptr<ui::Label> userName_;
+    std::shared_ptr<ui::Button> signInButton_;
+    std::shared_ptr<ui::Button> signUpButton_;
+    std::shared_ptr<ui::Button> gearButton_;
+    std::shared_ptr<net::ImageDownload> avatarDownload_;
+};
