@@ -390,6 +390,8 @@ TEST_F(LeadTableViewControllerTest, RowsOpenTheStationPageTidesAndTheMap) {
         std::dynamic_pointer_cast<ui::NavigationController>(nav_->presentedViewController());
     ASSERT_TRUE(presented);
     EXPECT_TRUE(std::dynamic_pointer_cast<TideStationViewController>(presented->topViewController()));
+    nav_->dismissViewController(false);
+    ASSERT_TRUE(settle());
 }
 
 } // namespace wind_list_test
