@@ -8,6 +8,8 @@
 
 #include "Classes/lists/KRGaugeView.h"
 #include "Classes/lists/KRSpotValueFormatter.h"
+#include "Classes/lists/SpotQueryUnits.h"
+#include "Classes/lists/SpotRowGraph.h"
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/Graph.h"
 #include "Classes/server/KRAPI.h"
@@ -16,7 +18,6 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/NSDate.h"
 #include "Classes/server/Tallomir.h"
-#include "Classes/server/UIDevice.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -58,12 +59,6 @@ std::shared_ptr<ui::Label> makeSpotCellLabel(const gfx::Rect& frame, const gfx::
     return label;
 }
 
-// The setting's text form ("0", "1", ...), as the server's unit words go by it.
-std::string spotCellUnitSetting(KRAPI& api, const char* key) {
-    const auto value = api.settingsValueForKey(key);
-    return value ? fnd::textValue(*value).value_or("") : std::string();
-}
-
 std::int64_t spotCellIntegerSetting(KRAPI& api, const char* key) {
     const auto value = api.settingsValueForKey(key);
     return value ? fnd::integerValue(*value, 0) : 0;
@@ -72,9 +67,7 @@ std::int64_t spotCellIntegerSetting(KRAPI& api, const char* key) {
 std::atomic<int> spotCellFetchesInFlight{0};
 
 struct SpotCellGraphRequest {
-    std::string windUnit;
-    std::string distanceUnit;
-    std::string temperatureUnit;
+    SpotQueryUnits units;
     Graph graph;
 };
 
@@ -320,32 +313,16 @@ void KRSpotTableCell::showArrow() {
 }
 
 void KRSpotTableCell::startGraphFetch(GraphKind kind) {
-    KRAPI& api = *dataManager_;
-    const std::string windSetting = spotCellUnitSetting(api, "units_wind_speed");
+    const bool preview = kind == GraphKind::Preview;
     SpotCellGraphRequest request;
-    request.windUnit = windSetting == "0"   ? "kph"
-                       : windSetting == "1" ? "kts"
-                       : windSetting == "2" ? "mps"
-                                            : "mph";
-    request.distanceUnit = spotCellUnitSetting(api, "units_distance") == "0" ? "km" : "mi";
-    request.temperatureUnit = spotCellUnitSetting(api, "units_temperature") == "0" ? "c" : "f";
+    request.units = SpotQueryUnits::fromSettings(*dataManager_);
+    request.graph = SpotRowGraph::graph(preview ? SpotRowGraph::Kind::Mini : SpotRowGraph::Kind::Bar);
     Graph& graph = request.graph;
     if (spot_->type() == KRSpot::UserDefinedSpot) {
         graph.setFav_spot_id(static_cast<double>(spot_->favSpotID()));
     } else {
         graph.setSpot_id(static_cast<double>(spot_->spotID()));
     }
-    const bool preview = kind == GraphKind::Preview;
-    graph.setWidth(preview ? 800 : 380);
-    graph.setHeight(preview ? 650 : 60);
-    graph.setScale(UIDevice::mainScreenScale() * (preview ? 0.1 : 1.0));
-    graph.setType(std::string(preview ? "line1" : "bar"));
-    graph.setHide_arrows(true);
-    graph.setHide_watermark(true);
-    graph.setColor_graph_bg(std::string("0x00ffffff"));
-    graph.setColor_axes(std::string("0xffffff"));
-    graph.setTime_end_offset_hours(6.0);
-    graph.setTime_start_offset_hours(-6.0);
 
     const std::uint64_t generation = preview ? ++previewGeneration_ : ++barGeneration_;
     auto self = std::static_pointer_cast<KRSpotTableCell>(shared_from_this());
@@ -354,9 +331,7 @@ void KRSpotTableCell::startGraphFetch(GraphKind kind) {
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
         .async([self, kind, generation, forSpot, request = std::move(request)]() mutable {
             auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-            client->setWindUnit(request.windUnit);
-            client->setTempUnit(request.temperatureUnit);
-            client->setDistUnit(request.distanceUnit);
+            request.units.applyTo(*client);
             auto image = client->getGraph(request.graph);
             fnd::MainLoop::main().post(
                 [self = std::move(self), kind, generation, forSpot, image = std::move(image)]() mutable {

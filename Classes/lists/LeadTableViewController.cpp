@@ -1,0 +1,1102 @@
+#include "Classes/lists/LeadTableViewController.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/lists/SpotTableViewCell.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/Spot.h"
+#include "Classes/server/SpotSet.h"
+#include "Classes/server/Status.h"
+#include "Classes/server/Tallomir.h"
+#include "Classes/server/Utils.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/BrowserViewController.h"
+#include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/StationDetailViewController.h"
+#include "Classes/station/TideStationViewController.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/maps/Location.h"
+#include "platform/maps/LocationManager.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+constexpr const char* kLeadSearchTermKey = "leadSearchTerm";
+constexpr const char* kLeadEntryCellIdentifier = "Cell";
+constexpr const char* kLeadSpotCellIdentifier = "SpotCell";
+constexpr const char* kLeadTipCellIdentifier = "TooltipCell";
+constexpr const char* kLeadCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
+constexpr const char* kLeadHelpArticlePath = "/hc/en-us/articles/207913328";
+constexpr const char* kLeadSortType = "star";
+constexpr double kLeadKilometreRadius = 105;
+constexpr double kLeadMileRadius = 65;
+constexpr std::size_t kLeadGraphLoadsAtOnce = 4;
+constexpr std::int64_t kLeadNoDataStatus = 6;
+// The tip's "*" (counted in bytes, as the text is ASCII there) becomes the
+// star image.
+constexpr std::size_t kLeadTipStarPosition = 18;
+constexpr const std::array<const char*, 6> kLeadOnsiteDraftKeys{
+    "tempOnSiteReportAvgString",         "tempOnSiteReportGustString", "tempOnSiteReportDirectionString",
+    "tempOnSiteReportTemperatureString", "tempOnSiteReportSkyString",  "tempOnSiteReportDescriptionString"};
+
+std::atomic<int> leadPageLoadsInFlight{0};
+
+std::string leadText(std::string_view key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+LeadTableViewController::Screens& leadScreens() {
+    static LeadTableViewController::Screens screens;
+    return screens;
+}
+
+// A host named in the configuration, else the product's web host, without
+// a trailing "/".
+std::string leadHost(std::string_view key) {
+    std::string host = fnd::AppConfig::text(key);
+    if (host.empty()) {
+        host = fnd::AppConfig::webHost();
+    }
+    while (!host.empty() && host.back() == '/') {
+        host.pop_back();
+    }
+    return host;
+}
+
+std::shared_ptr<ui::ViewController> leadPlainPage(const std::string& title) {
+    auto page = fnd::make<ui::ViewController>();
+    page->setTitle(title);
+    const auto view = page->view();
+    view->setBackgroundColor(gfx::Color::blackColor());
+    auto label = fnd::make<ui::Label>(gfx::Rect{10, 10, view->bounds().width() - 20, 40});
+    label->setText(title);
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    view->addSubview(label);
+    return page;
+}
+
+// Each word's first letter in upper case and the rest in lower case.
+std::string leadCapitalized(const std::string& text) {
+    std::string out = text;
+    bool wordStart = true;
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isspace(byte)) {
+            wordStart = true;
+            continue;
+        }
+        if (byte < 0x80) {
+            c = static_cast<char>(wordStart ? std::toupper(byte) : std::tolower(byte));
+        }
+        wordStart = false;
+    }
+    return out;
+}
+
+bool leadOnTablet() {
+    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+}
+
+} // namespace
+
+LeadTableViewController::LeadTableViewController(fnd::Passkey key)
+    : PullRefreshTableViewController(key, ui::TableViewStyle::Plain) {}
+
+LeadTableViewController::~LeadTableViewController() {
+    if (timestampTimer_) {
+        timestampTimer_->invalidate();
+    }
+    if (locationManager_) {
+        locationManager_->stopUpdatingLocation();
+    }
+    if (graphLoadingQueue_) {
+        graphLoadingQueue_->cancelAllOperations();
+    }
+}
+
+std::shared_ptr<LeadTableViewController> LeadTableViewController::init() {
+    return fnd::make<LeadTableViewController>();
+}
+
+std::shared_ptr<LeadTableViewController>
+LeadTableViewController::initWithSearchTerm(const std::optional<std::string>& term) {
+    auto list = init();
+    if (term) {
+        list->setSearchTerm(*term);
+    }
+    return list;
+}
+
+std::string LeadTableViewController::className() const {
+    return "LeadTableViewController";
+}
+
+void LeadTableViewController::setScreens(Screens screens) {
+    leadScreens() = std::move(screens);
+}
+
+int LeadTableViewController::pageLoadsInFlight() {
+    return leadPageLoadsInFlight.load();
+}
+
+std::shared_ptr<LeadTableViewController> LeadTableViewController::self() {
+    return std::static_pointer_cast<LeadTableViewController>(shared_from_this());
+}
+
+std::shared_ptr<kit::SideMenuContainer> LeadTableViewController::menuContainerViewController() const {
+    if (auto container = kit::SideMenuContainer::containerOf(*this)) {
+        return container;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    return app ? app->containerViewController() : nullptr;
+}
+
+// ---- set-up ---------------------------------------------------------------------------------
+
+void LeadTableViewController::viewDidLoad() {
+    PullRefreshTableViewController::viewDidLoad();
+    setHeader();
+    tvDataSource_.clear();
+    std::vector<Row> entries;
+    for (auto& item : getOtherSectionItems()) {
+        entries.emplace_back(std::move(item));
+    }
+    tvDataSource_.push_back(std::move(entries));
+    tvDataSource_.emplace_back();
+    tvDataSource_.push_back({Row(leadText("Tap Station, then * to Favorite"))});
+    tvDataSource_.push_back({Row(leadText("Know a weather station we should add?"))});
+    refreshTimestamps_.clear();
+
+    const auto table = tableView();
+    table->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    table->setSeparatorColor(gfx::Color::withWhite(1, 0.2));
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    createTableViewHeader();
+    graphLoadingQueue_ = std::make_shared<fnd::OperationQueue>("wind list graphs", kLeadGraphLoadsAtOnce);
+}
+
+void LeadTableViewController::setHeader() {
+    setTitle(leadText("Wind List"));
+    std::weak_ptr<LeadTableViewController> weakSelf = self();
+    const auto image = gfx::Image::named("menu_button");
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setBackgroundImage(image);
+    button->setFrame({0, 0, image ? image->size().width : 30, image ? image->size().height : 30});
+    button->addTarget(
+        [weakSelf](ui::Control&) {
+            if (const auto screen = weakSelf.lock()) {
+                screen->showMenu();
+            }
+        },
+        ui::ControlEvent::TouchUpInside);
+    const auto item = navigationItem();
+    item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
+    const auto act = [weakSelf](void (LeadTableViewController::*action)()) {
+        return [weakSelf, action](ui::BarButtonItem&) {
+            if (const auto screen = weakSelf.lock()) {
+                ((*screen).*action)();
+            }
+        };
+    };
+    auto search = ui::BarButtonItem::withImage(gfx::Image::named("magnify"), ui::BarButtonItemStyle::Plain,
+                                               act(&LeadTableViewController::showSearch));
+    auto onsite = ui::BarButtonItem::withImage(gfx::Image::named("chat"), ui::BarButtonItemStyle::Plain,
+                                               act(&LeadTableViewController::onsiteReportAction));
+    item->setRightBarButtonItems({search, onsite});
+}
+
+void LeadTableViewController::createTableViewHeader() {
+    const auto table = tableView();
+    const double width = table->bounds().width();
+    auto header = fnd::make<ui::View>(gfx::Rect{0, 0, width, kHeaderHeight});
+    header->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("headerGradient")));
+    tvHeaderLabel_ = fnd::make<ui::Label>(gfx::Rect{15, 1, width - 40, 20});
+    tvHeaderLabel_->setText("");
+    tvHeaderLabel_->setTextColor(gfx::Color::whiteColor());
+    tvHeaderLabel_->setFont(gfx::Font::named("ProximaNova-Extrabld", 12));
+    tvHeaderLabel_->setShadowColor(gfx::Color::withRGB255(20, 104, 179));
+    tvHeaderLabel_->setShadowOffset({0, 1});
+    tvHeaderLabel_->setBackgroundColor(gfx::Color::clearColor());
+    header->addSubview(tvHeaderLabel_);
+    table->setTableHeaderView(header);
+}
+
+void LeadTableViewController::shrinkTableViewForAd() {
+    const auto table = tableView();
+    const auto app = AppDelegate::sharedDelegate();
+    const auto banner = app ? app->dfpAdBanner() : nullptr;
+    const auto orientation = fnd::Device::statusBarOrientation();
+    const bool landscape = orientation == fnd::InterfaceOrientation::LandscapeLeft ||
+                           orientation == fnd::InterfaceOrientation::LandscapeRight;
+    if (leadOnTablet() && landscape) {
+        const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+        gfx::Rect frame = table->frame();
+        frame.size.width = screen.width() - (banner ? banner->frame().width() : 0);
+        table->setFrame(frame);
+        table->setContentInset({});
+        return;
+    }
+    gfx::EdgeInsets insets = table->contentInset();
+    insets.bottom = banner ? banner->frame().height() : 0;
+    table->setContentInset(insets);
+}
+
+// ---- appearing --------------------------------------------------------------------------------
+
+void LeadTableViewController::viewWillAppear(bool animated) {
+    PullRefreshTableViewController::viewWillAppear(animated);
+    if (const auto navigation = navigationController()) {
+        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
+    }
+}
+
+void LeadTableViewController::viewDidAppear(bool animated) {
+    PullRefreshTableViewController::viewDidAppear(animated);
+    if (isRefresh_) {
+        refreshSpots(true);
+    } else {
+        doNewSearch(searchTerm_);
+    }
+    refreshOtherSection();
+    startTimestampTimer();
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setRefreshAdTimeStamp(0);
+    }
+    KRApplicationServices::current()->dfpGetAdBanner();
+    shrinkTableViewForAd();
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendView(fnd::format("/%@/wind_list", "velmora"));
+    }
+}
+
+void LeadTableViewController::viewWillDisappear(bool animated) {
+    PullRefreshTableViewController::viewWillDisappear(animated);
+    graphLoadingQueue_->cancelAllOperations();
+    kit::ProgressHUD::dismiss();
+    stopLoading();
+}
+
+void LeadTableViewController::viewDidDisappear(bool animated) {
+    PullRefreshTableViewController::viewDidDisappear(animated);
+    stopTimestampTimer();
+}
+
+void LeadTableViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    PullRefreshTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setRefreshAdTimeStamp(0);
+    }
+    KRApplicationServices::current()->dfpGetAdBanner();
+    shrinkTableViewForAd();
+}
+
+void LeadTableViewController::startTimestampTimer() {
+    stopTimestampTimer();
+    std::weak_ptr<LeadTableViewController> weakSelf = self();
+    timestampTimer_ = fnd::MainLoop::main().scheduleRepeating(1.0, [weakSelf] {
+        if (const auto screen = weakSelf.lock()) {
+            screen->updateTimestamps();
+        }
+    });
+}
+
+void LeadTableViewController::stopTimestampTimer() {
+    if (timestampTimer_) {
+        timestampTimer_->invalidate();
+        timestampTimer_.reset();
+    }
+}
+
+// ---- search term and header ---------------------------------------------------------------------
+
+std::optional<std::string> LeadTableViewController::getSavedSearchTerm() const {
+    const auto term = KRAPI::userDefaults()->stringForKey(kLeadSearchTermKey);
+    if (!term || term->empty()) {
+        return std::nullopt;
+    }
+    return term;
+}
+
+void LeadTableViewController::saveSearchTerm(const std::optional<std::string>& term) {
+    if (!term) {
+        return;
+    }
+    const auto settings = KRAPI::userDefaults();
+    settings->setObject(kLeadSearchTermKey, *term);
+    settings->synchronize();
+}
+
+void LeadTableViewController::seedSearchTerm() {
+    if (!searchTerm_ || searchTerm_->empty()) {
+        searchTerm_ = getSavedSearchTerm();
+    }
+    displaySearchTerm(searchTerm_);
+}
+
+bool LeadTableViewController::isLatLonSearch(const std::string& term) {
+    static const std::regex pair(R"([-+]?[0-9]+\.+[0-9]+,[-+]?[0-9]+\.+[0-9]+)", std::regex::icase);
+    return std::regex_search(term, pair);
+}
+
+std::string LeadTableViewController::headerTextForTerm(const std::string& term) {
+    const std::string name = fnd::Bundle::displayName();
+    if (isLatLonSearch(term)) {
+        const auto comma = term.find(',');
+        const float latitude = std::strtof(term.substr(0, comma).c_str(), nullptr);
+        const float longitude = std::strtof(term.substr(comma + 1).c_str(), nullptr);
+        return fnd::format("%@ %@ for lat: %@, lon: %@", name, leadText("Report"),
+                           fnd::format("%.02f", static_cast<double>(latitude)),
+                           fnd::format("%.02f", static_cast<double>(longitude)));
+    }
+    return fnd::format("%@ %@ %@", name, leadText("Report for"), leadCapitalized(term));
+}
+
+void LeadTableViewController::displaySearchTerm(const std::optional<std::string>& term) {
+    if (term && !term->empty() && tvHeaderLabel_) {
+        tvHeaderLabel_->setText(headerTextForTerm(*term));
+    }
+}
+
+SpotQueryUnits LeadTableViewController::getUnits() {
+    return SpotQueryUnits::fromSettings(*KRAPI::sharedKRAPI());
+}
+
+void LeadTableViewController::updateMapRegion(double latitude, double longitude) {
+    const auto app = AppDelegate::sharedDelegate();
+    if (!app) {
+        return;
+    }
+    app->manuallySaveMapRegionToDisk(static_cast<float>(latitude), static_cast<float>(longitude),
+                                     kMapZoomLevel);
+    // Zero asks the map to show the stored region when it next refreshes.
+    if (const auto& map = app->mapSearchViewController()) {
+        map->setLatitude(0);
+        map->setLongitude(0);
+        map->setZoomLevel(0);
+    }
+}
+
+// ---- sections ---------------------------------------------------------------------------------
+
+std::vector<std::string> LeadTableViewController::getOtherSectionItems() const {
+    std::vector<std::string> items{leadText("Pro Forecasts"), leadText("Tides")};
+    if (AppDelegate::hasCommunityMenuItem()) {
+        items.push_back(leadText("Kite Classifieds, Videos, News"));
+    }
+    items.push_back(leadText("Wind Map"));
+    return items;
+}
+
+void LeadTableViewController::refreshOtherSection() {
+    if (tvDataSource_.empty()) {
+        return;
+    }
+    std::vector<Row> entries;
+    for (auto& item : getOtherSectionItems()) {
+        entries.emplace_back(std::move(item));
+    }
+    const bool changed = entries.size() != tvDataSource_[kEntriesSection].size();
+    tvDataSource_[kEntriesSection] = std::move(entries);
+    if (changed) {
+        tableView()->reloadSections({kEntriesSection}, ui::TableViewRowAnimation::None);
+    }
+}
+
+bool LeadTableViewController::isInfiniteScrollSection(long section) const {
+    return section >= 3 && section < linkSection();
+}
+
+bool LeadTableViewController::isPageSection(long section) const {
+    return section == kFirstPageSection || isInfiniteScrollSection(section);
+}
+
+void LeadTableViewController::removeInfiniteScrollSections() {
+    const long link = linkSection();
+    if (link <= 3) {
+        return;
+    }
+    std::vector<long> removed;
+    for (long section = 3; section < link; ++section) {
+        removed.push_back(section);
+        refreshTimestamps_.erase(section);
+    }
+    tvDataSource_.erase(tvDataSource_.begin() + 3, tvDataSource_.begin() + link);
+    if (isViewLoaded()) {
+        tableView()->deleteSections(removed, ui::TableViewRowAnimation::None);
+    }
+}
+
+// ---- loading ----------------------------------------------------------------------------------
+
+void LeadTableViewController::refresh() {
+    doRefresh();
+}
+
+void LeadTableViewController::doRefresh() {
+    doNewSearch(searchTerm_);
+}
+
+void LeadTableViewController::doNewSearch(const std::optional<std::string>& term) {
+    searchTerm_ = term;
+    ++searchGeneration_;
+    pagesInserting_.clear();
+    isNewSearch_ = true;
+    scrollToTop_ = true;
+    displaySearchTerm(term);
+    removeInfiniteScrollSections();
+    doSearch(kFirstPageSection, false);
+}
+
+void LeadTableViewController::doSearch(long section, bool replace) {
+    seedSearchTerm();
+    if (!searchTerm_) {
+        showSearchDialog();
+        return;
+    }
+    const long page = pageNumberOfSection(section);
+    const bool inserting = !replace && section != kFirstPageSection;
+    if (inserting && !pagesInserting_.insert(page).second) {
+        // Its last row showed again before the first load came back.
+        return;
+    }
+    if (isNewSearch_) {
+        kit::ProgressHUD::showWithStatus(leadText("Searching"));
+    }
+    const SpotQueryUnits units = getUnits();
+    const std::uint64_t generation = searchGeneration_;
+    std::weak_ptr<LeadTableViewController> weakSelf = self();
+    ++leadPageLoadsInFlight;
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
+        .async([weakSelf, generation, section, page, replace, units, term = *searchTerm_] {
+            std::shared_ptr<SpotSet> reply;
+            try {
+                auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+                client->setPageNumber(static_cast<double>(page));
+                client->setRecordsPerPage(kStationsPerPage);
+                client->setSortType(kLeadSortType);
+                units.applyTo(*client);
+                client->setSearchDist(units.distanceUnit == "km" ? kLeadKilometreRadius : kLeadMileRadius);
+                // Plain text: the client escapes each value once as it builds
+                // the address.
+                reply = client->getSpotSetBySearch(term);
+            } catch (const std::exception& exception) {
+                fnd::Log::error(fnd::format("Wind list page %ld: %@", page, exception.what()));
+            }
+            fnd::MainLoop::main().post([weakSelf, generation, section, page, replace, reply] {
+                const fnd::ScopeGuard done([] { --leadPageLoadsInFlight; });
+                if (const auto screen = weakSelf.lock()) {
+                    screen->pageLoaded(generation, section, page, replace, reply);
+                }
+            });
+        });
+}
+
+void LeadTableViewController::pageLoaded(std::uint64_t generation, long section, long page, bool replace,
+                                         const std::shared_ptr<SpotSet>& reply) {
+    if (generation != searchGeneration_) {
+        fnd::Log::debug(fnd::format("Wind list: page %ld of an older search dropped", page));
+        return;
+    }
+    const bool inserting = !replace && section != kFirstPageSection;
+    if (inserting) {
+        pagesInserting_.erase(page);
+    }
+    const std::int64_t status = reply && reply->status() ? reply->status()->statusCode() : Tallomir::kNoReply;
+    if (status != 0) {
+        if (inserting && status == kLeadNoDataStatus) {
+            // The last page was full and nothing follows it.
+            allStationsShown_ = true;
+            isSearching_ = false;
+            endLoadingDisplay();
+            return;
+        }
+        pageFailed();
+        return;
+    }
+    searchLat_ = reply->search_lat();
+    searchLon_ = reply->search_lon();
+    const auto& spots = reply->spots();
+    allStationsShown_ =
+        reply->spot_count() < kStationsPerPage || static_cast<long>(spots.size()) < kStationsPerPage;
+    if (isNewSearch_) {
+        updateMapRegion(*searchLat_, *searchLon_);
+    }
+    std::vector<Row> rows(spots.begin(), spots.end());
+    const auto table = isViewLoaded() ? tableView() : nullptr;
+    if (!inserting) {
+        if (!isPageSection(section) || section >= static_cast<long>(tvDataSource_.size())) {
+            fnd::Log::error(fnd::format("Wind list: section %ld no longer holds a page", section));
+            return;
+        }
+        tvDataSource_[section] = std::move(rows);
+        if (table) {
+            table->reloadSections({section}, ui::TableViewRowAnimation::None);
+        }
+    } else {
+        if (section != linkSection()) {
+            fnd::Log::error(fnd::format("Wind list: page %ld does not follow the last page", page));
+            return;
+        }
+        tvDataSource_.insert(tvDataSource_.begin() + section, std::move(rows));
+        if (table) {
+            table->insertSections({section}, ui::TableViewRowAnimation::None);
+        }
+    }
+    refreshTimestamps_[section] = fnd::Clock::now();
+    isSearching_ = false;
+    if (scrollToTop_ && table) {
+        table->setContentOffset({0, -table->contentInset().top});
+        scrollToTop_ = false;
+    }
+    if (isNewSearch_) {
+        saveSearchTerm(searchTerm_);
+        isNewSearch_ = false;
+    }
+    endLoadingDisplay();
+}
+
+void LeadTableViewController::pageFailed() {
+    isNewSearch_ = false;
+    isSearching_ = false;
+    endLoadingDisplay();
+    showInvalidSearch();
+}
+
+void LeadTableViewController::endLoadingDisplay() {
+    isRefresh_ = false;
+    kit::ProgressHUD::dismiss();
+    stopLoading();
+}
+
+bool LeadTableViewController::isSectionDataIsOld(long section) const {
+    const auto found = refreshTimestamps_.find(section);
+    return found != refreshTimestamps_.end() && fnd::Clock::now() - found->second > kPageMaximumAge;
+}
+
+void LeadTableViewController::refreshSpots(bool force) {
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::set<long> seen;
+    for (const auto& path : tableView()->indexPathsForVisibleRows()) {
+        if (!isPageSection(path.section) || !seen.insert(path.section).second) {
+            continue;
+        }
+        if (force || isSectionDataIsOld(path.section)) {
+            doSearch(path.section, true);
+        }
+    }
+}
+
+void LeadTableViewController::updateTimestamps() {
+    const auto display = KRAPI::sharedKRAPI()->settingsValueForKey("time_display");
+    if ((display && fnd::integerValue(*display, 0) != 0) || !isViewLoaded()) {
+        return;
+    }
+    const auto table = tableView();
+    for (const auto& path : table->indexPathsForVisibleRows()) {
+        if (!isPageSection(path.section) || path.section >= static_cast<long>(tvDataSource_.size())) {
+            continue;
+        }
+        const auto& rows = tvDataSource_[path.section];
+        if (path.row >= static_cast<long>(rows.size())) {
+            continue;
+        }
+        const auto* spot = std::get_if<std::shared_ptr<Spot>>(&rows[path.row]);
+        const auto cell = std::dynamic_pointer_cast<SpotTableViewCell>(table->cellForRowAtIndexPath(path));
+        if (spot && *spot && cell) {
+            cell->updateTimestamp(**spot);
+        }
+    }
+}
+
+// ---- table ------------------------------------------------------------------------------------
+
+long LeadTableViewController::numberOfSectionsInTableView(ui::TableView&) {
+    return static_cast<long>(tvDataSource_.size());
+}
+
+long LeadTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, long section) {
+    return section >= 0 && section < static_cast<long>(tvDataSource_.size())
+               ? static_cast<long>(tvDataSource_[section].size())
+               : 0;
+}
+
+double LeadTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                 const ui::IndexPath& indexPath) {
+    return isPageSection(indexPath.section) ? kStationRowHeight : kRowHeight;
+}
+
+double LeadTableViewController::tableViewHeightForHeaderInSection(ui::TableView&, long section) {
+    return section == kFirstPageSection ? kHeaderHeight : 0;
+}
+
+std::shared_ptr<ui::View> LeadTableViewController::tableViewViewForHeaderInSection(ui::TableView& table,
+                                                                                   long section) {
+    if (section != kFirstPageSection) {
+        return nullptr;
+    }
+    auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
+    header->setBackgroundColor(gfx::Color::withRGB255(249, 208, 0));
+    auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
+    label->setText(leadText("Top Ranked Stations"));
+    label->setTextColor(gfx::Color::withRGB255(40, 45, 39));
+    label->setFont(gfx::Font::named("ProximaNova-Extrabld", 12));
+    label->setBackgroundColor(gfx::Color::clearColor());
+    header->addSubview(label);
+    return header;
+}
+
+std::shared_ptr<ui::TableViewCell>
+LeadTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                        const ui::IndexPath& indexPath) {
+    if (indexPath.section == kEntriesSection) {
+        return entryCell(table, indexPath);
+    }
+    if (indexPath.section == kTipSection) {
+        return tipCell(table);
+    }
+    if (isPageSection(indexPath.section)) {
+        return stationCell(table, indexPath);
+    }
+    return linkCell(table);
+}
+
+std::shared_ptr<ui::TableViewCell> LeadTableViewController::entryCell(ui::TableView& table,
+                                                                      const ui::IndexPath& indexPath) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kLeadEntryCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLeadEntryCellIdentifier);
+    }
+    const auto indicatorImage = gfx::Image::named("table_indicator_standard");
+    auto indicator = fnd::make<ui::ImageView>(gfx::Rect{});
+    indicator->setImage(indicatorImage);
+    indicator->sizeToFit();
+    cell->setAccessoryView(indicator);
+    const auto& rows = tvDataSource_[kEntriesSection];
+    const auto* text = indexPath.row < static_cast<long>(rows.size())
+                           ? std::get_if<std::string>(&rows[indexPath.row])
+                           : nullptr;
+    const std::string item = text ? *text : std::string();
+    cell->textLabel()->setText(item);
+    std::string image = "menu_arrow";
+    if (item == leadText("Pro Forecasts")) {
+        image = "menu_op_forecast";
+    } else if (item == leadText("Tides")) {
+        image = "container_tides";
+    } else if (item == leadText("Kite Classifieds, Videos, News")) {
+        image = "menu_comm";
+    }
+    cell->imageView()->setImage(gfx::Image::named(image));
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> LeadTableViewController::stationCell(ui::TableView& table,
+                                                                        const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<SpotTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(kLeadSpotCellIdentifier));
+    if (!cell) {
+        cell = SpotTableViewCell::initWithStyle(ui::TableViewCellStyle::Default, kLeadSpotCellIdentifier);
+    }
+    auto indicator = fnd::make<ui::ImageView>(gfx::Rect{});
+    indicator->setImage(gfx::Image::named("table_indicator_standard"));
+    indicator->sizeToFit();
+    cell->setAccessoryView(indicator);
+    const auto& rows = tvDataSource_[indexPath.section];
+    const auto* spot = indexPath.row < static_cast<long>(rows.size())
+                           ? std::get_if<std::shared_ptr<Spot>>(&rows[indexPath.row])
+                           : nullptr;
+    if (!spot || !*spot) {
+        return cell;
+    }
+    // The row's picture goes to whichever cell shows this record at this
+    // place when it arrives: none after a new search, a refresh that
+    // replaced the record or a scroll that took the row off screen.
+    std::weak_ptr<LeadTableViewController> weakSelf = self();
+    std::weak_ptr<Spot> weakSpot = *spot;
+    const ui::IndexPath path = indexPath;
+    auto lookup = [weakSelf, weakSpot, path]() -> std::shared_ptr<SpotTableViewCell> {
+        const auto screen = weakSelf.lock();
+        const auto record = weakSpot.lock();
+        if (!screen || !record || !screen->isViewLoaded()) {
+            return nullptr;
+        }
+        const auto& data = screen->tvDataSource_;
+        if (path.section >= static_cast<long>(data.size()) ||
+            path.row >= static_cast<long>(data[path.section].size())) {
+            return nullptr;
+        }
+        const auto* shown = std::get_if<std::shared_ptr<Spot>>(&data[path.section][path.row]);
+        if (!shown || *shown != record) {
+            return nullptr;
+        }
+        return std::dynamic_pointer_cast<SpotTableViewCell>(screen->tableView()->cellForRowAtIndexPath(path));
+    };
+    cell->loadSpotDataForCell(**spot, std::move(lookup), *graphLoadingQueue_);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> LeadTableViewController::tipCell(ui::TableView& table) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kLeadTipCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLeadTipCellIdentifier);
+    }
+    const auto& rows = tvDataSource_[kTipSection];
+    const auto* text = rows.empty() ? nullptr : std::get_if<std::string>(&rows.front());
+    const std::string tip = text ? *text : std::string();
+    gfx::AttributedString attributed;
+    if (tip.size() > kLeadTipStarPosition) {
+        const auto star = gfx::Image::named("star");
+        attributed.append(tip.substr(0, kLeadTipStarPosition));
+        attributed.appendImage(star, star ? star->size() : gfx::Size{}, -5);
+        attributed.append(tip.substr(kLeadTipStarPosition + 1));
+    } else {
+        attributed.append(tip);
+    }
+    cell->textLabel()->setAttributedText(attributed);
+    cell->setAccessoryView(nullptr);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> LeadTableViewController::linkCell(ui::TableView& table) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kLeadEntryCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLeadEntryCellIdentifier);
+    }
+    auto indicator = fnd::make<ui::ImageView>(gfx::Rect{0, 0, 10, 15});
+    indicator->setImage(gfx::Image::named("table_indicator_standard"));
+    cell->setAccessoryView(indicator);
+    const auto& rows = tvDataSource_.back();
+    const auto* text = rows.empty() ? nullptr : std::get_if<std::string>(&rows.front());
+    cell->textLabel()->setText(text ? *text : std::string());
+    cell->imageView()->setImage(gfx::Image::named("menu_arrow"));
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+    return cell;
+}
+
+void LeadTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView& table,
+                                                                        ui::TableViewCell& cell,
+                                                                        const ui::IndexPath& indexPath) {
+    cell.setBackgroundColor(gfx::Color::withRGB255(41, 41, 41));
+    const auto label = cell.textLabel();
+    label->setTextColor(gfx::Color::whiteColor());
+    if (indexPath.section == kEntriesSection) {
+        label->setTextColor(gfx::Color::withRGB255(180, 180, 180));
+        label->setFont(gfx::Font::named("ProximaNova-Extrabld", 16));
+        label->setShadowColor(gfx::Color::withRGB255(23, 23, 23));
+        label->setShadowOffset({0, 1});
+    } else if (indexPath.section == kTipSection) {
+        label->setTextAlignment(gfx::TextAlignment::Center);
+    } else {
+        label->setFont(gfx::Font::systemFont(12));
+    }
+
+    if (allStationsShown_) {
+        return;
+    }
+    const long sections = static_cast<long>(tvDataSource_.size());
+    const long last = sections == 4 ? kFirstPageSection : sections - 2;
+    const long rows = table.numberOfRowsInSection(last);
+    if (indexPath.section == last && rows > 0 && indexPath.row == rows - 1) {
+        isSearching_ = true;
+        doSearch(linkSection(), false);
+    }
+}
+
+void LeadTableViewController::tableViewDidEndDisplayingCellForRowAtIndexPath(ui::TableView&,
+                                                                             ui::TableViewCell& cell,
+                                                                             const ui::IndexPath&) {
+    if (auto* station = dynamic_cast<SpotTableViewCell*>(&cell)) {
+        station->cancelGraphLoad();
+    }
+}
+
+void LeadTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
+                                                               const ui::IndexPath& indexPath) {
+    table.deselectRowAtIndexPath(indexPath, true);
+    isRefresh_ = true;
+    if (indexPath.section < 0 || indexPath.section >= static_cast<long>(tvDataSource_.size())) {
+        return;
+    }
+    const auto& rows = tvDataSource_[indexPath.section];
+    if (indexPath.row < 0 || indexPath.row >= static_cast<long>(rows.size())) {
+        return;
+    }
+    if (indexPath.section == kEntriesSection) {
+        const auto* item = std::get_if<std::string>(&rows[indexPath.row]);
+        const std::string text = item ? *item : std::string();
+        if (text == leadText("Pro Forecasts")) {
+            const auto& factory = leadScreens().operationalForecasts;
+            presentModally(factory ? factory() : leadPlainPage(leadText("Pro Forecasts")), true, false);
+        } else if (text == leadText("Tides")) {
+            auto tides = TideStationViewController::init();
+            if (searchLat_ && searchLon_) {
+                tides->setLatitude(*searchLat_);
+                tides->setLongitude(*searchLon_);
+            }
+            presentModally(tides, true, false);
+        } else if (text == leadText("Kite Classifieds, Videos, News")) {
+            const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
+            presentBrowser(BrowserViewController::addressWithSessionToken(
+                leadHost("community_host") + kLeadCommunityPath,
+                token ? fnd::textValue(*token).value_or("") : std::string()));
+        } else {
+            navigateToWindMap();
+        }
+        return;
+    }
+    if (isPageSection(indexPath.section)) {
+        if (const auto* spot = std::get_if<std::shared_ptr<Spot>>(&rows[indexPath.row]); spot && *spot) {
+            openStation(**spot);
+        }
+        return;
+    }
+    if (indexPath.section == linkSection()) {
+        presentBrowser(leadHost("help_center_host") + kLeadHelpArticlePath);
+    }
+}
+
+void LeadTableViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) {
+    PullRefreshTableViewController::scrollViewDidEndDragging(scrollView, willDecelerate);
+    if (!willDecelerate) {
+        refreshSpots(false);
+        updateTimestamps();
+    }
+}
+
+void LeadTableViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
+    PullRefreshTableViewController::scrollViewDidEndDecelerating(scrollView);
+    refreshSpots(false);
+    updateTimestamps();
+}
+
+// ---- navigation -------------------------------------------------------------------------------
+
+std::shared_ptr<KRSpot> LeadTableViewController::convertSpotSet(const Spot& spot) {
+    fnd::Value data = fnd::Value::object();
+    const auto text = [&data](const char* key, const std::optional<std::string>& value) {
+        if (value) {
+            data[key] = *value;
+        }
+    };
+    data["atemp"] = spot.atemp();
+    data["avg"] = spot.avg();
+    data["dir"] = spot.dir();
+    text("dir_text", spot.dir_text());
+    data["distance"] = spot.distance();
+    data["fav_sort_order"] = spot.fav_sort_order();
+    data["fav_spot_id"] = spot.fav_spot_id();
+    data["is_favorite"] = spot.is_favorite();
+    data["lat"] = spot.lat();
+    data["lon"] = spot.lon();
+    text("name", spot.name());
+    data["provider"] = spot.provider();
+    data["spot_id"] = spot.spot_id();
+    text("spot_message", spot.spot_message());
+    data["spot_rank"] = spot.rank();
+    if (spot.status()) {
+        data["spot_status"] = spot.status()->statusCode();
+        text("status_message", spot.status()->statusMessage());
+    }
+    text("source_message", spot.source_message());
+    text("timestamp", spot.timestamp());
+    data["type"] = spot.type();
+    text("wind_desc", spot.wind_desc());
+    return KRSpot::initWithSpotData(data);
+}
+
+void LeadTableViewController::openStation(const Spot& spot) {
+    const auto app = AppDelegate::sharedDelegate();
+    std::shared_ptr<ui::ViewController> station;
+    if (app) {
+        app->setCurrentSpot(convertSpotSet(spot));
+        station = app->stationDetailViewController();
+    }
+    if (!station) {
+        station = StationDetailViewController::initWithNibName("StationDetailViewController");
+        if (app) {
+            app->setStationDetailViewController(station);
+        }
+    }
+    if (const auto navigation = navigationController(); navigation && station) {
+        navigation->pushViewController(station, true);
+    }
+}
+
+void LeadTableViewController::presentModally(const std::shared_ptr<ui::ViewController>& screen, bool rotating,
+                                             bool formSheet) {
+    if (!screen) {
+        return;
+    }
+    std::shared_ptr<ui::NavigationController> holder;
+    if (rotating) {
+        holder = RotatingNavigationController::initWithRootViewController(screen);
+    } else {
+        holder = fnd::make<ui::NavigationController>(screen);
+    }
+    if (formSheet && leadOnTablet()) {
+        holder->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    }
+    if (rotating) {
+        if (const auto navigation = navigationController()) {
+            navigation->presentViewController(holder, true);
+            return;
+        }
+    }
+    presentViewController(holder, true);
+}
+
+void LeadTableViewController::presentBrowser(const std::string& url) {
+    presentModally(BrowserViewController::initWithUrls(url), false, false);
+}
+
+void LeadTableViewController::navigateToWindMap() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (app && app->leftSideMenuController()) {
+        app->leftSideMenuController()->navigateToObservationsMapWithOptions(
+            static_cast<float>(searchLat_.value_or(0)), static_cast<float>(searchLon_.value_or(0)),
+            kMapZoomLevel, false);
+    }
+}
+
+void LeadTableViewController::onsiteReportAction() {
+    const auto settings = KRAPI::userDefaults();
+    for (const char* key : kLeadOnsiteDraftKeys) {
+        settings->setObject(key, std::string());
+    }
+    settings->synchronize();
+    const auto& factory = leadScreens().onsiteReport;
+    presentModally(factory ? factory(searchLat_, searchLon_) : leadPlainPage(leadText("Onsite Report")), true,
+                   true);
+}
+
+void LeadTableViewController::showMenu() {
+    if (const auto container = menuContainerViewController()) {
+        container->toggleLeftSideMenu();
+    }
+}
+
+// ---- dialogs ----------------------------------------------------------------------------------
+
+void LeadTableViewController::showSearch() {
+    showSearchDialog();
+}
+
+void LeadTableViewController::showSearchDialog() {
+    auto dialog = fnd::make<ui::AlertView>(
+        leadText("Search"), "", std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
+        std::vector<std::string>{leadText("Search"), leadText("Use Current Location")});
+    dialog->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+    dialog->setTag(kSearchDialogTag);
+    if (const auto field = dialog->textFieldAtIndex(0)) {
+        field->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self()));
+    }
+    searchDialog_ = dialog;
+    dialog->show();
+}
+
+void LeadTableViewController::showInvalidSearch() {
+    auto alert = fnd::make<ui::AlertView>(leadText("Invalid Search"), leadText("No results for search"),
+                                          std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
+                                          std::vector<std::string>{leadText("Retry")});
+    alert->setTag(kInvalidSearchTag);
+    alert->show();
+}
+
+void LeadTableViewController::showLocationServiceError() {
+    auto alert = fnd::make<ui::AlertView>("", leadText("Location service is unable to determine location."),
+                                          std::weak_ptr<ui::AlertViewDelegate>(), leadText("OK"));
+    alert->show();
+}
+
+bool LeadTableViewController::textFieldShouldReturn(ui::TextField& field) {
+    const auto dialog = searchDialog_;
+    if (dialog && dialog->textFieldAtIndex(0).get() == &field) {
+        dialog->dismissWithClickedButtonIndex(1, false);
+    }
+    return true;
+}
+
+void LeadTableViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long buttonIndex) {
+    if (alert.tag() == kSearchDialogTag) {
+        const auto field = alert.textFieldAtIndex(0);
+        const std::string text = field ? field->text() : std::string();
+        if (searchDialog_.get() == &alert) {
+            searchDialog_.reset();
+        }
+        if (buttonIndex == 1) {
+            doNewSearch(text);
+        } else if (buttonIndex == 2) {
+            if (!locationManager_) {
+                locationManager_ = fnd::make<maps::LocationManager>();
+                locationManager_->setDelegate(std::weak_ptr<maps::LocationManagerDelegate>(self()));
+                locationManager_->setDesiredAccuracy(maps::LocationManager::kAccuracyBest);
+                locationManager_->setDistanceFilter(maps::LocationManager::kDistanceFilterNone);
+            }
+            locationManager_->requestAlwaysAuthorization();
+            locationManager_->startUpdatingLocation();
+        }
+    } else if (alert.tag() == kInvalidSearchTag && buttonIndex == 1) {
+        showSearchDialog();
+    }
+}
+
+void LeadTableViewController::locationManagerDidUpdateToLocationFromLocation(
+    maps::LocationManager& manager, const maps::Location& newLocation,
+    [[maybe_unused]] const std::optional<maps::Location>& oldLocation) {
+    manager.stopUpdatingLocation();
+    if (isSearching_) {
+        return;
+    }
+    isSearching_ = true;
+    doNewSearch(fnd::format("%.3f,%.3f", newLocation.coordinate.latitude, newLocation.coordinate.longitude));
+}
+
+void LeadTableViewController::locationManagerDidFailWithError(
+    maps::LocationManager& manager, [[maybe_unused]] const maps::LocationError& error) {
+    manager.stopUpdatingLocation();
+    showLocationServiceError();
+}

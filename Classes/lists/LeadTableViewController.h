@@ -1,0 +1,237 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Classes/controls/PullRefreshTableViewController.h"
+#include "Classes/lists/SpotQueryUnits.h"
+#include "platform/maps/LocationManagerDelegate.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/TextFieldDelegate.h"
+
+namespace fnd {
+class OperationQueue;
+class Timer;
+} // namespace fnd
+namespace kit {
+class SideMenuContainer;
+}
+namespace maps {
+class LocationManager;
+}
+namespace ui {
+class AlertView;
+class Label;
+} // namespace ui
+class KRSpot;
+class Spot;
+class SpotSet;
+
+// "Wind List": the weather stations around a search term (a place, a post
+// code or a "lat,lon" pair) as the server ranks them, 25 to a page, with
+// further pages loaded as the user scrolls to the end. Above the stations
+// stand the entry rows (meteorologists' forecasts, tides, the community page
+// for kiters, the wind map); below them a tip row and a link for proposing a
+// station. A station row opens its station page.
+//
+// Sections: 0 entries, 1 page 1, 2 the tip, 3 to n - 2 pages 2 and later,
+// n - 1 the link.
+//
+// Without a term of its own the list searches the stored "leadSearchTerm",
+// which it writes after each successful new search and the map writes with
+// its centre, so that the list follows the map.
+//
+// Main thread; each page load runs the synchronous client on a background
+// queue and comes back to the main thread. A reply for a search that a newer
+// one replaced is dropped, as is a second load of a page already loading.
+// The rows' graphs load on the list's own operation queue.
+class LeadTableViewController : public PullRefreshTableViewController,
+                                public ui::AlertViewDelegate,
+                                public ui::TextFieldDelegate,
+                                public maps::LocationManagerDelegate {
+public:
+    // A row: an entry, tip or link text, or a station.
+    using Row = std::variant<std::string, std::shared_ptr<Spot>>;
+
+    explicit LeadTableViewController(fnd::Passkey);
+    ~LeadTableViewController() override;
+
+    static std::shared_ptr<LeadTableViewController> init();
+    // What the side menu and the home screen make: a new list, with the term
+    // when there is one.
+    static std::shared_ptr<LeadTableViewController>
+    initWithSearchTerm(const std::optional<std::string>& term);
+
+    std::string className() const override;
+
+    // Screens of other subsystems the list opens that do not exist yet; an
+    // empty member shows a plain page with the row's title.
+    struct Screens {
+        std::function<std::shared_ptr<ui::ViewController>()> operationalForecasts;
+        // The onsite-report composer for the search centre (none before a
+        // successful search).
+        std::function<std::shared_ptr<ui::ViewController>(std::optional<double> latitude,
+                                                          std::optional<double> longitude)>
+            onsiteReport;
+    };
+    static void setScreens(Screens screens);
+
+    const std::optional<std::string>& searchTerm() const { return searchTerm_; }
+    void setSearchTerm(std::optional<std::string> term) { searchTerm_ = std::move(term); }
+
+    // ---- loading ----
+    void doNewSearch(const std::optional<std::string>& term);
+    // Loads the page of `section`; with `replace`, or for section 1, the
+    // reply replaces the section, otherwise it is inserted there.
+    void doSearch(long section, bool replace);
+    void refreshSpots(bool force);
+    bool isSectionDataIsOld(long section) const;
+    void doRefresh();
+    void refresh() override;
+    void updateTimestamps();
+    void seedSearchTerm();
+    std::optional<std::string> getSavedSearchTerm() const;
+    void saveSearchTerm(const std::optional<std::string>& term);
+    void displaySearchTerm(const std::optional<std::string>& term);
+    static bool isLatLonSearch(const std::string& term);
+    // The header's text for a term.
+    static std::string headerTextForTerm(const std::string& term);
+    static SpotQueryUnits getUnits();
+    void updateMapRegion(double latitude, double longitude);
+    // The station page's spot for a row's record.
+    static std::shared_ptr<KRSpot> convertSpotSet(const Spot& spot);
+    std::vector<std::string> getOtherSectionItems() const;
+    void refreshOtherSection();
+    void removeInfiniteScrollSections();
+    // Pages 2 and later: at least 3 and before the link.
+    bool isInfiniteScrollSection(long section) const;
+    bool isPageSection(long section) const;
+
+    // ---- dialogs and navigation ----
+    void showSearchDialog();
+    void showSearch();
+    void showInvalidSearch();
+    void showLocationServiceError();
+    void navigateToWindMap();
+    void onsiteReportAction();
+    void showMenu();
+    std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
+    void setHeader();
+    void createTableViewHeader();
+    void shrinkTableViewForAd();
+
+    // ---- life cycle ----
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
+    bool shouldAutorotate() const override { return true; }
+
+    // ---- table ----
+    long numberOfSectionsInTableView(ui::TableView&) override;
+    long tableViewNumberOfRowsInSection(ui::TableView&, long section) override;
+    std::shared_ptr<ui::TableViewCell>
+    tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) override;
+    double tableViewHeightForHeaderInSection(ui::TableView&, long section) override;
+    std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, long section) override;
+    void tableViewWillDisplayCellForRowAtIndexPath(ui::TableView&, ui::TableViewCell& cell,
+                                                   const ui::IndexPath& indexPath) override;
+    void tableViewDidEndDisplayingCellForRowAtIndexPath(ui::TableView&, ui::TableViewCell& cell,
+                                                        const ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) override;
+    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+
+    // ---- dialogs' and location's callbacks ----
+    bool textFieldShouldReturn(ui::TextField& field) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long buttonIndex) override;
+    void
+    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
+                                                   const maps::Location& newLocation,
+                                                   const std::optional<maps::Location>& oldLocation) override;
+    void locationManagerDidFailWithError(maps::LocationManager& manager,
+                                         const maps::LocationError& error) override;
+
+    // ---- state ----
+    const std::vector<std::vector<Row>>& tvDataSource() const { return tvDataSource_; }
+    const std::map<long, double>& refreshTimestamps() const { return refreshTimestamps_; }
+    const std::optional<double>& searchLat() const { return searchLat_; }
+    const std::optional<double>& searchLon() const { return searchLon_; }
+    bool allStationsShown() const { return allStationsShown_; }
+    bool isSearching() const { return isSearching_; }
+    bool isNewSearch() const { return isNewSearch_; }
+    void setIsNewSearch(bool value) { isNewSearch_ = value; }
+    bool isRefresh() const { return isRefresh_; }
+    void setIsRefresh(bool value) { isRefresh_ = value; }
+    bool scrollToTop() const { return scrollToTop_; }
+    void setScrollToTop(bool value) { scrollToTop_ = value; }
+    const std::shared_ptr<ui::Label>& tvHeaderLabel() const { return tvHeaderLabel_; }
+    const std::shared_ptr<ui::AlertView>& searchDialog() const { return searchDialog_; }
+    const std::shared_ptr<fnd::OperationQueue>& graphLoadingQueue() const { return graphLoadingQueue_; }
+    const std::shared_ptr<fnd::Timer>& timestampTimer() const { return timestampTimer_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+
+    // Page loads of all lists started and not yet applied or dropped on the
+    // main thread. Any thread.
+    static int pageLoadsInFlight();
+
+    static constexpr int kStationsPerPage = 25;
+    static constexpr double kPageMaximumAge = 300;
+    static constexpr double kStationRowHeight = 80;
+    static constexpr double kRowHeight = 44;
+    static constexpr double kHeaderHeight = 20;
+    static constexpr int kSearchDialogTag = 100;
+    static constexpr int kInvalidSearchTag = 150;
+    static constexpr int kMapZoomLevel = 8;
+    static constexpr long kEntriesSection = 0;
+    static constexpr long kFirstPageSection = 1;
+    static constexpr long kTipSection = 2;
+
+private:
+    std::shared_ptr<LeadTableViewController> self();
+    long linkSection() const { return static_cast<long>(tvDataSource_.size()) - 1; }
+    long pageNumberOfSection(long section) const { return section >= 2 ? section - 1 : 1; }
+    void pageLoaded(std::uint64_t generation, long section, long page, bool replace,
+                    const std::shared_ptr<SpotSet>& reply);
+    void pageFailed();
+    void endLoadingDisplay();
+    void presentModally(const std::shared_ptr<ui::ViewController>& screen, bool rotating, bool formSheet);
+    void presentBrowser(const std::string& url);
+    void openStation(const Spot& spot);
+    std::shared_ptr<ui::TableViewCell> entryCell(ui::TableView& table, const ui::IndexPath& indexPath);
+    std::shared_ptr<ui::TableViewCell> stationCell(ui::TableView& table, const ui::IndexPath& indexPath);
+    std::shared_ptr<ui::TableViewCell> tipCell(ui::TableView& table);
+    std::shared_ptr<ui::TableViewCell> linkCell(ui::TableView& table);
+    void startTimestampTimer();
+    void stopTimestampTimer();
+
+    std::vector<std::vector<Row>> tvDataSource_;
+    std::map<long, double> refreshTimestamps_;
+    std::optional<std::string> searchTerm_;
+    std::optional<double> searchLat_;
+    std::optional<double> searchLon_;
+    bool allStationsShown_ = false;
+    bool isSearching_ = false;
+    bool isNewSearch_ = false;
+    bool isRefresh_ = false;
+    bool scrollToTop_ = false;
+    std::shared_ptr<ui::Label> tvHeaderLabel_;
+    std::shared_ptr<ui::AlertView> searchDialog_;
+    std::shared_ptr<fnd::Timer> timestampTimer_;
+    std::shared_ptr<fnd::OperationQueue> graphLoadingQueue_;
+    std::shared_ptr<maps::LocationManager> locationManager_;
+    // Raised by every new search: replies of an older search are dropped.
+    std::uint64_t searchGeneration_ = 0;
+    // Pages whose insertion is under way in this search.
+    std::set<long> pagesInserting_;
+};

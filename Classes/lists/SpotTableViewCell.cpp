@@ -1,0 +1,363 @@
+#include "Classes/lists/SpotTableViewCell.h"
+
+#include <atomic>
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/lists/SpotQueryUnits.h"
+#include "Classes/lists/SpotRowGraph.h"
+#include "Classes/server/Graph.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRTimestampReader.h"
+#include "Classes/server/NSDate.h"
+#include "Classes/server/RecordReader.h"
+#include "Classes/server/Spot.h"
+#include "Classes/server/Status.h"
+#include "Classes/server/Tallomir.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Operation.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/TimeZone.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+constexpr std::int64_t kStationCellDown = 4;
+constexpr std::int64_t kStationCellLate = 7;
+constexpr std::int64_t kStationCellOwnNetwork = 1;
+constexpr std::int64_t kStationCellUserSpot = 101;
+constexpr std::size_t kStationCellWallClockLength = 19;
+constexpr std::size_t kStationCellZonedLength = 22;
+constexpr double kStationCellPhoneRightInset = 95;
+constexpr double kStationCellTabletRightInset = 470;
+
+std::atomic<int> stationCellLoadsInFlight{0};
+
+bool stationCellOnTablet() {
+    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+}
+
+const gfx::Color& stationCellGrey() {
+    static const gfx::Color grey = gfx::Color::withWhite(193 / 255.0);
+    return grey;
+}
+
+std::int64_t stationCellStatus(const Spot& spot) {
+    return spot.status() ? spot.status()->statusCode() : 0;
+}
+
+bool stationCellHasDirection(const Spot& spot) {
+    return spot.dir() != RecordReader::kNullInteger;
+}
+
+// Half up, then toward zero: 7.5 shows 8, -0.4 shows 0, -2.6 shows -2.
+int stationCellRounded(double value) {
+    return static_cast<int>(value + 0.5);
+}
+
+std::shared_ptr<ui::Label> makeStationCellLabel(const gfx::Font& font, const gfx::Color& color,
+                                                gfx::TextAlignment alignment) {
+    auto label = fnd::make<ui::Label>(gfx::Rect{});
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setTextAlignment(alignment);
+    label->setBackgroundColor(gfx::Color::clearColor());
+    return label;
+}
+
+std::int64_t stationCellTimeDisplay() {
+    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey("time_display");
+    return value ? fnd::integerValue(*value, 0) : 0;
+}
+
+} // namespace
+
+SpotTableViewCell::SpotTableViewCell(fnd::Passkey key, ui::TableViewCellStyle style,
+                                     std::string reuseIdentifier)
+    : ui::TableViewCell(key, style, std::move(reuseIdentifier)) {}
+
+SpotTableViewCell::~SpotTableViewCell() = default;
+
+std::shared_ptr<SpotTableViewCell> SpotTableViewCell::initWithStyle(ui::TableViewCellStyle style,
+                                                                    std::string reuseIdentifier) {
+    auto cell = fnd::make<SpotTableViewCell>(style, std::move(reuseIdentifier));
+    cell->setFrame({0, 0, 320, kRowHeight});
+    cell->buildViews();
+    return cell;
+}
+
+std::string SpotTableViewCell::className() const {
+    return "SpotTableViewCell";
+}
+
+int SpotTableViewCell::graphLoadsInFlight() {
+    return stationCellLoadsInFlight.load();
+}
+
+void SpotTableViewCell::buildViews() {
+    const auto& content = contentView();
+    const gfx::Rect bounds = content->bounds();
+    graphFrameView_ = fnd::make<ui::View>(gfx::Rect{5, 8.5, 80, 65});
+    graphActivity_ = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
+    graphActivity_->setFrame({28, 20.5, 24, 24});
+    graphActivity_->setHidesWhenStopped(true);
+    graphActivity_->stopAnimating();
+    graphFrameView_->addSubview(graphActivity_);
+    miniGraphImageView_ = fnd::make<ui::ImageView>(gfx::Rect{0, 0, 80, 65});
+    graphFrameView_->addSubview(miniGraphImageView_);
+
+    dataView_ = fnd::make<ui::View>(gfx::Rect{100, 5, bounds.width() - 100, bounds.height()});
+    const gfx::Color white = gfx::Color::whiteColor();
+    spotNameLabel_ = makeStationCellLabel(gfx::Font::boldSystemFont(14), white, gfx::TextAlignment::Left);
+    dataView_->addSubview(spotNameLabel_);
+    windDescLabel_ =
+        makeStationCellLabel(gfx::Font::systemFont(12), stationCellGrey(), gfx::TextAlignment::Left);
+    dataView_->addSubview(windDescLabel_);
+    arrowImageView_ = fnd::make<ui::ImageView>(gfx::Rect{0, 30, 40, 40});
+    dataView_->addSubview(arrowImageView_);
+    windSpeedLabel_ = makeStationCellLabel(gfx::Font::boldSystemFont(18), white, gfx::TextAlignment::Left);
+    dataView_->addSubview(windSpeedLabel_);
+    statusLabel_ =
+        makeStationCellLabel(gfx::Font::named("ProximaNova-Light", 12), white, gfx::TextAlignment::Left);
+    dataView_->addSubview(statusLabel_);
+    timestampLabel_ =
+        makeStationCellLabel(gfx::Font::systemFont(10), stationCellGrey(), gfx::TextAlignment::Right);
+    content->addSubview(timestampLabel_);
+    distanceLabel_ =
+        makeStationCellLabel(gfx::Font::systemFont(10), stationCellGrey(), gfx::TextAlignment::Right);
+    content->addSubview(distanceLabel_);
+    if (stationCellOnTablet()) {
+        forecastGraphImageView_ = fnd::make<ui::ImageView>(gfx::Rect{});
+        content->addSubview(forecastGraphImageView_);
+    }
+    content->addSubview(graphFrameView_);
+    content->addSubview(dataView_);
+}
+
+void SpotTableViewCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    const gfx::Rect content = contentView()->bounds();
+    const bool tablet = stationCellOnTablet();
+    const double width = content.width();
+    const double height = content.height();
+    dataView_->setFrame({100, 5, width - (tablet ? 460 : 100), height});
+    const double dW = dataView_->frame().width();
+    const double dH = dataView_->frame().height();
+    spotNameLabel_->setFrame({0, 0, dW - 80, 18});
+    windDescLabel_->setFrame({0, spotNameLabel_->frame().maxY(), dW, 16});
+    windSpeedLabel_->setFrame({40, 40, 40, 22});
+    statusLabel_->setFrame({windSpeedLabel_->frame().maxX() - 14, dH - 30, dW - 80, 22});
+    if (forecastGraphImageView_) {
+        forecastGraphImageView_->setFrame({100 + dW + 10, (height - 60) / 2 + 8, 360, 60});
+    }
+    const double accessoryWidth = accessoryView() ? accessoryView()->frame().width() : 0;
+    const double right = tablet ? accessoryWidth + kStationCellTabletRightInset : kStationCellPhoneRightInset;
+    const double cellWidth = bounds().width();
+    timestampLabel_->setFrame({cellWidth - right, 0, 80, 20});
+    distanceLabel_->setFrame({cellWidth - right, dH - 25, 80, 20});
+}
+
+void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup lookup,
+                                            fnd::OperationQueue& queue) {
+    const SpotQueryUnits units = SpotQueryUnits::fromSettings(*KRAPI::sharedKRAPI());
+    std::string temperature;
+    if (spot.atemp() != RecordReader::kNullDouble) {
+        temperature =
+            fnd::format("%i°%@", stationCellRounded(spot.atemp()), units.temperatureUnit == "c" ? "C" : "F");
+    }
+    spotNameLabel_->setText(spot.name().value_or(""));
+    const std::int64_t status = stationCellStatus(spot);
+    const std::string windDesc = spot.wind_desc().value_or("");
+    if (status != kStationCellDown && stationCellHasDirection(spot)) {
+        windDescLabel_->setText(
+            fnd::format("%@ (%i°) %@", windDesc, static_cast<int>(spot.dir()), temperature));
+    } else {
+        windDescLabel_->setText(windDesc);
+    }
+    statusLabel_->setText(getStatusMessage(spot));
+    if (spot.avg() != RecordReader::kNullDouble && status != kStationCellDown) {
+        windSpeedLabel_->setText(fnd::format("%d", stationCellRounded(spot.avg())));
+        windSpeedLabel_->setTextColor(getWindspeedTextColor(spot));
+        windSpeedLabel_->setHidden(false);
+    } else {
+        windSpeedLabel_->setText("");
+        windSpeedLabel_->setHidden(true);
+    }
+    arrowImageName_ = getWindArrow(spot);
+    arrowImageView_->setImage(gfx::Image::named(arrowImageName_));
+    if (status == kStationCellDown) {
+        arrowImageView_->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
+    } else if (stationCellHasDirection(spot)) {
+        const auto degrees = static_cast<float>(spot.dir());
+        arrowImageView_->setTransform(gfx::AffineTransform::rotation(degrees / 180.0 * std::numbers::pi));
+    } else {
+        arrowImageView_->setTransform(gfx::AffineTransform());
+    }
+    updateTimestamp(spot);
+    distanceLabel_->setText(
+        fnd::format("%d %@ away", stationCellRounded(spot.distance()), units.distanceUnit));
+
+    graphActivity_->startAnimating();
+    loadMiniGraph(spot, lookup, queue);
+    if (forecastGraphImageView_) {
+        loadForecastGraph(spot, std::move(lookup), queue);
+    }
+}
+
+void SpotTableViewCell::updateTimestamp(const Spot& spot) {
+    timestampLabel_->setText(
+        stationCellStatus(spot) == kStationCellDown ? std::string() : getTimestampDisplay(spot.timestamp()));
+}
+
+void SpotTableViewCell::loadMiniGraph(const Spot& spot, CurrentCellLookup lookup,
+                                      fnd::OperationQueue& queue) {
+    loadGraph(GraphKind::Mini, spot, std::move(lookup), queue);
+}
+
+void SpotTableViewCell::loadForecastGraph(const Spot& spot, CurrentCellLookup lookup,
+                                          fnd::OperationQueue& queue) {
+    loadGraph(GraphKind::Bar, spot, std::move(lookup), queue);
+}
+
+void SpotTableViewCell::loadGraph(GraphKind kind, const Spot& spot, CurrentCellLookup lookup,
+                                  fnd::OperationQueue& queue) {
+    const bool mini = kind == GraphKind::Mini;
+    const auto& imageView = mini ? miniGraphImageView_ : forecastGraphImageView_;
+    if (!imageView) {
+        return;
+    }
+    imageView->setImage(nullptr);
+
+    Graph graph = SpotRowGraph::graph(mini ? SpotRowGraph::Kind::Mini : SpotRowGraph::Kind::Bar);
+    if (spot.type() == kStationCellUserSpot) {
+        graph.setLatitude(spot.lat());
+        graph.setLongitude(spot.lon());
+    } else {
+        graph.setSpot_id(static_cast<double>(spot.spot_id()));
+    }
+    const std::uint64_t generation = mini ? ++miniGeneration_ : ++barGeneration_;
+
+    // What the worker fetched, read on the main thread once it is done.
+    struct Load {
+        bool ran = false;
+        std::shared_ptr<gfx::Image> image;
+    };
+    auto load = std::make_shared<Load>();
+    auto operation = fnd::BlockOperation::make([load, graph = std::move(graph)] {
+        auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+        SpotQueryUnits::fromSettings(*KRAPI::sharedKRAPI()).applyTo(*client);
+        load->image = client->getGraph(graph);
+        load->ran = true;
+    });
+    std::weak_ptr<SpotTableViewCell> weakSelf =
+        std::static_pointer_cast<SpotTableViewCell>(shared_from_this());
+    // Runs whether or not the operation was cancelled, so that every load
+    // queued is also counted off.
+    operation->setCompletionBlock([load, weakSelf, kind, generation, lookup = std::move(lookup)] {
+        fnd::MainLoop::main().post([load, weakSelf, kind, generation, lookup] {
+            if (load->ran) {
+                if (const auto cell = weakSelf.lock()) {
+                    cell->graphLoaded(kind, generation, lookup, load->image);
+                } else if (const auto target = lookup ? lookup() : nullptr) {
+                    const auto& view = kind == GraphKind::Mini ? target->miniGraphImageView_
+                                                               : target->forecastGraphImageView_;
+                    if (view) {
+                        view->setImage(load->image);
+                    }
+                }
+            }
+            --stationCellLoadsInFlight;
+        });
+    });
+    (mini ? graphImageRequestOperation_ : forecastGraphImageRequestOperation_) = operation;
+    ++stationCellLoadsInFlight;
+    queue.addOperation(std::move(operation));
+}
+
+void SpotTableViewCell::graphLoaded(GraphKind kind, std::uint64_t generation, const CurrentCellLookup& lookup,
+                                    std::shared_ptr<gfx::Image> image) {
+    const bool mini = kind == GraphKind::Mini;
+    if (const auto target = lookup ? lookup() : nullptr) {
+        const auto& view = mini ? target->miniGraphImageView_ : target->forecastGraphImageView_;
+        if (view) {
+            view->setImage(std::move(image));
+        }
+    }
+    if (mini && generation == miniGeneration_) {
+        graphActivity_->stopAnimating();
+    }
+}
+
+void SpotTableViewCell::cancelGraphLoad() {
+    if (const auto operation = graphImageRequestOperation_.lock()) {
+        operation->cancel();
+    }
+    if (const auto operation = forecastGraphImageRequestOperation_.lock()) {
+        operation->cancel();
+    }
+}
+
+std::string SpotTableViewCell::getTimestampDisplay(const std::optional<std::string>& timestamp) {
+    if (!timestamp || timestamp->size() < kStationCellWallClockLength) {
+        return {};
+    }
+    const std::string wallClock = timestamp->substr(0, kStationCellWallClockLength);
+    if (stationCellTimeDisplay() != 0) {
+        return KRTimestampReader::displayText(wallClock, fnd::Locale::current()).value_or("");
+    }
+    if (timestamp->size() < kStationCellZonedLength) {
+        return {};
+    }
+    // Formatters are costly to build and not thread-safe.
+    thread_local const fnd::DateFormatter zonedParser("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::device(),
+                                                      fnd::Locale("en_US_POSIX"));
+    const auto moment = KRTimestampReader::zonedTime(
+        std::string_view(*timestamp).substr(0, kStationCellZonedLength), zonedParser);
+    return moment ? NSDate::relativeDate(*moment) : std::string();
+}
+
+gfx::Color SpotTableViewCell::getWindspeedTextColor(const Spot& spot) {
+    switch (spot.provider()) {
+    case kStationCellOwnNetwork:
+        return gfx::Color::withRGB255(210, 180, 0);
+    case 100:
+    case 101:
+        return gfx::Color::withRGB255(147, 165, 212);
+    default:
+        return gfx::Color::whiteColor();
+    }
+}
+
+std::string SpotTableViewCell::getWindArrow(const Spot& spot) {
+    const bool direction = stationCellHasDirection(spot);
+    if (stationCellStatus(spot) == kStationCellDown) {
+        return "cell_down_standard.png";
+    }
+    switch (spot.provider()) {
+    case kStationCellOwnNetwork:
+        return direction ? "cell_arrow_premium.png" : "cell_dot_premium.png";
+    case 100:
+    case 101:
+        return direction ? "cell_arrow_nowcast" : "cell_dot_nowcast";
+    default:
+        return direction ? "cell_arrow_standard.png" : "cell_dot_pdd.png";
+    }
+}
+
+std::string SpotTableViewCell::getStatusMessage(const Spot& spot) {
+    return stationCellStatus(spot) == kStationCellLate
+               ? fnd::LocalizedStrings::localizedString("Station is late.")
+               : std::string();
+}

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/lists/LeadTableViewController.h"
+#include "Classes/lists/SpotTableViewCell.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/Spot.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/TideStationViewController.h"
+#include "ListsScreenTest.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/maps/Location.h"
+#include "platform/maps/LocationProvider.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tools/standin-server/Fault.h"
+
+namespace wind_list_test {
+
+constexpr const char* kSearchPath = "/krengine/rest/spot/getSpotSetBySearch";
+constexpr const char* kBayPair = "37.77,-122.42";
+
+// What the list asked of the side menu.
+class RecordingSideMenu : public SideMenuScreen {
+public:
+    void navigateToObservationsMapWithOptions(double latitude, double longitude, std::int64_t zoomLevel,
+                                              bool keepCustomization) override {
+        maps.push_back({latitude, longitude, zoomLevel, keepCustomization});
+    }
+    struct MapRequest {
+        double latitude, longitude;
+        std::int64_t zoom;
+        bool keep;
+    };
+    std::vector<MapRequest> maps;
+};
+
+class LeadTableViewControllerTest : public velmora::test::ListsScreenTest {
+protected:
+    void SetUp() override {
+        ListsScreenTest::SetUp();
+        api->saveSettingsValue(0, "units_distance");
+        api->saveSettingsValue(1, "units_wind_speed");
+        api->saveSettingsValue(0, "units_temperature");
+        menu_ = std::make_shared<RecordingSideMenu>();
+        app_->setLeftSideMenuController(menu_);
+        maps::LocationProvider::shared().reset();
+    }
+
+    void TearDown() override {
+        if (list_ && list_->isViewLoaded()) {
+            list_->graphLoadingQueue()->cancelAllOperations();
+        }
+        settle();
+        list_.reset();
+        nav_.reset();
+        maps::LocationProvider::shared().reset();
+        ListsScreenTest::TearDown();
+    }
+
+    std::shared_ptr<LeadTableViewController> openList(const std::optional<std::string>& term) {
+        list_ = LeadTableViewController::initWithSearchTerm(term);
+        nav_ = showInNavigation(list_);
+        EXPECT_TRUE(settle());
+        return list_;
+    }
+
+    static bool settle() {
+        const bool done = fnd::MainLoop::main().pumpUntil([] {
+            return LeadTableViewController::pageLoadsInFlight() == 0 &&
+                   SpotTableViewCell::graphLoadsInFlight() == 0;
+        });
+        fnd::MainLoop::main().pumpUntil([] { return true; });
+        return done;
+    }
+
+    std::vector<standin::Request> searches() { return server().recordedRequests(kSearchPath); }
+
+    std::string stationName(long section, long row) const {
+        const auto& rows = list_->tvDataSource().at(section);
+        const auto* spot = std::get_if<std::shared_ptr<Spot>>(&rows.at(row));
+        return spot && *spot ? (*spot)->name().value_or("") : std::string("(not a station)");
+    }
+
+    std::shared_ptr<ui::AlertView> visibleAlert() const {
+        return std::dynamic_pointer_cast<ui::AlertView>(ui::Application::shared().visibleAlertPanel());
+    }
+
+    // Shows the last row of the last page, as a scroll to the end does.
+    void scrollToEnd() {
+        const auto table = list_->tableView();
+        const long sections = table->numberOfSections();
+        const long last = sections == 4 ? 1 : sections - 2;
+        table->scrollToRowAtIndexPath({last, table->numberOfRowsInSection(last) - 1},
+                                      ui::TableViewScrollPosition::Bottom, false);
+        table->layoutIfNeeded();
+    }
+
+    std::shared_ptr<KRAPI> api = KRAPI::sharedKRAPI();
+    std::shared_ptr<RecordingSideMenu> menu_;
+    std::shared_ptr<LeadTableViewController> list_;
+    std::shared_ptr<ui::NavigationController> nav_;
+};
+
+TEST_F(LeadTableViewControllerTest, APlaceSearchFillsTheFirstPageAndRendersItsRows) {
+    const auto list = openList(std::string(kBayPair));
+    EXPECT_EQ(list->title(), "Wind List");
+    const auto table = list->tableView();
+    ASSERT_EQ(table->numberOfSections(), 4);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 3) << "no community row unless kiting";
+    EXPECT_EQ(table->numberOfRowsInSection(1), 25);
+    EXPECT_EQ(table->numberOfRowsInSection(2), 1);
+    EXPECT_EQ(table->numberOfRowsInSection(3), 1);
+    EXPECT_FALSE(list->allStationsShown());
+
+    const auto sent = searches();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("search"), kBayPair) << "escaped once, read back as typed";
+    EXPECT_EQ(sent[0].queryValue("num_per_page"), "25");
+    EXPECT_EQ(sent[0].queryValue("page"), "1");
+    EXPECT_EQ(sent[0].queryValue("sort"), "star");
+    EXPECT_EQ(sent[0].queryValue("search_dist"), "105");
+    EXPECT_EQ(sent[0].queryValue("units_distance"), "km");
+    EXPECT_EQ(sent[0].queryValue("units_wind"), "kts");
+    EXPECT_EQ(sent[0].queryValue("units_temp"), "c");
+
+    EXPECT_EQ(list->tvHeaderLabel()->text(), "Velmora Report for lat: 37.77, lon: -122.42");
+    EXPECT_EQ(KRAPI::userDefaults()->stringForKey("leadSearchTerm"), kBayPair);
+    ASSERT_TRUE(list->searchLat());
+    EXPECT_NEAR(*list->searchLat(), 37.77, 1e-3);
+    EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Hidden);
+
+    table->scrollToRowAtIndexPath({1, 0}, ui::TableViewScrollPosition::Top, false);
+    table->layoutIfNeeded();
+    ASSERT_TRUE(settle());
+    const auto cell = std::dynamic_pointer_cast<SpotTableViewCell>(table->cellForRowAtIndexPath({1, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->spotNameLabel()->text(), stationName(1, 0));
+    EXPECT_FALSE(cell->arrowImageName().empty());
+    EXPECT_TRUE(cell->arrowImageView()->image()) << cell->arrowImageName();
+    EXPECT_TRUE(cell->miniGraphImageView()->image()) << "the row's graph came from the queue";
+    EXPECT_EQ(cell->reuseIdentifier(), "SpotCell");
+
+    ui::Driver driver(window_);
+    const auto screen = driver.screenshot(2);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->writePng(std::filesystem::path(::testing::TempDir()) / "velmora-wind-list.png"));
+    EXPECT_TRUE(driver.findByText(stationName(1, 0)));
+    EXPECT_TRUE(driver.findByText("Top Ranked Stations"));
+    EXPECT_TRUE(driver.findByText(cell->distanceLabel()->text()));
+    // The arrow's image is drawn where the row shows it.
+    const gfx::Rect arrow =
+        cell->arrowImageView()->convertRectToView(cell->arrowImageView()->bounds(), nullptr);
+    EXPECT_FALSE(velmora::test::pixelIs(*screen, static_cast<int>(arrow.midX() * 2),
+                                        static_cast<int>(arrow.midY() * 2),
+                                        gfx::Color::withRGB255(41, 41, 41), 2))
+        << velmora::test::describePixel(*screen, static_cast<int>(arrow.midX() * 2),
+                                        static_cast<int>(arrow.midY() * 2));
+}
+
+TEST_F(LeadTableViewControllerTest, ScrollingToTheEndLoadsTheNextPageOnce) {
+    const auto list = openList(std::string(kBayPair));
+    scrollToEnd();
+    scrollToEnd();
+    // The same last row shown again before the reply: still one load.
+    list->tableViewWillDisplayCellForRowAtIndexPath(
+        *list->tableView(), *list->tableView()->cellForRowAtIndexPath({1, 24}), {1, 24});
+    ASSERT_TRUE(settle());
+    const auto sent = searches();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].queryValue("page"), "2");
+    const auto table = list->tableView();
+    ASSERT_EQ(table->numberOfSections(), 5);
+    EXPECT_TRUE(list->isInfiniteScrollSection(3));
+    EXPECT_EQ(table->numberOfRowsInSection(3), 25);
+    EXPECT_EQ(table->numberOfRowsInSection(4), 1) << "the link stays last";
+    EXPECT_NE(stationName(3, 0), stationName(1, 0));
+    EXPECT_TRUE(list->refreshTimestamps().count(3));
+
+    // A new search drops page 2 and keeps the other sections.
+    list->doNewSearch(std::string("37.5,-122.3"));
+    EXPECT_EQ(table->numberOfSections(), 4);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(table->numberOfSections(), 4);
+    EXPECT_EQ(KRAPI::userDefaults()->stringForKey("leadSearchTerm"), "37.5,-122.3");
+}
+
+TEST_F(LeadTableViewControllerTest, ANewSearchDuringAPageLoadDiscardsTheOldPage) {
+    const auto list = openList(std::string(kBayPair));
+    const std::string oldFirst = stationName(1, 0);
+    scrollToEnd();
+    EXPECT_EQ(LeadTableViewController::pageLoadsInFlight(), 1) << "page 2 under way";
+    list->doNewSearch(std::string("33.75,-118.40"));
+    ASSERT_TRUE(settle());
+    const auto table = list->tableView();
+    EXPECT_EQ(table->numberOfSections(), 4) << "page 2 of the old search never lands";
+    EXPECT_NE(stationName(1, 0), oldFirst);
+    EXPECT_NEAR(*list->searchLat(), 33.75, 1e-3);
+    EXPECT_EQ(list->tvHeaderLabel()->text(), "Velmora Report for lat: 33.75, lon: -118.40");
+}
+
+TEST_F(LeadTableViewControllerTest, TermsAreShownAsPairsOrCapitalisedWords) {
+    struct Case {
+        const char* term;
+        bool pair;
+        std::string header;
+    };
+    const std::vector<Case> cases = {
+        {"37.77,-122.42", true, "Velmora Report for lat: 37.77, lon: -122.42"},
+        {"+37.5,-122.25", true, "Velmora Report for lat: 37.50, lon: -122.25"},
+        {"37,-122", false, "Velmora Report for 37,-122"},
+        {"san francisco", false, "Velmora Report for San Francisco"},
+        {"94123", false, "Velmora Report for 94123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        EXPECT_EQ(LeadTableViewController::isLatLonSearch(c.term), c.pair);
+        EXPECT_EQ(LeadTableViewController::headerTextForTerm(c.term), c.header);
+    }
+}
+
+TEST_F(LeadTableViewControllerTest, APostCodeWithoutResultAlertsAndRetryReopensTheDialog) {
+    const auto list = openList(std::string(kBayPair));
+    const std::string shown = stationName(1, 0);
+    list->doNewSearch(std::string("94123"));
+    ASSERT_TRUE(settle());
+    const auto sent = searches();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].queryValue("search"), "94123");
+    EXPECT_EQ(list->tvHeaderLabel()->text(), "Velmora Report for 94123");
+    auto alert = visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Invalid Search");
+    EXPECT_EQ(alert->message(), "No results for search");
+    EXPECT_EQ(alert->tag(), LeadTableViewController::kInvalidSearchTag);
+    EXPECT_EQ(stationName(1, 0), shown) << "the pages shown stay";
+    EXPECT_FALSE(list->isNewSearch());
+    EXPECT_EQ(KRAPI::userDefaults()->stringForKey("leadSearchTerm"), kBayPair) << "a failed term is not kept";
+    EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Hidden);
+
+    ui::Driver driver(window_);
+    ASSERT_TRUE(driver.pressAlertButton(1));
+    alert = visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Search");
+    EXPECT_EQ(alert->tag(), LeadTableViewController::kSearchDialogTag);
+    ASSERT_TRUE(driver.pressAlertButton(1, {"37.5,-122.3"}));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches().back().queryValue("search"), "37.5,-122.3");
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(1), 25);
+}
+
+TEST_F(LeadTableViewControllerTest, AFailedOrMalformedReplyTakesTheFailurePath) {
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    standin::Fault dropped;
+    dropped.dropConnection = true;
+    standin::Fault malformed;
+    malformed.malformedBody = true;
+    standin::Fault serverError;
+    serverError.httpStatus = 500;
+    const std::vector<Case> cases = {
+        {"no reply", dropped}, {"not JSON", malformed}, {"HTTP 500", serverError}};
+    const auto list = openList(std::string(kBayPair));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().injectFault(kSearchPath, c.fault);
+        list->doNewSearch(std::string("37.5,-122.3"));
+        ASSERT_TRUE(settle());
+        const auto alert = visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "Invalid Search");
+        alert->dismissWithClickedButtonIndex(0, false);
+        EXPECT_FALSE(list->isNewSearch());
+        EXPECT_FALSE(list->isSearching());
+        EXPECT_EQ(KRAPI::userDefaults()->stringForKey("leadSearchTerm"), kBayPair);
+        server().clearFault(kSearchPath);
+    }
+}
+
+TEST_F(LeadTableViewControllerTest, WithoutATermItSearchesTheStoredOneOrAsks) {
+    KRAPI::userDefaults()->setObject("leadSearchTerm", "33.75,-118.40");
+    auto list = openList(std::nullopt);
+    ASSERT_EQ(searches().size(), 1u);
+    EXPECT_EQ(searches()[0].queryValue("search"), "33.75,-118.40");
+    EXPECT_EQ(list->searchTerm(), "33.75,-118.40");
+    nav_.reset();
+    window_.reset();
+    settle();
+
+    KRAPI::userDefaults()->removeObjectForKey("leadSearchTerm");
+    list = openList(std::nullopt);
+    EXPECT_EQ(searches().size(), 1u) << "nothing to search";
+    const auto dialog = visibleAlert();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), "Search");
+    EXPECT_EQ(dialog->buttonTitleAtIndex(2), "Use Current Location");
+}
+
+TEST_F(LeadTableViewControllerTest, TheCurrentLocationSearchesAroundTheFix) {
+    const auto list = openList(std::string(kBayPair));
+    list->showSearchDialog();
+    ui::Driver driver(window_);
+    ASSERT_TRUE(driver.pressAlertButton(2));
+    ASSERT_TRUE(list->locationManager());
+    maps::Location fix;
+    fix.coordinate = {33.7512, -118.4023};
+    maps::LocationProvider::shared().deliverLocation(fix);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches().back().queryValue("search"), "33.751,-118.402");
+    EXPECT_FALSE(list->isSearching());
+
+    // Without a position this time, the fix fails.
+    maps::LocationProvider::shared().reset();
+    list->showSearchDialog();
+    ASSERT_TRUE(driver.pressAlertButton(2));
+    maps::LocationProvider::shared().deliverFailure({});
+    settle();
+    const auto alert = visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "Location service is unable to determine location.");
+}
+
+TEST_F(LeadTableViewControllerTest, AScrollStopReloadsOnlyPagesOlderThanFiveMinutes) {
+    const auto list = openList(std::string(kBayPair));
+    const auto table = list->tableView();
+    const std::size_t loaded = searches().size();
+    list->scrollViewDidEndDecelerating(*table);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches().size(), loaded) << "a fresh page stays";
+
+    advance(LeadTableViewController::kPageMaximumAge + 1);
+    EXPECT_TRUE(list->isSectionDataIsOld(1));
+    list->scrollViewDidEndDragging(*table, false);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(searches().size(), loaded + 1);
+    EXPECT_EQ(searches().back().queryValue("page"), "1");
+    EXPECT_FALSE(list->isSectionDataIsOld(1));
+    EXPECT_EQ(table->numberOfSections(), 4) << "a reloaded page replaces its section";
+    EXPECT_EQ(table->numberOfRowsInSection(1), 25);
+}
+
+TEST_F(LeadTableViewControllerTest, RowsOpenTheStationPageTidesAndTheMap) {
+    const auto list = openList(std::string(kBayPair));
+    auto station = fnd::make<ui::ViewController>();
+    app_->setStationDetailViewController(station);
+    const auto table = list->tableView();
+    table->selectRowByUser({1, 0});
+    EXPECT_TRUE(list->isRefresh());
+    ASSERT_TRUE(app_->currentSpot());
+    EXPECT_EQ(app_->currentSpot()->name(), stationName(1, 0));
+    EXPECT_EQ(nav_->topViewController(), station);
+
+    // Back on the list: the visible page is loaded again at once.
+    const std::size_t before = searches().size();
+    nav_->popViewController(false);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches().size(), before + 1);
+    EXPECT_EQ(searches().back().queryValue("page"), "1");
+    EXPECT_FALSE(list->isRefresh());
+
+    table->selectRowByUser({0, 2});
+    ASSERT_EQ(menu_->maps.size(), 1u);
+    EXPECT_NEAR(menu_->maps[0].latitude, *list->searchLat(), 1e-4);
+    EXPECT_EQ(menu_->maps[0].zoom, 8);
+    EXPECT_FALSE(menu_->maps[0].keep);
+
+    table->selectRowByUser({0, 1});
+    const auto presented =
+        std::dynamic_pointer_cast<ui::NavigationController>(nav_->presentedViewController());
+    ASSERT_TRUE(presented);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TideStationViewController>(presented->topViewController()));
+    nav_->dismissViewController(false);
+    ASSERT_TRUE(settle());
+}
+
+} // namespace wind_list_test
