@@ -5,6 +5,7 @@
 // the forecast and tide screens' view of the delegate.
 #include "Classes/alerts/AlertsMenuTableViewController.h"
 #include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/lists/LeadTableViewController.h"
 #include "Classes/lists/ListFavoritesNavigation.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/settings/SettingsHooks.h"
@@ -151,10 +152,14 @@ void AppDelegate::installScreenHooks() {
     ForecastScreensHost::setCurrent(std::make_shared<DelegateForecastScreensHost>(weakSelf));
     TideScreensHost::setCurrent(std::make_shared<DelegateTideScreensHost>(weakSelf));
 
-    // The wind list, the meteorologists' forecasts and the alerts menu join
-    // here as they land; until then the menu shows their stand-ins.
+    // The screens the side menu opens by menu id, and the wind list's way to
+    // the meteorologists' forecasts.
     SideMenuViewController::Screens screens;
     screens.home = [] { return std::static_pointer_cast<ui::ViewController>(HomeViewController::init()); };
+    screens.lead = [](const std::optional<std::string>& term) {
+        return std::static_pointer_cast<ui::ViewController>(
+            LeadTableViewController::initWithSearchTerm(term));
+    };
     screens.operationalForecasts = [] {
         return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
     };
@@ -163,6 +168,9 @@ void AppDelegate::installScreenHooks() {
         return std::static_pointer_cast<ui::ViewController>(AlertsMenuTableViewController::init());
     };
     SideMenuViewController::setScreens(std::move(screens));
+    LeadTableViewController::setScreens({.operationalForecasts = [] {
+        return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
+    }});
 }
 
 void AppDelegate::makeRootScreens() {
