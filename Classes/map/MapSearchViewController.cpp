@@ -29,6 +29,7 @@
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapType.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/UserLocation.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"

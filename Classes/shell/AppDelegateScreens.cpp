@@ -168,9 +168,11 @@ void AppDelegate::installScreenHooks() {
         return std::static_pointer_cast<ui::ViewController>(AlertsMenuTableViewController::init());
     };
     SideMenuViewController::setScreens(std::move(screens));
-    LeadTableViewController::setScreens({.operationalForecasts = [] {
+    LeadTableViewController::Screens leadScreens;
+    leadScreens.operationalForecasts = [] {
         return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
-    }});
+    };
+    LeadTableViewController::setScreens(std::move(leadScreens));
 }
 
 void AppDelegate::makeRootScreens() {
