@@ -223,6 +223,7 @@ void LeadTableViewController::setHeader() {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setBackgroundImage(image);
     button->setFrame({0, 0, image ? image->size().width : 30, image ? image->size().height : 30});
+    button->setAccessibilityLabel("menu_button");
     button->addTarget(
         [weakSelf](ui::Control&) {
             if (const auto screen = weakSelf.lock()) {

@@ -79,7 +79,9 @@ protected:
 TEST_F(StartupTest, AFreshInstallReachesTheMapWithATokenAndTheSplashGone) {
     const auto home = homeNamed("fresh");
     const auto run = launch(home, R"(settle
-# no primary activity yet: the first-run screen covers the map
+# no primary activity yet: the setup wizard covers the map
+wait Kite
+tap Kite
 tap Done
 wait label menu_button
 settle
@@ -103,7 +105,7 @@ screenshot fresh.png
 
 TEST_F(StartupTest, ASecondLaunchChecksTheStoredToken) {
     const auto home = homeNamed("again");
-    launch(home, "settle\ntap Done\nsettle\n");
+    launch(home, "settle\nwait Kite\ntap Kite\ntap Done\nsettle\n");
     const auto token = storedToken(home);
     ASSERT_FALSE(token.empty());
     const auto checksBefore = server().requestCount(kCheckTokenPath);
@@ -123,8 +125,8 @@ TEST_F(StartupTest, AnActivationChecksTheTokenOnlyMoreThanAMinuteAfterTheResigna
         SCOPED_TRACE(seconds);
         const auto home = homeNamed("active-" + std::to_string(seconds));
         const auto before = server().requestCount(kCheckTokenPath);
-        launch(home, "settle\ntap Done\nsettle\nresign\nadvance " + std::to_string(seconds) +
-                         "\nactivate\nsettle\n");
+        launch(home, "settle\nwait Kite\ntap Kite\ntap Done\nsettle\nresign\nadvance " +
+                         std::to_string(seconds) + "\nactivate\nsettle\n");
         const auto checks = server().requestCount(kCheckTokenPath) - before;
         if (seconds == 59) {
             checksAfter59 = checks;
@@ -144,6 +146,8 @@ TEST_F(StartupTest, OfflineAtTheFirstLaunchTheTokenArrivesOnceTheServerAnswers) 
 screenshot offline.png
 advance 6
 settle
+wait Kite
+tap Kite
 tap Done
 wait label menu_button
 settle
@@ -183,10 +187,13 @@ TEST_F(StartupTest, VelmoraAddressesShowTheirScreenOrChangeNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         const auto home = homeNamed("url-" + std::to_string(run++));
-        const auto result =
-            launch(home, std::string("settle\ntap Done\nwait label menu_button\nsettle\nopen-url ") +
-                             c.address + "\nsettle\ndump\n");
-        const auto screen = result.output.substr(result.output.find("Window ("));
+        const auto result = launch(
+            home,
+            std::string("settle\nwait Kite\ntap Kite\ntap Done\nwait label menu_button\nsettle\nopen-url ") +
+                c.address + "\nsettle\ndump\n");
+        const auto window = result.output.find("Window (");
+        ASSERT_NE(window, std::string::npos) << result.output;
+        const auto screen = result.output.substr(window);
         for (const char* text : {"Wind Graph", "Favorites"}) {
             const bool expected = std::string(c.shows) == text;
             EXPECT_EQ(screen.find(std::string("\"") + text + "\"") != std::string::npos, expected) << text;
