@@ -31,6 +31,9 @@ void AppDelegateTest::SetUp() {
 }
 
 void AppDelegateTest::TearDown() {
+    // A request the test started without waiting for its answer (a push's
+    // active-alerts refresh) must not answer into a torn-down delegate.
+    (void)pumpUntil([] { return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0; });
     net::HttpClient::waitForForgottenRequests();
     fnd::MainLoop::main().runPending();
     KRApplicationServices::setCurrent(nullptr);
