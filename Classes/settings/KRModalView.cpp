@@ -2,12 +2,16 @@
 
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
+#include "Classes/controls/KRTextFieldTableCell.h"
 #include "Classes/server/Utils.h"
 #include "SXLibrary/TableViewController/SXTableViewRow.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 
 KRModalView::KRModalView(fnd::Passkey key) : SXTableViewController(key) {}
 
@@ -60,4 +64,17 @@ void KRModalView::unhighlight(SXTableViewRow& row) {
     if (const auto path = indexPathOfRow(row)) {
         tableView()->deselectRowAtIndexPath(*path, true);
     }
+}
+
+std::shared_ptr<KRTextFieldTableCell> KRModalView::makeTextFieldRow(const char* reuseIdentifier,
+                                                                    const char* labelKey,
+                                                                    ui::ReturnKeyType returnKey) {
+    auto cell = KRTextFieldTableCell::initWithReuseIdentifier(reuseIdentifier);
+    cell->label()->setText(fnd::LocalizedStrings::localizedString(labelKey));
+    const auto& field = cell->textField();
+    field->setPlaceholder(fnd::LocalizedStrings::localizedString("Required"));
+    field->setAutocapitalizationType(ui::AutocapitalizationType::None);
+    field->setAutocorrectionType(ui::AutocorrectionType::No);
+    field->setReturnKeyType(returnKey);
+    return cell;
 }

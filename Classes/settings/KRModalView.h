@@ -4,11 +4,13 @@
 #include <string>
 
 #include "SXLibrary/TableViewController/SXTableViewController.h"
+#include "platform/ui/TextInputTraits.h"
 
 namespace ui {
 class BarButtonItem;
 }
 class KRNavigationItemBackground;
+class KRTextFieldTableCell;
 
 // The base of the account forms: a static table on the tiled background,
 // sized to the screen in its present orientation. A form may be shown inside
@@ -41,6 +43,10 @@ public:
 protected:
     // Un-highlights the row, animated.
     void unhighlight(SXTableViewRow& row);
+    // A text row of an account form: the label's localised text, "Required"
+    // as the placeholder, no automatic capitals or corrections.
+    static std::shared_ptr<KRTextFieldTableCell>
+    makeTextFieldRow(const char* reuseIdentifier, const char* labelKey, ui::ReturnKeyType returnKey);
 
 private:
     std::shared_ptr<ui::BarButtonItem> cancelBtn_;

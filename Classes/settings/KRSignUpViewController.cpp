@@ -28,18 +28,6 @@ std::string signUpText(const char* key) {
     return fnd::LocalizedStrings::localizedString(key);
 }
 
-std::shared_ptr<KRTextFieldTableCell> makeSignUpField(const char* reuseIdentifier, const char* label,
-                                                      ui::ReturnKeyType returnKey) {
-    auto cell = KRTextFieldTableCell::initWithReuseIdentifier(reuseIdentifier);
-    cell->label()->setText(signUpText(label));
-    const auto& field = cell->textField();
-    field->setPlaceholder(signUpText("Required"));
-    field->setAutocapitalizationType(ui::AutocapitalizationType::None);
-    field->setAutocorrectionType(ui::AutocorrectionType::No);
-    field->setReturnKeyType(returnKey);
-    return cell;
-}
-
 } // namespace
 
 KRSignUpViewController::KRSignUpViewController(fnd::Passkey key) : KRModalView(key) {}
@@ -64,11 +52,11 @@ void KRSignUpViewController::loadView() {
     setTitle(signUpText("Sign up"));
     const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
 
-    emailCell_ = makeSignUpField("emailCell", "Email address", ui::ReturnKeyType::Next);
+    emailCell_ = makeTextFieldRow("emailCell", "Email address", ui::ReturnKeyType::Next);
     emailCell_->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
     emailCell_->textField()->setDelegate(self);
 
-    passwordCell_ = makeSignUpField("passwordCell", "Password", ui::ReturnKeyType::Done);
+    passwordCell_ = makeTextFieldRow("passwordCell", "Password", ui::ReturnKeyType::Done);
     passwordCell_->textField()->setSecureTextEntry(true);
     passwordCell_->textField()->setDelegate(self);
 

@@ -33,18 +33,6 @@ std::optional<std::string> updateAccountStoredText(std::string_view key) {
     return value ? fnd::textValue(*value) : std::nullopt;
 }
 
-std::shared_ptr<KRTextFieldTableCell> makeUpdateAccountField(const char* reuseIdentifier, const char* label,
-                                                             ui::ReturnKeyType returnKey) {
-    auto cell = KRTextFieldTableCell::initWithReuseIdentifier(reuseIdentifier);
-    cell->label()->setText(updateAccountText(label));
-    const auto& field = cell->textField();
-    field->setPlaceholder(updateAccountText("Required"));
-    field->setAutocapitalizationType(ui::AutocapitalizationType::None);
-    field->setAutocorrectionType(ui::AutocorrectionType::No);
-    field->setReturnKeyType(returnKey);
-    return cell;
-}
-
 } // namespace
 
 KRUpdateAccountViewController::KRUpdateAccountViewController(fnd::Passkey key) : KRModalView(key) {}
@@ -69,11 +57,11 @@ void KRUpdateAccountViewController::loadView() {
     setTitle(updateAccountText("Sign up"));
     const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
 
-    emailCell_ = makeUpdateAccountField("emailCell", "Username", ui::ReturnKeyType::Next);
+    emailCell_ = makeTextFieldRow("emailCell", "Username", ui::ReturnKeyType::Next);
     emailCell_->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
     emailCell_->textField()->setDelegate(self);
 
-    passwordCell_ = makeUpdateAccountField("passwordCell", "Password", ui::ReturnKeyType::Done);
+    passwordCell_ = makeTextFieldRow("passwordCell", "Password", ui::ReturnKeyType::Done);
     passwordCell_->textField()->setSecureTextEntry(true);
     passwordCell_->textField()->setDelegate(self);
 

@@ -654,8 +654,9 @@ void SideMenuViewController::sendAnalyticsEvent(const std::string& label) {
     }
 }
 
-void SideMenuViewController::navigateToObservationsMapWithOptions(double latitude, double longitude,
-                                                                  std::int64_t zoomLevel, bool keepCustom) {
+std::shared_ptr<MapSearchScreen> SideMenuViewController::showMapAt(double latitude, double longitude,
+                                                                   std::int64_t zoomLevel, bool keepCustom,
+                                                                   const std::string& mode) {
     const auto map = sideMenuMap();
     if (map) {
         map->setLatitude(static_cast<float>(latitude));
@@ -664,35 +665,33 @@ void SideMenuViewController::navigateToObservationsMapWithOptions(double latitud
     }
     if (!keepCustom) {
         if (map) {
-            map->setMode("wind_obs");
+            map->setMode(mode);
         }
         installEmptyOptions();
     }
     setCenterScreen(sideMenuMapScreen(map));
+    return map;
+}
+
+void SideMenuViewController::makeMapRowCurrent(std::int64_t menuId) {
+    closeMenu();
+    storeActiveMenuId(menuId);
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
+        app->leftSideMenuController()->reloadMenuData();
+    }
+}
+
+void SideMenuViewController::navigateToObservationsMapWithOptions(double latitude, double longitude,
+                                                                  std::int64_t zoomLevel, bool keepCustom) {
+    showMapAt(latitude, longitude, zoomLevel, keepCustom, "wind_obs");
     if (!keepCustom) {
-        closeMenu();
-        storeActiveMenuId(kMenuWindMap);
-        if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
-            app->leftSideMenuController()->reloadMenuData();
-        }
+        makeMapRowCurrent(kMenuWindMap);
     }
 }
 
 void SideMenuViewController::navigateToForecastMapWithOptions(double latitude, double longitude,
                                                               std::int64_t zoomLevel, bool keepCustom) {
-    const auto map = sideMenuMap();
-    if (map) {
-        map->setLatitude(static_cast<float>(latitude));
-        map->setLongitude(static_cast<float>(longitude));
-        map->setZoomLevel(zoomLevel);
-    }
-    if (!keepCustom) {
-        if (map) {
-            map->setMode("wind_forecast");
-        }
-        installEmptyOptions();
-    }
-    setCenterScreen(sideMenuMapScreen(map));
+    showMapAt(latitude, longitude, zoomLevel, keepCustom, "wind_forecast");
     if (!keepCustom) {
         closeMenu();
         storeActiveMenuId(kMenuForecastMap);
@@ -704,28 +703,11 @@ void SideMenuViewController::navigateToForecastMapWithOptions(double latitude, d
 
 void SideMenuViewController::navigateToOnsiteReportMapWithOptions(double latitude, double longitude,
                                                                   std::int64_t zoomLevel, bool keepCustom) {
-    const auto map = sideMenuMap();
-    if (map) {
-        map->setLatitude(static_cast<float>(latitude));
-        map->setLongitude(static_cast<float>(longitude));
-        map->setZoomLevel(zoomLevel);
-    }
-    if (!keepCustom) {
-        if (map) {
-            map->setMode("onsite");
-        }
-        installEmptyOptions();
-    }
-    setCenterScreen(sideMenuMapScreen(map));
-    if (map) {
+    if (const auto map = showMapAt(latitude, longitude, zoomLevel, keepCustom, "onsite")) {
         map->refreshMapRegionFromDisk();
     }
     if (!keepCustom) {
-        closeMenu();
-        storeActiveMenuId(kMenuOnsiteMap);
-        if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
-            app->leftSideMenuController()->reloadMenuData();
-        }
+        makeMapRowCurrent(kMenuOnsiteMap);
     }
 }
 

@@ -26,6 +26,7 @@ class Label;
 class View;
 } // namespace ui
 class CustomBadge;
+class MapSearchScreen;
 
 // The left menu of the root side-menu container: the places the user can go,
 // in three sections. Choosing a row makes its screen the only screen of the
@@ -181,6 +182,12 @@ private:
     // map), so that nothing is recorded.
     bool performRowAction(std::int64_t menuId);
     void showMapMode(const std::string& mode);
+    // The shared map at the place as the centre screen; in `mode` with empty
+    // options unless the user's customised view is kept.
+    std::shared_ptr<MapSearchScreen> showMapAt(double latitude, double longitude, std::int64_t zoomLevel,
+                                               bool keepCustom, const std::string& mode);
+    // Closes the menu on a map row now current, stored and shown by the menu.
+    void makeMapRowCurrent(std::int64_t menuId);
     void setCenterScreen(const std::shared_ptr<ui::ViewController>& screen);
     void closeMenu();
     void installEmptyOptions();
