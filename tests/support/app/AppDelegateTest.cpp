@@ -4,6 +4,7 @@
 
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/net/HttpClient.h"
