@@ -20,9 +20,11 @@ struct HomeState {
     std::atomic<std::uint64_t> generation{0};
 };
 
+// Worker threads (map tiles, requests) may still ask for folders while the
+// process exits, so the state is never destroyed.
 HomeState& homeState() {
-    static HomeState state;
-    return state;
+    static auto* state = new HomeState;
+    return *state;
 }
 
 std::optional<std::filesystem::path> environmentPath(const char* name) {
@@ -56,10 +58,11 @@ std::filesystem::path defaultHome() {
 // new ones are made 0700, and one left readable by others by an earlier
 // version is narrowed the first time it is used.
 std::filesystem::path created(std::filesystem::path folder) {
-    static std::mutex mutex;
-    static std::unordered_set<std::string> known;
-    std::scoped_lock lock(mutex);
-    if (known.contains(folder.native())) {
+    // Never destroyed, for the same reason as the home state.
+    static auto* mutex = new std::mutex;
+    static auto* known = new std::unordered_set<std::string>;
+    std::scoped_lock lock(*mutex);
+    if (known->contains(folder.native())) {
         return folder;
     }
     if (PrivateFiles::createFolders(folder)) {
@@ -67,7 +70,7 @@ std::filesystem::path created(std::filesystem::path folder) {
             Log::warning("the folder " + folder.string() +
                          " was open to other users; it is now readable by its owner alone");
         }
-        known.insert(folder.native());
+        known->insert(folder.native());
     }
     return folder;
 }

@@ -83,11 +83,16 @@ TEST_F(StationPageActionsTest, EachRowOpensExactlyItsScreen) {
         const auto screen = presentedScreen(*navigation_);
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->className(), c.screen);
+        // The page may have refreshed its spot meanwhile: the same station,
+        // a newer record.
         if (const auto graph = std::dynamic_pointer_cast<StationForecastGraphViewController>(screen)) {
-            EXPECT_EQ(graph->spot(), page->spot()) << "the forecast screens show the page's spot";
+            ASSERT_TRUE(graph->spot());
+            EXPECT_EQ(graph->spot()->spotID(), page->spot()->spotID())
+                << "the forecast screens show the page's spot";
         }
         if (const auto table = std::dynamic_pointer_cast<StationForecastTableViewController>(screen)) {
-            EXPECT_EQ(table->spot(), page->spot());
+            ASSERT_TRUE(table->spot());
+            EXPECT_EQ(table->spot()->spotID(), page->spot()->spotID());
         }
         dismissPresented(*navigation_);
     }
