@@ -78,3 +78,19 @@ std::shared_ptr<KRTextFieldTableCell> KRModalView::makeTextFieldRow(const char* 
     field->setReturnKeyType(returnKey);
     return cell;
 }
+
+std::shared_ptr<KRTextFieldTableCell>
+KRModalView::makeAccountNameRow(const char* labelKey, const std::weak_ptr<ui::TextFieldDelegate>& delegate) {
+    auto cell = makeTextFieldRow("emailCell", labelKey, ui::ReturnKeyType::Next);
+    cell->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
+    cell->textField()->setDelegate(delegate);
+    return cell;
+}
+
+std::shared_ptr<KRTextFieldTableCell>
+KRModalView::makePasswordRow(const std::weak_ptr<ui::TextFieldDelegate>& delegate) {
+    auto cell = makeTextFieldRow("passwordCell", "Password", ui::ReturnKeyType::Done);
+    cell->textField()->setSecureTextEntry(true);
+    cell->textField()->setDelegate(delegate);
+    return cell;
+}

@@ -8,7 +8,8 @@
 
 namespace ui {
 class BarButtonItem;
-}
+class TextFieldDelegate;
+} // namespace ui
 class KRNavigationItemBackground;
 class KRTextFieldTableCell;
 
@@ -47,6 +48,12 @@ protected:
     // as the placeholder, no automatic capitals or corrections.
     static std::shared_ptr<KRTextFieldTableCell>
     makeTextFieldRow(const char* reuseIdentifier, const char* labelKey, ui::ReturnKeyType returnKey);
+    // The account's name row ("emailCell": an e-mail keyboard, Next) and
+    // password row ("passwordCell": hidden text, Done), answering `delegate`.
+    static std::shared_ptr<KRTextFieldTableCell>
+    makeAccountNameRow(const char* labelKey, const std::weak_ptr<ui::TextFieldDelegate>& delegate);
+    static std::shared_ptr<KRTextFieldTableCell>
+    makePasswordRow(const std::weak_ptr<ui::TextFieldDelegate>& delegate);
 
 private:
     std::shared_ptr<ui::BarButtonItem> cancelBtn_;

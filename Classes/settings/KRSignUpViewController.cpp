@@ -52,13 +52,8 @@ void KRSignUpViewController::loadView() {
     setTitle(signUpText("Sign up"));
     const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
 
-    emailCell_ = makeTextFieldRow("emailCell", "Email address", ui::ReturnKeyType::Next);
-    emailCell_->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
-    emailCell_->textField()->setDelegate(self);
-
-    passwordCell_ = makeTextFieldRow("passwordCell", "Password", ui::ReturnKeyType::Done);
-    passwordCell_->textField()->setSecureTextEntry(true);
-    passwordCell_->textField()->setDelegate(self);
+    emailCell_ = makeAccountNameRow("Email address", self);
+    passwordCell_ = makePasswordRow(self);
 
     newsletterCell_ = KRSwitchTableCell::initWithReuseIdentifier("newsletterCell");
     newsletterCell_->label()->setText(signUpText("MEMBERSHIP_NEWSLETTER"));

@@ -57,13 +57,8 @@ void KRUpdateAccountViewController::loadView() {
     setTitle(updateAccountText("Sign up"));
     const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
 
-    emailCell_ = makeTextFieldRow("emailCell", "Username", ui::ReturnKeyType::Next);
-    emailCell_->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
-    emailCell_->textField()->setDelegate(self);
-
-    passwordCell_ = makeTextFieldRow("passwordCell", "Password", ui::ReturnKeyType::Done);
-    passwordCell_->textField()->setSecureTextEntry(true);
-    passwordCell_->textField()->setDelegate(self);
+    emailCell_ = makeAccountNameRow("Username", self);
+    passwordCell_ = makePasswordRow(self);
 
     createAccountCell_ = KRButtonTableCell::initWithReuseIdentifier("createAccountCell");
     createAccountCell_->label()->setText(updateAccountText("Create Account"));
