@@ -192,7 +192,9 @@ TEST_F(KRSettingsViewControllerTest, EachTimeTheScreenDisappearsItUploadsTheThre
     navigation->popViewController(false);
 
     // Opening a list covers the screen: the stored units go up, and the new
-    // choice goes up the next time.
+    // choice goes up the next time. The default units asked for when the
+    // screen first showed must have landed before the test stores its own.
+    ASSERT_TRUE(waitForIdleQueue());
     standin->server().clearRecordedRequests();
     KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_distance");
     KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_temperature");
