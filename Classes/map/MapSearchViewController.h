@@ -31,6 +31,7 @@ class TapGestureRecognizer;
 class View;
 } // namespace ui
 class KRSpot;
+class OnsiteReportAnnotation;
 class WildcardGestureRecognizer;
 
 // The application's central screen: one map whose display mode decides what
@@ -215,6 +216,16 @@ public:
     // The tile layers chosen in the settings; none until those layers exist.
     virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay() { return nullptr; }
     virtual std::shared_ptr<maps::Overlay> makeSeaSurfaceTemperatureOverlay() { return nullptr; }
+    // A tap on the bare forecast map drops a point there and asks for its
+    // forecast; the forecast-point callout then asks for the point's model
+    // values.
+    virtual void executeNowcast([[maybe_unused]] const maps::Coordinate& coordinate) {}
+    virtual void fetchForecastPointData() {}
+    // An onsite report's pin shows the reported wind as a server-drawn bubble.
+    virtual void setOnsitePinImage([[maybe_unused]] maps::AnnotationView& pinView,
+                                   [[maybe_unused]] const OnsiteReportAnnotation& report) {}
+    // The legend follows the mode and the layers shown.
+    virtual void updateLegendVisibility() {}
 
 protected:
     std::shared_ptr<fnd::SettingsSuite> suite() const;
