@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +19,17 @@ struct Notification;
 namespace kit {
 class SideMenuContainer;
 }
+namespace gfx {
+class Image;
+}
+namespace net {
+class DownloadQueue;
+class HttpRequest;
+} // namespace net
 namespace maps {
 class MapView;
 class Overlay;
+class OverlayView;
 struct Coordinate;
 } // namespace maps
 namespace ui {
@@ -30,6 +39,7 @@ class PanGestureRecognizer;
 class TapGestureRecognizer;
 class View;
 } // namespace ui
+class ImageAnimatorViewController;
 class KRSpot;
 class OnsiteReportAnnotation;
 class WildcardGestureRecognizer;
@@ -189,13 +199,40 @@ public:
     mapViewViewForAnnotation(maps::MapView& mapView,
                              const std::shared_ptr<maps::Annotation>& annotation) override;
 
+    // ---- tile and image overlays (MapSearchViewControllerOverlays.cpp) --------------------
+    // The forecast picture gets its picture view while the screen holds a
+    // picture (none otherwise); every other overlay is drawn as tiles.
+    std::shared_ptr<maps::OverlayView>
+    mapViewViewForOverlay(maps::MapView& mapView, const std::shared_ptr<maps::Overlay>& overlay) override;
+    // The forecast picture now shown over the map.
+    const std::shared_ptr<gfx::Image>& tempForecastMapImage() const { return tempForecastMapImage_; }
+    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) {
+        tempForecastMapImage_ = std::move(image);
+    }
+
+    // ---- radar and satellite loop (MapSearchViewControllerRadarLoop.cpp) ------------------
+    static constexpr int kLoopFrameCount = 13;
+    const std::shared_ptr<ImageAnimatorViewController>& animatorViewController() const {
+        return animatorViewController_;
+    }
+    const std::shared_ptr<net::DownloadQueue>& radarImageQueue() const { return radarImageQueue_; }
+    // The frame files, oldest (13.png) first.
+    const std::vector<std::filesystem::path>& radarImages() const { return radarImages_; }
+    void startAnimator(const gfx::Rect& rect);
+    void animationDidStartNotification(const fnd::Notification& notification);
+    void animationDidStopNotification(const fnd::Notification& notification);
+    void radarRequestFinished(net::HttpRequest& request);
+    void radarRequestFailed(net::HttpRequest& request);
+    void radarQueueFinished(net::DownloadQueue& queue);
+    static std::string getUTCFormateDate(double date);
+
     // ---- what the screen's other layers fill in ----------------------------------------------
     // The loop player, the legend, the forecast picture and toolbar, the
     // onsite pins, the tap hint and the profile spots live in their own
     // layers; the screen calls them at the points its life cycle needs them.
-    virtual void stopRadarAnimator() {}
-    virtual void tearDownRadarLoop() {}
-    virtual void loadLoopFrames([[maybe_unused]] bool satellite) {}
+    virtual void stopRadarAnimator();
+    virtual void tearDownRadarLoop();
+    virtual void loadLoopFrames(bool satellite);
     virtual void refreshLegendView() {}
     virtual void hideLegendView() {}
     virtual void createForecastToolbar() {}
@@ -213,9 +250,9 @@ public:
     virtual void removeCalloutAnnotation() {}
     virtual void didDragMap([[maybe_unused]] ui::PanGestureRecognizer& recognizer) {}
     virtual void handleHoldGesture([[maybe_unused]] ui::TapGestureRecognizer& recognizer) {}
-    // The tile layers chosen in the settings; none until those layers exist.
-    virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay() { return nullptr; }
-    virtual std::shared_ptr<maps::Overlay> makeSeaSurfaceTemperatureOverlay() { return nullptr; }
+    // The tile layers chosen in the settings.
+    virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay();
+    virtual std::shared_ptr<maps::Overlay> makeSeaSurfaceTemperatureOverlay();
     // A tap on the bare forecast map drops a point there and asks for its
     // forecast; the forecast-point callout then asks for the point's model
     // values.
@@ -264,4 +301,10 @@ private:
     std::uint64_t regionRequestGeneration_ = 0;
     std::weak_ptr<KRAPISpotSearchRequest> latestRegionRequest_;
     std::vector<std::shared_ptr<maps::Overlay>> settingOverlays_;
+    // Tile and image overlays.
+    std::shared_ptr<gfx::Image> tempForecastMapImage_;
+    // The radar and satellite loop.
+    std::shared_ptr<ImageAnimatorViewController> animatorViewController_;
+    std::shared_ptr<net::DownloadQueue> radarImageQueue_;
+    std::vector<std::filesystem::path> radarImages_;
 };

@@ -237,6 +237,23 @@ void drawRefreshIcon(gfx::DrawingContext& context, gfx::Size size) {
     context.strokePath();
 }
 
+// The loop player's button: a white triangle or two bars.
+void drawPlay(gfx::DrawingContext& context, gfx::Size size) {
+    context.setFillColor(kBarIconWhite);
+    context.beginPath();
+    context.moveTo({size.width * 0.25, size.height * 0.15});
+    context.lineTo({size.width * 0.85, size.height * 0.5});
+    context.lineTo({size.width * 0.25, size.height * 0.85});
+    context.closePath();
+    context.fillPath();
+}
+
+void drawPause(gfx::DrawingContext& context, gfx::Size size) {
+    context.setFillColor(kBarIconWhite);
+    context.fillRect({size.width * 0.22, size.height * 0.15, size.width * 0.2, size.height * 0.7});
+    context.fillRect({size.width * 0.58, size.height * 0.15, size.width * 0.2, size.height * 0.7});
+}
+
 } // namespace
 
 const std::vector<DrawnImage>& mapImages() {
@@ -257,6 +274,8 @@ const std::vector<DrawnImage>& mapImages() {
         {"chat", {22, 22}, drawChat},
         {"nav_button_gears", {22, 22}, drawGears},
         {"refresh_ico", {22, 22}, drawRefreshIcon},
+        {"play", {20, 20}, drawPlay},
+        {"pause", {20, 20}, drawPause},
     };
     return images;
 }

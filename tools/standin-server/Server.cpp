@@ -221,6 +221,11 @@ Reply Server::State::answer(const Request& request) {
     {
         std::scoped_lock lock(mutex);
         auto found = routes.find(request.path);
+        // A route ending in "/*" answers every path below it (tile trees).
+        for (auto slash = request.path.rfind('/'); found == routes.end() && slash != std::string::npos && slash > 0;
+             slash = request.path.rfind('/', slash - 1)) {
+            found = routes.find(request.path.substr(0, slash + 1) + "*");
+        }
         if (found != routes.end()) {
             handler = found->second;
         }

@@ -25,6 +25,7 @@
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
 #include "tools/standin-server/SstService.h"
+#include "tools/standin-server/ImageryService.h"
 #include "tools/standin-server/TideService.h"
 #include "tools/standin-server/TrackingService.h"
 #include "tools/standin-server/WebHostService.h"
@@ -51,6 +52,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<TideService>(spots));
     server.addService(std::make_shared<TrackingService>());
     server.addService(std::make_shared<SstService>());
+    server.addService(std::make_shared<ImageryService>());
     server.addService(std::make_shared<WebHostService>(data));
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes

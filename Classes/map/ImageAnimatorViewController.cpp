@@ -1,0 +1,284 @@
+#include "Classes/map/ImageAnimatorViewController.h"
+
+#include <cstring>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/CustomProgressView.h"
+#include "Classes/controls/CustomUIButton.h"
+#include "Classes/server/KRAPI.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TimeZone.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+
+namespace {
+
+constexpr const char* kFileUrlPrefix = "file://";
+
+std::filesystem::path animatorPathOfUrl(const std::string& url) {
+    return url.starts_with(kFileUrlPrefix) ? std::filesystem::path(url.substr(std::strlen(kFileUrlPrefix)))
+                                           : std::filesystem::path(url);
+}
+
+bool animatorOnTablet() {
+    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+}
+
+} // namespace
+
+ImageAnimatorViewController::ImageAnimatorViewController(fnd::Passkey key, const gfx::Rect& frame)
+    : ui::View(key, frame) {}
+
+ImageAnimatorViewController::~ImageAnimatorViewController() {
+    if (animationTimer_) {
+        animationTimer_->invalidate();
+    }
+}
+
+std::shared_ptr<ImageAnimatorViewController>
+ImageAnimatorViewController::initWithFrame(const gfx::Rect& frame) {
+    return fnd::make<ImageAnimatorViewController>(frame);
+}
+
+std::vector<std::string>
+ImageAnimatorViewController::arrayWithResourcePrefixedURLs(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> urls;
+    urls.reserve(paths.size());
+    for (const auto& path : paths) {
+        urls.push_back(kFileUrlPrefix + path.string());
+    }
+    return urls;
+}
+
+std::shared_ptr<gfx::Image> ImageAnimatorViewController::imageWithColor(const gfx::Color& color) {
+    return gfx::Image::filled({1, 1}, color, fnd::Device::scale());
+}
+
+std::string ImageAnimatorViewController::className() const {
+    return "ImageAnimatorViewController";
+}
+
+std::shared_ptr<ImageAnimatorViewController> ImageAnimatorViewController::self() {
+    return std::static_pointer_cast<ImageAnimatorViewController>(shared_from_this());
+}
+
+void ImageAnimatorViewController::loadView() {
+    radarTime_ = KRAPI::userDefaults()->doubleForKey("radarTime");
+    const gfx::Rect own = frame();
+    imageView_ = fnd::make<ui::ImageView>(own);
+    imageView_->setAlpha(kImageAlpha);
+    if (animationURLs_.size() < 2 || animationFrameDuration_ == 0) {
+        return;
+    }
+    std::map<std::string, std::string> seen;
+    std::vector<std::string> data;
+    for (const auto& url : animationURLs_) {
+        auto found = seen.find(url);
+        if (found == seen.end()) {
+            auto bytes = fnd::AtomicFile::read(animatorPathOfUrl(url));
+            if (!bytes) {
+                return;
+            }
+            found = seen.emplace(url, std::move(*bytes)).first;
+        }
+        data.push_back(found->second);
+    }
+    animationData_ = std::move(data);
+    animationNumFrames_ = static_cast<std::int64_t>(animationURLs_.size());
+
+    // The image view fills the player: the player lies over the map's frame.
+    imageView_->setFrame({0, 0, own.width(), own.height()});
+    addSubview(imageView_);
+    // Shown before the controls exist: the bar and the slider stay at the
+    // start until the user steps or plays.
+    animationShowFrame(animationNumFrames_ - 1);
+    const double barWidth = animatorOnTablet() ? 575 : 200;
+    slider_ = fnd::make<ui::Slider>(gfx::Rect{0, 0, barWidth, 60});
+    slider_->addTarget(self(), &ImageAnimatorViewController::sliderAction, ui::ControlEvent::ValueChanged);
+    slider_->setBackgroundColor(gfx::Color::blackColor());
+    // The platform slider draws its tracks in colours rather than images.
+    slider_->setMinimumTrackTintColor(gfx::Color::clearColor());
+    slider_->setMaximumTrackTintColor(gfx::Color::clearColor());
+    slider_->setThumbImage(imageWithColor(gfx::Color::clearColor()));
+    slider_->setMinimumValue(0);
+    slider_->setMaximumValue(static_cast<double>(animationNumFrames_ - 1));
+    slider_->setContinuous(true);
+    slider_->setValue(0);
+
+    timeLabel_ = fnd::make<ui::Label>(gfx::Rect{0, 0, barWidth, 30});
+    timeLabel_->setBackgroundColor(gfx::Color::clearColor());
+    timeLabel_->setTextColor(gfx::Color::whiteColor());
+    timeLabel_->setFont(gfx::Font::boldSystemFont(12));
+    timeLabel_->setTextAlignment(gfx::TextAlignment::Center);
+
+    const double w = own.width();
+    const double h = own.height();
+    const bool tablet = animatorOnTablet();
+    const gfx::Rect playFrame =
+        tablet ? gfx::Rect{75, h - 40, 35, 30} : gfx::Rect{w / 2 - 120, h - 54, 35, 30};
+    const gfx::Rect transFrame =
+        tablet ? gfx::Rect{250, h - 50, 44, 44} : gfx::Rect{w / 2 - 110, h - 54, 44, 44};
+    const gfx::Rect barFrame =
+        tablet ? gfx::Rect{115, h - 40, 575, 30} : gfx::Rect{w / 2 - 80, h - 54, 200, 30};
+
+    const gfx::Color shade = gfx::Color::withRGB(0, 0, 0, 0.5);
+    playPauseButton_ = CustomUIButton::initWithFrame(playFrame);
+    playPauseButton_->setTintColor(shade);
+    setPlayPauseImage("play");
+    if (playPauseButton_->imageView()) {
+        playPauseButton_->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
+    }
+    playPauseButton_->layer().setBorderColor(gfx::Color::blackColor());
+    playPauseButton_->layer().setBorderWidth(0.15);
+    playPauseButton_->layer().setCornerRadius(10);
+    playPauseButton_->layer().setMasksToBounds(true);
+    playPauseButton_->addTarget(self(), &ImageAnimatorViewController::playPauseAction,
+                                ui::ControlEvent::TouchDown);
+    addSubview(playPauseButton_);
+
+    playPauseButtonTrans_ = fnd::make<ui::Button>(ui::ButtonType::Custom, transFrame);
+    playPauseButtonTrans_->setBackgroundColor(gfx::Color::clearColor());
+    playPauseButtonTrans_->addTarget(self(), &ImageAnimatorViewController::playPauseAction,
+                                     ui::ControlEvent::TouchDown);
+    addSubview(playPauseButtonTrans_);
+
+    progressView_ = CustomProgressView::initWithProgressViewStyle(ui::ProgressViewStyle::Default);
+    progressView_->setFrame(barFrame);
+    progressView_->setProgress(0);
+    progressView_->setTintColor(shade);
+    progressView_->layer().setBorderColor(gfx::Color::blackColor());
+    progressView_->layer().setBorderWidth(0.15);
+    progressView_->layer().setCornerRadius(10);
+    progressView_->layer().setMasksToBounds(true);
+    progressView_->addSubview(slider_);
+    progressView_->addSubview(timeLabel_);
+    addSubview(progressView_);
+}
+
+void ImageAnimatorViewController::setPlayPauseImage(const char* name) {
+    if (playPauseButton_) {
+        playPauseButton_->setImage(gfx::Image::named(name));
+    }
+}
+
+void ImageAnimatorViewController::startAnimating() {
+    if (animationTimer_) {
+        animationTimer_->invalidate();
+    }
+    const std::weak_ptr<ImageAnimatorViewController> weak = self();
+    animationTimer_ = fnd::MainLoop::main().scheduleRepeating(animationFrameDuration_, [weak] {
+        if (auto player = weak.lock()) {
+            player->animationTimerCallback();
+        }
+    });
+    setPlayPauseImage("pause");
+    animationStep_ = 0;
+    fnd::NotificationCenter::defaultCenter().postFromSender(kDidStartNotification, shared_from_this());
+}
+
+void ImageAnimatorViewController::stopAnimating() {
+    if (animationTimer_) {
+        animationTimer_->invalidate();
+        animationTimer_.reset();
+    }
+    animationStep_ = animationNumFrames_ - 1;
+    animationShowFrame(animationStep_);
+    fnd::NotificationCenter::defaultCenter().postFromSender(kDidStopNotification, shared_from_this());
+}
+
+void ImageAnimatorViewController::pauseAnimating() {
+    if (animationTimer_) {
+        animationTimer_->invalidate();
+        animationTimer_.reset();
+    }
+}
+
+bool ImageAnimatorViewController::isAnimating() const {
+    return animationTimer_ != nullptr;
+}
+
+void ImageAnimatorViewController::animationTimerCallback() {
+    if (!isAnimating()) {
+        return;
+    }
+    ++animationStep_;
+    const std::int64_t last = animationNumFrames_ - 1;
+    animationShowFrame(animationStep_ > last ? last : animationStep_ < 0 ? 0 : animationStep_);
+    if (animationStep_ >= animationNumFrames_) {
+        stopAnimating();
+        if (animationRepeatCount_ >= 1) {
+            --animationRepeatCount_;
+            startAnimating();
+        }
+    }
+}
+
+void ImageAnimatorViewController::animationShowFrame(std::int64_t index) {
+    if (index < 0 || index >= animationNumFrames_) {
+        return;
+    }
+    if (progressView_ && animationNumFrames_ > 1) {
+        progressView_->setProgress(static_cast<float>(index) / static_cast<float>(animationNumFrames_ - 1));
+    }
+    if (slider_) {
+        slider_->setValue(static_cast<double>(index));
+    }
+    const double minutes = mode_ == 1 ? 15 : 10;
+    currentRadarTime_ = radarTime_ + minutes * (static_cast<double>(index) * 60 - 720);
+    if (timeLabel_) {
+        timeLabel_->setText(
+            fnd::DateFormatter(kTimeLabelFormat, fnd::TimeZone::device()).format(currentRadarTime_));
+    }
+    shownFrame_ = index;
+    if (imageView_ && static_cast<std::size_t>(index) < animationData_.size()) {
+        imageView_->setImage(gfx::Image::fromData(animationData_[static_cast<std::size_t>(index)]));
+    }
+}
+
+void ImageAnimatorViewController::setCurrentRadarTimeLabel() {
+    if (timeLabel_) {
+        const double newest = KRAPI::userDefaults()->doubleForKey("radarTime");
+        timeLabel_->setText(fnd::DateFormatter(kTimeLabelFormat, fnd::TimeZone::device()).format(newest));
+    }
+}
+
+void ImageAnimatorViewController::playPauseAction(ui::Control&) {
+    bool started = false;
+    if (isAnimating()) {
+        setPlayPauseImage("play");
+        pauseAnimating();
+    } else {
+        setPlayPauseImage("pause");
+        startAnimating();
+        started = true;
+    }
+    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value(started ? 1 : 0), "auto_radar");
+}
+
+void ImageAnimatorViewController::sliderAction(ui::Control&) {
+    setPlayPauseImage("play");
+    pauseAnimating();
+    if (slider_) {
+        animationShowFrame(static_cast<std::int64_t>(slider_->value()));
+    }
+}
+
+std::shared_ptr<ui::View> ImageAnimatorViewController::hitTest(gfx::Point point) {
+    auto hit = ui::View::hitTest(point);
+    if (hit.get() == this || hit == imageView_) {
+        return nullptr;
+    }
+    return hit;
+}
