@@ -517,6 +517,7 @@ void MapSearchViewController::viewDidLoad() {
 
     touchTracker_ = fnd::make<WildcardGestureRecognizer>();
     mapView_->addGestureRecognizer(touchTracker_);
+    watchSelectionAtTouchDown();
 
     radarActivityIndicator_ =
         fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);

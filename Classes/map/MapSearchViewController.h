@@ -13,6 +13,7 @@
 #include "platform/ui/ViewController.h"
 
 namespace fnd {
+class DateFormatter;
 class SettingsSuite;
 struct Notification;
 } // namespace fnd
@@ -40,7 +41,9 @@ class TapGestureRecognizer;
 class View;
 } // namespace ui
 class ImageAnimatorViewController;
+class CalloutView;
 class KRSpot;
+class ModelDataSet;
 class OnsiteReportAnnotation;
 class WildcardGestureRecognizer;
 
@@ -253,16 +256,46 @@ public:
     // The tile layers chosen in the settings.
     virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay();
     virtual std::shared_ptr<maps::Overlay> makeSeaSurfaceTemperatureOverlay();
+    virtual void handleHoldGesture(ui::TapGestureRecognizer& recognizer);
+    // The tile layers chosen in the settings; none until those layers exist.
+    virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay() { return nullptr; }
+    virtual std::shared_ptr<maps::Overlay> makeSeaSurfaceTemperatureOverlay() { return nullptr; }
     // A tap on the bare forecast map drops a point there and asks for its
     // forecast; the forecast-point callout then asks for the point's model
     // values.
-    virtual void executeNowcast([[maybe_unused]] const maps::Coordinate& coordinate) {}
-    virtual void fetchForecastPointData() {}
+    virtual void executeNowcast(const maps::Coordinate& coordinate);
+    virtual void fetchForecastPointData();
     // An onsite report's pin shows the reported wind as a server-drawn bubble.
     virtual void setOnsitePinImage([[maybe_unused]] maps::AnnotationView& pinView,
                                    [[maybe_unused]] const OnsiteReportAnnotation& report) {}
     // The legend follows the mode and the layers shown.
     virtual void updateLegendVisibility() {}
+
+    // ---- point forecast and nowcast ----------------------------------------------------
+    // In the forecast modes a tap on the bare map drops a forecast point (a
+    // spot without ids) and selects it; its callout then shows the model's
+    // values at the point for the active time step, and the nowcast opens
+    // the station page of a tapped place (MapSearchViewControllerPointForecast.cpp).
+    //
+    // The forecast-point spot for a tapped coordinate, named "(lat,lon)".
+    static std::shared_ptr<KRSpot> forecastPointSpot(const maps::Coordinate& coordinate);
+    // Fills calloutView2 from a reply of the point's model data and hands
+    // the matching step to the station page; the fixed message when no step
+    // of the reply is the active time step. `windUnit` is the unit code the
+    // request asked for.
+    void showForecastPointData(const std::shared_ptr<ModelDataSet>& dataSet, const std::string& windUnit);
+    // How many point-forecast and nowcast calls of any screen are still away.
+    static int pointForecastCallsInFlight();
+    std::int32_t annotationType() const { return annotationType_; }
+    void setAnnotationType(std::int32_t type) { annotationType_ = type; }
+    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
+    const std::vector<std::string>& validModelTimeSteps() const { return _validModelTimeSteps; }
+    std::int32_t currentModelTimeStep() const { return _currentModelTimeStep; }
+    // The forecast map mode keeps the time steps; tests set them here.
+    void setModelTimeStepsForTesting(std::vector<std::string> steps, std::int32_t current) {
+        _validModelTimeSteps = std::move(steps);
+        _currentModelTimeStep = current;
+    }
 
 protected:
     std::shared_ptr<fnd::SettingsSuite> suite() const;
@@ -307,4 +340,19 @@ private:
     std::shared_ptr<ImageAnimatorViewController> animatorViewController_;
     std::shared_ptr<net::DownloadQueue> radarImageQueue_;
     std::vector<std::filesystem::path> radarImages_;
+
+    // ---- point forecast and nowcast ----
+    void watchSelectionAtTouchDown();
+    void failForecastPoint(const std::string& reason);
+    CalloutView& forecastPointCallout();
+    std::int32_t annotationType_ = 0;
+    std::shared_ptr<CalloutView> calloutView2_;
+    std::vector<std::string> _validModelTimeSteps;
+    std::int32_t _currentModelTimeStep = 0;
+    // What the map had selected when the present touch went down: the map
+    // deselects on a bare tap before the screen's tap handler hears of it.
+    bool hadSelectionAtTouchDown_ = false;
+    std::shared_ptr<fnd::DateFormatter> dateFormatter;
+    std::shared_ptr<fnd::DateFormatter> dateFormatter1;
+    std::shared_ptr<fnd::DateFormatter> dateFormatters;
 };
