@@ -237,6 +237,24 @@ void drawRefreshIcon(gfx::DrawingContext& context, gfx::Size size) {
     context.strokePath();
 }
 
+// The legend bar's close button: a white cross in a grey ring.
+void drawCloseLegend(gfx::DrawingContext& context, gfx::Size size) {
+    const gfx::Rect ring(1, 1, size.width - 2, size.height - 2);
+    context.setFillColor(gfx::Color::withRGB255(60, 60, 60, 0.9));
+    context.fillEllipse(ring);
+    context.setStrokeColor(kBarIconWhite);
+    context.setLineWidth(1.5);
+    context.strokeEllipse(ring);
+    const double inset = size.width * 0.32;
+    context.setLineCap(gfx::LineCap::Round);
+    context.beginPath();
+    context.moveTo({inset, inset});
+    context.lineTo({size.width - inset, size.height - inset});
+    context.moveTo({size.width - inset, inset});
+    context.lineTo({inset, size.height - inset});
+    context.strokePath();
+}
+
 } // namespace
 
 const std::vector<DrawnImage>& mapImages() {
@@ -257,6 +275,7 @@ const std::vector<DrawnImage>& mapImages() {
         {"chat", {22, 22}, drawChat},
         {"nav_button_gears", {22, 22}, drawGears},
         {"refresh_ico", {22, 22}, drawRefreshIcon},
+        {"close_legend", {18, 18}, drawCloseLegend},
     };
     return images;
 }
