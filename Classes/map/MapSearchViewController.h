@@ -9,6 +9,7 @@
 
 #include "Classes/server/KRAPISpotSearchRequest.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "platform/foundation/Value.h"
 #include "platform/maps/MapViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -36,6 +37,9 @@ struct Coordinate;
 namespace ui {
 class ActivityIndicatorView;
 class BarButtonItem;
+class PageControl;
+class ScrollView;
+class ScrollViewDelegate;
 class PanGestureRecognizer;
 class TapGestureRecognizer;
 class View;
@@ -238,11 +242,16 @@ public:
     virtual void loadLoopFrames(bool satellite);
     virtual void refreshLegendView() {}
     virtual void hideLegendView() {}
+    virtual void stopRadarAnimator() {}
+    virtual void tearDownRadarLoop() {}
+    virtual void loadLoopFrames([[maybe_unused]] bool satellite) {}
+    virtual void refreshLegendView();
+    virtual void hideLegendView();
     virtual void createForecastToolbar() {}
     virtual void removeForecastToolbar() {}
     virtual void adjustToolbarAndMetaLabel() {}
-    virtual void getOnSiteReports() {}
-    virtual void removeOnsiteReportAnnotations() {}
+    virtual void getOnSiteReports();
+    virtual void removeOnsiteReportAnnotations();
     // The open callout follows the selected spot's fresh data.
     virtual void refreshSelectedSpotCallout([[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {}
     virtual void showHelperInfoWindow() {}
@@ -266,10 +275,75 @@ public:
     virtual void executeNowcast(const maps::Coordinate& coordinate);
     virtual void fetchForecastPointData();
     // An onsite report's pin shows the reported wind as a server-drawn bubble.
-    virtual void setOnsitePinImage([[maybe_unused]] maps::AnnotationView& pinView,
-                                   [[maybe_unused]] const OnsiteReportAnnotation& report) {}
+    virtual void setOnsitePinImage(maps::AnnotationView& pinView, const OnsiteReportAnnotation& report);
     // The legend follows the mode and the layers shown.
-    virtual void updateLegendVisibility() {}
+    virtual void updateLegendVisibility();
+
+    // ---- legend panel (MapSearchViewControllerLegend.cpp) ---------------------------------------
+    // A bar at the top of the screen holding one legend page at a time; the
+    // pages follow the mode, the device and the layers shown. The setting
+    // "legend_setting_key" 1 means the user closed it.
+    using LegendPages = std::vector<std::shared_ptr<ui::View>>;
+    // One symbol of a legend page and its text.
+    struct LegendItem;
+    LegendPages legendsArray();
+    // A page showing the server's colour scale `legend` ("wind", "air-temp",
+    // "pressure", "radar-reflect", "sst"), loaded when the page is built.
+    std::shared_ptr<ui::View> imageLegend(const std::string& legend);
+    // The colour scale's address for a screen view `viewWidth` points wide;
+    // every value is escaped as one query component.
+    static std::string legendImageURL(const std::string& legend, double viewWidth, double screenScale,
+                                      bool tablet, const std::string& unitsWindSpeed,
+                                      const std::string& token);
+    std::shared_ptr<ui::View> nowcastEnabledView();
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit1();
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit2();
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit3();
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit4();
+    std::shared_ptr<ui::View> weatherStationEnabledViewIpad1();
+    std::shared_ptr<ui::View> weatherStationEnabledViewIpad2();
+    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad1();
+    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad2();
+    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad1();
+    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad2();
+    std::shared_ptr<ui::View> generateLegendView();
+    void closeLegend();
+    void scrollViewDidScroll(ui::ScrollView& scrollView);
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView);
+    const std::shared_ptr<ui::View>& legendView() const { return legendView_; }
+    const LegendPages& legendArray() const { return legendArray_; }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    const std::shared_ptr<ui::PageControl>& pageControl() const { return pageControl_; }
+    bool pageControlUsed() const { return pageControlUsed_; }
+    void setPageControlUsed(bool used) { pageControlUsed_ = used; }
+    // The options menu's "ToggleLegend" command, whatever the notification's name.
+    void receiveLegendNotification(const fnd::Notification& notification);
+
+    // ---- onsite-report layer (MapSearchViewControllerOnsite.cpp) ---------------------------------
+    // What one fetch of the onsite reports asks for: the visible box, the
+    // screen's fractional zoom level and the settings read when it starts.
+    struct OnsiteReportQuery {
+        std::string unitsWindSpeed;
+        std::string unitsTemperature;
+        std::string unitsDistance;
+        std::int64_t durationIndex = 0;
+        float latMin = 0;
+        float latMax = 0;
+        float lonMin = 0;
+        float lonMax = 0;
+        float zoom = 0;
+        std::string token;
+        std::string activity;
+    };
+    // Every value is escaped as one query component.
+    static std::string onsiteReportSetURL(const OnsiteReportQuery& query);
+    // The server-drawn bubble of a report's wind on a screen of `screenScale`.
+    static std::string onsiteBubbleURL(float average, std::int32_t direction, double screenScale);
+    // Replaces every onsite pin by the pins of `reports` (a list of report
+    // objects; null for none) and makes the one zoom a posted report asked for.
+    void setOnsiteReports(const fnd::Value& reports);
+    // How many onsite fetches were started; a reply of an older one is dropped.
+    std::uint64_t onsiteRequestGeneration() const { return onsiteRequestGeneration_; }
 
     // ---- point forecast and nowcast ----------------------------------------------------
     // In the forecast modes a tap on the bare map drops a forecast point (a
@@ -355,4 +429,23 @@ private:
     std::shared_ptr<fnd::DateFormatter> dateFormatter;
     std::shared_ptr<fnd::DateFormatter> dateFormatter1;
     std::shared_ptr<fnd::DateFormatter> dateFormatters;
+
+    // ---- legend panel -------------------------------------------------------------------------------
+    std::shared_ptr<ui::View> legendRow(const LegendItem& first, const LegendItem& second,
+                                        bool labelsOverlapSymbols, bool secondSymbolLowered);
+    std::shared_ptr<ui::View> legendTabletPage(const std::shared_ptr<ui::View>& row, const LegendItem& third);
+    void showLegendPage(const std::shared_ptr<ui::View>& bar, const std::shared_ptr<ui::View>& page);
+    std::shared_ptr<ui::View> legendView_;
+    LegendPages legendArray_;
+    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ui::PageControl> pageControl_;
+    bool pageControlUsed_ = false;
+    std::shared_ptr<ui::ScrollViewDelegate> legendScrollDelegate_;
+    bool observesLegendToggle_ = false;
+
+    // ---- onsite-report layer -------------------------------------------------------------------------
+    void onsiteReportsArrived(std::uint64_t generation, const fnd::Value& reports);
+    std::uint64_t onsiteRequestGeneration_ = 0;
+    std::shared_ptr<fnd::DateFormatter> onsiteDateReader_;
+    std::shared_ptr<fnd::DateFormatter> onsiteDateWriter_;
 };

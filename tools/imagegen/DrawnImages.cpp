@@ -185,6 +185,11 @@ void drawCellArrowNowcast(gfx::DrawingContext& context, gfx::Size size) {
     drawCellArrow(context, size, gfx::Color::withRGB255(147, 165, 212));
 }
 
+// A station whose last reading is over 90 minutes old, in the late dot's orange.
+void drawCellArrowLate(gfx::DrawingContext& context, gfx::Size size) {
+    drawCellArrow(context, size, gfx::Color::withRGB255(230, 140, 30));
+}
+
 // The dot of a reading without a direction.
 void drawCellDot(gfx::DrawingContext& context, gfx::Size size, const gfx::Color& fill) {
     const double side = size.width * 0.3;
@@ -309,6 +314,7 @@ const std::vector<DrawnImage>& drawnImages() {
         {"cell_arrow_standard", {40, 40}, drawCellArrowStandard},
         {"cell_arrow_premium", {40, 40}, drawCellArrowPremium},
         {"cell_arrow_nowcast", {40, 40}, drawCellArrowNowcast},
+        {"cell_arrow_late", {40, 40}, drawCellArrowLate},
         {"cell_dot_pdd", {40, 40}, drawCellDotStandard},
         {"cell_dot_pdd_late", {40, 40}, drawCellDotLate},
         {"cell_dot_premium", {40, 40}, drawCellDotPremium},

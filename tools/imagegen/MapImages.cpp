@@ -252,6 +252,22 @@ void drawPause(gfx::DrawingContext& context, gfx::Size size) {
     context.setFillColor(kBarIconWhite);
     context.fillRect({size.width * 0.22, size.height * 0.15, size.width * 0.2, size.height * 0.7});
     context.fillRect({size.width * 0.58, size.height * 0.15, size.width * 0.2, size.height * 0.7});
+// The legend bar's close button: a white cross in a grey ring.
+void drawCloseLegend(gfx::DrawingContext& context, gfx::Size size) {
+    const gfx::Rect ring(1, 1, size.width - 2, size.height - 2);
+    context.setFillColor(gfx::Color::withRGB255(60, 60, 60, 0.9));
+    context.fillEllipse(ring);
+    context.setStrokeColor(kBarIconWhite);
+    context.setLineWidth(1.5);
+    context.strokeEllipse(ring);
+    const double inset = size.width * 0.32;
+    context.setLineCap(gfx::LineCap::Round);
+    context.beginPath();
+    context.moveTo({inset, inset});
+    context.lineTo({size.width - inset, size.height - inset});
+    context.moveTo({size.width - inset, inset});
+    context.lineTo({inset, size.height - inset});
+    context.strokePath();
 }
 
 } // namespace
@@ -276,6 +292,7 @@ const std::vector<DrawnImage>& mapImages() {
         {"refresh_ico", {22, 22}, drawRefreshIcon},
         {"play", {20, 20}, drawPlay},
         {"pause", {20, 20}, drawPause},
+        {"close_legend", {18, 18}, drawCloseLegend},
     };
     return images;
 }

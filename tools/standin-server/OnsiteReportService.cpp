@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kCollectionService = "collection";
 constexpr const char* kReportService = "report";
 constexpr const char* kOnsiteConfigFile = "anemometer_config.json";
+constexpr const char* kOnsiteSeedFile = "onsite_reports.json";
 constexpr double kOnsiteMetresPerSecondPerMph = 0.44704;
 // The map asks for 72 hours unless it says otherwise.
 constexpr std::int64_t kOnsiteDefaultWindowMinutes = 4320;
@@ -120,6 +121,38 @@ OnsiteReportService::OnsiteReportService(const DataSet& data) {
     nlohmann::json document = data.load(kOnsiteConfigFile);
     if (!document.is_null()) {
         dataConfigDocument_ = document.dump();
+    }
+    loadSeededReports(data);
+}
+
+void OnsiteReportService::loadSeededReports(const DataSet& data) {
+    const nlohmann::json document = data.load(kOnsiteSeedFile);
+    const nlohmann::json* list = fnd::member(document, "reports");
+    if (list == nullptr || !list->is_array()) {
+        return;
+    }
+    std::int64_t id = kFirstSeededReportId;
+    for (const auto& entry : *list) {
+        const auto latitude = onsiteNumber(entry, "lat");
+        const auto longitude = onsiteNumber(entry, "lon");
+        if (!latitude || !longitude) {
+            continue;
+        }
+        SeededReport seeded;
+        seeded.minutesAgo = onsiteNumber(entry, "minutes_ago").value_or(0);
+        StoredReport& report = seeded.report;
+        report.id = id++;
+        report.latitude = *latitude;
+        report.longitude = *longitude;
+        report.primaryActivity = onsiteText(entry, "activity");
+        if (const std::string note = onsiteText(entry, "note"); !note.empty()) {
+            report.note = note;
+        }
+        report.windAvg = onsiteNumber(entry, "wind_avg_mph");
+        report.windDir = onsiteNumber(entry, "wind_dir");
+        report.airTemp = onsiteNumber(entry, "air_temp_f");
+        report.sky = onsiteText(entry, "sky");
+        seededReports_.push_back(std::move(seeded));
     }
 }
 
@@ -278,6 +311,15 @@ Reply OnsiteReportService::getOnsiteReportSet(const Request& request) {
     nlohmann::json list = nlohmann::json::array();
     if (type.empty() || type == "human") {
         std::scoped_lock lock(mutex_);
+        for (const auto& seeded : seededReports_) {
+            StoredReport report = seeded.report;
+            report.receivedAt = fnd::Clock::now() - seeded.minutesAgo * 60.0;
+            report.narrative = onsiteNarrative(report, windWord);
+            report.shortUrl = shortUrlFor(request, report.id);
+            if (report.receivedAt >= since && insideOnsiteBox(report, latMin, latMax, lonMin, lonMax)) {
+                list.push_back(onsiteMapEntry(report, windWord));
+            }
+        }
         for (const auto& report : reports_) {
             if (report.receivedAt >= since && insideOnsiteBox(report, latMin, latMax, lonMin, lonMax)) {
                 list.push_back(onsiteMapEntry(report, windWord));

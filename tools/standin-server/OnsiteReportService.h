@@ -38,7 +38,10 @@ class DataSet;
 //   (report_type other than "human" gives none), each with "lat", "lon",
 //   "narrative", "notes", "onsite_report_id", "avg" (in units_wind),
 //   "wind_dir", "short_url", "timestamp_local" and "timezone" (the nominal
-//   zone of its longitude, as the stations keep).
+//   zone of its longitude, as the stations keep). Besides the kept reports
+//   it answers the seeded ones of "onsite_reports.json" (ids from
+//   kFirstSeededReportId), each as old as its "minutes_ago" says at the
+//   time of the request.
 // - "/anemometer_config.json": the data file of that name, or the document a
 //   test set; HTTP 404 when there is none.
 //
@@ -76,6 +79,7 @@ public:
 
     static constexpr const char* kConfigDocumentPath = "/anemometer_config.json";
     static constexpr std::int64_t kFirstReportId = 7001;
+    static constexpr std::int64_t kFirstSeededReportId = 6001;
 
     explicit OnsiteReportService(const DataSet& data);
     ~OnsiteReportService() override;
@@ -96,10 +100,17 @@ public:
 
 private:
     std::string shortUrlFor(const Request& request, std::int64_t id) const;
+    void loadSeededReports(const DataSet& data);
+
+    struct SeededReport {
+        StoredReport report;
+        double minutesAgo = 0;
+    };
 
     mutable std::mutex mutex_;
     std::vector<StoredReport> reports_;
     std::vector<StoredSampleSet> sampleSets_;
+    std::vector<SeededReport> seededReports_;
     std::int64_t nextReportId_ = kFirstReportId;
     std::optional<std::string> dataConfigDocument_;
     std::optional<std::string> testConfigDocument_;

@@ -10,13 +10,15 @@
 #include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/GraphService.h"
+#include "tools/standin-server/HelpSiteService.h"
+#include "tools/standin-server/LegendService.h"
 #include "tools/standin-server/LogService.h"
 #include "tools/standin-server/MapService.h"
 #include "tools/standin-server/MemberService.h"
 #include "tools/standin-server/ModelService.h"
+#include "tools/standin-server/OnsiteBubbleService.h"
 #include "tools/standin-server/OnsiteReportService.h"
 #include "tools/standin-server/OperationalForecastService.h"
-#include "tools/standin-server/HelpSiteService.h"
 #include "tools/standin-server/PagesService.h"
 #include "tools/standin-server/PlaceholderImageService.h"
 #include "tools/standin-server/ProfileService.h"
@@ -46,6 +48,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<LogService>());
     server.addService(std::make_shared<MemberService>(accounts));
     server.addService(std::make_shared<OnsiteReportService>(data));
+    server.addService(std::make_shared<OnsiteBubbleService>());
     server.addService(std::make_shared<PagesService>(data));
     server.addService(std::make_shared<HelpSiteService>());
     server.addService(std::make_shared<AnalyticsService>());
@@ -59,6 +62,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     // from the same weather as the observations, so that they agree.
     server.addService(std::make_shared<GraphService>(spots, accounts));
     server.addService(std::make_shared<MapService>(spots, accounts));
+    server.addService(std::make_shared<LegendService>());
     server.addService(std::make_shared<ModelService>(spots, accounts));
     server.addService(std::make_shared<OperationalForecastService>(data, spots));
     server.addService(std::make_shared<BulletinService>(data, spots));

@@ -38,11 +38,15 @@ protected:
         return answer ? nlohmann::json::parse(answer->body, nullptr, false) : nlohmann::json();
     }
 
-    std::vector<long> mapIds(const std::string& query) {
+    // The posted reports of the map's box; `seeded` gives the data set's own instead.
+    std::vector<long> mapIds(const std::string& query, bool seeded = false) {
         std::vector<long> ids;
         const auto reply = get("/krengine/rest/report/getOnsiteReportSet?" + query);
         for (const auto& pin : reply.value("onsite_reports", nlohmann::json::array())) {
-            ids.push_back(pin.value("onsite_report_id", 0L));
+            const long id = pin.value("onsite_report_id", 0L);
+            if ((id >= OnsiteReportService::kFirstReportId) != seeded) {
+                ids.push_back(id);
+            }
         }
         return ids;
     }
@@ -130,6 +134,33 @@ TEST_F(OnsiteReportServiceTest, TheMapGetsTheReportsOfItsBoxAndTimeWindow) {
     EXPECT_TRUE(mapIds("lat_min=-90&lat_max=90&lon_min=-180&lon_max=180" + window).empty());
     EXPECT_EQ(mapIds("lat_min=-90&lat_max=90&lon_min=-180&lon_max=180").size(), 3u)
         << "72 hours unless asked";
+}
+
+TEST_F(OnsiteReportServiceTest, TheSeededReportsAreAlwaysAsOldAsTheDataSetSays) {
+    const std::string bight = "lat_min=53.5&lat_max=54.6&lon_min=7.5&lon_max=8.8&report_type=human";
+    const long first = OnsiteReportService::kFirstSeededReportId;
+    EXPECT_EQ(mapIds(bight, true), (std::vector<long>{first, first + 1, first + 2, first + 3}));
+    EXPECT_EQ(mapIds(bight + "&time_start_offset_minutes=1440", true),
+              (std::vector<long>{first, first + 1, first + 2}))
+        << "the fourth is 2000 minutes old";
+    const auto pin =
+        get("/krengine/rest/report/getOnsiteReportSet?units_wind=kts&" + bight).at("onsite_reports").at(0);
+    EXPECT_NEAR(pin.value("avg", 0.0), 19.5 * 0.868976, 0.01);
+    EXPECT_EQ(pin.value("wind_dir", 0), 245);
+    EXPECT_EQ(pin.value("notes", ""), "Steady onshore, small chop");
+    EXPECT_NE(pin.value("narrative", "").find("kts"), std::string::npos) << pin.dump();
+
+    // Hours later the seeded reports are still as recent: they stand for
+    // what the area reports, not for one moment.
+    const double startEpoch = fnd::Clock::now();
+    const double startMonotonic = fnd::Clock::monotonic();
+    fnd::ScopeGuard restoreClock([&] {
+        fnd::MainLoop::main().reset();
+        fnd::Clock::useVirtualTime(startEpoch - startMonotonic);
+        fnd::Clock::advanceVirtualTimeTo(startMonotonic);
+    });
+    fnd::MainLoop::main().advance(25 * 3600);
+    EXPECT_EQ(mapIds(bight + "&time_start_offset_minutes=1440", true).size(), 3u);
 }
 
 TEST_F(OnsiteReportServiceTest, DeletesNeedTheSendingDevice) {

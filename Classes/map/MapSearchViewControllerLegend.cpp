@@ -1,0 +1,490 @@
+// The legend panel of the map screen: the bar, its pages per mode and the
+// pager that turns swipes into pages.
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/AsyncImageView.h"
+#include "Classes/map/MapLegendScrollDelegate.h"
+#include "Classes/map/MapSearchViewController.h"
+#include "Classes/server/KRAPI.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/UrlEscape.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/maps/MapView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScrollView.h"
+
+namespace {
+
+constexpr const char* kLegendSettingKey = "legend_setting_key";
+constexpr std::int64_t kLegendClosed = 1;
+constexpr double kLegendBarHeight = 44;
+constexpr double kLegendSymbolSide = 30;
+constexpr double kLegendSymbolTop = 5;
+constexpr double kLegendLoweredSymbolTop = 12;
+constexpr double kLegendRowWidth = 320;
+constexpr double kLegendFirstLabelWidth = 150;
+constexpr double kLegendSymbolOverlap = 5;
+constexpr double kLegendItemGap = 10;
+constexpr double kLegendTabletBoxWidth = 160;
+constexpr double kLegendTabletBoxOverlap = 50;
+constexpr double kLegendTabletPageWidth = 340;
+// The pages on screen carry this tag, so that a swap finds the one to replace.
+constexpr int kLegendPageTag = 999;
+// The symbols point the way the map's markers do at rest.
+constexpr double kLegendSymbolTurn = 3.490658503988659;
+
+const char* const kLegendStationsText = "Weather Station";
+const char* const kLegendOwnNetworkText = "Tallomir Station";
+const char* const kLegendNowcastText = "Nowcast Spot";
+const char* const kLegendLateText = "Late Station (> 90 min)";
+const char* const kLegendNoDirectionText = "Wind Direction Unavailable";
+const char* const kLegendDownText = "Down Station";
+const char* const kLegendPointsText = "Points of Interest";
+
+bool legendOnTablet() {
+    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+}
+
+std::string legendUnitsWord(const std::string& indexText) {
+    if (indexText == "0") {
+        return "kph";
+    }
+    if (indexText == "1") {
+        return "kts";
+    }
+    if (indexText == "2") {
+        return "mps";
+    }
+    return "mph";
+}
+
+std::string legendSettingText(const char* key) {
+    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
+    return value ? fnd::textValue(*value).value_or("") : std::string();
+}
+
+std::shared_ptr<ui::Label> legendLabel(const gfx::Rect& frame, const char* englishText) {
+    auto label = fnd::make<ui::Label>(frame);
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setFont(gfx::Font::named("ProximaNova-Bold", 11));
+    label->setText(fnd::LocalizedStrings::localizedString(englishText));
+    label->sizeToFit();
+    gfx::Rect fitted = label->frame();
+    fitted.size.height = kLegendBarHeight;
+    label->setFrame(fitted);
+    return label;
+}
+
+const ui::AutoresizingMask kLegendSideMargins =
+    ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin;
+const ui::AutoresizingMask kLegendStretch =
+    ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleRightMargin;
+
+} // namespace
+
+struct MapSearchViewController::LegendItem {
+    const char* image;
+    const char* text;
+    bool turned;
+};
+
+// ---- pages ----------------------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<ui::ImageView> legendSymbol(const MapSearchViewController::LegendItem& item, double x,
+                                            double y) {
+    auto symbol = fnd::make<ui::ImageView>(gfx::Rect(x, y, kLegendSymbolSide, kLegendSymbolSide));
+    symbol->setImage(gfx::Image::named(item.image));
+    if (item.turned) {
+        symbol->setTransform(gfx::AffineTransform::rotation(kLegendSymbolTurn));
+    }
+    return symbol;
+}
+
+} // namespace
+
+std::shared_ptr<ui::View> MapSearchViewController::legendRow(const LegendItem& first,
+                                                             const LegendItem& second,
+                                                             bool labelsOverlapSymbols,
+                                                             bool secondSymbolLowered) {
+    auto row = fnd::make<ui::View>(gfx::Rect(0, 0, kLegendRowWidth, kLegendBarHeight));
+    if (!legendOnTablet() && isViewLoaded()) {
+        row->setCenter({view()->center().x, kLegendBarHeight / 2});
+    }
+    row->setAutoresizingMask(kLegendSideMargins);
+
+    const double overlap = labelsOverlapSymbols ? kLegendSymbolOverlap : 0;
+    auto firstSymbol = legendSymbol(first, 0, kLegendSymbolTop);
+    auto firstLabel = legendLabel(
+        {firstSymbol->frame().maxX() - overlap, 0, kLegendFirstLabelWidth, kLegendBarHeight}, first.text);
+    auto secondSymbol = legendSymbol(second, firstLabel->frame().maxX() + kLegendItemGap,
+                                     secondSymbolLowered ? kLegendLoweredSymbolTop : kLegendSymbolTop);
+    const double secondOverlap = secondSymbolLowered ? 0 : overlap;
+    auto secondLabel = legendLabel(
+        {secondSymbol->frame().maxX() - secondOverlap, 0, kLegendFirstLabelWidth, kLegendBarHeight},
+        second.text);
+    for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>>{firstSymbol, firstLabel,
+                                                                             secondSymbol, secondLabel}) {
+        row->addSubview(part);
+    }
+    return row;
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::legendTabletPage(const std::shared_ptr<ui::View>& row,
+                                                                    const LegendItem& third) {
+    const double width = mapView_ ? mapView_->bounds().width() : kLegendRowWidth;
+    auto page = fnd::make<ui::View>(gfx::Rect(0, 0, width, kLegendBarHeight));
+    gfx::Rect rowFrame = row->frame();
+    rowFrame.origin.x = 0;
+    row->setFrame(rowFrame);
+    page->addSubview(row);
+
+    auto box = fnd::make<ui::View>(
+        gfx::Rect(rowFrame.maxX() - kLegendTabletBoxOverlap, 0, kLegendTabletBoxWidth, kLegendBarHeight));
+    box->setAutoresizingMask(kLegendSideMargins);
+    auto symbol = legendSymbol(third, 0, kLegendSymbolTop);
+    box->addSubview(symbol);
+    box->addSubview(legendLabel(
+        {symbol->frame().maxX() - kLegendSymbolOverlap, 0, kLegendFirstLabelWidth, kLegendBarHeight},
+        third.text));
+    page->addSubview(box);
+
+    gfx::Rect pageFrame = page->frame();
+    pageFrame.origin.x = (width - kLegendTabletPageWidth) / 2;
+    page->setFrame(pageFrame);
+    return page;
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::nowcastEnabledView() {
+    return legendRow({"ws_square", kLegendStationsText, false}, {"tl_square", kLegendOwnNetworkText, false},
+                     false, false);
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewSplit1() {
+    return legendRow({"cell_arrow_standard", kLegendStationsText, true},
+                     {"cell_arrow_premium", kLegendOwnNetworkText, true}, true, false);
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewSplit2() {
+    return legendRow({"cell_arrow_nowcast", kLegendNowcastText, true},
+                     {"cell_arrow_late", kLegendLateText, true}, true, false);
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewSplit3() {
+    return legendRow({"cell_dot_pdd", kLegendNoDirectionText, true},
+                     {"cell_down_standard", kLegendDownText, false}, true, true);
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewSplit4() {
+    return legendRow({"vs_square", kLegendPointsText, false}, {"cell_arrow_late", kLegendLateText, true},
+                     true, false);
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::weatherStationEnabledViewIpad1() {
+    return legendTabletPage(allStationsEnabledViewSplit1(), {"vs_square", kLegendPointsText, false});
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::weatherStationEnabledViewIpad2() {
+    return legendTabletPage(allStationsEnabledViewSplit3(), {"cell_arrow_late", kLegendLateText, true});
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::nowcastEnabledViewCombinedIpad1() {
+    return legendTabletPage(nowcastEnabledView(), {"cell_arrow_nowcast", kLegendNowcastText, true});
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::nowcastEnabledViewCombinedIpad2() {
+    return legendTabletPage(allStationsEnabledViewSplit3(), {"cell_arrow_late", kLegendLateText, true});
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewCombinedIpad1() {
+    return legendTabletPage(allStationsEnabledViewSplit1(), {"cell_arrow_nowcast", kLegendNowcastText, true});
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewCombinedIpad2() {
+    return legendTabletPage(allStationsEnabledViewSplit3(), {"cell_arrow_late", kLegendLateText, true});
+}
+
+// ---- the server's colour scales ---------------------------------------------------------
+
+std::string MapSearchViewController::legendImageURL(const std::string& legend, double viewWidth,
+                                                    double screenScale, bool tablet,
+                                                    const std::string& unitsWindSpeed,
+                                                    const std::string& token) {
+    const auto wholeScale = static_cast<std::int64_t>(std::floor(screenScale));
+    const auto wholeWidth = static_cast<std::int64_t>(std::trunc(viewWidth));
+    const fnd::UrlEscape::Pairs query = {
+        {"legend", legend},
+        {"width", std::to_string((wholeWidth - 20) * wholeScale)},
+        {"height", std::to_string(wholeScale * 40)},
+        {"units_wind", legendUnitsWord(unitsWindSpeed)},
+        {"color_bg", "transparent"},
+        {"color_font", "ffffff"},
+        {"font_size", tablet ? "20" : "16"},
+        {"image_format", "png"},
+        {"tl_token", token},
+    };
+    return fnd::AppConfig::serverBaseAddress() + "krengine/rest/map/getLegend?" +
+           fnd::UrlEscape::buildQuery(query);
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::imageLegend(const std::string& legend) {
+    const double pagerWidth = scrollView_ ? scrollView_->bounds().width() : 0;
+    auto page = AsyncImageView::initWithFrame({0, 3, pagerWidth - 25, 40});
+    const double viewWidth = isViewLoaded() ? view()->bounds().width() : 0;
+    const std::string url =
+        legendImageURL(legend, viewWidth, fnd::Device::scale(), legendOnTablet(),
+                       legendSettingText("units_wind_speed"), legendSettingText("tl_token"));
+    fnd::Log::info(fnd::format("%@", url));
+    page->loadImageFromURL(url);
+    return page;
+}
+
+MapSearchViewController::LegendPages MapSearchViewController::legendsArray() {
+    const bool tablet = legendOnTablet();
+    const auto defaults = suite();
+    if (mode_ == kModeWindObs) {
+        if (tablet) {
+            return {weatherStationEnabledViewIpad1(), weatherStationEnabledViewIpad2()};
+        }
+        return {allStationsEnabledViewSplit1(), allStationsEnabledViewSplit4(),
+                allStationsEnabledViewSplit3()};
+    }
+    if (mode_ == kModeCustomize) {
+        LegendPages pages;
+        if (tablet) {
+            pages = {allStationsEnabledViewCombinedIpad1(), allStationsEnabledViewCombinedIpad2()};
+        } else {
+            pages = {allStationsEnabledViewSplit1(), allStationsEnabledViewSplit2(),
+                     allStationsEnabledViewSplit3()};
+        }
+        if (defaults->integerForKey("sst_layer") == 0) {
+            pages.push_back(imageLegend("sst"));
+        }
+        if (defaults->integerForKey("radar_layer") == 0) {
+            pages.push_back(imageLegend("radar-reflect"));
+        }
+        return pages;
+    }
+    if (mode_ == kModeNowcast) {
+        if (tablet) {
+            return {nowcastEnabledViewCombinedIpad1(), nowcastEnabledViewCombinedIpad2()};
+        }
+        return {nowcastEnabledView(), allStationsEnabledViewSplit2(), allStationsEnabledViewSplit3()};
+    }
+    if (isForecastMode(mode_)) {
+        // The plain forecast map always shows wind.
+        if (mode_ == kModeWindForecast) {
+            defaults->setObject("active_model_parameter_setting", 1);
+            defaults->synchronize();
+        }
+        const std::int64_t parameter = defaults->integerForKey("active_model_parameter_setting");
+        fnd::Log::info(fnd::format("parameter: %@", parameter));
+        switch (parameter) {
+        case 1:
+            return {imageLegend("wind")};
+        case 5:
+            return {imageLegend("air-temp")};
+        case 4:
+            return {imageLegend("pressure")};
+        default:
+            return {};
+        }
+    }
+    if (mode_ == kModeRadar) {
+        return {imageLegend("radar-reflect")};
+    }
+    if (mode_ == kModeSst) {
+        return {imageLegend("sst")};
+    }
+    return {};
+}
+
+// ---- the bar ------------------------------------------------------------------------------
+
+void MapSearchViewController::showLegendPage(const std::shared_ptr<ui::View>& bar,
+                                             const std::shared_ptr<ui::View>& page) {
+    page->setAutoresizingMask(kLegendSideMargins);
+    page->setTag(kLegendPageTag);
+    if (const auto shown = bar->viewWithTag(kLegendPageTag)) {
+        shown->removeFromSuperview();
+    }
+    bar->insertSubview(page, 0);
+}
+
+std::shared_ptr<ui::View> MapSearchViewController::generateLegendView() {
+    const double width =
+        mapView_ ? mapView_->bounds().width() : (isViewLoaded() ? view()->bounds().width() : 0);
+    auto bar = fnd::make<ui::View>(gfx::Rect(0, 0, width, kLegendBarHeight));
+    bar->setBackgroundColor(gfx::Color::blackColor());
+    bar->setAutoresizingMask(kLegendStretch);
+
+    if (!legendArray_.empty()) {
+        // The caller installs the bar first; the page shown is the one of the
+        // page list as it stands then.
+        const std::weak_ptr<MapSearchViewController> weakScreen = self();
+        const std::weak_ptr<ui::View> weakBar = bar;
+        fnd::MainLoop::main().post([weakScreen, weakBar] {
+            const auto screen = weakScreen.lock();
+            const auto shownBar = weakBar.lock();
+            if (screen && shownBar && !screen->legendArray_.empty()) {
+                screen->showLegendPage(shownBar, screen->legendArray_.front());
+            }
+        });
+    }
+
+    const auto pages = static_cast<std::int64_t>(legendArray_.size());
+    auto indicator = fnd::make<ui::PageControl>(gfx::Rect(0, 28, width, 20));
+    indicator->setBackgroundColor(gfx::Color::clearColor());
+    indicator->setAutoresizingMask(kLegendStretch);
+    indicator->setNumberOfPages(pages);
+    indicator->setCurrentPage(0);
+    bar->addSubview(indicator);
+
+    auto pager = fnd::make<ui::ScrollView>(bar->frame());
+    pager->setBackgroundColor(gfx::Color::clearColor());
+    pager->setAutoresizingMask(kLegendStretch);
+    pager->setPagingEnabled(true);
+    pager->setContentSize({static_cast<double>(pages) * width, pager->bounds().height()});
+    pager->setShowsHorizontalScrollIndicator(false);
+    pager->setShowsVerticalScrollIndicator(false);
+    pager->setScrollsToTop(false);
+    if (!legendScrollDelegate_) {
+        legendScrollDelegate_ = std::make_shared<MapLegendScrollDelegate>(self());
+    }
+    pager->setDelegate(legendScrollDelegate_);
+    bar->addSubview(pager);
+
+    const auto closeImage = gfx::Image::named("close_legend");
+    const gfx::Size closeSize = closeImage ? closeImage->size() : gfx::Size{};
+    auto close = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    close->setBackgroundImage(closeImage, ui::ControlState::Normal);
+    close->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    const double viewWidth = isViewLoaded() ? view()->bounds().width() : width;
+    close->setFrame({viewWidth - closeSize.width - 10, closeSize.height, closeSize.width, closeSize.height});
+    close->setAccessibilityLabel("close_legend");
+    close->addTarget(self(), &MapSearchViewController::closeLegend, ui::ControlEvent::TouchUpInside);
+    bar->addSubview(close);
+
+    scrollView_ = pager;
+    pageControl_ = indicator;
+    return bar;
+}
+
+// ---- paging ---------------------------------------------------------------------------------
+
+void MapSearchViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (pageControlUsed_) {
+        return;
+    }
+    const double width = scrollView.bounds().width();
+    if (width <= 0) {
+        return;
+    }
+    const auto page =
+        static_cast<std::int64_t>(std::floor((scrollView.contentOffset().x - width / 2) / width)) + 1;
+    if (pageControl_) {
+        pageControl_->setCurrentPage(page);
+    }
+    const std::weak_ptr<MapSearchViewController> weakScreen = self();
+    fnd::MainLoop::main().post([weakScreen, page] {
+        const auto screen = weakScreen.lock();
+        if (!screen || !screen->legendView_) {
+            return;
+        }
+        const auto count = static_cast<std::int64_t>(screen->legendArray_.size());
+        const std::int64_t index = page >= count ? page - 1 : page;
+        if (index < 0 || index >= count) {
+            return;
+        }
+        const auto& shown = screen->legendArray_[static_cast<std::size_t>(index)];
+        shown->setUserInteractionEnabled(false);
+        screen->showLegendPage(screen->legendView_, shown);
+    });
+}
+
+void MapSearchViewController::scrollViewDidEndDecelerating([[maybe_unused]] ui::ScrollView& scrollView) {
+    pageControlUsed_ = false;
+}
+
+// ---- visibility --------------------------------------------------------------------------------
+
+void MapSearchViewController::updateLegendVisibility() {
+    if (suite()->integerForKey(kLegendSettingKey) != kLegendClosed) {
+        legendArray_ = legendsArray();
+        if (legendView_) {
+            legendView_->setHidden(false);
+        }
+    } else if (legendView_) {
+        legendView_->setHidden(true);
+    }
+    if (legendArray_.empty() && legendView_) {
+        legendView_->setHidden(true);
+    }
+}
+
+void MapSearchViewController::closeLegend() {
+    fnd::Log::info("close legend");
+    const auto defaults = suite();
+    defaults->setObject(kLegendSettingKey, kLegendClosed);
+    defaults->synchronize();
+    updateLegendVisibility();
+}
+
+void MapSearchViewController::hideLegendView() {
+    if (legendView_) {
+        legendView_->setHidden(true);
+    }
+}
+
+void MapSearchViewController::refreshLegendView() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    if (!observesLegendToggle_) {
+        observesLegendToggle_ = true;
+        const std::weak_ptr<MapSearchViewController> weakScreen = self();
+        fnd::NotificationCenter::defaultCenter().addObserver(
+            this, "ActionSheetNotification", [weakScreen](const fnd::Notification& notification) {
+                if (const auto screen = weakScreen.lock()) {
+                    screen->receiveLegendNotification(notification);
+                }
+            });
+    }
+    legendArray_.clear();
+    updateLegendVisibility();
+    if (legendView_) {
+        legendView_->removeFromSuperview();
+    }
+    legendView_ = generateLegendView();
+    preconfigBarButtons();
+    view()->addSubview(legendView_);
+    updateLegendVisibility();
+}
+
+void MapSearchViewController::receiveLegendNotification(const fnd::Notification& notification) {
+    if (!notification.object.is_string() ||
+        notification.object.get_ref<const std::string&>() != "ToggleLegend") {
+        return;
+    }
+    const std::weak_ptr<MapSearchViewController> weakScreen = self();
+    fnd::MainLoop::main().post([weakScreen] {
+        if (const auto screen = weakScreen.lock()) {
+            screen->updateLegendVisibility();
+        }
+    });
+}

@@ -1,0 +1,343 @@
+// The onsite-report layer of the map screen: the reports of the visible box
+// as pins, and the server-drawn bubble each pin shows.
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <typeinfo>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/map/MapSearchViewController.h"
+#include "Classes/map/OnsiteReportAnnotation.h"
+#include "Classes/server/FTWCache.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/NSString.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/UrlEscape.h"
+#include "platform/graphics/Image.h"
+#include "platform/maps/AnnotationView.h"
+#include "platform/maps/MapView.h"
+#include "platform/maps/UserLocation.h"
+#include "platform/net/HttpClient.h"
+
+namespace {
+
+constexpr const char* kOnsiteZoomFlagKey = "ONSITE_REPORT_SHOULD_ZOOM_TO_CURRENT_LOCATION";
+constexpr double kOnsiteZoomSpanDegrees = 0.05;
+constexpr std::int64_t kOnsiteLongestWindowMinutes = 4320;
+constexpr std::int64_t kOnsiteWindowStepMinutes = 1440;
+constexpr std::int64_t kOnsiteShortestWindowIndex = 2;
+
+bool isExactlyOnsiteReport(const maps::Annotation& annotation) {
+    return typeid(annotation) == typeid(OnsiteReportAnnotation);
+}
+
+std::string onsiteSettingText(KRAPI& api, const char* key) {
+    const auto value = api.settingsValueForKey(key);
+    return value ? fnd::textValue(*value).value_or("") : std::string();
+}
+
+std::string onsiteSixDecimals(float value) {
+    return fnd::format("%.6f", static_cast<double>(value));
+}
+
+std::int64_t onsiteWindowMinutes(std::int64_t durationIndex) {
+    if (durationIndex > kOnsiteShortestWindowIndex) {
+        return kOnsiteWindowStepMinutes;
+    }
+    return kOnsiteLongestWindowMinutes - kOnsiteWindowStepMinutes * durationIndex;
+}
+
+// A position member: a number, or a text that is wholly a number.
+std::optional<double> onsiteDegrees(const fnd::Value& report, const char* key) {
+    const fnd::Value* value = fnd::member(report, key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (value->is_number()) {
+        const double degrees = value->get<double>();
+        return std::isfinite(degrees) ? std::optional<double>(degrees) : std::nullopt;
+    }
+    if (!value->is_string()) {
+        return std::nullopt;
+    }
+    const std::string& text = value->get_ref<const std::string&>();
+    double degrees = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), degrees);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(degrees)) {
+        return std::nullopt;
+    }
+    return degrees;
+}
+
+std::optional<std::string> onsiteText(const fnd::Value& report, const char* key) {
+    const fnd::Value* value = fnd::member(report, key);
+    return value == nullptr ? std::nullopt : fnd::textValue(*value);
+}
+
+std::optional<std::string> onsiteTitle(const fnd::Value& report) {
+    const std::string narrative = onsiteText(report, "narrative").value_or("");
+    const auto notes = onsiteText(report, "notes");
+    if (narrative.empty()) {
+        return notes;
+    }
+    if (!notes) {
+        return narrative + ".";
+    }
+    return fnd::format("%@.  %@", narrative, *notes);
+}
+
+// The reply's report list: null when the server sent none. A reply that is
+// no JSON object at all, or whose list is something else, is not a list of
+// reports and throws.
+fnd::Value onsiteReportList(const net::HttpResult& result) {
+    if (!result.receivedReply()) {
+        throw std::runtime_error(result.error ? result.error->description() : std::string("no reply"));
+    }
+    const auto reply = fnd::parseJson(result.body);
+    if (!reply || !reply->is_object()) {
+        throw std::runtime_error(fnd::format("the reply is not a JSON object (HTTP %@)", result.statusCode));
+    }
+    const fnd::Value* list = fnd::member(*reply, "onsite_reports");
+    if (list == nullptr || list->is_null()) {
+        return nullptr;
+    }
+    if (!list->is_array()) {
+        throw std::runtime_error("\"onsite_reports\" is not a list");
+    }
+    return *list;
+}
+
+} // namespace
+
+// ---- addresses ----------------------------------------------------------------------------
+
+std::string MapSearchViewController::onsiteReportSetURL(const OnsiteReportQuery& query) {
+    const auto unitsWind = query.unitsWindSpeed == "0"   ? "kph"
+                           : query.unitsWindSpeed == "1" ? "kts"
+                           : query.unitsWindSpeed == "2" ? "mps"
+                                                         : "mph";
+    const fnd::UrlEscape::Pairs pairs = {
+        {"units_wind", unitsWind},
+        {"units_temp", query.unitsTemperature == "0" ? "c" : "f"},
+        {"units_distance", query.unitsDistance == "0" ? "km" : "mi"},
+        {"time_start_offset_minutes", std::to_string(onsiteWindowMinutes(query.durationIndex))},
+        {"report_type", "human"},
+        {"lat_min", onsiteSixDecimals(query.latMin)},
+        {"lat_max", onsiteSixDecimals(query.latMax)},
+        {"lon_min", onsiteSixDecimals(query.lonMin)},
+        {"lon_max", onsiteSixDecimals(query.lonMax)},
+        {"zoom", onsiteSixDecimals(query.zoom)},
+        {"tl_token", query.token},
+        {"activity", query.activity},
+    };
+    return fnd::AppConfig::serverBaseAddress() + "krengine/rest/report/getOnsiteReportSet?" +
+           fnd::UrlEscape::buildQuery(pairs);
+}
+
+std::string MapSearchViewController::onsiteBubbleURL(float average, std::int32_t direction,
+                                                     double screenScale) {
+    const auto speed = static_cast<std::int32_t>(average + 0.5f);
+    const std::int32_t roundedDirection = (direction + 5) / 10 * 10;
+    std::string url =
+        fnd::AppConfig::webHost() + fnd::format("cgi-bin/bubble?s=%d&d=%d", speed, roundedDirection);
+    if (screenScale == 3.0) {
+        url += "&sc=3";
+    } else if (screenScale == 2.0) {
+        url += "&sc=2";
+    }
+    return url;
+}
+
+// ---- the fetch ----------------------------------------------------------------------------
+
+void MapSearchViewController::getOnSiteReports() {
+    if (!mapView_) {
+        return;
+    }
+    const maps::CoordinateRegion region = mapView_->region();
+    OnsiteReportQuery query;
+    query.latMin = static_cast<float>(region.center.latitude - region.span.latitudeDelta / 2);
+    query.latMax = static_cast<float>(region.center.latitude + region.span.latitudeDelta / 2);
+    query.lonMin = static_cast<float>(region.center.longitude - region.span.longitudeDelta / 2);
+    query.lonMax = static_cast<float>(region.center.longitude + region.span.longitudeDelta / 2);
+    const double visibleWidth = mapView_->visibleMapRect().size.width;
+    query.zoom =
+        zoomScaleToZoomLevelFractional(visibleWidth > 0 ? mapView_->bounds().width() / visibleWidth : 0);
+    const std::uint64_t generation = ++onsiteRequestGeneration_;
+
+    const std::weak_ptr<MapSearchViewController> weakScreen = self();
+    fnd::DispatchQueue::global().async([weakScreen, query, generation]() mutable {
+        try {
+            KRAPI& api = *KRAPI::sharedKRAPI();
+            if (const auto duration = api.settingsValueForKey("onsite_report_duration")) {
+                query.durationIndex = fnd::integerValue(*duration);
+            }
+            query.unitsWindSpeed = onsiteSettingText(api, "units_wind_speed");
+            query.unitsTemperature = onsiteSettingText(api, "units_temperature");
+            query.unitsDistance = onsiteSettingText(api, "units_distance");
+            query.token = onsiteSettingText(api, "tl_token");
+            query.activity = onsiteSettingText(api, "primaryActivity");
+            const std::string url = onsiteReportSetURL(query);
+            fnd::Log::info(fnd::format("onsite report url: %@", url));
+            fnd::Value reports = onsiteReportList(net::HttpClient::get(url));
+            fnd::MainLoop::main().post([weakScreen, generation, reports = std::move(reports)] {
+                if (const auto screen = weakScreen.lock()) {
+                    screen->onsiteReportsArrived(generation, reports);
+                }
+            });
+        } catch (const std::exception& exception) {
+            fnd::Log::warning(fnd::format("onsite_report_exception: %@", exception.what()));
+        }
+    });
+}
+
+void MapSearchViewController::onsiteReportsArrived(std::uint64_t generation, const fnd::Value& reports) {
+    // Only the latest fetch speaks for the map's box: a slower answer for a
+    // box the map has left would put back pins that no longer belong.
+    if (generation != onsiteRequestGeneration_) {
+        fnd::Log::info(fnd::format("onsite reports of an older region dropped (%@)", generation));
+        return;
+    }
+    setOnsiteReports(reports);
+}
+
+// ---- the pins -----------------------------------------------------------------------------
+
+void MapSearchViewController::removeOnsiteReportAnnotations() {
+    if (!mapView_) {
+        return;
+    }
+    std::vector<std::shared_ptr<maps::Annotation>> gone;
+    for (const auto& annotation : mapView_->annotations()) {
+        if (isExactlyOnsiteReport(*annotation)) {
+            gone.push_back(annotation);
+        }
+    }
+    mapView_->removeAnnotations(gone);
+}
+
+void MapSearchViewController::setOnsiteReports(const fnd::Value& reports) {
+    if (!mapView_) {
+        return;
+    }
+    std::vector<std::shared_ptr<maps::Annotation>> gone;
+    for (const auto& annotation : mapView_->annotations()) {
+        if (isExactlyOnsiteReport(*annotation)) {
+            gone.push_back(annotation);
+        }
+    }
+    mapView_->removeAnnotations(gone);
+
+    if (!onsiteDateReader_) {
+        onsiteDateReader_ = std::make_shared<fnd::DateFormatter>();
+    }
+    onsiteDateReader_->setDateFormat("yyyy-MM-dd HH:mm:ss");
+    onsiteDateReader_->setTimeZone(fnd::TimeZone::device());
+    onsiteDateReader_->setLocale(fnd::Locale::current());
+    if (!onsiteDateWriter_) {
+        onsiteDateWriter_ = std::make_shared<fnd::DateFormatter>();
+    }
+    onsiteDateWriter_->setLocale(fnd::Locale::current());
+    onsiteDateWriter_->setDateStyle(fnd::DateFormatter::Style::Short);
+    onsiteDateWriter_->setTimeStyle(fnd::DateFormatter::Style::Long);
+
+    std::vector<std::shared_ptr<maps::Annotation>> pins;
+    if (reports.is_array()) {
+        for (const auto& report : reports) {
+            const auto latitude = onsiteDegrees(report, "lat");
+            const auto longitude = onsiteDegrees(report, "lon");
+            // A report without a place has no pin: (0, 0) is a real place.
+            if (!report.is_object() || !latitude || !longitude) {
+                fnd::Log::debug(fnd::format("onsite report without a position skipped: %@", report));
+                continue;
+            }
+            auto pin = std::make_shared<OnsiteReportAnnotation>();
+            pin->setCoordinate({*latitude, *longitude});
+            pin->setTitle(onsiteTitle(report));
+            pin->setReport_id(static_cast<std::int32_t>(fnd::integerForKey(report, "onsite_report_id")));
+            pin->setAvg(static_cast<float>(fnd::doubleForKey(report, "avg")));
+            pin->setDirection(static_cast<std::int32_t>(fnd::integerForKey(report, "wind_dir")));
+            pin->setUrl(onsiteText(report, "short_url"));
+            if (const auto local = onsiteText(report, "timestamp_local")) {
+                if (const auto time = onsiteDateReader_->parse(*local)) {
+                    const auto zoneName = onsiteText(report, "timezone");
+                    const auto zone = zoneName ? fnd::TimeZone::named(*zoneName) : std::nullopt;
+                    onsiteDateWriter_->setTimeZone(zone.value_or(fnd::TimeZone::device()));
+                    pin->setSubtitle(onsiteDateWriter_->format(*time));
+                }
+            }
+            pins.push_back(std::move(pin));
+        }
+    }
+    mapView_->addAnnotations(pins);
+
+    const auto defaults = suite();
+    if (defaults->boolForKey(kOnsiteZoomFlagKey)) {
+        defaults->setObject(kOnsiteZoomFlagKey, false);
+        defaults->synchronize();
+        const auto& user = mapView_->userLocation();
+        if (user && user->location()) {
+            mapView_->setRegion({user->coordinate(), {kOnsiteZoomSpanDegrees, kOnsiteZoomSpanDegrees}}, true);
+        } else {
+            fnd::Log::info("onsite reports: no position of the user to zoom to");
+        }
+    }
+}
+
+// ---- pin images ---------------------------------------------------------------------------
+
+void MapSearchViewController::setOnsitePinImage(maps::AnnotationView& pinView,
+                                                const OnsiteReportAnnotation& report) {
+    const std::string url = onsiteBubbleURL(report.avg(), report.direction(), fnd::Device::scale());
+    fnd::Log::debug(fnd::format("url: %@", url));
+    const std::string key = NSString::MD5Hash(url);
+    fnd::Log::debug(fnd::format("key: %@", key));
+
+    const std::weak_ptr<maps::AnnotationView> weakView =
+        std::static_pointer_cast<maps::AnnotationView>(pinView.shared_from_this());
+    const std::weak_ptr<maps::Annotation> weakReport = pinView.annotation();
+    // A view the map has reused for another report by the time the image
+    // comes keeps the other report's image.
+    const auto showOnPin = [weakView, weakReport](std::shared_ptr<gfx::Image> image) {
+        fnd::MainLoop::main().post([weakView, weakReport, image = std::move(image)] {
+            const auto view = weakView.lock();
+            const auto shownReport = weakReport.lock();
+            if (view && view->annotation() == shownReport) {
+                view->setImage(image);
+            }
+        });
+    };
+
+    if (const auto cached = FTWCache::objectForKey(key)) {
+        if (auto image = gfx::Image::fromData(*cached, fnd::Device::scale())) {
+            showOnPin(std::move(image));
+            return;
+        }
+        fnd::Log::warning(fnd::format("the cached bubble %@ is no image; it is loaded again", key));
+    }
+    pinView.setImage(gfx::Image::named("doe_not_exist"));
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([url, key, showOnPin] {
+        const net::HttpResult result = net::HttpClient::get(url);
+        if (!result.receivedReply() || result.statusCode != 200) {
+            fnd::Log::warning(fnd::format("bubble %@ not loaded (HTTP %@)", url, result.statusCode));
+            return;
+        }
+        auto image = gfx::Image::fromData(result.body, fnd::Device::scale());
+        if (!image) {
+            fnd::Log::warning(fnd::format("bubble %@ is no image; it is neither shown nor kept", url));
+            return;
+        }
+        FTWCache::setObject(result.body, key);
+        showOnPin(std::move(image));
+    });
+}
