@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
 #include "Classes/server/KRAPISpotSearchRequest.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "platform/maps/LocationManagerDelegate.h"
 #include "platform/maps/MapViewDelegate.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
 namespace fnd {
@@ -19,17 +23,22 @@ namespace kit {
 class SideMenuContainer;
 }
 namespace maps {
+class LocationManager;
 class MapView;
 class Overlay;
 struct Coordinate;
 } // namespace maps
 namespace ui {
 class ActivityIndicatorView;
+class AlertView;
 class BarButtonItem;
+class GestureRecognizer;
+class Label;
 class PanGestureRecognizer;
 class TapGestureRecognizer;
 class View;
 } // namespace ui
+class KRProfile;
 class KRSpot;
 class OnsiteReportAnnotation;
 class WildcardGestureRecognizer;
@@ -56,7 +65,9 @@ class MapSearchViewController : public ui::ViewController,
                                 public MapSearchScreen,
                                 public maps::MapViewDelegate,
                                 public KRSearchRequestDelegate,
-                                public KRSpotSetRequestDelegate {
+                                public KRProfileRequestDelegate,
+                                public ui::AlertViewDelegate,
+                                public maps::LocationManagerDelegate {
 public:
     using SpotList = std::vector<std::shared_ptr<KRSpot>>;
 
@@ -205,13 +216,9 @@ public:
     virtual void removeOnsiteReportAnnotations() {}
     // The open callout follows the selected spot's fresh data.
     virtual void refreshSelectedSpotCallout([[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {}
-    virtual void showHelperInfoWindow() {}
-    virtual void hideHelperInfoWindow([[maybe_unused]] bool remember) {}
-    virtual void reloadProfileData() {}
     virtual void getAvailableModels() {}
     virtual void addForecastMapToView() {}
     virtual void removeCalloutAnnotation() {}
-    virtual void didDragMap([[maybe_unused]] ui::PanGestureRecognizer& recognizer) {}
     virtual void handleHoldGesture([[maybe_unused]] ui::TapGestureRecognizer& recognizer) {}
     // The tile layers chosen in the settings; none until those layers exist.
     virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay() { return nullptr; }
@@ -226,6 +233,65 @@ public:
                                    [[maybe_unused]] const OnsiteReportAnnotation& report) {}
     // The legend follows the mode and the layers shown.
     virtual void updateLegendVisibility() {}
+
+    // ---- commands: notifications, side-menu events, token, onsite report, drag -----------
+    // "ActionSheetNotification", "AnnotationButtonAction", "ForecastModelID"
+    // and "ForecastModelTimeStep" all arrive here.
+    void receiveActionSheetNotification(const fnd::Notification& notification);
+    void receiveTLTokenSet(const fnd::Notification& notification);
+    void onSiteReportAction();
+    void didDragMap(ui::PanGestureRecognizer& recognizer);
+    // The screen's recognizers leave touches on controls (the callout's
+    // buttons) alone, and work together with the map's own gestures.
+    bool gestureRecognizerShouldReceiveTouch(const ui::GestureRecognizer& recognizer,
+                                             const ui::View& touchView) const;
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+        const ui::GestureRecognizer& recognizer, const ui::GestureRecognizer& other) const;
+    // Screens of other subsystems the commands open. An empty member shows a
+    // plain page with the screen's title.
+    struct Screens {
+        // The onsite-report composer for the user's position.
+        std::function<std::shared_ptr<ui::ViewController>(double latitude, double longitude)> onsiteReport;
+        // The profile list, told of the screen it reports back to.
+        std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MapSearchViewController>&)>
+            profileList;
+    };
+    static void setScreens(Screens screens);
+    static const Screens& screens();
+    // The forecast map's time steps and the index of the one shown; the
+    // forecast map fills them, the time-step command reads them.
+    std::vector<std::string> _validModelTimeSteps;
+    std::int32_t _currentModelTimeStep = 0;
+
+    // ---- search, profile mode, tap hint and saved maps ------------------------------------
+    static constexpr long kSearchDialogTag = 100;
+    static constexpr long kSaveMapDialogTag = 2;
+    void search();
+    void searchCurrentLocation();
+    void getLocationAndSearch();
+    void alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) override;
+    void
+    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
+                                                   const maps::Location& newLocation,
+                                                   const std::optional<maps::Location>& oldLocation) override;
+    void locationManagerDidFailWithError(maps::LocationManager& manager,
+                                         const maps::LocationError& error) override;
+    void reloadProfileData();
+    void setProfile(const std::shared_ptr<KRProfile>& profile);
+    void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
+    void profileRequestFailed() override;
+    void showHelperInfoWindow();
+    void hideHelperInfoWindow(bool remember);
+    void saveMap();
+    // Stores the visible map in the active map container and saves that as
+    // a new saved map called `name`.
+    void saveMapWithName(const std::string& name);
+    void showProfileList();
+    void favoritesSearchForSpots();
+    const std::shared_ptr<ui::View>& helperInfoView() const { return helperInfoView_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+    // The dialog last opened (search or save map), while it is up.
+    std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
 
 protected:
     std::shared_ptr<fnd::SettingsSuite> suite() const;
@@ -244,6 +310,20 @@ private:
     void removeSpotAnnotations(bool keepSelected);
     void recordInContainer(const std::function<void(class MapContainerOptions&)>& change);
     void showEmptyProfileView();
+    // commands
+    void registerForCommands();
+    void installGestureAnswers(ui::GestureRecognizer& recognizer);
+    void centreOnActiveMapContainer(bool logRejectedRegion);
+    void fullRefresh();
+    void reloadMapContent();
+    void removeForecastPictureOverlays();
+    void saveCurrentSpotToProfile();
+    void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
+    // search and profile mode
+    void showTextSearchFailure();
+    // The reply to the profile's spot-list request (a guest's favourites):
+    // shows them and answers true; false for any other list reply.
+    bool showProfileSpotListReply(KRAPISpotRequest& request);
 
     std::shared_ptr<maps::MapView> mapView_;
     std::string mode_;
@@ -264,4 +344,12 @@ private:
     std::uint64_t regionRequestGeneration_ = 0;
     std::weak_ptr<KRAPISpotSearchRequest> latestRegionRequest_;
     std::vector<std::shared_ptr<maps::Overlay>> settingOverlays_;
+    // search, profile mode, tap hint and saved maps
+    std::shared_ptr<maps::LocationManager> locationManager_;
+    std::shared_ptr<ui::View> helperInfoView_;
+    std::shared_ptr<ui::Label> helperInfoLabel_;
+    std::weak_ptr<ui::AlertView> openDialog_;
+    // A text search is out: its failure is the user's to hear about.
+    bool textSearchPending_ = false;
+    std::weak_ptr<KRAPISpotRequest> profileSpotsRequest_;
 };
