@@ -194,13 +194,13 @@ void MapSearchViewController::restoreRegion() {
 void MapSearchViewController::preconfigBarButtons() {
     using Action = void (MapSearchViewController::*)();
     static const Action actions[] = {
-        nullptr,                              // search: the search layer's
-        nullptr,                              // current-location search: the search layer's
-        &MapSearchViewController::showLayers, //
-        nullptr,                              // save map: the saved-maps layer's
-        nullptr,                              // onsite report: the commands' layer
-        &MapSearchViewController::customize,  //
-        &MapSearchViewController::refreshMap, //
+        &MapSearchViewController::search,                //
+        &MapSearchViewController::searchCurrentLocation, //
+        &MapSearchViewController::showLayers,            //
+        &MapSearchViewController::saveMap,               //
+        &MapSearchViewController::onSiteReportAction,    //
+        &MapSearchViewController::customize,             //
+        &MapSearchViewController::refreshMap,            //
     };
     barButtonItemsArray_.clear();
     const std::weak_ptr<MapSearchViewController> weak = self();
@@ -314,20 +314,6 @@ void MapSearchViewController::applyModeChange() {
     postActionSheetNotification("RadarOverlayToggle");
     modeChanged_ = false;
     mapViewRegionDidChangeAnimated(*mapView_, false);
-}
-
-void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& notification) {
-    const fnd::Value& info = notification.userInfo;
-    if (!info.is_object() || !info.contains(kit::SideMenuContainer::kEventTypeKey)) {
-        return;
-    }
-    const auto event = info[kit::SideMenuContainer::kEventTypeKey];
-    if (!event.is_number_integer()) {
-        return;
-    }
-    if (event.get<int>() == static_cast<int>(kit::SideMenuEvent::MenuDidClose) && modeChanged_) {
-        applyModeChange();
-    }
 }
 
 void MapSearchViewController::customize() {
@@ -508,6 +494,7 @@ void MapSearchViewController::viewDidLoad() {
                                screen->menuStateEventOccurred(note);
                            }
                        });
+    registerForCommands();
 
     mapView_->setDelegate(std::static_pointer_cast<maps::MapViewDelegate>(self()));
     if (const auto item = navigationItem()->rightBarButtonItem()) {
@@ -538,6 +525,7 @@ void MapSearchViewController::viewDidLoad() {
         }
     });
     tapRecognizer_->setNumberOfTapsRequired(1);
+    installGestureAnswers(*tapRecognizer_);
     mapView_->addGestureRecognizer(tapRecognizer_);
 
     KRAPI::sharedKRAPI()->saveSettingsValue("", "active_model_time_step_setting");
@@ -584,6 +572,7 @@ void MapSearchViewController::viewDidAppear(bool animated) {
                 screen->didDragMap(static_cast<ui::PanGestureRecognizer&>(recognizer));
             }
         });
+        installGestureAnswers(*mapPanRecognizer_);
         mapView_->addGestureRecognizer(mapPanRecognizer_);
     }
     const auto app = AppDelegate::sharedDelegate();

@@ -2,15 +2,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
 #include "Classes/server/KRAPISpotSearchRequest.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "platform/foundation/Value.h"
+#include "platform/maps/LocationManagerDelegate.h"
 #include "platform/maps/MapViewDelegate.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
 namespace fnd {
@@ -29,6 +33,7 @@ class DownloadQueue;
 class HttpRequest;
 } // namespace net
 namespace maps {
+class LocationManager;
 class MapView;
 class Overlay;
 class OverlayView;
@@ -36,16 +41,20 @@ struct Coordinate;
 } // namespace maps
 namespace ui {
 class ActivityIndicatorView;
+class AlertView;
 class BarButtonItem;
 class PageControl;
 class ScrollView;
 class ScrollViewDelegate;
+class GestureRecognizer;
+class Label;
 class PanGestureRecognizer;
 class TapGestureRecognizer;
 class View;
 } // namespace ui
 class ImageAnimatorViewController;
 class CalloutView;
+class KRProfile;
 class KRSpot;
 class ModelDataSet;
 class OnsiteReportAnnotation;
@@ -73,7 +82,9 @@ class MapSearchViewController : public ui::ViewController,
                                 public MapSearchScreen,
                                 public maps::MapViewDelegate,
                                 public KRSearchRequestDelegate,
-                                public KRSpotSetRequestDelegate {
+                                public KRProfileRequestDelegate,
+                                public ui::AlertViewDelegate,
+                                public maps::LocationManagerDelegate {
 public:
     using SpotList = std::vector<std::shared_ptr<KRSpot>>;
 
@@ -254,13 +265,9 @@ public:
     virtual void removeOnsiteReportAnnotations();
     // The open callout follows the selected spot's fresh data.
     virtual void refreshSelectedSpotCallout([[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {}
-    virtual void showHelperInfoWindow() {}
-    virtual void hideHelperInfoWindow([[maybe_unused]] bool remember) {}
-    virtual void reloadProfileData() {}
     virtual void getAvailableModels() {}
     virtual void addForecastMapToView() {}
     virtual void removeCalloutAnnotation() {}
-    virtual void didDragMap([[maybe_unused]] ui::PanGestureRecognizer& recognizer) {}
     virtual void handleHoldGesture([[maybe_unused]] ui::TapGestureRecognizer& recognizer) {}
     // The tile layers chosen in the settings.
     virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay();
@@ -371,6 +378,65 @@ public:
         _currentModelTimeStep = current;
     }
 
+    // ---- commands: notifications, side-menu events, token, onsite report, drag -----------
+    // "ActionSheetNotification", "AnnotationButtonAction", "ForecastModelID"
+    // and "ForecastModelTimeStep" all arrive here.
+    void receiveActionSheetNotification(const fnd::Notification& notification);
+    void receiveTLTokenSet(const fnd::Notification& notification);
+    void onSiteReportAction();
+    void didDragMap(ui::PanGestureRecognizer& recognizer);
+    // The screen's recognizers leave touches on controls (the callout's
+    // buttons) alone, and work together with the map's own gestures.
+    bool gestureRecognizerShouldReceiveTouch(const ui::GestureRecognizer& recognizer,
+                                             const ui::View& touchView) const;
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+        const ui::GestureRecognizer& recognizer, const ui::GestureRecognizer& other) const;
+    // Screens of other subsystems the commands open. An empty member shows a
+    // plain page with the screen's title.
+    struct Screens {
+        // The onsite-report composer for the user's position.
+        std::function<std::shared_ptr<ui::ViewController>(double latitude, double longitude)> onsiteReport;
+        // The profile list, told of the screen it reports back to.
+        std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MapSearchViewController>&)>
+            profileList;
+    };
+    static void setScreens(Screens screens);
+    static const Screens& screens();
+    // The forecast map's time steps and the index of the one shown; the
+    // forecast map fills them, the time-step command reads them.
+    std::vector<std::string> _validModelTimeSteps;
+    std::int32_t _currentModelTimeStep = 0;
+
+    // ---- search, profile mode, tap hint and saved maps ------------------------------------
+    static constexpr long kSearchDialogTag = 100;
+    static constexpr long kSaveMapDialogTag = 2;
+    void search();
+    void searchCurrentLocation();
+    void getLocationAndSearch();
+    void alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) override;
+    void
+    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
+                                                   const maps::Location& newLocation,
+                                                   const std::optional<maps::Location>& oldLocation) override;
+    void locationManagerDidFailWithError(maps::LocationManager& manager,
+                                         const maps::LocationError& error) override;
+    void reloadProfileData();
+    void setProfile(const std::shared_ptr<KRProfile>& profile);
+    void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
+    void profileRequestFailed() override;
+    void showHelperInfoWindow();
+    void hideHelperInfoWindow(bool remember);
+    void saveMap();
+    // Stores the visible map in the active map container and saves that as
+    // a new saved map called `name`.
+    void saveMapWithName(const std::string& name);
+    void showProfileList();
+    void favoritesSearchForSpots();
+    const std::shared_ptr<ui::View>& helperInfoView() const { return helperInfoView_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+    // The dialog last opened (search or save map), while it is up.
+    std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
+
 protected:
     std::shared_ptr<fnd::SettingsSuite> suite() const;
 
@@ -388,6 +454,20 @@ private:
     void removeSpotAnnotations(bool keepSelected);
     void recordInContainer(const std::function<void(class MapContainerOptions&)>& change);
     void showEmptyProfileView();
+    // commands
+    void registerForCommands();
+    void installGestureAnswers(ui::GestureRecognizer& recognizer);
+    void centreOnActiveMapContainer(bool logRejectedRegion);
+    void fullRefresh();
+    void reloadMapContent();
+    void removeForecastPictureOverlays();
+    void saveCurrentSpotToProfile();
+    void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
+    // search and profile mode
+    void showTextSearchFailure();
+    // The reply to the profile's spot-list request (a guest's favourites):
+    // shows them and answers true; false for any other list reply.
+    bool showProfileSpotListReply(KRAPISpotRequest& request);
 
     std::shared_ptr<maps::MapView> mapView_;
     std::string mode_;
@@ -448,4 +528,12 @@ private:
     std::uint64_t onsiteRequestGeneration_ = 0;
     std::shared_ptr<fnd::DateFormatter> onsiteDateReader_;
     std::shared_ptr<fnd::DateFormatter> onsiteDateWriter_;
+    // search, profile mode, tap hint and saved maps
+    std::shared_ptr<maps::LocationManager> locationManager_;
+    std::shared_ptr<ui::View> helperInfoView_;
+    std::shared_ptr<ui::Label> helperInfoLabel_;
+    std::weak_ptr<ui::AlertView> openDialog_;
+    // A text search is out: its failure is the user's to hear about.
+    bool textSearchPending_ = false;
+    std::weak_ptr<KRAPISpotRequest> profileSpotsRequest_;
 };

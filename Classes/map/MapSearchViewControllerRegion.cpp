@@ -256,9 +256,15 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
     kit::ProgressHUD::dismiss();
     if (request.maxNumberOfSpotsReturned() == kTextSearchPageSize) {
         const auto result = request.searchResult();
+        const std::uint64_t accuracy = result ? result->accuracy() : 0;
+        if (!result || (result->spots().empty() && (accuracy < 1 || accuracy > 3))) {
+            showTextSearchFailure();
+            setRightButtons(false);
+            return;
+        }
+        textSearchPending_ = false;
         if (mapView_) {
             maps::CoordinateRegion region{{0, 0}, {180, 360}};
-            const std::uint64_t accuracy = result ? result->accuracy() : 0;
             int zoom = 0;
             if (accuracy == 1) {
                 zoom = 5;
@@ -309,6 +315,9 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
 
 void MapSearchViewController::searchRequestFailed() {
     kit::ProgressHUD::dismiss();
+    if (textSearchPending_) {
+        showTextSearchFailure();
+    }
     spotSetRequestFailed();
     setRightButtons(false);
 }
@@ -327,6 +336,7 @@ void MapSearchViewController::spotSetRequestSucceeded(KRAPISpotRequest& request)
         }
     }
     if (mode_ == kModeProfiles) {
+        showProfileSpotListReply(request);
         return;
     }
     // An error status reads as no spots; the markers stay rather than vanish

@@ -38,8 +38,8 @@ gfx::Point GestureRecognizer::locationInView(const View* view) const {
     return view ? view->convertPointFromView(lastWindowLocation_, nullptr) : lastWindowLocation_;
 }
 
-bool GestureRecognizer::shouldReceiveTouch(const View&) const {
-    return enabled_;
+bool GestureRecognizer::shouldReceiveTouch(const View& hitView) const {
+    return enabled_ && (!touchFilter_ || touchFilter_(*this, hitView));
 }
 
 void GestureRecognizer::touchesBegan(const Touch& touch) {

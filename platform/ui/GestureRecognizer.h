@@ -47,8 +47,13 @@ public:
     // window's for null).
     gfx::Point locationInView(const View* view) const;
 
-    // Whether to watch a touch that began on `hitView`.
+    // Whether to watch a touch that began on `hitView`: enabled, and the
+    // owner's filter (when set) agrees.
     virtual bool shouldReceiveTouch(const View& hitView) const;
+    // The owner's say over which touches the recognizer watches (a screen
+    // keeping its recognizers off its buttons, say).
+    using TouchFilter = std::function<bool(const GestureRecognizer&, const View& hitView)>;
+    void setTouchFilter(TouchFilter filter) { touchFilter_ = std::move(filter); }
     // Whether a second finger's touches (Touch::finger 1) come here too;
     // recognizers of one finger only see the first.
     virtual bool followsSecondFinger() const { return false; }
@@ -72,6 +77,7 @@ private:
     View* attachedView() const { return view_; }
 
     std::vector<Action> actions_;
+    TouchFilter touchFilter_;
     GestureState state_ = GestureState::Possible;
     // Non-owning: the view detaches its recognizers when it goes.
     View* view_ = nullptr;

@@ -285,10 +285,11 @@ TEST_F(MapSearchViewControllerRegionTest, ATextSearchCentresTheMapByTheAccuracyO
     const Case cases[] = {
         {"a position", "36.0,-5.6", maps::Coordinate{36.0, -5.6}, 12},
         {"a region", region.name, maps::Coordinate{region.latitude, region.longitude}, 5},
-        {"nothing found", "Qqqxxzz Nowhere", std::nullopt, 0},
+        {"nothing found: the map stays", "Qqqxxzz Nowhere", std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const maps::CoordinateRegion before = screen_->map()->region();
         KRAPISpotGetSpotSetBySearchRequest::requestWithBySearch(
             c.text, true, std::static_pointer_cast<KRSearchRequestDelegate>(screen_));
         ASSERT_TRUE(settle());
@@ -296,7 +297,7 @@ TEST_F(MapSearchViewControllerRegionTest, ATextSearchCentresTheMapByTheAccuracyO
         const maps::CoordinateRegion shown = map.region();
         const maps::CoordinateRegion expected =
             c.centre ? map.regionThatFits({*c.centre, map.coordinateSpanForZoomLevel(*c.centre, c.level)})
-                     : map.regionThatFits({{0, 0}, {180, 360}});
+                     : before;
         EXPECT_NEAR(shown.center.latitude, expected.center.latitude, 1e-3);
         EXPECT_NEAR(shown.center.longitude, expected.center.longitude, 1e-3);
         EXPECT_NEAR(shown.span.longitudeDelta, expected.span.longitudeDelta,

@@ -356,6 +356,29 @@ TEST_F(ViewTest, PanRecognizerReportsStatesAndTranslationAndCancelsTheViewsTouch
     EXPECT_EQ(pan->state(), ui::GestureState::Possible) << "ready for the next gesture";
 }
 
+TEST_F(ViewTest, ATouchFilterKeepsARecognizerOffTheViewsItRefuses) {
+    auto window = showWindow();
+    auto area = makeView({0, 100, 320, 300});
+    auto button = fnd::make<ui::Button>(ui::ButtonType::Custom, Rect(10, 10, 100, 80));
+    area->addSubview(button);
+    window->addSubview(area);
+    int presses = 0;
+    button->addTarget([&](ui::Control&) { ++presses; }, ui::ControlEvent::TouchUpInside);
+    int pans = 0;
+    auto pan = fnd::make<ui::PanGestureRecognizer>([&](ui::GestureRecognizer&) { ++pans; });
+    pan->setTouchFilter([&](const ui::GestureRecognizer& asking, const View& hit) {
+        EXPECT_EQ(&asking, pan.get());
+        return &hit != button.get();
+    });
+    area->addGestureRecognizer(pan);
+    ui::Driver driver(window);
+    driver.drag({30, 130}, {60, 150}, 3);
+    EXPECT_EQ(pans, 0) << "a drag that starts on the button is the button's";
+    EXPECT_EQ(presses, 1);
+    driver.drag({200, 300}, {200, 350}, 3);
+    EXPECT_GT(pans, 0);
+}
+
 TEST_F(ViewTest, RawTouchRecognizerFollowsTheFingerAndLeavesTheViewItsTouches) {
     auto window = showWindow();
     auto button = fnd::make<ui::Button>(ui::ButtonType::Custom, Rect(0, 100, 320, 200));

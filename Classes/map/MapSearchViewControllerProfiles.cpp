@@ -1,0 +1,332 @@
+// The map screen's searches (a typed place and the current location), the
+// "profiles" mode showing the active profile's spots, the tap hint of the
+// forecast and nowcast modes, and saving the visible map as a saved map.
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/lists/compareSpotsBySortOrder.h"
+#include "Classes/map/MapSearchViewController.h"
+#include "Classes/server/Container.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileLocalSpots.h"
+#include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
+#include "Classes/server/KRAPISpotGetSpotSetBySearchRequest.h"
+#include "Classes/server/KRProfile.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/MapContainerMarkers.h"
+#include "Classes/server/MapContainerOptions.h"
+#include "Classes/server/MapContainerOverlay.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Font.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/maps/InvalidRegionError.h"
+#include "platform/maps/LocationManager.h"
+#include "platform/maps/MapRect.h"
+#include "platform/maps/MapView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+constexpr const char* kProfilesHelperShownKey = "show_helper_info_window";
+constexpr double kProfilesHelperHeight = 40;
+constexpr double kProfilesLocationZoomLevel = 12;
+constexpr int kProfilesFavoritesSearchZoomLevel = 8;
+
+std::string profilesText(const char* text) {
+    return fnd::LocalizedStrings::localizedString(text);
+}
+
+std::string profilesFieldText(const ui::AlertView& alert) {
+    const auto field = alert.textFieldAtIndex(0);
+    return field ? field->text() : std::string();
+}
+
+void profilesRemoveMarkerCodes(std::vector<fnd::Value> codes, std::vector<fnd::Value>& from) {
+    from.erase(std::remove_if(from.begin(), from.end(),
+                              [&codes](const fnd::Value& code) {
+                                  return std::find(codes.begin(), codes.end(), code) != codes.end();
+                              }),
+               from.end());
+}
+
+} // namespace
+
+// ---- search ---------------------------------------------------------------------------------
+
+void MapSearchViewController::search() {
+    auto dialog = fnd::make<ui::AlertView>(
+        profilesText("Search"), "", std::weak_ptr<ui::AlertViewDelegate>(self()), profilesText("Cancel"),
+        std::vector<std::string>{profilesText("Search"), profilesText("Use Current Location")});
+    dialog->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+    dialog->setTag(static_cast<int>(kSearchDialogTag));
+    openDialog_ = dialog;
+    dialog->show();
+}
+
+void MapSearchViewController::searchCurrentLocation() {
+    getLocationAndSearch();
+}
+
+void MapSearchViewController::getLocationAndSearch() {
+    if (!locationManager_) {
+        locationManager_ = fnd::make<maps::LocationManager>();
+        locationManager_->setDelegate(std::static_pointer_cast<maps::LocationManagerDelegate>(self()));
+        locationManager_->setDistanceFilter(maps::LocationManager::kDistanceFilterNone);
+        locationManager_->setDesiredAccuracy(maps::LocationManager::kAccuracyBest);
+    }
+    locationManager_->requestAlwaysAuthorization();
+    locationManager_->startUpdatingLocation();
+}
+
+void MapSearchViewController::locationManagerDidUpdateToLocationFromLocation(
+    maps::LocationManager& manager, const maps::Location& newLocation,
+    [[maybe_unused]] const std::optional<maps::Location>& oldLocation) {
+    manager.stopUpdatingLocation();
+    if (!mapView_) {
+        return;
+    }
+    const maps::Coordinate centre = newLocation.coordinate;
+    try {
+        mapView_->setRegion(
+            {centre, mapView_->coordinateSpanForZoomLevel(centre, kProfilesLocationZoomLevel)}, false);
+    } catch (const maps::InvalidRegionError& error) {
+        fnd::Log::info(fnd::format("exception: %@", error.what()));
+        return;
+    }
+    saveMapRegionToDisk();
+}
+
+void MapSearchViewController::locationManagerDidFailWithError(maps::LocationManager& manager,
+                                                              const maps::LocationError& error) {
+    fnd::Log::debug(
+        fnd::format("Location error: %@ %@", error.domain, static_cast<std::int64_t>(error.code)));
+    manager.stopUpdatingLocation();
+}
+
+void MapSearchViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) {
+    if (alertView.tag() == kSearchDialogTag) {
+        if (buttonIndex == 1) {
+            std::string text = profilesFieldText(alertView);
+            if (text.empty()) {
+                text = " ";
+            }
+            kit::ProgressHUD::showWithStatus(fnd::format("%@ “%@”...", profilesText("Searching"), text));
+            textSearchPending_ = true;
+            KRAPISpotGetSpotSetBySearchRequest::requestWithBySearch(
+                text, true, std::static_pointer_cast<KRSearchRequestDelegate>(self()));
+        } else if (buttonIndex == 2) {
+            searchCurrentLocation();
+        }
+    }
+    if (alertView.tag() == kSaveMapDialogTag && buttonIndex == 1) {
+        saveMapWithName(profilesFieldText(alertView));
+    }
+}
+
+// A text search that found nothing tells the user so, rather than looking
+// like a search that worked.
+void MapSearchViewController::showTextSearchFailure() {
+    textSearchPending_ = false;
+    kit::ProgressHUD::showErrorWithStatus(profilesText("No results for search"));
+}
+
+// ---- profile mode -----------------------------------------------------------------------------
+
+void MapSearchViewController::reloadProfileData() {
+    kit::ProgressHUD::showWithStatus(profilesText("Loading..."));
+    const auto api = KRAPI::sharedKRAPI();
+    if (api->accessLevel() == 0) {
+        setSpotSet(KRAPIProfileLocalSpots::load());
+    }
+    profileSpotsRequest_ = KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(
+        api->activeProfile(), false, std::static_pointer_cast<KRProfileRequestDelegate>(self()));
+}
+
+bool MapSearchViewController::showProfileSpotListReply(KRAPISpotRequest& request) {
+    const auto pending = profileSpotsRequest_.lock();
+    if (pending.get() != &request) {
+        return false;
+    }
+    kit::ProgressHUD::dismiss();
+    const std::int64_t status = request.statusCode();
+    if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
+        fnd::Log::info(fnd::format("The favourites reply has status %@; the map keeps its spots.", status));
+        return true;
+    }
+    setSpotSet(request.receivedSpots());
+    return true;
+}
+
+void MapSearchViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) {
+    try {
+        kit::ProgressHUD::dismiss();
+    } catch (const std::exception& exception) {
+        fnd::Log::error(fnd::format("Exception: %@", exception.what()));
+    }
+    // A reply with an error status carries no profile; what is shown stays.
+    if (!request.receivedProfile()) {
+        fnd::Log::info(
+            fnd::format("The profile reply has status %@; the map keeps its spots.", request.statusCode()));
+        return;
+    }
+    setProfile(request.receivedProfile());
+}
+
+void MapSearchViewController::profileRequestFailed() {
+    try {
+        kit::ProgressHUD::dismiss();
+    } catch (const std::exception& exception) {
+        fnd::Log::error(fnd::format("Exception: %@", exception.what()));
+    }
+    KRAPI::sharedKRAPI()->setActiveProfile(nullptr);
+    navigationItem()->setTitle(profilesText("Favorites"));
+    spotSetRequestFailed();
+}
+
+void MapSearchViewController::setProfile(const std::shared_ptr<KRProfile>& profile) {
+    if (!profile) {
+        return;
+    }
+    sortSpotsBySortOrder(profile->spots(), KRAPI::sharedKRAPI()->settingsValueForKey("sort_favorite"));
+    setSpotSet(profile->spots());
+    KRAPI::sharedKRAPI()->setActiveProfile(profile);
+    navigationItem()->setTitle(profile->name().value_or(""));
+}
+
+void MapSearchViewController::showProfileList() {
+    if (!AppDelegate::userIsSignedIn()) {
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->showSignInAlertView();
+        }
+        return;
+    }
+    const auto& factory = screens().profileList;
+    std::shared_ptr<ui::ViewController> list;
+    if (factory) {
+        list = factory(self());
+    } else {
+        list = fnd::make<ui::ViewController>();
+        list->setTitle(profilesText("Profiles"));
+    }
+    if (const auto navigation = navigationController(); navigation && list) {
+        navigation->pushViewController(list, true);
+    }
+}
+
+void MapSearchViewController::favoritesSearchForSpots() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (!app || !app->leftSideMenuController()) {
+        return;
+    }
+    const float latitude = static_cast<float>(app->lastLatitude().value_or(0));
+    const float longitude = static_cast<float>(app->lastLongitude().value_or(0));
+    app->leftSideMenuController()->navigateToObservationsMapWithOptions(
+        latitude, longitude, kProfilesFavoritesSearchZoomLevel, false);
+}
+
+// ---- the tap hint -------------------------------------------------------------------------------
+
+void MapSearchViewController::showHelperInfoWindow() {
+    if (suite()->boolForKey(kProfilesHelperShownKey)) {
+        return;
+    }
+    if (mode_ != kModeNowcast && !isForecastMode(mode_)) {
+        return;
+    }
+    if (!isViewLoaded()) {
+        return;
+    }
+    if (!helperInfoLabel_) {
+        const gfx::Rect frame(0, 0, view()->bounds().width(), kProfilesHelperHeight);
+        helperInfoView_ = fnd::make<ui::View>(frame);
+        helperInfoView_->setBackgroundColor(gfx::Color::blackColor());
+        helperInfoView_->setAlpha(0.7);
+        helperInfoLabel_ = fnd::make<ui::Label>(frame);
+        helperInfoLabel_->setBackgroundColor(gfx::Color::clearColor());
+        helperInfoLabel_->setTextColor(gfx::Color::whiteColor());
+        helperInfoLabel_->setFont(gfx::Font::named("ProximaNova-Light", 15));
+        helperInfoLabel_->setTextAlignment(gfx::TextAlignment::Center);
+        helperInfoLabel_->setText(profilesText("Tap anywhere on the map for a forecast table."));
+    }
+    helperInfoView_->addSubview(helperInfoLabel_);
+    view()->addSubview(helperInfoView_);
+}
+
+void MapSearchViewController::hideHelperInfoWindow(bool remember) {
+    if (remember) {
+        suite()->setObject(kProfilesHelperShownKey, 1);
+        suite()->synchronize();
+    }
+    if (!helperInfoView_) {
+        return;
+    }
+    for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(helperInfoView_->subviews())) {
+        subview->removeFromSuperview();
+    }
+    helperInfoView_->removeFromSuperview();
+}
+
+// ---- saving the map ----------------------------------------------------------------------------
+
+void MapSearchViewController::saveMap() {
+    const std::weak_ptr<MapSearchViewController> weak = self();
+    fnd::MainLoop::main().post([weak] {
+        const auto screen = weak.lock();
+        if (!screen) {
+            return;
+        }
+        const auto app = AppDelegate::sharedDelegate();
+        auto dialog = fnd::make<ui::AlertView>(profilesText("Map Name"),
+                                               profilesText("Would you like to save this map?"),
+                                               std::weak_ptr<ui::AlertViewDelegate>(screen),
+                                               profilesText("Cancel"), std::vector<std::string>{"Save"});
+        dialog->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+        dialog->setTag(static_cast<int>(kSaveMapDialogTag));
+        if (const auto field = dialog->textFieldAtIndex(0); field && app) {
+            field->setText(app->getDefaultMapContainerName());
+        }
+        screen->openDialog_ = dialog;
+        dialog->show();
+    });
+}
+
+void MapSearchViewController::saveMapWithName(const std::string& name) {
+    const auto app = AppDelegate::sharedDelegate();
+    if (!app || !mapView_) {
+        return;
+    }
+    const double visibleWidth = mapView_->visibleMapRect().size.width;
+    const std::int32_t level =
+        zoomScaleToZoomLevel(visibleWidth > 0 ? mapView_->bounds().width() / visibleWidth : 0);
+    const maps::Coordinate centre = mapView_->centerCoordinate();
+    const bool forecast = isForecastMode(mode_);
+    recordInContainer([&](MapContainerOptions& options) {
+        options.setLat(static_cast<float>(centre.latitude));
+        options.setLon(static_cast<float>(centre.longitude));
+        options.setZoom(level);
+        if (forecast) {
+            auto& markers = *options.overlays()->markers();
+            auto data = markers.data();
+            auto loc = markers.loc();
+            profilesRemoveMarkerCodes({fnd::Value(1), fnd::Value(100)}, data);
+            profilesRemoveMarkerCodes({fnd::Value(1), fnd::Value(100)}, loc);
+            markers.setData(std::move(data));
+            markers.setLoc(std::move(loc));
+            options.overlays()->setRadar(nullptr);
+            options.overlays()->setOnsitereports(nullptr);
+        }
+    });
+    app->saveActiveMapContainer(name, true);
+}

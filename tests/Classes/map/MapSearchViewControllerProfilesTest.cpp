@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/map/KRSpotView.h"
+#include "Classes/map/MapSearchViewController.h"
+#include "Classes/server/Container.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileLocalSpots.h"
+#include "Classes/server/KRDataRow.h"
+#include "Classes/server/KRProfile.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/server/MapContainerMarkers.h"
+#include "Classes/server/MapContainerOptions.h"
+#include "Classes/server/MapContainerOverlay.h"
+#include "Classes/server/Profile.h"
+#include "Classes/server/Profiles.h"
+#include "Classes/server/Tallomir.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapZoomRegion.h"
+#include "Classes/shell/SideMenuScreen.h"
+#include "MapScreenTestSupport.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/maps/BaseMapStyle.h"
+#include "platform/maps/BaseMapTiles.h"
+#include "platform/maps/LocationManager.h"
+#include "platform/maps/LocationProvider.h"
+#include "platform/maps/MapView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "tools/standin-server/Fault.h"
+#include "tools/standin-server/SpotCatalog.h"
+#include "tools/standin-server/SpotService.h"
+
+namespace map_search_view_controller_profiles_test {
+
+using velmora::test::describePixel;
+using velmora::test::pixelIs;
+
+constexpr const char* kSearchPath = "/krengine/rest/spot/getSpotSetBySearch";
+constexpr const char* kProfilePath = "/krengine/rest/spot/getSpotSetByProfile";
+
+std::shared_ptr<KRSpot> makeSpot(std::uint64_t spotId, const std::string& name, double latitude,
+                                 double longitude) {
+    return KRSpot::initWithSpotData(KRDataRow(fnd::Value{{"spot_id", spotId},
+                                                         {"name", name},
+                                                         {"type", 1},
+                                                         {"lat", latitude},
+                                                         {"lon", longitude},
+                                                         {"spot_rank", 1},
+                                                         {"provider", 1},
+                                                         {"spot_status", 1}}));
+}
+
+class MapSearchViewControllerProfilesTest : public velmora::test::MapScreenTest {
+protected:
+    void SetUp() override {
+        MapScreenTest::SetUp();
+        maps::LocationProvider::shared().reset();
+    }
+    void TearDown() override {
+        maps::LocationProvider::shared().reset();
+        KRAPI::sharedKRAPI()->setAccessLevel(0);
+        MapScreenTest::TearDown();
+    }
+
+    void signIn() {
+        const std::string token = standin_->session().issueToken();
+        ASSERT_TRUE(standin_->session().signIn(token, "tester"));
+        const auto api = KRAPI::sharedKRAPI();
+        api->saveSettingsValue(token, "tl_token");
+        api->saveSettingsValue("tester", "credentials_username");
+        api->setAccessLevel(1);
+    }
+
+    std::shared_ptr<ui::AlertView> alert() const {
+        return std::dynamic_pointer_cast<ui::AlertView>(ui::Driver(window_).visibleAlert());
+    }
+
+    std::vector<std::string> spotNames() const {
+        std::vector<std::string> names;
+        for (const auto& spot : spotsOnMap()) {
+            names.push_back(spot->name().value_or(""));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    bool hudShowed(const std::string& status) const {
+        const auto history = kit::ProgressHUD::history();
+        return std::any_of(history.begin(), history.end(),
+                           [&](const kit::ProgressHUDRecord& record) { return record.status == status; });
+    }
+
+    bool emptyNoticeShown() const {
+        const auto& notice = screen_->emptyProfileView();
+        return notice && notice->superview() && screen_->map()->isHidden();
+    }
+};
+
+TEST_F(MapSearchViewControllerProfilesTest, TheSearchDialogFindsPlacesPositionsAndTellsOfNothingFound) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    const auto& catalog = server().service<standin::SpotService>()->catalog();
+    const standin::Region& region = catalog.regions().front();
+    auto& map = *screen_->map();
+    struct Case {
+        const char* name;
+        long button;
+        std::string typed;
+        std::optional<std::string> sent; // none: no search goes out
+        std::optional<maps::Coordinate> centre;
+        int level;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"a position", 1, "36.0,-5.6", "36.0,-5.6", maps::Coordinate{36.0, -5.6}, 12, nullptr},
+        {"a place", 1, region.name, region.name, maps::Coordinate{region.latitude, region.longitude}, 5,
+         nullptr},
+        {"nothing found: the map stays and the user hears", 1, "Qqqxxzz Nowhere", "Qqqxxzz Nowhere",
+         std::nullopt, 0, "No results for search"},
+        {"an empty field sends one space", 1, "", " ", std::nullopt, 0, nullptr},
+        {"cancel", 0, "36.0,-5.6", std::nullopt, std::nullopt, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map.setCenterCoordinate({50.0, 1.0}, false);
+        ASSERT_TRUE(settle());
+        const maps::CoordinateRegion before = map.region();
+        server().clearRecordedRequests();
+        kit::ProgressHUD::clearHistory();
+
+        screen_->search();
+        const auto dialog = alert();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->title(), "Search");
+        EXPECT_EQ(dialog->tag(), MapSearchViewController::kSearchDialogTag);
+        ASSERT_TRUE(ui::Driver(window_).pressAlertButton(c.button, {c.typed}));
+        ASSERT_TRUE(settle());
+
+        const auto sent = server().recordedRequests(kSearchPath);
+        if (!c.sent) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_NEAR(map.region().center.latitude, before.center.latitude, 1e-9);
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].queryValue("search"), *c.sent);
+        EXPECT_TRUE(hudShowed("Searching “" + (c.typed.empty() ? std::string(" ") : c.typed) + "”..."));
+        if (c.centre) {
+            const maps::CoordinateRegion expected =
+                map.regionThatFits({*c.centre, map.coordinateSpanForZoomLevel(*c.centre, c.level)});
+            EXPECT_NEAR(map.region().center.latitude, expected.center.latitude, 1e-3);
+            EXPECT_NEAR(map.region().center.longitude, expected.center.longitude, 1e-3);
+            EXPECT_NEAR(map.region().span.longitudeDelta, expected.span.longitudeDelta,
+                        expected.span.longitudeDelta * 1e-3);
+        }
+        if (c.failure) {
+            EXPECT_TRUE(hudShowed(c.failure));
+            EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Error);
+            EXPECT_NEAR(map.region().center.latitude, before.center.latitude, 1e-9);
+        }
+    }
+
+    // A search whose transfer fails is a failure too.
+    standin::Fault dropped;
+    dropped.dropConnection = true;
+    dropped.times = 5;
+    server().injectFault(kSearchPath, dropped);
+    kit::ProgressHUD::clearHistory();
+    screen_->search();
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {"12.5,45.5"}));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(hudShowed("No results for search"));
+}
+
+TEST_F(MapSearchViewControllerProfilesTest, TheCurrentLocationSearchCentresOnAFixAndStaysOnAFailure) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    auto& map = *screen_->map();
+
+    // "Use Current Location" in the search dialog starts it; a failure
+    // leaves the map where it is and ends the updates.
+    screen_->search();
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(2));
+    ASSERT_TRUE(screen_->locationManager());
+    EXPECT_TRUE(screen_->locationManager()->isUpdatingLocation());
+    const maps::CoordinateRegion before = map.region();
+    maps::LocationError error;
+    error.code = maps::LocationError::Network;
+    maps::LocationProvider::shared().deliverFailure(error);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(screen_->locationManager()->isUpdatingLocation());
+    EXPECT_NEAR(map.region().center.latitude, before.center.latitude, 1e-9);
+
+    // The same manager takes the next search; the first fix moves the map.
+    const auto manager = screen_->locationManager();
+    screen_->searchCurrentLocation();
+    EXPECT_EQ(screen_->locationManager(), manager);
+    maps::Location fix;
+    fix.coordinate = {43.3, -8.4};
+    fix.horizontalAccuracy = 5;
+    maps::LocationProvider::shared().deliverLocation(fix);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(manager->isUpdatingLocation());
+    const maps::CoordinateRegion expected =
+        map.regionThatFits({fix.coordinate, map.coordinateSpanForZoomLevel(fix.coordinate, 12)});
+    EXPECT_NEAR(map.region().center.latitude, 43.3, 1e-3);
+    EXPECT_NEAR(map.region().span.latitudeDelta, expected.span.latitudeDelta,
+                expected.span.latitudeDelta * 1e-3);
+    const auto saved =
+        MapZoomRegion::fromBytes(app_->userDefaults()->dataForKey("savedMapRegion").value_or(""));
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->center.latitude, map.region().center.latitude, 1e-9);
+}
+
+TEST_F(MapSearchViewControllerProfilesTest, AGuestsFavouritesShowAtOnceAndAgainWhenTheirReplyComes) {
+    const auto& catalog = server().service<standin::SpotService>()->catalog();
+    const auto& first = catalog.spots()[0];
+    const auto& second = catalog.spots()[1];
+    KRAPIProfileLocalSpots::save({makeSpot(first.id, first.name, first.latitude(), first.longitude()),
+                                  makeSpot(second.id, second.name, second.latitude(), second.longitude())});
+    app_->initilizeProfile();
+    screen_->setMode(MapSearchViewController::kModeProfiles);
+    screen_->setModeChanged(false);
+    navigation_ = showInNavigation(screen_);
+    std::vector<std::string> expected{first.name, second.name};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(spotNames(), expected) << "shown from the device's list before any reply";
+    EXPECT_TRUE(hudShowed("Loading..."));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(spotNames(), expected);
+    EXPECT_FALSE(screen_->map()->isHidden());
+    EXPECT_FALSE(kit::ProgressHUD::isVisible());
+    EXPECT_EQ(app_->favoritesArray().size(), 2u);
+
+    // Without favourites the notice takes the map's place.
+    KRAPIProfileLocalSpots::save({});
+    screen_->reloadProfileData();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(emptyNoticeShown());
+    EXPECT_TRUE(ui::Driver(window_).findByText("You can add spots by searching on the map, tapping a marker, "
+                                               "then tapping the \"save spot\" button."));
+    auto image = ui::Renderer(2).render(*screen_->view());
+    ASSERT_TRUE(image);
+    image->writePng(std::filesystem::temp_directory_path() / "velmora-map-empty-profile.png");
+    // The notice's tiled background, not the base map, fills the screen.
+    const int x = image->pixelWidth() / 2;
+    const int y = image->pixelHeight() - 40;
+    EXPECT_FALSE(pixelIs(*image, x, y, maps::BaseMapStyle::sea(), 6)) << describePixel(*image, x, y);
+    EXPECT_FALSE(pixelIs(*image, x, y, maps::BaseMapStyle::land(), 6)) << describePixel(*image, x, y);
+}
+
+TEST_F(MapSearchViewControllerProfilesTest, ASignedInUsersProfileIsSortedZoomedToFitAndTitled) {
+    signIn();
+    maps::BaseMapTiles::shared().clearMemory();
+    app_->userDefaults()->setObject("sort_favorite", 0);
+    showScreen(MapSearchViewController::kModeProfiles, 54.0, 8.0, 7);
+    const auto api = KRAPI::sharedKRAPI();
+    ASSERT_TRUE(api->activeProfile());
+    EXPECT_EQ(api->activeProfile()->profileID(), 501u);
+    EXPECT_EQ(screen_->navigationItem()->title(), "Favorites");
+    const auto& favorites = app_->favoritesArray();
+    ASSERT_EQ(favorites.size(), 5u);
+    for (std::size_t i = 1; i < favorites.size(); ++i) {
+        std::string a = favorites[i - 1]->name().value_or("");
+        std::string b = favorites[i]->name().value_or("");
+        std::transform(a.begin(), a.end(), a.begin(), ::tolower);
+        std::transform(b.begin(), b.end(), b.begin(), ::tolower);
+        EXPECT_LE(a, b) << "sort code 0: by name";
+    }
+    EXPECT_EQ(spotsOnMap().size(), 5u);
+    EXPECT_FALSE(emptyNoticeShown());
+    advance(1);
+    auto& map = *screen_->map();
+    const maps::CoordinateRegion shown = map.region();
+    for (const auto& spot : spotsOnMap()) {
+        EXPECT_LE(std::abs(spot->coordinate().latitude - shown.center.latitude), shown.span.latitudeDelta / 2)
+            << spot->name().value_or("");
+    }
+
+    // What the user sees: the profile's markers over the base map.
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return map.visibleTilesReady(); }, 60));
+    map.layoutIfNeeded();
+    auto image = ui::Renderer(2).render(*screen_->view());
+    ASSERT_TRUE(image);
+    image->writePng(std::filesystem::temp_directory_path() / "velmora-map-profile-mode.png");
+    std::size_t drawn = 0;
+    for (const auto& marker : markerViews()) {
+        const gfx::Point centre = marker->convertPointToView({15, 15}, screen_->view().get());
+        const int x = static_cast<int>(centre.x * 2);
+        const int y = static_cast<int>(centre.y * 2);
+        drawn += !pixelIs(*image, x, y, maps::BaseMapStyle::sea(), 6) &&
+                         !pixelIs(*image, x, y, maps::BaseMapStyle::land(), 6)
+                     ? 1
+                     : 0;
+    }
+    EXPECT_GE(drawn, 3u) << "the profile's markers are drawn over the map";
+
+    // An empty profile shows the notice; a failed transfer clears the
+    // active profile and titles the screen "Favorites".
+    const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+    ASSERT_TRUE(client->addProfile("Empty Trip"));
+    std::int64_t emptyId = 0;
+    if (const auto profiles = client->getProfiles(0)) {
+        for (const auto& profile : profiles->profiles()) {
+            if (profile->name() == "Empty Trip") {
+                emptyId = profile->profile_id();
+            }
+        }
+    }
+    ASSERT_NE(emptyId, 0);
+    app_->userDefaults()->setObject("lastProfileViewed", emptyId);
+    api->setActiveProfile(nullptr);
+    screen_->reloadProfileData();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(emptyNoticeShown());
+
+    standin::Fault dropped;
+    dropped.dropConnection = true;
+    dropped.times = 5;
+    server().injectFault(kProfilePath, dropped);
+    screen_->navigationItem()->setTitle("Empty Trip");
+    api->clearKRAPIRequestCache();
+    screen_->reloadProfileData();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(api->activeProfile());
+    EXPECT_EQ(screen_->navigationItem()->title(), "Favorites");
+    EXPECT_FALSE(kit::ProgressHUD::isVisible());
+}
+
+TEST_F(MapSearchViewControllerProfilesTest, TheTapHintShowsInNowcastAndForecastsUntilDismissedForGood) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    struct Case {
+        const char* mode;
+        bool shown;
+    };
+    const Case cases[] = {
+        {MapSearchViewController::kModeWindObs, false},
+        {MapSearchViewController::kModeNowcast, true},
+        {MapSearchViewController::kModeWindForecast, true},
+        {MapSearchViewController::kModeWindForecastCustom, true},
+        {MapSearchViewController::kModeProfiles, false},
+        {MapSearchViewController::kModeRadar, false},
+    };
+    const auto shown = [&] {
+        const auto& hint = screen_->helperInfoView();
+        return hint && hint->superview() == screen_->view();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        screen_->setMode(c.mode);
+        screen_->hideHelperInfoWindow(false);
+        screen_->showHelperInfoWindow();
+        EXPECT_EQ(shown(), c.shown);
+    }
+    screen_->setMode(MapSearchViewController::kModeNowcast);
+    screen_->showHelperInfoWindow();
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(ui::Driver(window_).findByText("Tap anywhere on the map for a forecast table."));
+    EXPECT_EQ(screen_->helperInfoView()->frame().height(), 40);
+
+    screen_->hideHelperInfoWindow(true);
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(app_->userDefaults()->boolForKey("show_helper_info_window"));
+    screen_->showHelperInfoWindow();
+    EXPECT_FALSE(shown()) << "dismissed for good";
+}
+
+TEST_F(MapSearchViewControllerProfilesTest, SavingTheMapStoresItsViewAndTheSavedMapBringsItBack) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    auto& map = *screen_->map();
+    map.setCenterCoordinate({53.6, 8.3}, 9, false);
+    ASSERT_TRUE(settle());
+    const maps::Coordinate centre = map.centerCoordinate();
+    auto& options = *app_->activeMapContainer()->options();
+    const auto markers = [&]() -> MapContainerMarkers& { return *options.overlays()->markers(); };
+    markers().setData({1, 100, 101, 1});
+    markers().setLoc({100, 1});
+    options.overlays()->setRadar(std::make_shared<const fnd::Value>(fnd::Value{{"product", "N0Q"}}));
+
+    screen_->saveMap();
+    EXPECT_FALSE(alert()) << "the dialog opens from the main queue";
+    fnd::MainLoop::main().runPending();
+    const auto dialog = alert();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), "Map Name");
+    EXPECT_EQ(dialog->message(), "Would you like to save this map?");
+    ASSERT_TRUE(dialog->textFieldAtIndex(0));
+    EXPECT_EQ(dialog->textFieldAtIndex(0)->text(), "Map 1");
+    const std::string name = "Bucht & Küste Süd";
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {name}));
+    ASSERT_TRUE(settle());
+
+    ASSERT_FALSE(app_->localContainers().empty());
+    const auto saved = app_->localContainers().back();
+    EXPECT_EQ(saved->name(), name);
+    ASSERT_TRUE(saved->options());
+    EXPECT_NEAR(saved->options()->lat(), centre.latitude, 1e-4);
+    EXPECT_NEAR(saved->options()->lon(), centre.longitude, 1e-4);
+    EXPECT_EQ(saved->options()->zoom(), MapSearchViewController::zoomScaleToZoomLevel(map.zoomScale()));
+    EXPECT_EQ(markers().data().size(), 4u) << "observations keep their markers";
+    EXPECT_TRUE(options.overlays()->radar());
+
+    // Opened again from the saved maps, it comes back where it was saved.
+    map.setCenterCoordinate({40.0, -3.0}, 6, false);
+    ASSERT_TRUE(settle());
+    bool loaded = false;
+    app_->loadActiveMapContainer(saved->container_id(), [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(loaded);
+    fnd::NotificationCenter::defaultCenter().post("ActionSheetNotification", "RefreshMap");
+    ASSERT_TRUE(settle());
+    EXPECT_NEAR(map.centerCoordinate().latitude, centre.latitude, 1e-3);
+    EXPECT_NEAR(map.centerCoordinate().longitude, centre.longitude, 1e-3);
+
+    // A forecast map drops the observation markers and layers before saving.
+    screen_->setMode(MapSearchViewController::kModeWindForecast);
+    screen_->setModeChanged(false);
+    auto& active = *app_->activeMapContainer()->options();
+    if (!active.overlays()) {
+        active.setOverlays(std::make_shared<MapContainerOverlay>());
+    }
+    if (!active.overlays()->markers()) {
+        active.overlays()->setMarkers(std::make_shared<MapContainerMarkers>());
+    }
+    active.overlays()->markers()->setData({1, 100, 101, 1});
+    active.overlays()->markers()->setLoc({100, 1});
+    active.overlays()->setRadar(std::make_shared<const fnd::Value>(fnd::Value{{"product", "N0Q"}}));
+    active.overlays()->setOnsitereports(std::make_shared<const fnd::Value>(fnd::Value::object()));
+    screen_->saveMapWithName("Forecast");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(active.overlays()->markers()->data(), std::vector<fnd::Value>{101});
+    EXPECT_TRUE(active.overlays()->markers()->loc().empty());
+    EXPECT_FALSE(active.overlays()->radar());
+    EXPECT_FALSE(active.overlays()->onsitereports());
+    EXPECT_EQ(app_->localContainers().back()->name(), "Forecast");
+}
+
+TEST_F(MapSearchViewControllerProfilesTest, ASignedInUsersSavedMapReachesTheServerUnderItsName) {
+    signIn();
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    server().clearRecordedRequests();
+    const std::string name = "Bucht & Küste=1";
+    kit::ProgressHUD::clearHistory();
+    screen_->saveMapWithName(name);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+        [&] {
+            const auto display = kit::ProgressHUD::state().display;
+            return display == kit::ProgressHUDDisplay::Image || display == kit::ProgressHUDDisplay::Error;
+        },
+        30));
+    EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Image) << "saved and confirmed";
+    const auto sent = server().recordedRequests("/krengine/rest/profile/addContainerToProfile");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("name"), name);
+}
+
+TEST_F(MapSearchViewControllerProfilesTest, TheProfileListNeedsAnAccount) {
+    showScreen(MapSearchViewController::kModeProfiles, 54.0, 8.0, 7);
+    screen_->showProfileList();
+    EXPECT_EQ(navigation_->viewControllers().size(), 1u) << "a guest is asked to sign in instead";
+    EXPECT_TRUE(alert());
+
+    signIn();
+    std::shared_ptr<MapSearchViewController> toldOf;
+    MapSearchViewController::Screens screens;
+    screens.profileList = [&](const std::shared_ptr<MapSearchViewController>& map) {
+        toldOf = map;
+        auto list = fnd::make<ui::ViewController>();
+        list->setTitle("Profiles");
+        return list;
+    };
+    MapSearchViewController::setScreens(screens);
+    screen_->showProfileList();
+    MapSearchViewController::setScreens({});
+    EXPECT_EQ(toldOf, screen_);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(navigation_->viewControllers().size(), 2u);
+}
+
+TEST_F(MapSearchViewControllerProfilesTest, SearchingForSpotsOpensTheObservationMapAtTheLaunchFix) {
+    struct RecordingMenu : SideMenuScreen {
+        void navigateToObservationsMapWithOptions(double latitude, double longitude, std::int64_t zoomLevel,
+                                                  bool keepCustomization) override {
+            calls.push_back(
+                {latitude, longitude, static_cast<double>(zoomLevel), keepCustomization ? 1.0 : 0.0});
+        }
+        std::vector<std::vector<double>> calls;
+    };
+    auto menu = std::make_shared<RecordingMenu>();
+    app_->setLeftSideMenuController(menu);
+    app_->setLastLatitude(36.0123456);
+    app_->setLastLongitude(-5.6);
+    screen_->favoritesSearchForSpots();
+    ASSERT_EQ(menu->calls.size(), 1u);
+    EXPECT_EQ(menu->calls[0],
+              (std::vector<double>{static_cast<float>(36.0123456), static_cast<float>(-5.6), 8, 0}));
+    app_->setLeftSideMenuController(nullptr);
+}
+
+} // namespace map_search_view_controller_profiles_test
