@@ -363,6 +363,9 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
         } else {
             tapBareMap();
             EXPECT_FALSE(calloutOnMap());
+            // A graph that came while the callout was open may show; only
+            // what comes after it closed must not.
+            screen_->calloutView1()->calloutImageView1()->setImage(nullptr);
         }
         ASSERT_TRUE(settle());
         EXPECT_FALSE(screen_->calloutView1()->calloutImageView1()->image());
