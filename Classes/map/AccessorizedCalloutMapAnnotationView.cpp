@@ -76,7 +76,7 @@ void AccessorizedCalloutMapAnnotationView::didMoveToSuperview() {
 }
 
 void AccessorizedCalloutMapAnnotationView::calloutAccessoryTapped() {
-    const auto& map = mapView();
+    const auto map = mapView();
     const auto delegate = map ? map->delegate() : nullptr;
     if (!delegate || !parentAnnotationView() || !accessory_) {
         return;
@@ -93,8 +93,8 @@ void AccessorizedCalloutMapAnnotationView::allowParentSelectionChange() {
     if (!parent) {
         return;
     }
-    if (mapView() && parent->annotation()) {
-        mapView()->selectAnnotation(parent->annotation(), false);
+    if (const auto map = mapView(); map && parent->annotation()) {
+        map->selectAnnotation(parent->annotation(), false);
     }
     setCalloutParentFrozen(parent.get(), false);
 }

@@ -39,8 +39,10 @@ public:
     void setParentAnnotationView(std::shared_ptr<maps::AnnotationView> view) {
         parentAnnotationView_ = std::move(view);
     }
-    const std::shared_ptr<maps::MapView>& mapView() const { return mapView_; }
-    void setMapView(std::shared_ptr<maps::MapView> mapView) { mapView_ = std::move(mapView); }
+    // Held weakly: the map holds the container among its views, and a strong
+    // link back would keep both alive for good.
+    std::shared_ptr<maps::MapView> mapView() const { return mapView_.lock(); }
+    void setMapView(const std::shared_ptr<maps::MapView>& mapView) { mapView_ = mapView; }
     double contentHeight() const { return contentHeight_; }
     // Takes effect with the next annotation assignment.
     void setContentHeight(double height) { contentHeight_ = height; }
@@ -56,7 +58,7 @@ protected:
 
 private:
     std::shared_ptr<maps::AnnotationView> parentAnnotationView_;
-    std::shared_ptr<maps::MapView> mapView_;
+    std::weak_ptr<maps::MapView> mapView_;
     std::shared_ptr<ui::View> contentView_;
     gfx::Point offsetFromParent_;
     double contentHeight_ = 0;

@@ -55,6 +55,10 @@ class View;
 class ImageAnimatorViewController;
 class CalloutView;
 class KRProfile;
+class CalloutMapAnnotation;
+class CalloutView;
+class KRAPIGraphGetGraphRequest;
+class KRAPIGraphGetGraphRequestDelegate;
 class KRSpot;
 class ModelDataSet;
 class OnsiteReportAnnotation;
@@ -74,8 +78,9 @@ class WildcardGestureRecognizer;
 // Its operations are grouped in files of their own:
 // MapSearchViewController.cpp (modes, bars, life cycle, saved region),
 // MapSearchViewControllerRegion.cpp (region changes, spot replies, tile
-// layers) and MapSearchViewControllerAnnotations.cpp (views for
-// annotations).
+// layers), MapSearchViewControllerAnnotations.cpp (views for annotations)
+// and MapSearchViewControllerSelection.cpp (selection, callouts, the
+// callout's graph and the station panel).
 //
 // Main thread only.
 class MapSearchViewController : public ui::ViewController,
@@ -243,6 +248,42 @@ public:
     void radarRequestFailed(net::HttpRequest& request);
     void radarQueueFinished(net::DownloadQueue& queue);
     static std::string getUTCFormateDate(double date);
+    // ---- selection and callouts ------------------------------------------------------------
+    // Selecting a marker or pin adds the one callout annotation at its
+    // place; the map then asks for the callout's view, which is filled from
+    // the latest selection (annotationType, formattedReportText) and the
+    // application's current spot. A spot selection also makes the spot
+    // current and puts the station page into the right-hand panel.
+    static constexpr std::int32_t kAnnotationTypeSpot = 0;
+    static constexpr std::int32_t kAnnotationTypeOnsiteReport = 1;
+    static constexpr std::int32_t kAnnotationTypeMapPoint = 2;
+    void
+    mapViewDidAddAnnotationViews(maps::MapView& mapView,
+                                 const std::vector<std::shared_ptr<maps::AnnotationView>>& views) override;
+    void mapViewDidSelectAnnotationView(maps::MapView& mapView,
+                                        const std::shared_ptr<maps::AnnotationView>& view) override;
+    void mapViewDidDeselectAnnotationView(maps::MapView& mapView,
+                                          const std::shared_ptr<maps::AnnotationView>& view) override;
+    void mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView& mapView,
+                                                            maps::AnnotationView& view,
+                                                            ui::Control& control) override;
+    // The two answers of the station callout's graph request. Replies that
+    // belong to a callout since closed or moved on never reach them.
+    void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
+    void graphRequestFailed();
+    const std::shared_ptr<CalloutMapAnnotation>& calloutAnnotation() const { return calloutAnnotation_; }
+    void setCalloutAnnotation(std::shared_ptr<CalloutMapAnnotation> annotation) {
+        calloutAnnotation_ = std::move(annotation);
+    }
+    std::int32_t annotationType() const { return annotationType_; }
+    void setAnnotationType(std::int32_t type) { annotationType_ = type; }
+    const std::string& formattedReportText() const { return formattedReportText_; }
+    const std::shared_ptr<CalloutView>& calloutView() const { return calloutView_; }
+    const std::shared_ptr<CalloutView>& calloutView1() const { return calloutView1_; }
+    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
+    // Counts the callouts opened and closed; a graph reply of an earlier one
+    // is dropped.
+    std::uint64_t calloutGeneration() const { return calloutGeneration_; }
 
     // ---- what the screen's other layers fill in ----------------------------------------------
     // The loop player, the legend, the forecast picture and toolbar, the
@@ -268,6 +309,14 @@ public:
     virtual void getAvailableModels() {}
     virtual void addForecastMapToView() {}
     virtual void removeCalloutAnnotation() {}
+    virtual void refreshSelectedSpotCallout(const std::shared_ptr<KRSpot>& spot);
+    virtual void showHelperInfoWindow() {}
+    virtual void hideHelperInfoWindow([[maybe_unused]] bool remember) {}
+    virtual void reloadProfileData() {}
+    virtual void getAvailableModels() {}
+    virtual void addForecastMapToView() {}
+    virtual void removeCalloutAnnotation();
+    virtual void didDragMap([[maybe_unused]] ui::PanGestureRecognizer& recognizer) {}
     virtual void handleHoldGesture([[maybe_unused]] ui::TapGestureRecognizer& recognizer) {}
     // The tile layers chosen in the settings.
     virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay();
@@ -536,4 +585,27 @@ private:
     // A text search is out: its failure is the user's to hear about.
     bool textSearchPending_ = false;
     std::weak_ptr<KRAPISpotRequest> profileSpotsRequest_;
+
+    // ---- selection and callouts ------------------------------------------------------------
+    std::shared_ptr<maps::AnnotationView>
+    calloutContainerForAnnotation(maps::MapView& mapView,
+                                  const std::shared_ptr<maps::Annotation>& annotation);
+    std::shared_ptr<maps::AnnotationView>
+    onsiteReportPinForAnnotation(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation);
+    void placeCalloutAnnotation(const maps::AnnotationView& selected);
+    void fillStationCallout(CalloutView& content);
+    void queueCalloutGraphRequest();
+    void beginCalloutGeneration();
+    void showStationPageInRightPanel();
+    void retrieveForecastAt(const maps::Coordinate& coordinate);
+    std::shared_ptr<CalloutMapAnnotation> calloutAnnotation_;
+    std::int32_t annotationType_ = kAnnotationTypeSpot;
+    std::string formattedReportText_;
+    std::shared_ptr<CalloutView> calloutView_;
+    std::shared_ptr<CalloutView> calloutView1_;
+    std::shared_ptr<CalloutView> calloutView2_;
+    std::uint64_t calloutGeneration_ = 0;
+    // Receives the graph replies of the present callout; replaced with each
+    // new callout so that replies of earlier ones find no receiver.
+    std::shared_ptr<KRAPIGraphGetGraphRequestDelegate> calloutGraphReceiver_;
 };

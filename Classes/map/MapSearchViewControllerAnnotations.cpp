@@ -1,22 +1,59 @@
 // The views the map screen gives its annotations.
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <typeinfo>
 
+#include "Classes/map/CalloutMapAnnotation.h"
 #include "Classes/map/KRSpotView.h"
 #include "Classes/map/MapSearchViewController.h"
+#include "Classes/map/OnsiteReportAnnotation.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/maps/AnnotationView.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/PinAnnotationView.h"
 #include "platform/maps/UserLocation.h"
+#include "platform/ui/Button.h"
+
+namespace {
+
+std::string annotationsFileClassName(const maps::Annotation& annotation) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(annotation).name(), nullptr, nullptr, &status);
+    std::string readable = status == 0 && name ? name : typeid(annotation).name();
+    std::free(name);
+    return readable;
+}
+
+} // namespace
 
 std::shared_ptr<maps::AnnotationView>
 MapSearchViewController::mapViewViewForAnnotation([[maybe_unused]] maps::MapView& mapView,
                                                   const std::shared_ptr<maps::Annotation>& annotation) {
-    if (!annotation || typeid(*annotation) != typeid(KRSpot)) {
-        // Callouts, onsite pins and anything else are the selection layer's;
-        // the map draws the user's position itself.
+    if (!annotation) {
         return nullptr;
+    }
+    if (calloutAnnotation_ && annotation == calloutAnnotation_) {
+        return calloutContainerForAnnotation(mapView, annotation);
+    }
+    if (typeid(*annotation) == typeid(OnsiteReportAnnotation)) {
+        return onsiteReportPinForAnnotation(mapView, annotation);
+    }
+    if (typeid(*annotation) == typeid(maps::UserLocation)) {
+        // The map draws the user's position itself.
+        return nullptr;
+    }
+    if (typeid(*annotation) != typeid(KRSpot)) {
+        fnd::Log::info(fnd::format("Unknown map annotation type: %@", annotationsFileClassName(*annotation)));
+        auto pin = fnd::make<maps::PinAnnotationView>(annotation, "Pin");
+        pin->setPinColor(maps::PinColor::Red);
+        pin->setCanShowCallout(true);
+        pin->setRightCalloutAccessoryView(ui::Button::buttonWithType(ui::ButtonType::InfoLight));
+        return pin;
     }
     const auto spot = std::static_pointer_cast<KRSpot>(annotation);
     const auto defaults = suite();

@@ -1,0 +1,593 @@
+// Selection on the map screen: the callout of a marker, pin or point, the
+// small wind graph of a station's callout, taps on callouts and the station
+// page in the right-hand panel.
+#include <cxxabi.h>
+
+#include <any>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "Classes/map/AccessorizedCalloutMapAnnotationView.h"
+#include "Classes/map/CalloutMapAnnotation.h"
+#include "Classes/map/CalloutView.h"
+#include "Classes/map/GenericAnnotationView.h"
+#include "Classes/map/KRSpotView.h"
+#include "Classes/map/MapSearchViewController.h"
+#include "Classes/map/OnsiteReportAnnotation.h"
+#include "Classes/server/KRAPIGraphGetGraphRequest.h"
+#include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
+#include "Classes/server/KRGraph.h"
+#include "Classes/server/KRObservation.h"
+#include "Classes/server/KRSpot.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/station/StationDetailViewController.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/maps/AnnotationView.h"
+#include "platform/maps/MapView.h"
+#include "platform/maps/PinAnnotationView.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+// The callout's graph: 152 x 62 points drawn by the server on a clear
+// background, wind only.
+constexpr std::uint64_t kCalloutGraphWidth = 152;
+constexpr std::uint64_t kCalloutGraphHeight = 62;
+constexpr float kCalloutGraphScale = 0.1f;
+constexpr const char* kCalloutGraphBackground = "0x00ffffff";
+constexpr std::uint64_t kCalloutGraphType = 1;
+
+std::string selectionClassName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string readable = status == 0 && name ? name : type.name();
+    std::free(name);
+    return readable;
+}
+
+bool isExactly(const maps::Annotation& annotation, const std::type_info& type) {
+    return typeid(annotation) == type;
+}
+
+void selectionSetText(const std::shared_ptr<ui::Label>& label, std::string text) {
+    if (label) {
+        label->setText(std::move(text));
+    }
+}
+
+void selectionShowSpinner(CalloutView& content, bool spinning) {
+    if (const auto& spinner = content.progressIndicator()) {
+        if (spinning) {
+            spinner->startAnimating();
+        } else {
+            spinner->stopAnimating();
+        }
+        spinner->setHidden(!spinning);
+    }
+}
+
+void selectionSetHidden(const std::shared_ptr<ui::View>& view, bool hidden) {
+    if (view) {
+        view->setHidden(hidden);
+    }
+}
+
+void selectionClearImage(CalloutView& content) {
+    if (const auto& image = content.calloutImageView1()) {
+        image->setImage(nullptr);
+    }
+}
+
+std::vector<std::shared_ptr<ui::Button>> selectionButtons(const CalloutView& content) {
+    return {content.button1(), content.button2(), content.button3(), content.button4()};
+}
+
+void selectionSetButtons(CalloutView& content, bool titled, bool hidden) {
+    static const char* const titles[] = {"More", "Forecast", "Save Spot", "Graph"};
+    const auto buttons = selectionButtons(content);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (!buttons[i]) {
+            continue;
+        }
+        if (titled) {
+            buttons[i]->setTitle(fnd::LocalizedStrings::localizedString(titles[i]), ui::ControlState::Normal);
+        }
+        buttons[i]->setHidden(hidden);
+    }
+}
+
+void selectionMoveContent(const std::shared_ptr<CalloutView>& content, double y) {
+    if (content) {
+        gfx::Rect frame = content->frame();
+        frame.origin = {0, y};
+        content->setFrame(frame);
+    }
+}
+
+// Hands the graph replies of one callout to the screen while that callout
+// is the screen's present one.
+class CalloutGraphReceiver : public KRAPIGraphGetGraphRequestDelegate {
+public:
+    CalloutGraphReceiver(std::weak_ptr<MapSearchViewController> screen, std::uint64_t generation)
+        : screen_(std::move(screen)), generation_(generation) {}
+
+    void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) override {
+        if (const auto screen = current()) {
+            screen->graphRequestSucceeded(request);
+        }
+    }
+    void graphRequestFailed() override {
+        if (const auto screen = current()) {
+            screen->graphRequestFailed();
+        }
+    }
+
+private:
+    std::shared_ptr<MapSearchViewController> current() const {
+        auto screen = screen_.lock();
+        if (screen && screen->calloutGeneration() != generation_) {
+            fnd::Log::info("A graph for a callout that has since closed or moved on is dropped.");
+            return nullptr;
+        }
+        return screen;
+    }
+
+    std::weak_ptr<MapSearchViewController> screen_;
+    std::uint64_t generation_;
+};
+
+} // namespace
+
+// ---- the callout's view ------------------------------------------------------------------------
+
+std::shared_ptr<maps::AnnotationView>
+MapSearchViewController::calloutContainerForAnnotation(maps::MapView& mapView,
+                                                       const std::shared_ptr<maps::Annotation>& annotation) {
+    struct Slot {
+        const char* reuseIdentifier;
+        double contentHeight;
+        const char* interfaceFile;
+        std::shared_ptr<CalloutView>* content;
+        double originY;
+        std::shared_ptr<AccessorizedCalloutMapAnnotationView> container;
+    };
+    Slot slots[] = {
+        {"CalloutAnnotation", 120, "calloutView", &calloutView_, 5, nullptr},
+        {"CalloutAnnotation1", 185, "calloutView1", &calloutView1_, -15, nullptr},
+        {"CalloutAnnotation2", 150, "calloutView2", &calloutView2_, 0, nullptr},
+    };
+    for (Slot& slot : slots) {
+        slot.container = std::dynamic_pointer_cast<AccessorizedCalloutMapAnnotationView>(
+            mapView.dequeueReusableAnnotationViewWithIdentifier(slot.reuseIdentifier));
+        if (!slot.container) {
+            slot.container =
+                AccessorizedCalloutMapAnnotationView::initWithAnnotation(annotation, slot.reuseIdentifier);
+            slot.container->setContentHeight(slot.contentHeight);
+            *slot.content = CalloutView::loadFromInterfaceFile(slot.interfaceFile);
+            if (*slot.content) {
+                (*slot.content)->setType(0);
+            }
+        }
+        // The height takes effect with the annotation assignment.
+        slot.container->setAnnotation(annotation);
+        selectionMoveContent(*slot.content, slot.originY);
+    }
+
+    const auto app = AppDelegate::sharedDelegate();
+    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
+    Slot* chosen = nullptr;
+    if (annotationType_ == kAnnotationTypeSpot) {
+        const std::uint64_t type = spot ? spot->type() : 0;
+        const bool nameOnly = mode_ != kModeNowcast
+                                  ? (type == KRSpot::NowcastPoint || type == KRSpot::UserDefinedSpot)
+                                  : type == KRSpot::WeatherStation;
+        if (nameOnly) {
+            chosen = &slots[0];
+            selectionMoveContent(calloutView_, 20);
+            if (calloutView_) {
+                CalloutView& content = *calloutView_;
+                selectionShowSpinner(content, false);
+                if (calloutView2_) {
+                    selectionShowSpinner(*calloutView2_, false);
+                }
+                selectionSetHidden(content.detailIndicator(), true);
+                for (const auto& label :
+                     {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(),
+                      content.calloutLabel3(), content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
+                    selectionSetText(label, "");
+                }
+                selectionSetButtons(content, true, false);
+                selectionSetText(content.callout7DayForecastLabel(), spot ? spot->title().value_or("") : "");
+            }
+            hideHelperInfoWindow(true);
+        } else {
+            chosen = &slots[1];
+            if (calloutView1_) {
+                fillStationCallout(*calloutView1_);
+                queueCalloutGraphRequest();
+            }
+        }
+    } else if (annotationType_ == kAnnotationTypeOnsiteReport) {
+        chosen = &slots[0];
+        if (calloutView_) {
+            CalloutView& content = *calloutView_;
+            selectionShowSpinner(content, false);
+            selectionSetHidden(content.detailIndicator(), true);
+            selectionClearImage(content);
+            for (const auto& label :
+                 {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(),
+                  content.callout7DayForecastLabel(), content.calloutLabel3(), content.calloutLabel4()}) {
+                selectionSetText(label, "");
+            }
+            selectionSetButtons(content, false, true);
+            selectionSetText(content.calloutOnsiteReportLabel(), formattedReportText_);
+        }
+    } else {
+        if (calloutView2_) {
+            CalloutView& reset = *calloutView2_;
+            selectionShowSpinner(reset, false);
+            selectionSetHidden(reset.detailIndicator(), false);
+            for (const auto& label : {reset.calloutOnsiteReportLabel(), reset.calloutLabel1(),
+                                      reset.calloutLabel1a(), reset.calloutLabel2()}) {
+                selectionSetText(label, "");
+            }
+            selectionClearImage(reset);
+        }
+        if (isForecastMode(mode_)) {
+            chosen = &slots[2];
+            if (calloutView2_) {
+                CalloutView& content = *calloutView2_;
+                selectionSetHidden(content.detailIndicator(), true);
+                selectionShowSpinner(content, true);
+                for (const auto& label :
+                     {content.calloutLabel1(), content.calloutLabel2(), content.calloutLabel3(),
+                      content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
+                    selectionSetText(label, "");
+                }
+                selectionSetButtons(content, true, true);
+                selectionSetText(content.callout7DayForecastLabel(),
+                                 fnd::LocalizedStrings::localizedString("Loading..."));
+            }
+            fetchForecastPointData();
+        } else {
+            chosen = &slots[0];
+            if (calloutView_) {
+                CalloutView& content = *calloutView_;
+                selectionShowSpinner(content, false);
+                selectionSetHidden(content.detailIndicator(), true);
+                for (const auto& label :
+                     {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(),
+                      content.calloutLabel3(), content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
+                    selectionSetText(label, "");
+                }
+                selectionSetButtons(content, true, false);
+                selectionSetText(
+                    content.callout7DayForecastLabel(),
+                    fnd::LocalizedStrings::localizedString("Tap for 7 day forecast for this location"));
+            }
+            hideHelperInfoWindow(true);
+        }
+    }
+
+    const auto& container = chosen->container;
+    if (*chosen->content) {
+        container->contentView()->addSubview(*chosen->content);
+    }
+    container->setParentAnnotationView(selectedAnnotationView_);
+    container->setMapView(mapView_);
+    return container;
+}
+
+void MapSearchViewController::fillStationCallout(CalloutView& content) {
+    const auto app = AppDelegate::sharedDelegate();
+    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
+    selectionShowSpinner(content, true);
+    selectionSetHidden(content.detailIndicator(), false);
+    selectionSetText(content.calloutOnsiteReportLabel(), "");
+    selectionClearImage(content);
+    // The spot may be gone (a mode change clears it): the callout then
+    // shows no texts rather than another spot's.
+    selectionSetText(content.calloutLabel1(), spot ? spot->title().value_or("") : "");
+    const auto& observation = spot ? spot->observation() : nullptr;
+    selectionSetText(content.calloutLabel1a(),
+                     observation ? observation->timestampString().value_or("") : "");
+    selectionSetText(content.calloutLabel2(), spot ? spot->subtitle().value_or("") : "");
+    for (const auto& label :
+         {content.callout7DayForecastLabel(), content.calloutLabel3(), content.calloutLabel4()}) {
+        selectionSetText(label, "");
+    }
+    selectionSetButtons(content, true, false);
+}
+
+void MapSearchViewController::refreshSelectedSpotCallout(
+    [[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {
+    // The reply that brought the spot has already made it the current spot.
+    const std::weak_ptr<MapSearchViewController> weak = self();
+    fnd::MainLoop::main().post([weak] {
+        const auto screen = weak.lock();
+        if (!screen || !screen->calloutView1_) {
+            return;
+        }
+        screen->fillStationCallout(*screen->calloutView1_);
+        screen->queueCalloutGraphRequest();
+    });
+}
+
+// ---- the graph of the station callout ------------------------------------------------------------
+
+void MapSearchViewController::queueCalloutGraphRequest() {
+    const auto app = AppDelegate::sharedDelegate();
+    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
+    if (!spot) {
+        if (calloutView1_) {
+            selectionShowSpinner(*calloutView1_, false);
+        }
+        return;
+    }
+    if (!calloutGraphReceiver_) {
+        calloutGraphReceiver_ = std::make_shared<CalloutGraphReceiver>(self(), calloutGeneration_);
+    }
+    // Queued from here rather than from a background queue: the spot's
+    // fields are the main thread's, and queueing does not wait for anything.
+    KRAPIGraphGetGraphRequest::requestWithSpot(*spot, kCalloutGraphWidth, kCalloutGraphHeight,
+                                               kCalloutGraphScale, false, kCalloutGraphBackground,
+                                               calloutGraphReceiver_, kCalloutGraphType);
+}
+
+void MapSearchViewController::beginCalloutGeneration() {
+    ++calloutGeneration_;
+    calloutGraphReceiver_.reset();
+}
+
+void MapSearchViewController::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) {
+    if (!calloutView1_) {
+        return;
+    }
+    if (annotationType_ != kAnnotationTypeSpot) {
+        selectionClearImage(*calloutView1_);
+    } else {
+        const KRUserInfo& info = request.userInfo();
+        std::shared_ptr<KRGraph> graph;
+        bool hasSpotID = false;
+        std::uint64_t spotID = 0;
+        if (const auto found = info.find("graph"); found != info.end()) {
+            if (const auto* value = std::any_cast<std::shared_ptr<KRGraph>>(&found->second)) {
+                graph = *value;
+            }
+        }
+        if (const auto found = info.find("spotID"); found != info.end()) {
+            if (const auto* value = std::any_cast<std::uint64_t>(&found->second)) {
+                spotID = *value;
+                hasSpotID = true;
+            }
+        }
+        const auto app = AppDelegate::sharedDelegate();
+        const bool forCurrentSpot = hasSpotID && app && app->currentSpotId().has_value() &&
+                                    app->currentSpotId().value() == static_cast<std::int64_t>(spotID);
+        const auto& image = graph ? graph->image() : nullptr;
+        if (image && image->size().width > 0 && image->size().height > 0 && forCurrentSpot) {
+            if (const auto& view = calloutView1_->calloutImageView1()) {
+                view->setImage(image);
+            }
+        }
+    }
+    selectionShowSpinner(*calloutView1_, false);
+}
+
+void MapSearchViewController::graphRequestFailed() {
+    if (calloutView1_) {
+        selectionShowSpinner(*calloutView1_, false);
+    }
+}
+
+// ---- onsite pins ---------------------------------------------------------------------------------
+
+std::shared_ptr<maps::AnnotationView>
+MapSearchViewController::onsiteReportPinForAnnotation(maps::MapView& mapView,
+                                                      const std::shared_ptr<maps::Annotation>& annotation) {
+    auto pin = mapView.dequeueReusableAnnotationViewWithIdentifier("onsiteReportPin");
+    if (pin) {
+        pin->setAnnotation(annotation);
+    } else {
+        pin = GenericAnnotationView::initWithAnnotation(annotation, "onsiteReportPin");
+    }
+    pin->setCanShowCallout(false);
+    setOnsitePinImage(*pin, static_cast<const OnsiteReportAnnotation&>(*annotation));
+    return pin;
+}
+
+// ---- view order --------------------------------------------------------------------------------
+
+void MapSearchViewController::mapViewDidAddAnnotationViews(
+    [[maybe_unused]] maps::MapView& mapView,
+    const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
+    for (const auto& view : views) {
+        const auto parent = view ? view->superview() : nullptr;
+        if (!parent) {
+            continue;
+        }
+        if (dynamic_cast<CalloutMapAnnotationView*>(view.get())) {
+            parent->bringSubviewToFront(view);
+        } else {
+            parent->sendSubviewToBack(view);
+        }
+    }
+}
+
+// ---- selection ---------------------------------------------------------------------------------
+
+void MapSearchViewController::placeCalloutAnnotation(const maps::AnnotationView& selected) {
+    const auto annotation = selected.annotation();
+    if (!annotation || !mapView_) {
+        return;
+    }
+    const maps::Coordinate at = annotation->coordinate();
+    if (calloutAnnotation_) {
+        // A callout still on the map (kept by a deselection) would keep the
+        // view filled for the earlier selection: it is taken off first, so
+        // that the map asks for a view filled for this one.
+        mapView_->removeAnnotation(calloutAnnotation_);
+        calloutAnnotation_->setLatitude(at.latitude);
+        calloutAnnotation_->setLongitude(at.longitude);
+    } else {
+        calloutAnnotation_ = CalloutMapAnnotation::initWithLatitude(at.latitude, at.longitude);
+    }
+    mapView_->addAnnotation(calloutAnnotation_);
+}
+
+void MapSearchViewController::mapViewDidSelectAnnotationView(
+    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
+    if (!view || !view->annotation()) {
+        return;
+    }
+    const auto annotation = view->annotation();
+    const maps::Annotation& selected = *annotation;
+    fnd::Log::info(fnd::format("didSelectAnnotationView: %@", selectionClassName(typeid(selected))));
+    const auto app = AppDelegate::sharedDelegate();
+    if (app && !app->stationDetailViewController()) {
+        app->setStationDetailViewController(
+            StationDetailViewController::initWithNibName(StationDetailViewController::kInterfaceFileName));
+    }
+
+    if (isExactly(selected, typeid(OnsiteReportAnnotation))) {
+        beginCalloutGeneration();
+        annotationType_ = kAnnotationTypeOnsiteReport;
+        formattedReportText_ =
+            fnd::format("%@\r\n\r\n%@", selected.title().value_or(""), selected.subtitle().value_or(""));
+        selectedAnnotationView_ = view;
+        placeCalloutAnnotation(*view);
+        return;
+    }
+    if (!isExactly(selected, typeid(KRSpot))) {
+        return;
+    }
+    beginCalloutGeneration();
+    const auto spot = std::static_pointer_cast<KRSpot>(annotation);
+    annotationType_ = kAnnotationTypeSpot;
+    KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
+        {spot}, std::static_pointer_cast<KRSpotSetRequestDelegate>(self()));
+    if (app) {
+        app->setCurrentSpot(spot);
+        app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
+    }
+    fnd::Log::info(fnd::format("selected spot id: %lu", spot->spotID()));
+    if (mode_ != kModeNowcast && spot->spotID() == 0) {
+        annotationType_ = kAnnotationTypeMapPoint;
+    }
+    // Our map asks for the callout's view later, but the callout must find
+    // its parent whenever it is asked.
+    selectedAnnotationView_ = view;
+    placeCalloutAnnotation(*view);
+    (void)mapView;
+    showStationPageInRightPanel();
+}
+
+void MapSearchViewController::showStationPageInRightPanel() {
+    const auto app = AppDelegate::sharedDelegate();
+    const auto page = app ? app->stationDetailViewController() : nullptr;
+    if (!page) {
+        return;
+    }
+    if (!isForecastMode(mode_)) {
+        if (const auto station = std::dynamic_pointer_cast<StationDetailViewController>(page)) {
+            station->setOverrideActiveSpot(false);
+        }
+    }
+    if (const auto container = menuContainerViewController()) {
+        container->setRightMenuViewController(fnd::make<ui::NavigationController>(page));
+    }
+}
+
+void MapSearchViewController::mapViewDidDeselectAnnotationView(
+    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
+    if (!view) {
+        return;
+    }
+    const auto annotation = view->annotation();
+    const bool ownsCallout = annotation && (isExactly(*annotation, typeid(KRSpot)) ||
+                                            isExactly(*annotation, typeid(OnsiteReportAnnotation)));
+    bool frozen = false;
+    bool keepsCallout = false;
+    if (const auto* marker = dynamic_cast<const KRSpotView*>(view.get())) {
+        frozen = marker->preventSelectionChange();
+        keepsCallout = marker->doNotShowAnnotationImage();
+    } else if (const auto* pin = dynamic_cast<const GenericAnnotationView*>(view.get())) {
+        frozen = pin->preventSelectionChange();
+    }
+    if (calloutAnnotation_ && ownsCallout && !frozen && !keepsCallout) {
+        mapView.removeAnnotation(calloutAnnotation_);
+        beginCalloutGeneration();
+    }
+    if (const auto container = menuContainerViewController()) {
+        container->setMenuState(kit::SideMenuState::Closed, [] {});
+    }
+    for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(view->subviews())) {
+        if (typeid(*subview) == typeid(CalloutView)) {
+            subview->removeFromSuperview();
+        }
+    }
+    selectedAnnotationView_.reset();
+}
+
+void MapSearchViewController::removeCalloutAnnotation() {
+    if (calloutAnnotation_ && mapView_) {
+        mapView_->removeAnnotation(calloutAnnotation_);
+    }
+    beginCalloutGeneration();
+}
+
+// ---- taps on callouts ----------------------------------------------------------------------------
+
+void MapSearchViewController::retrieveForecastAt(const maps::Coordinate& coordinate) {
+    // The overlay shows once this tap has been handled.
+    fnd::MainLoop::main().post([] {
+        kit::ProgressHUD::showWithStatus(fnd::LocalizedStrings::localizedString("Retrieving Forecast..."));
+    });
+    executeNowcast(coordinate);
+}
+
+void MapSearchViewController::mapViewAnnotationViewCalloutAccessoryControlTapped(
+    [[maybe_unused]] maps::MapView& mapView, maps::AnnotationView& view, ui::Control& control) {
+    if (typeid(view) == typeid(KRSpotView)) {
+        auto& marker = static_cast<KRSpotView&>(view);
+        fnd::Log::info(fnd::format("calloutAccessoryControlTapped: %ld|%@", static_cast<long>(control.tag()),
+                                   control.description()));
+        const auto* button = dynamic_cast<const ui::Button*>(&control);
+        const bool plainButton =
+            typeid(control) == typeid(ui::Button) && button && button->buttonType() == ui::ButtonType::Custom;
+        if (&control == marker.addAndRemoveToProfileButton().get() || plainButton) {
+            return;
+        }
+        const auto spot = std::dynamic_pointer_cast<KRSpot>(marker.annotation());
+        if (const auto app = AppDelegate::sharedDelegate(); app && spot) {
+            app->setCurrentSpot(spot);
+            app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
+        }
+        if (const auto container = menuContainerViewController()) {
+            container->toggleRightSideMenu([] {});
+        }
+        return;
+    }
+    if (typeid(view) == typeid(GenericAnnotationView)) {
+        return;
+    }
+    if (typeid(view) == typeid(maps::PinAnnotationView) || (annotationType_ == kAnnotationTypeMapPoint)) {
+        if (const auto annotation = view.annotation()) {
+            retrieveForecastAt(annotation->coordinate());
+        }
+        return;
+    }
+    if (const auto container = menuContainerViewController()) {
+        container->toggleRightSideMenu([] {});
+    }
+}
