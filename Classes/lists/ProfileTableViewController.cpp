@@ -19,6 +19,7 @@
 #include "Classes/server/Tallomir.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/shell/SideMenuViewController.h"
 #include "platform/foundation/AppConfig.h"
@@ -143,6 +144,14 @@ void ProfileTableViewController::viewDidLoad() {
                                                });
     wrench->setAccessibilityLabel("switch_profiles");
     navigationItem()->setRightBarButtonItems({wrench});
+    // As every centre screen has: the way back to the side menu.
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
+        if (const auto screen = weakSelf.lock()) {
+            if (const auto container = screen->menuContainerViewController()) {
+                container->toggleLeftSideMenu();
+            }
+        }
+    })));
 }
 
 void ProfileTableViewController::viewDidAppear(bool animated) {

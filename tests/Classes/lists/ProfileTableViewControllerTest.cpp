@@ -329,6 +329,13 @@ TEST_F(ProfileTableViewControllerTest, AGuestKeepsItemsOnTheDeviceAndIsAskedToSi
 TEST_F(ProfileTableViewControllerTest, TheWrenchPushesTheProfileListForASignedInUser) {
     signIn();
     showProfileMenu();
+    // The menu button leads back to the side menu.
+    ASSERT_TRUE(ui::Driver(window_).tapBarButton("menu_button"));
+    advance(1);
+    EXPECT_EQ(container_->menuState(), kit::SideMenuState::LeftMenuOpen);
+    container_->setMenuState(kit::SideMenuState::Closed);
+    advance(1);
+
     ASSERT_TRUE(ui::Driver(window_).tapBarButton("switch_profiles"));
     ASSERT_TRUE(settleAll());
     const auto stack = centreStack();
