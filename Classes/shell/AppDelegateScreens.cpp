@@ -7,8 +7,11 @@
 
 #include "Classes/alerts/AlertsMenuTableViewController.h"
 #include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/lists/KRProfileListViewController.h"
 #include "Classes/lists/LeadTableViewController.h"
 #include "Classes/lists/ListFavoritesNavigation.h"
+#include "Classes/lists/ListFavoritesViewController.h"
+#include "Classes/lists/ProfileTableViewController.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/settings/SettingsHooks.h"
 #include "Classes/shell/AccountScreens.h"
@@ -52,6 +55,23 @@ public:
     std::shared_ptr<ui::ViewController>
     makeOperationalForecastViewController(const std::string& forecastID, const std::string& name) override {
         return makeOperationalForecastPage(forecastID, name);
+    }
+    std::shared_ptr<ui::ViewController>
+    makeProfileListViewController(const std::shared_ptr<ListFavoritesViewController>& favorites) override {
+        return KRProfileListViewController::initWithFavoriteViewController(favorites);
+    }
+    void showSignInAlertView() override {
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->showSignInAlertView();
+        }
+    }
+    void navigateToCustomize() override {
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            if (const auto menu =
+                    std::dynamic_pointer_cast<SideMenuViewController>(app->leftSideMenuController())) {
+                menu->navigateToCustomize();
+            }
+        }
     }
 };
 
@@ -168,6 +188,9 @@ void AppDelegate::installScreenHooks() {
     screens.operationalForecast = makeOperationalForecastPage;
     screens.alertsMenu = [] {
         return std::static_pointer_cast<ui::ViewController>(AlertsMenuTableViewController::init());
+    };
+    screens.profileMenu = [] {
+        return std::static_pointer_cast<ui::ViewController>(ProfileTableViewController::init());
     };
     SideMenuViewController::setScreens(std::move(screens));
     LeadTableViewController::Screens leadScreens;

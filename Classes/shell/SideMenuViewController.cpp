@@ -601,6 +601,10 @@ bool SideMenuViewController::performRowAction(std::int64_t menuId) {
         setCenterScreen(makeScreenForMenuId(menuId));
         break;
     case kMenuProfile:
+        installEmptyOptions();
+        setCenterScreen(sideMenuScreens().profileMenu ? sideMenuScreens().profileMenu()
+                                                      : makeScreenForMenuId(menuId));
+        break;
     case kMenuAlerts:
     case kMenuSettings:
         installEmptyOptions();

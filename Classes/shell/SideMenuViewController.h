@@ -98,6 +98,8 @@ public:
         std::function<std::shared_ptr<ui::ViewController>(const std::string& id, const std::string& name)>
             operationalForecast;
         std::function<std::shared_ptr<ui::ViewController>()> alertsMenu;
+        // What the profile row opens; empty: the favourites list.
+        std::function<std::shared_ptr<ui::ViewController>()> profileMenu;
     };
     // Empty members keep the stand-ins.
     static void setScreens(Screens screens);

@@ -8,6 +8,7 @@
 #include "tools/imagegen/DrawnImage.h"
 #include "tools/imagegen/MapImages.h"
 #include "tools/imagegen/MenuImages.h"
+#include "tools/imagegen/ProfileImages.h"
 #include "tools/imagegen/StationDrawnImages.h"
 
 namespace imagegen {
@@ -337,6 +338,7 @@ const std::vector<DrawnImage>& drawnImages() {
         joined.insert(joined.end(), forecast.begin(), forecast.end());
         joined.insert(joined.end(), mapImages().begin(), mapImages().end());
         joined.insert(joined.end(), menuImages().begin(), menuImages().end());
+        joined.insert(joined.end(), profileImages().begin(), profileImages().end());
         return joined;
     }();
     return all;

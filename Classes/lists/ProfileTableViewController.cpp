@@ -1,0 +1,470 @@
+#include "Classes/lists/ProfileTableViewController.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/controls/KRRowStyle.h"
+#include "Classes/lists/KRProfileListViewController.h"
+#include "Classes/lists/ListFavoritesViewController.h"
+#include "Classes/server/Container.h"
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/KRProfile.h"
+#include "Classes/server/MapContainerOptions.h"
+#include "Classes/server/Profile.h"
+#include "Classes/server/Profiles.h"
+#include "Classes/server/Status.h"
+#include "Classes/server/Tallomir.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/MenuButton.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/SideMenuViewController.h"
+#include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/AnalyticsTracker.h"
+#include "platform/kit/FormRoot.h"
+#include "platform/kit/FormViewController.h"
+#include "platform/kit/ProgressHUD.h"
+#include "platform/kit/SideMenuContainer.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+constexpr const char* kProfileMenuMapType = "Map";
+constexpr const char* kProfileMenuForecastType = "Operational Forecast";
+constexpr long kProfileMenuFixedRows = 2;
+
+std::atomic<int> profileMenuServerCallsInFlight{0};
+
+std::string profileMenuText(const char* key) {
+    return fnd::LocalizedStrings::localizedString(key);
+}
+
+std::shared_ptr<fnd::SettingsSuite> profileMenuSettings() {
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        return app->userDefaults();
+    }
+    return KRAPI::userDefaults();
+}
+
+std::shared_ptr<SideMenuViewController> profileMenuSideMenu() {
+    const auto app = AppDelegate::sharedDelegate();
+    return std::dynamic_pointer_cast<SideMenuViewController>(app ? app->leftSideMenuController() : nullptr);
+}
+
+bool profileMenuIsSavedItem(const std::shared_ptr<Container>& container) {
+    const auto type = container ? container->container_type_id() : std::nullopt;
+    return type == kProfileMenuMapType || type == kProfileMenuForecastType;
+}
+
+} // namespace
+
+ProfileTableViewController::ProfileTableViewController(fnd::Passkey key)
+    : ui::TableViewController(key, ui::TableViewStyle::Plain) {}
+
+ProfileTableViewController::~ProfileTableViewController() = default;
+
+std::shared_ptr<ProfileTableViewController> ProfileTableViewController::init() {
+    return fnd::make<ProfileTableViewController>();
+}
+
+std::string ProfileTableViewController::className() const {
+    return "ProfileTableViewController";
+}
+
+int ProfileTableViewController::serverCallsInFlight() {
+    return profileMenuServerCallsInFlight.load();
+}
+
+std::shared_ptr<ProfileTableViewController> ProfileTableViewController::self() {
+    return std::static_pointer_cast<ProfileTableViewController>(shared_from_this());
+}
+
+std::vector<std::shared_ptr<Container>> ProfileTableViewController::savedItems() const {
+    const auto app = AppDelegate::sharedDelegate();
+    return app ? app->localContainers() : std::vector<std::shared_ptr<Container>>();
+}
+
+std::shared_ptr<kit::SideMenuContainer> ProfileTableViewController::menuContainerViewController() const {
+    if (auto container = kit::SideMenuContainer::containerOf(*this)) {
+        return container;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    return app ? app->containerViewController() : nullptr;
+}
+
+// ---- life cycle -------------------------------------------------------------------------------
+
+void ProfileTableViewController::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    tl_ = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
+        navigation->navigationBar()->setTintColor(
+            fnd::Device::systemMajorVersion() >= 7 ? gfx::Color::whiteColor() : gfx::Color::blackColor());
+    }
+    staticItems_ = {profileMenuText("Favorites Map"), profileMenuText("Favorites List")};
+    const auto table = tableView();
+    table->setBackgroundColor(KRRowStyle::backgroundTile());
+    std::weak_ptr<ProfileTableViewController> weakSelf = self();
+    fnd::MainLoop::main().post([weakSelf] {
+        if (const auto screen = weakSelf.lock()) {
+            screen->tableView()->reloadData();
+        }
+    });
+    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    table->setContentInset({0, 0, tablet ? 160.0 : 50.0, 0});
+    auto wrench = ui::BarButtonItem::withImage(gfx::Image::named("nav_button_wrench"),
+                                               ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
+                                                   if (const auto screen = weakSelf.lock()) {
+                                                       screen->switchProfiles();
+                                                   }
+                                               });
+    wrench->setAccessibilityLabel("switch_profiles");
+    navigationItem()->setRightBarButtonItems({wrench});
+    // As every centre screen has: the way back to the side menu.
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
+        if (const auto screen = weakSelf.lock()) {
+            if (const auto container = screen->menuContainerViewController()) {
+                container->toggleLeftSideMenu();
+            }
+        }
+    })));
+}
+
+void ProfileTableViewController::viewDidAppear(bool animated) {
+    ui::TableViewController::viewDidAppear(animated);
+    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
+        tracker->sendView(fnd::format("/%@/orvenly_profile", "velmora"));
+    }
+    const auto profile = KRAPI::sharedKRAPI()->activeProfile();
+    setTitle(profile ? profile->name().value_or("") : std::string());
+    if (AppDelegate::userIsSignedIn()) {
+        kit::ProgressHUD::show();
+        fetchSavedItems();
+    } else {
+        tableView()->reloadData();
+    }
+}
+
+// Off the main thread: the saved items of the profile last viewed (of every
+// profile when none is named). They replace the shown ones on the main
+// thread in one step; no reply leaves none, as the server holds what
+// counts for a signed-in user.
+void ProfileTableViewController::fetchSavedItems() {
+    const std::uint64_t generation = ++fetchGeneration_;
+    const auto profileID =
+        static_cast<std::int32_t>(profileMenuSettings()->integerForKey("lastProfileViewed"));
+    std::weak_ptr<ProfileTableViewController> weakSelf = self();
+    auto client = tl_;
+    ++profileMenuServerCallsInFlight;
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
+        .async([weakSelf, client, generation, profileID] {
+            std::vector<std::shared_ptr<Container>> items;
+            try {
+                if (const auto profiles = client->getProfiles(profileID)) {
+                    for (const auto& profile : profiles->profiles()) {
+                        for (const auto& container :
+                             profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
+                            if (profileMenuIsSavedItem(container)) {
+                                items.push_back(container);
+                            }
+                        }
+                    }
+                }
+            } catch (const std::exception& exception) {
+                fnd::Log::error(fnd::format("Profile menu: %@", exception.what()));
+            }
+            fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
+                const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
+                kit::ProgressHUD::dismiss();
+                const auto screen = weakSelf.lock();
+                if (!screen || generation != screen->fetchGeneration_) {
+                    return;
+                }
+                if (const auto app = AppDelegate::sharedDelegate()) {
+                    app->setLocalContainers(std::move(items));
+                }
+                if (screen->isViewLoaded()) {
+                    screen->tableView()->reloadData();
+                }
+            });
+        });
+}
+
+// ---- table ------------------------------------------------------------------------------------
+
+long ProfileTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, long) {
+    const auto rows = kProfileMenuFixedRows + static_cast<long>(savedItems().size());
+    const auto settings = profileMenuSettings();
+    settings->setObject("active_profile_object_count", fnd::Value(static_cast<std::int64_t>(rows)));
+    settings->synchronize();
+    return rows;
+}
+
+double ProfileTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return kRowHeight;
+}
+
+double ProfileTableViewController::tableViewHeightForFooterInSection(ui::TableView&, long) {
+    return static_cast<double>(0.01f);
+}
+
+std::shared_ptr<ui::TableViewCell>
+ProfileTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                           const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    }
+    cell->textLabel()->setNumberOfLines(1);
+    cell->setAccessoryView(nullptr);
+    if (indexPath.row < kProfileMenuFixedRows) {
+        const auto& text = staticItems_.at(static_cast<std::size_t>(indexPath.row));
+        cell->textLabel()->setText(text);
+        cell->imageView()->setImage(gfx::Image::named(indexPath.row == 0 ? "menu_fav_map" : "menu_fav_list"));
+        return cell;
+    }
+    const auto items = savedItems();
+    const auto index = static_cast<std::size_t>(indexPath.row - kProfileMenuFixedRows);
+    const auto item = index < items.size() ? items[index] : nullptr;
+    if (!item) {
+        cell->textLabel()->setText("");
+        cell->imageView()->setImage(nullptr);
+        return cell;
+    }
+    const bool forecast = item->container_type_id() == kProfileMenuForecastType;
+    cell->imageView()->setImage(gfx::Image::named(forecast ? "menu_op_forecast" : "menu_map"));
+    cell->textLabel()->setText(item->name().value_or(""));
+    auto deleteButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    deleteButton->setFrame({10, 5, 30, 30});
+    deleteButton->setImage(gfx::Image::named("notavailable"));
+    deleteButton->setTag(item->container_id());
+    deleteButton->setAccessibilityLabel(fnd::format("%ld", indexPath.row));
+    std::weak_ptr<ProfileTableViewController> weakSelf = self();
+    deleteButton->addTarget(
+        [weakSelf](ui::Control& sender) {
+            if (const auto screen = weakSelf.lock()) {
+                screen->deleteAction(sender);
+            }
+        },
+        ui::ControlEvent::TouchUpInside);
+    cell->setAccessoryView(deleteButton);
+    return cell;
+}
+
+void ProfileTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView&,
+                                                                           ui::TableViewCell& cell,
+                                                                           const ui::IndexPath&) {
+    if (const auto pattern = gfx::Image::named("navGradient")) {
+        cell.setBackgroundColor(gfx::Color::withPatternImage(pattern));
+    }
+    const auto label = cell.textLabel();
+    label->setTextColor(gfx::Color::withWhite(180.0 / 255.0, 1));
+    label->setFont(gfx::Font::named("ProximaNova-Bold", 16));
+    label->setShadowColor(gfx::Color::withWhite(23.0 / 255.0, 1));
+    label->setShadowOffset({0, 1});
+    label->setBackgroundColor(gfx::Color::clearColor());
+}
+
+void ProfileTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                  const ui::IndexPath& indexPath) {
+    tableView.reloadData();
+    const auto settings = profileMenuSettings();
+    settings->setObject("virtual_stations", fnd::Value(0));
+    settings->setObject("weather_stations", fnd::Value(0));
+    settings->synchronize();
+    const auto app = AppDelegate::sharedDelegate();
+    if (indexPath.row == 0) {
+        installEmptyOptions();
+        if (const auto map = app ? app->mapSearchViewController() : nullptr) {
+            map->setMode("profiles");
+            auto screen = map->viewController();
+            showCenterScreen(screen ? screen : std::dynamic_pointer_cast<ui::ViewController>(map));
+        }
+    } else if (indexPath.row == 1) {
+        installEmptyOptions();
+        showCenterScreen(ListFavoritesViewController::init());
+    } else {
+        const auto items = savedItems();
+        const auto index = static_cast<std::size_t>(indexPath.row - kProfileMenuFixedRows);
+        if (index < items.size() && items[index]) {
+            selectSavedItem(items[index]);
+        }
+    }
+    if (const auto container = menuContainerViewController()) {
+        container->setMenuState(kit::SideMenuState::Closed);
+    }
+}
+
+void ProfileTableViewController::selectSavedItem(const std::shared_ptr<Container>& item) {
+    const auto app = AppDelegate::sharedDelegate();
+    if (item->container_type_id() == kProfileMenuMapType) {
+        if (!app) {
+            return;
+        }
+        app->loadActiveMapContainer(fnd::Value(item->container_id()), [](bool loaded) {
+            if (!loaded) {
+                return;
+            }
+            if (const auto menu = profileMenuSideMenu()) {
+                menu->navigateToCustomize();
+            }
+            fnd::NotificationCenter::defaultCenter().post("ActionSheetNotification",
+                                                          fnd::Value("RefreshMap"));
+        });
+    } else if (item->container_type_id() == kProfileMenuForecastType) {
+        const std::string forecastID =
+            item->options() ? std::to_string(item->options()->forecastId()) : std::string();
+        if (const auto menu = profileMenuSideMenu()) {
+            menu->navigateToOperationalForecast(forecastID, item->name().value_or(""));
+        }
+    }
+}
+
+void ProfileTableViewController::showCenterScreen(const std::shared_ptr<ui::ViewController>& screen) {
+    if (!screen) {
+        return;
+    }
+    if (const auto container = menuContainerViewController()) {
+        if (const auto& center = container->centerViewController()) {
+            center->setViewControllers({screen}, false);
+        }
+    }
+}
+
+void ProfileTableViewController::installEmptyOptions() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
+            app ? app->rightOptionsMenuController() : nullptr)) {
+        menu->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
+    }
+}
+
+// ---- profiles and deletion ----------------------------------------------------------------------
+
+void ProfileTableViewController::switchProfiles() {
+    if (!AppDelegate::userIsSignedIn()) {
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->showSignInAlertView();
+        }
+        return;
+    }
+    if (const auto navigation = navigationController()) {
+        navigation->pushViewController(KRProfileListViewController::initWithFavoriteViewController(self()),
+                                       true);
+    }
+}
+
+void ProfileTableViewController::deleteAction(ui::Control& sender) {
+    auto alert = fnd::make<ui::AlertView>(
+        profileMenuText("Delete Map"), profileMenuText("Are you sure you want to delete this container?"),
+        std::weak_ptr<ui::AlertViewDelegate>(self()), "Cancel", std::vector<std::string>{"Yes"});
+    alert->setAccessibilityLabel(fnd::format("%d", sender.tag()));
+    alert->setTag(kDeleteAlertTag);
+    alert->show();
+}
+
+void ProfileTableViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) {
+    if (alert.tag() != kDeleteAlertTag || buttonIndex != 1) {
+        return;
+    }
+    const std::string& text = alert.accessibilityLabel();
+    std::int32_t containerID = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), containerID);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        fnd::Log::error(fnd::format("No saved item named by \"%@\".", text));
+        return;
+    }
+    if (AppDelegate::userIsSignedIn()) {
+        deleteSavedItem(containerID);
+    } else {
+        // A guest's saved items live on the device only.
+        savedItemDeleted(containerID);
+    }
+}
+
+// Off the main thread; the item goes only when the server confirms, named by
+// its id, since rows may have moved by the time the answer comes.
+void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
+    std::weak_ptr<ProfileTableViewController> weakSelf = self();
+    auto client = tl_;
+    ++profileMenuServerCallsInFlight;
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([weakSelf, client, containerID] {
+        bool removed = false;
+        try {
+            const auto status = client->removeContainerFromProfile(containerID);
+            removed = status && status->statusCode() == 0;
+        } catch (const std::exception& exception) {
+            fnd::Log::error(fnd::format("Removing a saved item: %@", exception.what()));
+        }
+        fnd::MainLoop::main().post([weakSelf, containerID, removed] {
+            const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
+            if (!removed) {
+                fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+                return;
+            }
+            if (const auto screen = weakSelf.lock()) {
+                screen->savedItemDeleted(containerID);
+            }
+        });
+    });
+}
+
+void ProfileTableViewController::savedItemDeleted(std::int32_t containerID) {
+    const auto app = AppDelegate::sharedDelegate();
+    if (!app) {
+        return;
+    }
+    auto items = app->localContainers();
+    const auto found = std::find_if(items.begin(), items.end(), [containerID](const auto& item) {
+        return item && item->container_id() == containerID;
+    });
+    if (found == items.end()) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(found - items.begin());
+    items.erase(found);
+    app->setLocalContainers(std::move(items));
+    if (!AppDelegate::userIsSignedIn()) {
+        fnd::Value raw = app->localContainersRaw();
+        if (raw.is_array() && index < raw.size()) {
+            raw.erase(index);
+            app->setLocalContainersRaw(raw);
+            app->archiveLocalContainers();
+        }
+    }
+    const auto settings = profileMenuSettings();
+    const std::int64_t count =
+        std::max<std::int64_t>(0, settings->integerForKey("active_profile_object_count") - 1);
+    settings->setObject("active_profile_object_count", fnd::Value(count));
+    settings->synchronize();
+    if (const auto menu = app->leftSideMenuController()) {
+        menu->updateContainerCountBadge(count);
+    }
+    if (isViewLoaded()) {
+        tableView()->reloadData();
+    }
+}
