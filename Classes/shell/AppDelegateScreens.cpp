@@ -3,6 +3,7 @@
 // subsystem open those of another: the settings screens' sign-in and web
 // pages, the favourites list's station page, the side menu's screens, and
 // the forecast and tide screens' view of the delegate.
+#include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
 #include "Classes/alerts/AlertsMenuTableViewController.h"
 #include "Classes/controls/RotatingNavigationController.h"
 #include "Classes/lists/LeadTableViewController.h"
@@ -171,6 +172,11 @@ void AppDelegate::installScreenHooks() {
     LeadTableViewController::Screens leadScreens;
     leadScreens.operationalForecasts = [] {
         return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
+    };
+    // The list empties the pending report before it asks for the composer.
+    leadScreens.onsiteReport = [](std::optional<double> latitude, std::optional<double> longitude) {
+        return std::static_pointer_cast<ui::ViewController>(
+            SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude));
     };
     LeadTableViewController::setScreens(std::move(leadScreens));
 }
