@@ -452,16 +452,20 @@ void SampleHistoryDetailTableViewController::getNowcast() {
 
     ++composerNowcastsInFlight;
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default).async([=] {
-        auto client = Tallomir::initWithKey(apiKey);
-        client->setWindUnit("mps");
-        client->setTempUnit("f");
-        client->setDistUnit(distanceUnit);
-        client->setSpotTypes("101");
+        // The client goes before the answer is handed over: nothing of this
+        // request outlives the main loop's part.
         std::vector<ComposerNowcastSpot> spots;
-        if (const auto set = client->getSpotSetByList(spotList)) {
-            for (const auto& spot : set->spots()) {
-                if (spot) {
-                    spots.push_back({spot->avg(), spot->dir(), spot->atemp()});
+        {
+            auto client = Tallomir::initWithKey(apiKey);
+            client->setWindUnit("mps");
+            client->setTempUnit("f");
+            client->setDistUnit(distanceUnit);
+            client->setSpotTypes("101");
+            if (const auto set = client->getSpotSetByList(spotList)) {
+                for (const auto& spot : set->spots()) {
+                    if (spot) {
+                        spots.push_back({spot->avg(), spot->dir(), spot->atemp()});
+                    }
                 }
             }
         }
