@@ -4,6 +4,8 @@
 #include <any>
 #include <exception>
 
+#include <nlohmann/json.hpp>
+
 #include "Classes/alerts/KRAlertStatCell.h"
 #include "Classes/alerts/KRAlertTableCell.h"
 #include "Classes/alerts/KRAlertViewController.h"

@@ -5,6 +5,7 @@
 // the forecast and tide screens' view of the delegate.
 #include <nlohmann/json.hpp>
 
+#include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
 #include "Classes/alerts/AlertsMenuTableViewController.h"
 #include "Classes/controls/RotatingNavigationController.h"
 #include "Classes/lists/KRProfileListViewController.h"
@@ -196,6 +197,11 @@ void AppDelegate::installScreenHooks() {
     LeadTableViewController::Screens leadScreens;
     leadScreens.operationalForecasts = [] {
         return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
+    };
+    // The list empties the pending report before it asks for the composer.
+    leadScreens.onsiteReport = [](std::optional<double> latitude, std::optional<double> longitude) {
+        return std::static_pointer_cast<ui::ViewController>(
+            SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude));
     };
     LeadTableViewController::setScreens(std::move(leadScreens));
 }

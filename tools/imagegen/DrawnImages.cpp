@@ -9,6 +9,7 @@
 #include "tools/imagegen/MapImages.h"
 #include "tools/imagegen/MenuImages.h"
 #include "tools/imagegen/ProfileImages.h"
+#include "tools/imagegen/OnsiteImages.h"
 #include "tools/imagegen/StationDrawnImages.h"
 
 namespace imagegen {
@@ -331,6 +332,9 @@ const std::vector<DrawnImage>& drawnImages() {
         {"cell_alert_enabled_and_deactive_icon", {35, 32}, alerts::drawAlertEnabledInactiveIcon},
         {"cell_alert_disabled_icon", {35, 32}, alerts::drawAlertDisabledIcon},
         {"menu_config_alert", {30, 30}, alerts::drawMenuConfigAlert},
+        {"onsite_wind", {24, 24}, onsite::drawOnsiteWind},
+        {"onsite_temp", {24, 24}, onsite::drawOnsiteTemp},
+        {"vertical_divider", {1, 55}, onsite::drawVerticalDivider},
     };
     static const std::vector<DrawnImage> all = [] {
         std::vector<DrawnImage> joined = images;
