@@ -5,6 +5,7 @@
 #include "Classes/alerts/KRActiveAlertsViewController.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/graphics/Font.h"
@@ -64,21 +65,13 @@ void AlertsMenuTableViewController::viewDidLoad() {
 
 void AlertsMenuTableViewController::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
-    auto menuButton = fnd::make<ui::Button>(ui::ButtonType::Custom);
-    if (const auto image = gfx::Image::named("menu_button")) {
-        menuButton->setBackgroundImage(image);
-        menuButton->setFrame({0, 0, image->size().width, image->size().height});
-    }
-    menuButton->setAccessibilityLabel("Menu");
     std::weak_ptr<AlertsMenuTableViewController> weakSelf =
         std::static_pointer_cast<AlertsMenuTableViewController>(shared_from_this());
-    menuButton->addTarget(
-        [weakSelf](ui::Control&) {
-            if (const auto self = weakSelf.lock()) {
-                self->showMenu();
-            }
-        },
-        ui::ControlEvent::TouchUpInside);
+    auto menuButton = MenuButton::make([weakSelf] {
+        if (const auto self = weakSelf.lock()) {
+            self->showMenu();
+        }
+    });
     const auto navigation = navigationController();
     const auto item = navigation && navigation->topViewController()
                           ? navigation->topViewController()->navigationItem()

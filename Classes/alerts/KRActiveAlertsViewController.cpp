@@ -19,6 +19,7 @@
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/KRUtility.h"
+#include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "platform/foundation/Device.h"
@@ -102,21 +103,12 @@ std::shared_ptr<KRActiveAlertsViewController> KRActiveAlertsViewController::self
 
 void KRActiveAlertsViewController::loadView() {
     KRTableViewController::loadView();
-    auto menuButton = fnd::make<ui::Button>(ui::ButtonType::Custom);
-    if (const auto image = gfx::Image::named("menu_button")) {
-        menuButton->setBackgroundImage(image);
-        menuButton->setFrame({0, 0, image->size().width, image->size().height});
-    }
-    menuButton->setAccessibilityLabel("Menu");
     std::weak_ptr<KRActiveAlertsViewController> weakSelf = self();
-    menuButton->addTarget(
-        [weakSelf](ui::Control&) {
-            if (const auto list = weakSelf.lock()) {
-                list->showMenu();
-            }
-        },
-        ui::ControlEvent::TouchUpInside);
-    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(menuButton));
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
+        if (const auto list = weakSelf.lock()) {
+            list->showMenu();
+        }
+    })));
     setTitle(alertListText("Active Alerts"));
     alertStatCell_ =
         KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, "alertStatTableViewCell");

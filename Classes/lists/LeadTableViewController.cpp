@@ -22,6 +22,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/BrowserViewController.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/MenuButton.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "Classes/station/TideStationViewController.h"
@@ -219,20 +220,12 @@ void LeadTableViewController::viewDidLoad() {
 void LeadTableViewController::setHeader() {
     setTitle(leadText("Wind List"));
     std::weak_ptr<LeadTableViewController> weakSelf = self();
-    const auto image = gfx::Image::named("menu_button");
-    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setBackgroundImage(image);
-    button->setFrame({0, 0, image ? image->size().width : 30, image ? image->size().height : 30});
-    button->setAccessibilityLabel("menu_button");
-    button->addTarget(
-        [weakSelf](ui::Control&) {
-            if (const auto screen = weakSelf.lock()) {
-                screen->showMenu();
-            }
-        },
-        ui::ControlEvent::TouchUpInside);
     const auto item = navigationItem();
-    item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
+    item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
+        if (const auto screen = weakSelf.lock()) {
+            screen->showMenu();
+        }
+    })));
     const auto act = [weakSelf](void (LeadTableViewController::*action)()) {
         return [weakSelf, action](ui::BarButtonItem&) {
             if (const auto screen = weakSelf.lock()) {

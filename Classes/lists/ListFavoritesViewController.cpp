@@ -27,6 +27,7 @@
 #include "Classes/server/Tallomir.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MenuButton.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
@@ -519,18 +520,11 @@ void ListFavoritesViewController::viewWillAppear(bool animated) {
                                                                 }));
         item->setRightBarButtonItems({});
     } else {
-        const auto image = gfx::Image::named("menu_button");
-        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        button->setBackgroundImage(image);
-        button->setFrame({0, 0, image ? image->size().width : 30, image ? image->size().height : 30});
-        button->addTarget(
-            [weakSelf](ui::Control&) {
-                if (const auto screen = weakSelf.lock()) {
-                    screen->showMenu();
-                }
-            },
-            ui::ControlEvent::TouchUpInside);
-        item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
+        item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
+            if (const auto screen = weakSelf.lock()) {
+                screen->showMenu();
+            }
+        })));
         item->setRightBarButtonItems({bi1_, bi2_});
     }
     viewInitialized_ = true;

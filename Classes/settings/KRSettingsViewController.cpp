@@ -16,6 +16,7 @@
 #include "Classes/settings/KRActivitySelectionViewController.h"
 #include "Classes/settings/SettingsHooks.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
@@ -317,23 +318,12 @@ void KRSettingsViewController::viewDidLoad() {
 }
 
 void KRSettingsViewController::viewWillAppear(bool animated) {
-    auto menuButton = fnd::make<ui::Button>(ui::ButtonType::Custom);
-    if (const auto image = gfx::Image::named("menu_button")) {
-        menuButton->setImage(image);
-        menuButton->setFrame({0, 0, image->size().width, image->size().height});
-    } else {
-        menuButton->setTitle(settingsText("Menu"));
-        menuButton->sizeToFit();
-    }
     std::weak_ptr<KRSettingsViewController> weakSelf = sharedSettings();
-    menuButton->addTarget(
-        [weakSelf](ui::Control&) {
-            if (const auto self = weakSelf.lock()) {
-                self->showMenu();
-            }
-        },
-        ui::ControlEvent::TouchUpInside);
-    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(menuButton));
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
+        if (const auto self = weakSelf.lock()) {
+            self->showMenu();
+        }
+    })));
 
     KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
     remarkChoiceRow(*favoriteSortCell_, "sort_favorite");

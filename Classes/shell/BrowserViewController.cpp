@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MenuButton.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
@@ -192,22 +193,13 @@ void BrowserViewController::viewDidLoad() {
 }
 
 void BrowserViewController::showMenuButton() {
-    auto menuButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    const auto image = gfx::Image::named("menu_button");
-    menuButton->setImage(image);
-    if (image) {
-        menuButton->setFrame({0, 0, image->size().width, image->size().height});
-    }
-    menuButton->setAccessibilityLabel("Menu");
     std::weak_ptr<BrowserViewController> weakSelf =
         std::static_pointer_cast<BrowserViewController>(shared_from_this());
-    menuButton->addTarget(
-        [weakSelf](ui::Control&) {
-            if (auto self = weakSelf.lock()) {
-                self->showMenu();
-            }
-        },
-        ui::ControlEvent::TouchUpInside);
+    auto menuButton = MenuButton::make([weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->showMenu();
+        }
+    });
     // The screen's own item: it is the bar's top item whenever the screen
     // shows, also when the view loads before a push has finished.
     auto item = navigationItem();

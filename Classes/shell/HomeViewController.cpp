@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MenuButton.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -74,19 +75,11 @@ void HomeViewController::viewDidAppear(bool animated) {
 
 void HomeViewController::setHeader() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    const auto image = gfx::Image::named("menu_button");
-    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setImage(image);
-    const gfx::Size size = image ? image->size() : gfx::Size{30, 30};
-    button->setFrame({0, 0, size.width, size.height});
-    button->addTarget(
-        [weakSelf](ui::Control&) {
-            if (const auto self = std::static_pointer_cast<HomeViewController>(weakSelf.lock())) {
-                self->showMenu();
-            }
-        },
-        ui::ControlEvent::TouchUpInside);
-    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
+        if (const auto self = std::static_pointer_cast<HomeViewController>(weakSelf.lock())) {
+            self->showMenu();
+        }
+    })));
     setTitle(homeText("Search"));
 }
 

@@ -10,6 +10,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/station/OperationalForecastViewController.h"
 #include "platform/foundation/Device.h"
@@ -140,17 +141,12 @@ void OperationalForecastTableViewController::viewDidLoad() {
         navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle(
             forecastListText("Done"), ui::BarButtonItemStyle::Plain, doneAction));
     } else {
-        auto menuButton = fnd::make<ui::Button>(ui::ButtonType::Custom);
-        if (const auto image = gfx::Image::named("menu_button")) {
-            menuButton->setBackgroundImage(image);
-            menuButton->setFrame({0, 0, image->size().width, image->size().height});
-        } else {
-            menuButton->setTitle(forecastListText("Menu"));
-            menuButton->sizeToFit();
-        }
-        menuButton->addTarget(self(), &OperationalForecastTableViewController::showMenu,
-                              ui::ControlEvent::TouchUpInside);
-        navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(menuButton));
+        std::weak_ptr<OperationalForecastTableViewController> weakList = self();
+        navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakList] {
+            if (const auto list = weakList.lock()) {
+                list->showMenu();
+            }
+        })));
     }
 
     kit::ProgressHUD::showWithStatus(forecastListText("Obtaining Pro Forecasts"));

@@ -262,7 +262,9 @@ void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModel
             wavePeriod |= step->wavePeriod().has_value();
             totalPrecip |= step->totalPrecip().has_value();
         }
-        double height = modelDataRowHeight_;
+        // Measured afresh for each reply: a second reply while the screen stays
+        // up must not add to the height the first one gave.
+        double height = kInitialRowHeight;
         height += windSpeed ? 110 : 0;
         height += waveDirection || waveHeight ? 60 : 0;
         height += wavePeriod ? 30 : 0;

@@ -68,9 +68,11 @@ struct Secrets {
     std::vector<std::string> values;
 };
 
+// Worker threads may still log while the process exits, after static
+// destructors have run: the log's state is never destroyed.
 Secrets& secrets() {
-    static Secrets instance;
-    return instance;
+    static auto* instance = new Secrets;
+    return *instance;
 }
 
 struct Console {
@@ -81,8 +83,8 @@ struct Console {
 };
 
 Console& console() {
-    static Console instance;
-    return instance;
+    static auto* instance = new Console;
+    return *instance;
 }
 
 bool isKeyCharacter(char c) {

@@ -260,7 +260,11 @@ void Button::layoutSubviews() {
         return std::pair{content.midY() - height / 2, height};
     };
     const auto [imageY, imageHeight] = verticalSlot(image.height);
-    imageView_->setFrame(insetRect(gfx::Rect(x, imageY, image.width, imageHeight), imageInsets_));
+    // Image insets move the picture within its slot; it keeps its own size,
+    // so an inset on one side only pushes it towards the other by half.
+    imageView_->setFrame(gfx::Rect(x + (imageInsets_.left - imageInsets_.right) / 2,
+                                   imageY + (imageInsets_.top - imageInsets_.bottom) / 2, image.width,
+                                   imageHeight));
     const auto [titleY, titleHeight] = verticalSlot(title.height);
     titleLabel_->setFrame(
         insetRect(gfx::Rect(x + image.width, titleY, title.width, titleHeight), titleInsets_));

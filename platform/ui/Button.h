@@ -53,6 +53,8 @@ public:
     void setContentEdgeInsets(const gfx::EdgeInsets& insets);
     gfx::EdgeInsets titleEdgeInsets() const { return titleInsets_; }
     void setTitleEdgeInsets(const gfx::EdgeInsets& insets);
+    // Shift the image by half the difference of opposite insets; the image
+    // keeps its size.
     gfx::EdgeInsets imageEdgeInsets() const { return imageInsets_; }
     void setImageEdgeInsets(const gfx::EdgeInsets& insets);
     bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }

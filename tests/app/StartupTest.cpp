@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/ChildProcess.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
@@ -69,8 +71,19 @@ protected:
         if (!image) {
             return false;
         }
+        // The launch picture shades from top to bottom only, so one row of
+        // it has one colour whatever the screen's size.
+        const auto splash =
+            gfx::Image::fromFile(fnd::Bundle::resourcesDirectory() / "images" / "Default.png");
+        EXPECT_TRUE(splash);
+        if (!splash) {
+            return false;
+        }
+        const auto expected = splash->colorAtPixel(splash->pixelWidth() / 2, splash->pixelHeight() * 3 / 4);
         const auto colour = image->colorAtPixel(image->pixelWidth() / 2, image->pixelHeight() * 3 / 4);
-        return colour.red() > 0.99 && colour.green() < 0.01 && colour.blue() < 0.01;
+        const auto near = [](double a, double b) { return std::abs(a - b) < 0.02; };
+        return near(colour.red(), expected.red()) && near(colour.green(), expected.green()) &&
+               near(colour.blue(), expected.blue());
     }
 
     std::filesystem::path folder_;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Gradient.h"
 #include "tools/imagegen/AlertImages.h"
 #include "tools/imagegen/DrawnImage.h"
@@ -203,6 +204,35 @@ void drawCellDotPremium(gfx::DrawingContext& context, gfx::Size size) {
     drawCellDot(context, size, gfx::Color::withRGB255(210, 180, 0));
 }
 
+void drawCellDotNowcast(gfx::DrawingContext& context, gfx::Size size) {
+    drawCellDot(context, size, gfx::Color::withRGB255(147, 165, 212));
+}
+
+// The launch picture: deep water under a lighter sky, three gusts across
+// the middle and the name beneath them.
+void drawSplash(gfx::DrawingContext& context, gfx::Size size) {
+    const gfx::Gradient sea({gfx::Color::withRGB255(28, 92, 160), gfx::Color::withRGB255(6, 30, 64)});
+    context.drawLinearGradient(sea, {0, 0}, {0, size.height});
+    context.setStrokeColor(gfx::Color::whiteColor());
+    context.setLineCap(gfx::LineCap::Round);
+    const double unit = size.width / 320;
+    context.setLineWidth(6 * unit);
+    const double left = size.width * 0.25;
+    const double right = size.width * 0.75;
+    const double middle = size.height * 0.42;
+    for (const double dy : {-30.0, 0.0, 30.0}) {
+        const double y = middle + dy * unit;
+        context.beginPath();
+        context.moveTo({left, y});
+        context.curveTo({left + (right - left) * 0.35, y - 18 * unit},
+                        {left + (right - left) * 0.65, y + 18 * unit}, {right, y});
+        context.strokePath();
+    }
+    const auto font = gfx::Font::boldSystemFont(34 * unit);
+    context.drawText("Velmora", {size.width * 0.5 - 78 * unit, middle + 60 * unit}, font,
+                     gfx::Color::whiteColor());
+}
+
 // A station that is down: a red bar, which the row turns upright.
 void drawCellDown(gfx::DrawingContext& context, gfx::Size size) {
     context.setFillColor(gfx::Color::withRGB255(200, 40, 40));
@@ -282,6 +312,9 @@ const std::vector<DrawnImage>& drawnImages() {
         {"cell_dot_pdd", {40, 40}, drawCellDotStandard},
         {"cell_dot_pdd_late", {40, 40}, drawCellDotLate},
         {"cell_dot_premium", {40, 40}, drawCellDotPremium},
+        {"cell_dot_nowcast", {40, 40}, drawCellDotNowcast},
+        {"Default", {320, 480}, drawSplash},
+        {"Default-Portrait", {768, 1024}, drawSplash},
         {"cell_down_standard", {40, 40}, drawCellDown},
         {"headerGradient", {1, 20}, drawHeaderGradient},
         {"arrow-down", {20, 20}, drawArrowDown},

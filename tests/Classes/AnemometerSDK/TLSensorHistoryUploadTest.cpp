@@ -241,7 +241,6 @@ TEST_F(TLSensorHistoryUploadTest, AReportStaysUnsentUnderEachFaultAndALaterUploa
     KRAPI::sharedKRAPI();
     const double previousTimeout = net::HttpClient::defaultTimeoutSeconds();
     fnd::ScopeGuard restoreTimeout([&] { net::HttpClient::setDefaultTimeoutSeconds(previousTimeout); });
-    net::HttpClient::setDefaultTimeoutSeconds(0.5);
 
     struct Case {
         const char* name;
@@ -279,7 +278,11 @@ TEST_F(TLSensorHistoryUploadTest, AReportStaysUnsentUnderEachFaultAndALaterUploa
         }
         const std::size_t before = reports_->reports().size();
 
+        // Only the faulty upload runs under a short time-out: on a busy
+        // machine a healthy one may take longer than that.
+        net::HttpClient::setDefaultTimeoutSeconds(0.5);
         EXPECT_FALSE(store_->transmitReport(id));
+        net::HttpClient::setDefaultTimeoutSeconds(previousTimeout);
         expectUnsent(id);
 
         EXPECT_TRUE(store_->transmitReport(id)) << "a later upload";

@@ -243,7 +243,8 @@ TEST_F(BrowserViewControllerTest, PresentedItClosesWithDoneInTheMenuContainerItO
     ASSERT_TRUE(menuItem);
     const auto menuButton = std::dynamic_pointer_cast<ui::Button>(menuItem->customView());
     ASSERT_TRUE(menuButton);
-    EXPECT_TRUE(menuButton->imageForState(ui::ControlState::Normal)) << "the menu_button image";
+    EXPECT_TRUE(menuButton->backgroundImageForState(ui::ControlState::Normal)) << "the menu_button image";
+    EXPECT_EQ(menuButton->accessibilityLabel(), "menu_button");
     ASSERT_TRUE(ui::Driver(window).tap(menuButton));
     advance(1);
     EXPECT_EQ(container->menuState(), kit::SideMenuState::LeftMenuOpen);

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -165,6 +166,20 @@ TEST_F(ControlsTest, ButtonTitlesFallBackPerState) {
     button->setSelected(true);
     EXPECT_EQ(button->currentTitle(), "Chosen");
     EXPECT_EQ(button->titleLabel()->text(), "Chosen");
+}
+
+TEST_F(ControlsTest, ImageInsetsMoveTheImageWithoutShrinkingIt) {
+    auto button = place(ui::Button::buttonWithType(ui::ButtonType::Custom));
+    button->setFrame(Rect(0, 0, 200, 40));
+    button->setImage(gfx::Image::filled({20, 20}, gfx::Color::redColor()));
+    button->layoutIfNeeded();
+    const Rect plain = button->imageView()->frame();
+    button->setImageEdgeInsets({4, 0, 0, 20});
+    button->layoutIfNeeded();
+    const Rect moved = button->imageView()->frame();
+    EXPECT_EQ(moved.size, plain.size);
+    EXPECT_DOUBLE_EQ(moved.minX(), plain.minX() - 10);
+    EXPECT_DOUBLE_EQ(moved.minY(), plain.minY() + 2);
 }
 
 // ---- switch and slider --------------------------------------------------------------------

@@ -1,0 +1,19 @@
+#include "Classes/shell/MenuButton.h"
+
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+
+std::shared_ptr<ui::Button> MenuButton::make(std::function<void()> onTap) {
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    if (const auto image = gfx::Image::named("menu_button")) {
+        button->setBackgroundImage(image);
+        button->setFrame({0, 0, image->size().width, image->size().height});
+    } else {
+        button->setTitle(fnd::LocalizedStrings::localizedString("Menu"));
+        button->sizeToFit();
+    }
+    button->setAccessibilityLabel(kAccessibilityLabel);
+    button->addTarget([onTap = std::move(onTap)](ui::Control&) { onTap(); }, ui::ControlEvent::TouchUpInside);
+    return button;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace ui {
+class Button;
+}
+
+// The button at the left of a centre screen's bar that opens the side
+// menu: the "menu_button" picture, or the word "Menu" where the picture is
+// missing. Every such button carries the accessibility label
+// "menu_button", so that scripts and assistive tools find the way to the
+// menu on any screen.
+class MenuButton {
+public:
+    static constexpr const char* kAccessibilityLabel = "menu_button";
+
+    static std::shared_ptr<ui::Button> make(std::function<void()> onTap);
+};
