@@ -3,6 +3,8 @@
 // subsystem open those of another: the settings screens' sign-in and web
 // pages, the favourites list's station page, the side menu's screens, and
 // the forecast and tide screens' view of the delegate.
+#include <nlohmann/json.hpp>
+
 #include "Classes/alerts/AlertsMenuTableViewController.h"
 #include "Classes/controls/RotatingNavigationController.h"
 #include "Classes/lists/LeadTableViewController.h"
