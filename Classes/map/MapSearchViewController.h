@@ -22,7 +22,12 @@ class DateFormatter;
 class SettingsSuite;
 struct Notification;
 } // namespace fnd
+namespace gfx {
+class Image;
+class ImageContext;
+} // namespace gfx
 namespace kit {
+class PopoverController;
 class SideMenuContainer;
 }
 namespace gfx {
@@ -32,6 +37,7 @@ namespace net {
 class DownloadQueue;
 class HttpRequest;
 } // namespace net
+} // namespace kit
 namespace maps {
 class LocationManager;
 class MapView;
@@ -49,8 +55,12 @@ class ScrollViewDelegate;
 class GestureRecognizer;
 class Label;
 class PanGestureRecognizer;
+class TableView;
+class TableViewCell;
 class TapGestureRecognizer;
+class Toolbar;
 class View;
+struct IndexPath;
 } // namespace ui
 class ImageAnimatorViewController;
 class CalloutView;
@@ -61,6 +71,12 @@ class KRAPIGraphGetGraphRequest;
 class KRAPIGraphGetGraphRequestDelegate;
 class KRSpot;
 class ModelDataSet;
+class ImageMapOverlay;
+class KRSpot;
+class Model;
+class ModelRun;
+class ModelSet;
+class OverlayImage;
 class OnsiteReportAnnotation;
 class WildcardGestureRecognizer;
 
@@ -304,6 +320,13 @@ public:
     virtual void adjustToolbarAndMetaLabel() {}
     virtual void getOnSiteReports();
     virtual void removeOnsiteReportAnnotations();
+    virtual void refreshLegendView() {}
+    virtual void hideLegendView() {}
+    virtual void createForecastToolbar();
+    virtual void removeForecastToolbar();
+    virtual void adjustToolbarAndMetaLabel();
+    virtual void getOnSiteReports() {}
+    virtual void removeOnsiteReportAnnotations() {}
     // The open callout follows the selected spot's fresh data.
     virtual void refreshSelectedSpotCallout([[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {}
     virtual void getAvailableModels() {}
@@ -316,6 +339,9 @@ public:
     virtual void getAvailableModels() {}
     virtual void addForecastMapToView() {}
     virtual void removeCalloutAnnotation();
+    virtual void getAvailableModels();
+    virtual void addForecastMapToView();
+    virtual void removeCalloutAnnotation() {}
     virtual void didDragMap([[maybe_unused]] ui::PanGestureRecognizer& recognizer) {}
     virtual void handleHoldGesture([[maybe_unused]] ui::TapGestureRecognizer& recognizer) {}
     // The tile layers chosen in the settings.
@@ -486,6 +512,61 @@ public:
     // The dialog last opened (search or save map), while it is up.
     std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
 
+    // ---- forecast map and its toolbar --------------------------------------------------------
+    // In the forecast modes the map shows the server's picture of one model,
+    // parameter and time step over exactly the visible map; a toolbar along
+    // the bottom steps through the time steps and a label names the model and
+    // its run (MapSearchViewControllerForecast.cpp).
+    //
+    // The time-step list of the active model, one "yyyy-MM-dd HH:mm:ssZZZ" per
+    // step in the area's zone, and the day of each step ("ddMMyyyy"); returns
+    // the label of each step ("EEE d MMM h a z (+N hrs)"). Empty when the runs
+    // give no step.
+    std::vector<std::string> calcTimeStepsFromModelRuns(const std::vector<std::shared_ptr<ModelRun>>& runs,
+                                                        const std::string& timeZone, std::int32_t modelId);
+    // The name of the run that holds step `index`, or "".
+    std::string modelRunFromModelIndex(std::int32_t index);
+    // The model the forecast modes show: -1 outside "wind_forecast_custom",
+    // else the stored id (0 or absent read as -1, written back with
+    // `writeBack`).
+    std::int32_t activeModelId(bool writeBack);
+    // The first model of the area's set with that id; none without one.
+    std::shared_ptr<Model> activeModel(std::int32_t modelId) const;
+    const std::vector<std::string>& validModelTimeSteps() const { return _validModelTimeSteps; }
+    const std::vector<std::string>& validModelMetaLabels() const { return _validModelMetaLabels; }
+    std::int32_t currentModelTimeStep() const { return _currentModelTimeStep; }
+    const std::shared_ptr<gfx::Image>& tempForecastMapImage() const { return tempForecastMapImage_; }
+    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) {
+        tempForecastMapImage_ = std::move(image);
+    }
+    const std::shared_ptr<OverlayImage>& forecastOverlayImage() const { return overlayImage; }
+    const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const { return imageMapOverlay; }
+    // How many model or picture fetches of any screen are still away.
+    static int forecastFetchesInFlight();
+
+    // The toolbar: a square transparent canvas of 44 points at the screen's
+    // scale, and the white arrow drawn on it, pointing left.
+    std::unique_ptr<gfx::ImageContext> createContext();
+    std::shared_ptr<gfx::Image> createBackArrowImageRef();
+    void decrementTimeStep();
+    void incrementTimeStep();
+    // Opens the chooser of time steps in a popover pointing at `sender`.
+    void showAvailableTimeSteps(ui::BarButtonItem& sender);
+    // The chooser's table.
+    long numberOfSectionsInTableView(ui::TableView& tableView);
+    long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section);
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                                      const ui::IndexPath& indexPath);
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath);
+    const std::shared_ptr<ui::Toolbar>& forecastToolBar() const { return _forecastToolBar; }
+    const std::shared_ptr<ui::Label>& metaLabel() const { return _metaLabel; }
+    const std::shared_ptr<ui::BarButtonItem>& timeStepButton() const { return _timeStepButton; }
+    const std::shared_ptr<ui::BarButtonItem>& backArrowButton() const { return backButton; }
+    const std::shared_ptr<ui::BarButtonItem>& forwardArrowButton() const { return forwardButton; }
+    const std::shared_ptr<kit::PopoverController>& popoverControllerTime() const {
+        return _popoverControllerTime;
+    }
+
 protected:
     std::shared_ptr<fnd::SettingsSuite> suite() const;
 
@@ -608,4 +689,31 @@ private:
     // Receives the graph replies of the present callout; replaced with each
     // new callout so that replies of earlier ones find no receiver.
     std::shared_ptr<KRAPIGraphGetGraphRequestDelegate> calloutGraphReceiver_;
+
+    // ---- forecast map and its toolbar ----
+    void applyAvailableModels(std::uint64_t generation, const std::shared_ptr<ModelSet>& modelSet,
+                              const std::string& failure);
+    void applyActiveModel(const Model& model, const std::string& timeZone);
+    void placeForecastMap(std::uint64_t generation, std::shared_ptr<gfx::Image> picture);
+    void removeForecastMapOverlays();
+    void refreshForecastLabelAndButton();
+    void enableTimeStepArrows();
+    std::int32_t storedTimeStepPosition() const;
+    std::vector<std::string> timeStepLabelsOfActiveModel();
+    std::vector<std::string> _validModelTimeSteps;
+    std::vector<std::string> _validModelMetaLabels;
+    std::int32_t _currentModelTimeStep = 0;
+    std::shared_ptr<OverlayImage> overlayImage;
+    std::shared_ptr<ImageMapOverlay> imageMapOverlay;
+    std::shared_ptr<gfx::Image> tempForecastMapImage_;
+    // Loads overlap as the map moves; only the newest region's models and
+    // picture are applied.
+    std::uint64_t forecastModelsGeneration_ = 0;
+    std::uint64_t forecastMapGeneration_ = 0;
+    std::shared_ptr<ui::Toolbar> _forecastToolBar;
+    std::shared_ptr<ui::Label> _metaLabel;
+    std::shared_ptr<ui::BarButtonItem> _timeStepButton;
+    std::shared_ptr<ui::BarButtonItem> backButton;
+    std::shared_ptr<ui::BarButtonItem> forwardButton;
+    std::shared_ptr<kit::PopoverController> _popoverControllerTime;
 };

@@ -236,8 +236,9 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         }
         const bool fingerDown = defaults->integerForKey(WildcardGestureRecognizer::kMapMovingKey) != 0;
         if (!fingerDown) {
+            // Places the picture once the area's models are in, so that it
+            // shows the step chosen from them.
             getAvailableModels();
-            addForecastMapToView();
         }
         requestAdBanner(true);
     }

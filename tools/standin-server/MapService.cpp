@@ -3,11 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "platform/foundation/Clock.h"
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/Canvas.h"
 #include "tools/standin-server/Envelope.h"
+#include "tools/standin-server/ForecastModel.h"
+#include "tools/standin-server/ForecastPicture.h"
 #include "tools/standin-server/QueryValues.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotTile.h"
@@ -18,6 +22,8 @@ namespace {
 
 constexpr const char* kMapServiceName = "map";
 constexpr double kTilePeriodSeconds = 300.0;
+constexpr double kForecastMapHour = 3600.0;
+constexpr double kForecastMapMaximumZoom = 24.0;
 
 Reply tileProblem(std::string_view message) {
     return Envelope::reply(Envelope::invalidParameter, message, nlohmann::json::object(), 400);
@@ -32,6 +38,7 @@ MapService::~MapService() = default;
 
 void MapService::registerRoutes(Server& server) {
     route(server, "getMapTile", &MapService::getMapTile);
+    route(server, "getForecastMap", &MapService::getForecastMap);
 }
 
 Reply MapService::getMapTile(const Request& request) {
@@ -70,6 +77,72 @@ Reply MapService::getMapTile(const Request& request) {
     });
     if (png->empty()) {
         return Envelope::reply(Envelope::internalError, "The tile could not be drawn",
+                               nlohmann::json::object(), 500);
+    }
+    return Reply{.status = 200, .body = *png, .contentType = "image/png"};
+}
+
+Reply MapService::getForecastMap(const Request& request) {
+    ForecastPictureRequest picture;
+    const auto latitude = QueryValues::number(request, "centerLat");
+    const auto longitude = QueryValues::number(request, "centerLon");
+    const auto zoom = QueryValues::number(request, "zoom");
+    const auto width = QueryValues::number(request, "width");
+    const auto height = QueryValues::number(request, "height");
+    if (!latitude || !longitude || !zoom || std::fabs(*latitude) > 90.0 || std::fabs(*longitude) > 180.0 ||
+        *zoom < 0.0 || *zoom > kForecastMapMaximumZoom) {
+        return tileProblem("centerLat, centerLon or zoom is not a map view");
+    }
+    if (!width || !height || *width < 1.0 || *height < 1.0 || *width > ForecastPicture::kLargestSide ||
+        *height > ForecastPicture::kLargestSide) {
+        return tileProblem("width or height is not a picture size");
+    }
+    picture.centerLatitude = *latitude;
+    picture.centerLongitude = *longitude;
+    picture.zoom = *zoom;
+    picture.width = static_cast<int>(std::lround(*width));
+    picture.height = static_cast<int>(std::lround(*height));
+
+    const auto type =
+        request.hasQuery("type") ? QueryValues::integer(request, "type") : std::optional<std::int64_t>(1);
+    const auto parameter = type ? ForecastPicture::parameterOf(*type) : std::nullopt;
+    if (!parameter) {
+        return tileProblem("type is not a forecast parameter");
+    }
+    picture.parameter = *parameter;
+
+    if (request.hasQuery("model_id") && !request.queryValue("model_id").empty()) {
+        const auto id = QueryValues::number(request, "model_id");
+        if (!id) {
+            return tileProblem("model_id is not a number");
+        }
+        if (*id > 0) {
+            picture.model = ForecastModel::find(static_cast<int>(*id));
+            if (picture.model == nullptr) {
+                return Envelope::reply(Envelope::notFound, "Model not found", nlohmann::json::object(), 400);
+            }
+        }
+    }
+
+    const double now = fnd::Clock::now();
+    const std::string date = request.queryValue("date");
+    if (date.empty()) {
+        picture.time = std::floor(now / kForecastMapHour) * kForecastMapHour;
+    } else if (const auto time = ForecastPicture::parseStepTime(date)) {
+        picture.time = *time;
+    } else {
+        return tileProblem("date is not a time");
+    }
+
+    // The runs move on by the hour, and the picture with them.
+    const std::string period = std::to_string(static_cast<long long>(std::floor(now / kForecastMapHour)));
+    auto png = cache_.findOrDraw(ImageCache::keyFor(request, period), [&] {
+        Canvas canvas(picture.width, picture.height, 1.0);
+        ForecastPicture::paint(canvas, picture, spots(), now);
+        return canvas.png();
+    });
+    if (png->empty()) {
+        return Envelope::reply(Envelope::internalError, "The picture could not be drawn",
                                nlohmann::json::object(), 500);
     }
     return Reply{.status = 200, .body = *png, .contentType = "image/png"};

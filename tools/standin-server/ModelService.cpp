@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ namespace standin {
 namespace {
 
 constexpr const char* kModelServiceName = "model";
+constexpr int kBlendedModelId = -1;
+constexpr const char* kBlendedModelName = "Best Forecast";
 constexpr double kModelHour = 3600.0;
 constexpr double kMillimetresPerInch = 25.4;
 // Rain of this much in the hour cuts the visibility.
@@ -47,6 +51,15 @@ double precipitationChance(const ForecastStep& step) {
         return 100.0;
     }
     return std::round(std::clamp((step.cloudCover - 60.0) * 2.0, 0.0, 90.0));
+}
+
+// "yyyy-MM-dd HH:mm:ss-0800": the clients read the local times of runs with
+// their offset, as the area's time-step list is built from them.
+std::string runLocalTime(double epochSeconds, int utcOffsetHours) {
+    char offset[16];
+    std::snprintf(offset, sizeof(offset), "%c%02d00", utcOffsetHours < 0 ? '-' : '+',
+                  std::abs(utcOffsetHours));
+    return localTime(epochSeconds, utcOffsetHours) + offset;
 }
 
 // "yyyy-MM-dd HH:mm:ss+0000": the synchronous client reads model times in
@@ -74,9 +87,9 @@ nlohmann::json modelRunJson(const ForecastModelInfo& model, const ForecastRun& r
             {"model_run_name", run.name},
             {"model_run_time_utc", modelUtcText(run.runTime)},
             {"start_time_utc", modelUtcText(run.runTime)},
-            {"start_time_local", localTime(run.runTime, utcOffsetHours)},
+            {"start_time_local", runLocalTime(run.runTime, utcOffsetHours)},
             {"end_time_utc", modelUtcText(run.endTime)},
-            {"end_time_local", localTime(run.endTime, utcOffsetHours)},
+            {"end_time_local", runLocalTime(run.endTime, utcOffsetHours)},
             {"time_step", model.stepHours}};
 }
 
@@ -96,19 +109,29 @@ nlohmann::json modelSummaryJson(const ForecastModelInfo& model, double now, int 
             {"model_run_id", newest.runId},
             {"model_run_name", newest.name},
             {"model_run_time_utc", modelUtcText(newest.runTime)},
-            {"start_time_local", localTime(newest.runTime, utcOffsetHours)},
-            {"end_time_local", localTime(newest.endTime, utcOffsetHours)},
+            {"start_time_local", runLocalTime(newest.runTime, utcOffsetHours)},
+            {"end_time_local", runLocalTime(newest.endTime, utcOffsetHours)},
             {"model_runs", std::move(runs)}};
 }
 
 // The model lists of every method, for the place at `latitude`,
-// `longitude`.
+// `longitude`. With `blended`, an area's list ends with the blend of its
+// models (id -1, the forecast map's default): at each place the finest model
+// there, listed with the runs of the finest model of the area.
 Reply modelListReply(const std::vector<const ForecastModelInfo*>& models, double latitude, double longitude,
-                     int utcOffsetHours) {
+                     int utcOffsetHours, bool blended = false) {
     const double now = fnd::Clock::now();
     nlohmann::json summary = nlohmann::json::array();
     for (const ForecastModelInfo* model : models) {
         summary.push_back(modelSummaryJson(*model, now, utcOffsetHours));
+    }
+    if (blended && !models.empty()) {
+        nlohmann::json blend = modelSummaryJson(*models.front(), now, utcOffsetHours);
+        blend["model_id"] = kBlendedModelId;
+        blend["model_name"] = kBlendedModelName;
+        blend["group_name"] = kBlendedModelName;
+        blend["priority"] = 0;
+        summary.push_back(std::move(blend));
     }
     const bool empty = summary.empty();
     return Envelope::reply(empty ? Envelope::noData : Envelope::success,
@@ -164,7 +187,7 @@ Reply ModelService::getAvailableModelsByArea(const Request& request) {
                      std::max(*west, *east)};
     const double longitude = (box.lonMin + box.lonMax) / 2.0;
     return modelListReply(ForecastModel::modelsIn(box), (box.latMin + box.latMax) / 2.0, longitude,
-                          GeoMath::utcOffsetHours(longitude));
+                          GeoMath::utcOffsetHours(longitude), true);
 }
 
 Reply ModelService::getAvailableModelsByLatLon(const Request& request) {

@@ -41,7 +41,8 @@ public:
     // "model_id", "model_name", "group_name", "color", "priority",
     // "resolution_km", "time_step" (hours), the newest run's
     // "model_run_id", "model_run_name", "model_run_time_utc",
-    // "start_time_local", "end_time_local", and "model_runs" (the newest
+    // "start_time_local", "end_time_local" (these two of runs with the
+    // offset: "yyyy-MM-dd HH:mm:ss-0800"), and "model_runs" (the newest
     // run and the one before it, each with its ids, name and start and end
     // times in UTC and local time, and "time_step"); with the place's "lat",
     // "lon", "tz_name", "local_timezone", "local_timezone_short",
@@ -49,7 +50,8 @@ public:
     // No model: status 6.
     Reply getAvailableModelsBySpot(const Request& request);
     // max_lat, max_lon, min_lat, min_lon: the models that meet the box, for
-    // the box's centre.
+    // the box's centre, and last their blend: model_id -1, "Best Forecast",
+    // with the runs of the box's finest model.
     Reply getAvailableModelsByArea(const Request& request);
     // lat, lon: the models that cover the point.
     Reply getAvailableModelsByLatLon(const Request& request);

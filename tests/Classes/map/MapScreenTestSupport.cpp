@@ -72,8 +72,11 @@ bool MapScreenTest::settle() {
     auto& loop = fnd::MainLoop::main();
     loop.runPending();
     advance(0.05);
-    const bool done =
-        loop.pumpUntil([] { return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0; });
+    // The forecast map fetches its models and picture on background queues.
+    const bool done = loop.pumpUntil([] {
+        return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0 &&
+               MapSearchViewController::forecastFetchesInFlight() == 0;
+    });
     net::HttpClient::waitForForgottenRequests();
     loop.runPending();
     advance(0.05);

@@ -466,7 +466,8 @@ TEST_F(TallomirTest, ModelsAndTheirForecastsAtAPoint) {
         EXPECT_GT(model->model_runs()[0]->time_step(), 0.0f);
         EXPECT_TRUE(model->model_runs()[0]->start_time_local());
     }
-    EXPECT_EQ(ids, (std::set<std::int32_t>{1, 3, 7, 12})) << "coastal, regional, global and sea state";
+    EXPECT_EQ(ids, (std::set<std::int32_t>{-1, 1, 3, 7, 12}))
+        << "coastal, regional, global, sea state and their blend";
     EXPECT_EQ(tl->getAvailableModelsByLatLon(0.0f, -30.0f)->models().size(), 1u) << "only the global model";
 
     const auto forecast = tl->getModelDataByLatLon(0, 37.8f, -122.45f);

@@ -210,8 +210,9 @@ TEST_F(ModelServiceTest, ModelsCoverTheirAreas) {
         {"a box reaching into Europe",
          "getAvailableModelsByArea",
          {{"max_lat", "40"}, {"max_lon", "-10"}, {"min_lat", "30"}, {"min_lon", "-20"}},
-         // An area may hold sea, so the sea-state model is among its models.
-         {1, 3, 12}},
+         // An area may hold sea, so the sea-state model is among its models;
+         // the blend of them all (-1) comes last.
+         {-1, 1, 3, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
