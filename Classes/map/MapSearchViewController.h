@@ -29,15 +29,11 @@ class ImageContext;
 namespace kit {
 class PopoverController;
 class SideMenuContainer;
-}
-namespace gfx {
-class Image;
-}
+} // namespace kit
 namespace net {
 class DownloadQueue;
 class HttpRequest;
 } // namespace net
-} // namespace kit
 namespace maps {
 class LocationManager;
 class MapView;
@@ -62,22 +58,20 @@ class Toolbar;
 class View;
 struct IndexPath;
 } // namespace ui
-class ImageAnimatorViewController;
-class CalloutView;
-class KRProfile;
 class CalloutMapAnnotation;
 class CalloutView;
+class ImageAnimatorViewController;
+class ImageMapOverlay;
 class KRAPIGraphGetGraphRequest;
 class KRAPIGraphGetGraphRequestDelegate;
-class KRSpot;
-class ModelDataSet;
-class ImageMapOverlay;
+class KRProfile;
 class KRSpot;
 class Model;
+class ModelDataSet;
 class ModelRun;
 class ModelSet;
-class OverlayImage;
 class OnsiteReportAnnotation;
+class OverlayImage;
 class WildcardGestureRecognizer;
 
 // The application's central screen: one map whose display mode decides what
@@ -308,49 +302,22 @@ public:
     virtual void stopRadarAnimator();
     virtual void tearDownRadarLoop();
     virtual void loadLoopFrames(bool satellite);
-    virtual void refreshLegendView() {}
-    virtual void hideLegendView() {}
-    virtual void stopRadarAnimator() {}
-    virtual void tearDownRadarLoop() {}
-    virtual void loadLoopFrames([[maybe_unused]] bool satellite) {}
     virtual void refreshLegendView();
     virtual void hideLegendView();
-    virtual void createForecastToolbar() {}
-    virtual void removeForecastToolbar() {}
-    virtual void adjustToolbarAndMetaLabel() {}
-    virtual void getOnSiteReports();
-    virtual void removeOnsiteReportAnnotations();
-    virtual void refreshLegendView() {}
-    virtual void hideLegendView() {}
     virtual void createForecastToolbar();
     virtual void removeForecastToolbar();
     virtual void adjustToolbarAndMetaLabel();
-    virtual void getOnSiteReports() {}
-    virtual void removeOnsiteReportAnnotations() {}
+    virtual void getOnSiteReports();
+    virtual void removeOnsiteReportAnnotations();
     // The open callout follows the selected spot's fresh data.
-    virtual void refreshSelectedSpotCallout([[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {}
-    virtual void getAvailableModels() {}
-    virtual void addForecastMapToView() {}
-    virtual void removeCalloutAnnotation() {}
     virtual void refreshSelectedSpotCallout(const std::shared_ptr<KRSpot>& spot);
-    virtual void showHelperInfoWindow() {}
-    virtual void hideHelperInfoWindow([[maybe_unused]] bool remember) {}
-    virtual void reloadProfileData() {}
-    virtual void getAvailableModels() {}
-    virtual void addForecastMapToView() {}
-    virtual void removeCalloutAnnotation();
     virtual void getAvailableModels();
     virtual void addForecastMapToView();
-    virtual void removeCalloutAnnotation() {}
-    virtual void didDragMap([[maybe_unused]] ui::PanGestureRecognizer& recognizer) {}
-    virtual void handleHoldGesture([[maybe_unused]] ui::TapGestureRecognizer& recognizer) {}
+    virtual void removeCalloutAnnotation();
+    virtual void handleHoldGesture(ui::TapGestureRecognizer& recognizer);
     // The tile layers chosen in the settings.
     virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay();
     virtual std::shared_ptr<maps::Overlay> makeSeaSurfaceTemperatureOverlay();
-    virtual void handleHoldGesture(ui::TapGestureRecognizer& recognizer);
-    // The tile layers chosen in the settings; none until those layers exist.
-    virtual std::shared_ptr<maps::Overlay> makeNauticalChartOverlay() { return nullptr; }
-    virtual std::shared_ptr<maps::Overlay> makeSeaSurfaceTemperatureOverlay() { return nullptr; }
     // A tap on the bare forecast map drops a point there and asks for its
     // forecast; the forecast-point callout then asks for the point's model
     // values.
@@ -442,11 +409,6 @@ public:
     void showForecastPointData(const std::shared_ptr<ModelDataSet>& dataSet, const std::string& windUnit);
     // How many point-forecast and nowcast calls of any screen are still away.
     static int pointForecastCallsInFlight();
-    std::int32_t annotationType() const { return annotationType_; }
-    void setAnnotationType(std::int32_t type) { annotationType_ = type; }
-    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
-    const std::vector<std::string>& validModelTimeSteps() const { return _validModelTimeSteps; }
-    std::int32_t currentModelTimeStep() const { return _currentModelTimeStep; }
     // The forecast map mode keeps the time steps; tests set them here.
     void setModelTimeStepsForTesting(std::vector<std::string> steps, std::int32_t current) {
         _validModelTimeSteps = std::move(steps);
@@ -477,10 +439,6 @@ public:
     };
     static void setScreens(Screens screens);
     static const Screens& screens();
-    // The forecast map's time steps and the index of the one shown; the
-    // forecast map fills them, the time-step command reads them.
-    std::vector<std::string> _validModelTimeSteps;
-    std::int32_t _currentModelTimeStep = 0;
 
     // ---- search, profile mode, tap hint and saved maps ------------------------------------
     static constexpr long kSearchDialogTag = 100;
@@ -535,10 +493,6 @@ public:
     const std::vector<std::string>& validModelTimeSteps() const { return _validModelTimeSteps; }
     const std::vector<std::string>& validModelMetaLabels() const { return _validModelMetaLabels; }
     std::int32_t currentModelTimeStep() const { return _currentModelTimeStep; }
-    const std::shared_ptr<gfx::Image>& tempForecastMapImage() const { return tempForecastMapImage_; }
-    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) {
-        tempForecastMapImage_ = std::move(image);
-    }
     const std::shared_ptr<OverlayImage>& forecastOverlayImage() const { return overlayImage; }
     const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const { return imageMapOverlay; }
     // How many model or picture fetches of any screen are still away.
@@ -629,10 +583,6 @@ private:
     void watchSelectionAtTouchDown();
     void failForecastPoint(const std::string& reason);
     CalloutView& forecastPointCallout();
-    std::int32_t annotationType_ = 0;
-    std::shared_ptr<CalloutView> calloutView2_;
-    std::vector<std::string> _validModelTimeSteps;
-    std::int32_t _currentModelTimeStep = 0;
     // What the map had selected when the present touch went down: the map
     // deselects on a bare tap before the screen's tap handler hears of it.
     bool hadSelectionAtTouchDown_ = false;
@@ -705,7 +655,6 @@ private:
     std::int32_t _currentModelTimeStep = 0;
     std::shared_ptr<OverlayImage> overlayImage;
     std::shared_ptr<ImageMapOverlay> imageMapOverlay;
-    std::shared_ptr<gfx::Image> tempForecastMapImage_;
     // Loads overlap as the map moves; only the newest region's models and
     // picture are applied.
     std::uint64_t forecastModelsGeneration_ = 0;

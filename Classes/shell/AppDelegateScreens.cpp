@@ -204,6 +204,12 @@ void AppDelegate::installScreenHooks() {
             SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude));
     };
     LeadTableViewController::setScreens(std::move(leadScreens));
+    MapSearchViewController::Screens mapScreens;
+    mapScreens.onsiteReport = [](double latitude, double longitude) {
+        return std::static_pointer_cast<ui::ViewController>(
+            SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude));
+    };
+    MapSearchViewController::setScreens(std::move(mapScreens));
 }
 
 void AppDelegate::makeRootScreens() {
