@@ -442,11 +442,6 @@ public:
     void showForecastPointData(const std::shared_ptr<ModelDataSet>& dataSet, const std::string& windUnit);
     // How many point-forecast and nowcast calls of any screen are still away.
     static int pointForecastCallsInFlight();
-    std::int32_t annotationType() const { return annotationType_; }
-    void setAnnotationType(std::int32_t type) { annotationType_ = type; }
-    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
-    const std::vector<std::string>& validModelTimeSteps() const { return _validModelTimeSteps; }
-    std::int32_t currentModelTimeStep() const { return _currentModelTimeStep; }
     // The forecast map mode keeps the time steps; tests set them here.
     void setModelTimeStepsForTesting(std::vector<std::string> steps, std::int32_t current) {
         _validModelTimeSteps = std::move(steps);
@@ -629,10 +624,6 @@ private:
     void watchSelectionAtTouchDown();
     void failForecastPoint(const std::string& reason);
     CalloutView& forecastPointCallout();
-    std::int32_t annotationType_ = 0;
-    std::shared_ptr<CalloutView> calloutView2_;
-    std::vector<std::string> _validModelTimeSteps;
-    std::int32_t _currentModelTimeStep = 0;
     // What the map had selected when the present touch went down: the map
     // deselects on a bare tap before the screen's tap handler hears of it.
     bool hadSelectionAtTouchDown_ = false;
