@@ -457,8 +457,8 @@ public:
     void setProfile(const std::shared_ptr<KRProfile>& profile);
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;
-    void showHelperInfoWindow();
-    void hideHelperInfoWindow(bool remember);
+    virtual void showHelperInfoWindow();
+    virtual void hideHelperInfoWindow(bool remember);
     void saveMap();
     // Stores the visible map in the active map container and saves that as
     // a new saved map called `name`.

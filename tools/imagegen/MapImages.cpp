@@ -252,6 +252,8 @@ void drawPause(gfx::DrawingContext& context, gfx::Size size) {
     context.setFillColor(kBarIconWhite);
     context.fillRect({size.width * 0.22, size.height * 0.15, size.width * 0.2, size.height * 0.7});
     context.fillRect({size.width * 0.58, size.height * 0.15, size.width * 0.2, size.height * 0.7});
+}
+
 // The legend bar's close button: a white cross in a grey ring.
 void drawCloseLegend(gfx::DrawingContext& context, gfx::Size size) {
     const gfx::Rect ring(1, 1, size.width - 2, size.height - 2);
