@@ -365,8 +365,6 @@ public:
     const std::shared_ptr<ui::PageControl>& pageControl() const { return pageControl_; }
     bool pageControlUsed() const { return pageControlUsed_; }
     void setPageControlUsed(bool used) { pageControlUsed_ = used; }
-    // The options menu's "ToggleLegend" command, whatever the notification's name.
-    void receiveLegendNotification(const fnd::Notification& notification);
 
     // ---- onsite-report layer (MapSearchViewControllerOnsite.cpp) ---------------------------------
     // What one fetch of the onsite reports asks for: the visible box, the
@@ -601,7 +599,6 @@ private:
     std::shared_ptr<ui::PageControl> pageControl_;
     bool pageControlUsed_ = false;
     std::shared_ptr<ui::ScrollViewDelegate> legendScrollDelegate_;
-    bool observesLegendToggle_ = false;
 
     // ---- onsite-report layer -------------------------------------------------------------------------
     void onsiteReportsArrived(std::uint64_t generation, const fnd::Value& reports);

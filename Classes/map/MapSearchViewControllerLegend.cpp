@@ -455,16 +455,6 @@ void MapSearchViewController::refreshLegendView() {
     if (!isViewLoaded()) {
         return;
     }
-    if (!observesLegendToggle_) {
-        observesLegendToggle_ = true;
-        const std::weak_ptr<MapSearchViewController> weakScreen = self();
-        fnd::NotificationCenter::defaultCenter().addObserver(
-            this, "ActionSheetNotification", [weakScreen](const fnd::Notification& notification) {
-                if (const auto screen = weakScreen.lock()) {
-                    screen->receiveLegendNotification(notification);
-                }
-            });
-    }
     legendArray_.clear();
     updateLegendVisibility();
     if (legendView_) {
@@ -476,15 +466,3 @@ void MapSearchViewController::refreshLegendView() {
     updateLegendVisibility();
 }
 
-void MapSearchViewController::receiveLegendNotification(const fnd::Notification& notification) {
-    if (!notification.object.is_string() ||
-        notification.object.get_ref<const std::string&>() != "ToggleLegend") {
-        return;
-    }
-    const std::weak_ptr<MapSearchViewController> weakScreen = self();
-    fnd::MainLoop::main().post([weakScreen] {
-        if (const auto screen = weakScreen.lock()) {
-            screen->updateLegendVisibility();
-        }
-    });
-}
