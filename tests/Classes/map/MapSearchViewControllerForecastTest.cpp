@@ -463,12 +463,14 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_FALSE(table->indexPathForSelectedRow());
     EXPECT_TRUE(kit::ProgressHUD::history().empty()) << "no progress overlay on this path";
+    // A models reply closes the chooser: let the new step's fetches finish first.
+    ASSERT_TRUE(settle());
 
     // Choosing the active row again still announces it.
     ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_time_step"));
     advance(0.3);
     const auto again = driver.findOfType<ui::TableView>();
-    ASSERT_TRUE(again);
+    ASSERT_TRUE(again) << driver.dump();
     ASSERT_TRUE(driver.tapRow(again, {0, 3}));
     advance(0.3);
     EXPECT_EQ(posted_, (std::vector<std::int64_t>{3, 3}));

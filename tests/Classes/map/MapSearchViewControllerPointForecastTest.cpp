@@ -236,6 +236,10 @@ TEST_F(MapSearchViewControllerPointForecastTest, TapsOnTheBareForecastMapDropClo
     EXPECT_EQ(point->coordinate().latitude, static_cast<double>(static_cast<float>(first.latitude)));
     EXPECT_EQ(point->coordinate().longitude, static_cast<double>(static_cast<float>(first.longitude)));
     EXPECT_EQ(point->type(), static_cast<std::uint64_t>(std::int64_t{-1}));
+    // The selection asks the server for the point; its reply replaces the
+    // markers but keeps the selected one.
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(forecastPoints(), std::vector<std::shared_ptr<KRSpot>>{point});
 
     tapAt(elsewhere);
     EXPECT_TRUE(map->selectedAnnotations().empty()) << "the callout closes";
