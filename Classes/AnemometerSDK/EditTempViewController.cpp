@@ -14,6 +14,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
@@ -45,12 +46,6 @@ int tempEditorWhole(double value) {
 
 std::string tempEditorReadout(double value) {
     return fnd::format(tempEditorCelsius() ? "%d °C" : "%d °F", tempEditorWhole(value));
-}
-
-std::string tempEditorUpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 std::shared_ptr<ui::Label> tempEditorLabel(const gfx::Rect& frame, double size) {
@@ -103,7 +98,7 @@ void EditTempViewController::viewDidLoad() {
                              ? kTempEditorTabletWidth
                              : Utils::getCurrentScreenBoundsDependOnOrientation().width();
     auto heading = tempEditorLabel({0, 0, width, 40}, 18);
-    heading->setText(tempEditorUpperCase(title));
+    heading->setText(fnd::TextCase::upper(title));
     root->addSubview(heading);
 
     auto panel = fnd::make<ui::View>(gfx::Rect(0, 40, width, 90));

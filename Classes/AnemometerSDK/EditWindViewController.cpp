@@ -17,6 +17,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
@@ -47,13 +48,6 @@ gfx::Color windEditorPanelColor() {
 
 std::string windEditorText(const char* text) {
     return fnd::LocalizedStrings::localizedString(text);
-}
-
-std::string windEditorUpperCase(const std::string& text) {
-    std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
 }
 
 // Absent or non-numeric suggestions read as 0.
@@ -143,7 +137,7 @@ void EditWindViewController::viewDidLoad() {
     const gfx::Color white = gfx::Color::whiteColor();
 
     auto rangeHeading = windEditorLabel({0, 0, width, 40}, 18, white);
-    rangeHeading->setText(windEditorUpperCase(windEditorText("Wind Range")));
+    rangeHeading->setText(fnd::TextCase::upper(windEditorText("Wind Range")));
     rangeHeading->setAutoresizingMask(flexibleSides);
     root->addSubview(rangeHeading);
 
@@ -157,9 +151,9 @@ void EditWindViewController::viewDidLoad() {
     const double panelHeight = speedPanel->bounds().height();
     const gfx::Color captionGrey = gfx::Color::withWhite(180 / 255.0);
     auto averageCaption = windEditorLabel({0, 0, panelWidth / 2, 30}, 10, captionGrey);
-    averageCaption->setText(windEditorUpperCase(windEditorText("Avg")));
+    averageCaption->setText(fnd::TextCase::upper(windEditorText("Avg")));
     auto gustCaption = windEditorLabel({width / 2, 0, panelWidth / 2, 30}, 10, captionGrey);
-    gustCaption->setText(windEditorUpperCase(windEditorText("Gust")));
+    gustCaption->setText(fnd::TextCase::upper(windEditorText("Gust")));
     speedPanel->addSubview(averageCaption);
     speedPanel->addSubview(gustCaption);
     if (const auto divider = gfx::Image::named("vertical_divider")) {
@@ -197,7 +191,7 @@ void EditWindViewController::viewDidLoad() {
     root->addSubview(speedPanel);
 
     auto directionHeading = windEditorLabel({0, 145, width, 40}, 18, white);
-    directionHeading->setText(windEditorUpperCase(windEditorText("Direction from")));
+    directionHeading->setText(fnd::TextCase::upper(windEditorText("Direction from")));
     directionHeading->setAutoresizingMask(flexibleSides);
     root->addSubview(directionHeading);
 

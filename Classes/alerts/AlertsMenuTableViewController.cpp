@@ -8,6 +8,7 @@
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/FormViewController.h"
@@ -30,13 +31,6 @@ std::string alertsMenuText(const char* key) {
     return fnd::LocalizedStrings::localizedString(key);
 }
 
-std::string alertsMenuUpper(std::string text) {
-    for (char& letter : text) {
-        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    }
-    return text;
-}
-
 } // namespace
 
 AlertsMenuTableViewController::AlertsMenuTableViewController(fnd::Passkey key)
@@ -55,7 +49,7 @@ std::string AlertsMenuTableViewController::className() const {
 void AlertsMenuTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     setTitle(alertsMenuText("Alerts"));
-    sectionTitles_ = {alertsMenuUpper(alertsMenuText("Alerts"))};
+    sectionTitles_ = {fnd::TextCase::upper(alertsMenuText("Alerts"))};
     section1Items_ = {alertsMenuText(kAlertsMenuActive), alertsMenuText(kAlertsMenuEdit)};
     const auto table = tableView();
     table->setBackgroundColor(KRRowStyle::backgroundTile());

@@ -23,6 +23,7 @@
 #include "Classes/shell/BrowserViewController.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/MenuButton.h"
+#include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "Classes/station/TideStationViewController.h"
@@ -38,6 +39,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -90,49 +92,7 @@ LeadTableViewController::Screens& leadScreens() {
     return screens;
 }
 
-// A host named in the configuration, else the product's web host, without
-// a trailing "/".
-std::string leadHost(std::string_view key) {
-    std::string host = fnd::AppConfig::text(key);
-    if (host.empty()) {
-        host = fnd::AppConfig::webHost();
-    }
-    while (!host.empty() && host.back() == '/') {
-        host.pop_back();
-    }
-    return host;
-}
-
-std::shared_ptr<ui::ViewController> leadPlainPage(const std::string& title) {
-    auto page = fnd::make<ui::ViewController>();
-    page->setTitle(title);
-    const auto view = page->view();
-    view->setBackgroundColor(gfx::Color::blackColor());
-    auto label = fnd::make<ui::Label>(gfx::Rect{10, 10, view->bounds().width() - 20, 40});
-    label->setText(title);
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    view->addSubview(label);
-    return page;
-}
-
 // Each word's first letter in upper case and the rest in lower case.
-std::string leadCapitalized(const std::string& text) {
-    std::string out = text;
-    bool wordStart = true;
-    for (char& c : out) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isspace(byte)) {
-            wordStart = true;
-            continue;
-        }
-        if (byte < 0x80) {
-            c = static_cast<char>(wordStart ? std::toupper(byte) : std::tolower(byte));
-        }
-        wordStart = false;
-    }
-    return out;
-}
 
 bool leadOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
@@ -383,7 +343,7 @@ std::string LeadTableViewController::headerTextForTerm(const std::string& term) 
                            fnd::format("%.02f", static_cast<double>(latitude)),
                            fnd::format("%.02f", static_cast<double>(longitude)));
     }
-    return fnd::format("%@ %@ %@", name, leadText("Report for"), leadCapitalized(term));
+    return fnd::format("%@ %@ %@", name, leadText("Report for"), fnd::TextCase::capitalizedWords(term));
 }
 
 void LeadTableViewController::displaySearchTerm(const std::optional<std::string>& term) {
@@ -864,7 +824,8 @@ void LeadTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
         const std::string text = item ? *item : std::string();
         if (text == leadText("Pro Forecasts")) {
             const auto& factory = leadScreens().operationalForecasts;
-            presentModally(factory ? factory() : leadPlainPage(leadText("Pro Forecasts")), true, false);
+            presentModally(factory ? factory() : PlaceholderScreen::make(leadText("Pro Forecasts")), true,
+                           false);
         } else if (text == leadText("Tides")) {
             auto tides = TideStationViewController::init();
             if (searchLat_ && searchLon_) {
@@ -875,7 +836,7 @@ void LeadTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
         } else if (text == leadText("Kite Classifieds, Videos, News")) {
             const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
             presentBrowser(BrowserViewController::addressWithSessionToken(
-                leadHost("community_host") + kLeadCommunityPath,
+                fnd::AppConfig::hostOrWebHost("community_host") + kLeadCommunityPath,
                 token ? fnd::textValue(*token).value_or("") : std::string()));
         } else {
             navigateToWindMap();
@@ -889,7 +850,7 @@ void LeadTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
         return;
     }
     if (indexPath.section == linkSection()) {
-        presentBrowser(leadHost("help_center_host") + kLeadHelpArticlePath);
+        presentBrowser(fnd::AppConfig::hostOrWebHost("help_center_host") + kLeadHelpArticlePath);
     }
 }
 
@@ -1003,8 +964,9 @@ void LeadTableViewController::onsiteReportAction() {
     }
     settings->synchronize();
     const auto& factory = leadScreens().onsiteReport;
-    presentModally(factory ? factory(searchLat_, searchLon_) : leadPlainPage(leadText("Onsite Report")), true,
-                   true);
+    presentModally(factory ? factory(searchLat_, searchLon_)
+                           : PlaceholderScreen::make(leadText("Onsite Report")),
+                   true, true);
 }
 
 void LeadTableViewController::showMenu() {

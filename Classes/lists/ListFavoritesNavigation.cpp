@@ -4,6 +4,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/kit/FormRoot.h"
 #include "platform/kit/FormViewController.h"
@@ -18,31 +19,18 @@ std::shared_ptr<ListFavoritesNavigation>& favoritesNavigationSlot() {
     return navigation;
 }
 
-std::shared_ptr<ui::ViewController> plainFavoritesPage(const std::string& title) {
-    auto page = fnd::make<ui::ViewController>();
-    page->setTitle(title);
-    const auto view = page->view();
-    view->setBackgroundColor(gfx::Color::blackColor());
-    auto label = fnd::make<ui::Label>(gfx::Rect{10, 10, view->bounds().width() - 20, 40});
-    label->setText(title);
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    view->addSubview(label);
-    return page;
-}
-
 } // namespace
 
 std::shared_ptr<ui::ViewController> ListFavoritesNavigation::makeStationDetailViewController() {
     const auto app = AppDelegate::sharedDelegate();
     const auto spot = app ? app->currentSpot() : nullptr;
-    return plainFavoritesPage(spot ? spot->name().value_or("") : std::string());
+    return PlaceholderScreen::make(spot ? spot->name().value_or("") : std::string());
 }
 
 std::shared_ptr<ui::ViewController>
 ListFavoritesNavigation::makeOperationalForecastViewController([[maybe_unused]] const std::string& forecastID,
                                                                const std::string& name) {
-    return plainFavoritesPage(name);
+    return PlaceholderScreen::make(name);
 }
 
 std::shared_ptr<ui::ViewController> ListFavoritesNavigation::makeProfileListViewController(

@@ -39,6 +39,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -71,24 +72,6 @@ constexpr double kFavoritesTabletBannerWidth = 160;
 
 std::string favoritesText(std::string_view key) {
     return fnd::LocalizedStrings::localizedString(key);
-}
-
-std::string favoritesUpperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
-// A host named in the configuration, else the product's web host, without
-// a trailing "/".
-std::string favoritesHost(std::string_view key) {
-    std::string host = fnd::AppConfig::text(key);
-    if (host.empty()) {
-        host = fnd::AppConfig::webHost();
-    }
-    while (!host.empty() && host.back() == '/') {
-        host.pop_back();
-    }
-    return host;
 }
 
 // Signed in: the access level is not 0.
@@ -628,7 +611,7 @@ std::shared_ptr<ui::View> ListFavoritesViewController::tableViewViewForHeaderInS
     auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
     header->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("headerGradient")));
     auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
-    label->setText(favoritesUpperCased(favoritesText(section == SpotSection ? "Favorite Spots" : "Other")));
+    label->setText(fnd::TextCase::upper(favoritesText(section == SpotSection ? "Favorite Spots" : "Other")));
     label->setTextColor(gfx::Color::whiteColor());
     label->setFont(gfx::Font::named("ProximaNova-Bold", 12));
     label->setShadowColor(gfx::Color::withRGB255(20, 104, 179));
@@ -753,14 +736,16 @@ void ListFavoritesViewController::tableViewDidSelectRowAtIndexPath(ui::TableView
         selectOtherRow(indexPath.row);
         break;
     case SuggestionSection:
-        navigation.presentBrowser(*this, favoritesHost("help_center_host") + kFavoritesHelpArticlePath);
+        navigation.presentBrowser(*this, fnd::AppConfig::hostOrWebHost("help_center_host") +
+                                             kFavoritesHelpArticlePath);
         break;
     default: {
         const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
         const std::string tokenText = token ? fnd::textValue(*token).value_or("") : std::string();
         // The token goes out as one escaped query value, whatever it holds.
         navigation.presentBrowser(
-            *this, fnd::format("%@?tl_token=%@", favoritesHost("community_host") + kFavoritesCommunityPath,
+            *this, fnd::format("%@?tl_token=%@",
+                               fnd::AppConfig::hostOrWebHost("community_host") + kFavoritesCommunityPath,
                                fnd::UrlEscape::escapeComponent(tokenText)));
         break;
     }

@@ -29,6 +29,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
@@ -87,22 +88,6 @@ std::shared_ptr<int> forecastFetchToken() {
         delete token;
         --forecastFetchesAway;
     });
-}
-
-// First letter of every word upper case, the rest lower case: "morning run"
-// and "MORNING RUN" both read "Morning Run", "06Z" reads "06z".
-std::string forecastCapitalized(std::string text) {
-    bool wordStart = true;
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isspace(byte)) {
-            wordStart = true;
-            continue;
-        }
-        c = static_cast<char>(wordStart ? std::toupper(byte) : std::tolower(byte));
-        wordStart = false;
-    }
-    return text;
 }
 
 // The text form of a setting: numbers and texts alike; none when absent.
@@ -393,8 +378,8 @@ void MapSearchViewController::applyActiveModel(const Model& model, const std::st
     const std::string firstRunName =
         !runs.empty() && runs.front() ? runs.front()->model_run_name().value_or("") : std::string();
     if (_metaLabel) {
-        _metaLabel->setText(
-            fnd::format("%@ %@%@", model.model_name().value_or(""), forecastCapitalized(firstRunName), ""));
+        _metaLabel->setText(fnd::format("%@ %@%@", model.model_name().value_or(""),
+                                        fnd::TextCase::capitalizedWords(firstRunName), ""));
     }
     const std::vector<std::string> labels = calcTimeStepsFromModelRuns(runs, timeZone, model.model_id());
     if (labels.empty()) {
@@ -528,7 +513,7 @@ void MapSearchViewController::refreshForecastLabelAndButton() {
     const std::int32_t position = storedTimeStepPosition();
     if (_metaLabel) {
         _metaLabel->setText(fnd::format("%@ %@%@", model->model_name().value_or(""),
-                                        forecastCapitalized(modelRunFromModelIndex(position)),
+                                        fnd::TextCase::capitalizedWords(modelRunFromModelIndex(position)),
                                         _validModelMetaLabels.front()));
     }
     const std::vector<std::string> labels = timeStepLabelsOfActiveModel();

@@ -9,6 +9,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
@@ -136,10 +137,7 @@ void HomeViewController::setupViews() {
     goButton_->layer().setCornerRadius(5);
     goButton_->setTitleColor(gfx::Color::whiteColor());
     goButton_->titleLabel()->setFont(gfx::Font::named("ProximaNova-Extrabld", 14));
-    std::string go = homeText("Go");
-    std::transform(go.begin(), go.end(), go.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    goButton_->setTitle(go);
+    goButton_->setTitle(fnd::TextCase::upper(homeText("Go")));
     goButton_->addTarget(self, &HomeViewController::searchButtonClicked, ui::ControlEvent::TouchUpInside);
     content->addSubview(goButton_);
 

@@ -15,6 +15,7 @@
 #include "Classes/shell/HomeViewController.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/PlaceholderScreen.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
@@ -24,6 +25,7 @@
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
@@ -53,23 +55,6 @@ std::string sideMenuText(std::string_view key) {
     return fnd::LocalizedStrings::localizedString(key);
 }
 
-std::string sideMenuUpper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-std::string sideMenuHost(std::string_view key) {
-    std::string host = fnd::AppConfig::text(key);
-    if (host.empty()) {
-        host = fnd::AppConfig::webHost();
-    }
-    while (!host.empty() && host.back() == '/') {
-        host.pop_back();
-    }
-    return host;
-}
-
 SideMenuViewController::Screens& sideMenuScreens() {
     static SideMenuViewController::Screens screens;
     return screens;
@@ -77,15 +62,7 @@ SideMenuViewController::Screens& sideMenuScreens() {
 
 // Stands in for a screen whose part of the application has not registered it.
 std::shared_ptr<ui::ViewController> sideMenuPlainScreen(const std::string& title) {
-    auto page = fnd::make<ui::ViewController>();
-    page->setTitle(title);
-    const auto view = page->view();
-    view->setBackgroundColor(gfx::Color::blackColor());
-    auto label = fnd::make<ui::Label>(gfx::Rect{10, 10, view->bounds().width() - 20, 40});
-    label->setText(title);
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    view->addSubview(label);
+    auto page = PlaceholderScreen::make(title);
     // As the real screens have: the way back to the menu from the centre.
     std::weak_ptr<ui::ViewController> weakPage = page;
     auto menuItem =
@@ -243,12 +220,12 @@ std::int64_t SideMenuViewController::getMenuIdByIndexPath(const ui::IndexPath& i
 std::string SideMenuViewController::communityAddress() {
     const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
     return BrowserViewController::addressWithSessionToken(
-        sideMenuHost("community_host") + kSideMenuCommunityPath,
+        fnd::AppConfig::hostOrWebHost("community_host") + kSideMenuCommunityPath,
         token && token->is_string() ? token->get<std::string>() : "");
 }
 
 std::string SideMenuViewController::schoolsAddress() {
-    return sideMenuHost("classifieds_host") + kSideMenuSchoolsPath;
+    return fnd::AppConfig::hostOrWebHost("classifieds_host") + kSideMenuSchoolsPath;
 }
 
 std::shared_ptr<ui::ViewController> SideMenuViewController::makeScreenForMenuId(std::int64_t menuId) {
@@ -305,8 +282,8 @@ std::shared_ptr<ui::ViewController> SideMenuViewController::getActiveViewControl
 // ---- lists -----------------------------------------------------------------------------
 
 void SideMenuViewController::buildSectionsArray() {
-    sectionTitles_ = {sideMenuUpper(sideMenuText("My") + " " + fnd::Bundle::displayName()),
-                      sideMenuText("SETUP & HELP"), sideMenuUpper(sideMenuText("More Maps"))};
+    sectionTitles_ = {fnd::TextCase::upper(sideMenuText("My") + " " + fnd::Bundle::displayName()),
+                      sideMenuText("SETUP & HELP"), fnd::TextCase::upper(sideMenuText("More Maps"))};
     section1Items_ = {sideMenuText("Nowcast Map"),        sideMenuText("Forecast Map"),
                       sideMenuText("Onsite Reports Map"), sideMenuText("Radar / Precipitation"),
                       sideMenuText("Satellite / Clouds"), sideMenuText("Sea Surface Temperatures")};

@@ -157,6 +157,17 @@ void AppConfig::setWebHost(std::string address) {
     setOverride(kWebHost, textOverride(std::move(address)));
 }
 
+std::string AppConfig::hostOrWebHost(std::string_view key) {
+    std::string host = text(key);
+    if (host.empty()) {
+        host = webHost();
+    }
+    while (!host.empty() && host.back() == '/') {
+        host.pop_back();
+    }
+    return host;
+}
+
 std::string AppConfig::analyticsId() {
     return text(kAnalyticsId);
 }

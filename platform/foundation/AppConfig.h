@@ -42,6 +42,9 @@ public:
 
     static std::string webHost();
     static void setWebHost(std::string address);
+    // The host set under `key` (say "community_host"), else the web host;
+    // without a trailing "/", so that a path starting with "/" follows it.
+    static std::string hostOrWebHost(std::string_view key);
 
     static std::string analyticsId();
 

@@ -47,6 +47,13 @@ TEST_F(AppConfigTest, ReadsConfigFile) {
     EXPECT_EQ(AppConfig::value("missing"), std::nullopt);
 }
 
+TEST_F(AppConfigTest, NamedHostFallsBackToTheWebHostWithoutFinalSlash) {
+    EXPECT_EQ(AppConfig::hostOrWebHost("radar_host"), "http://radar");
+    EXPECT_EQ(AppConfig::hostOrWebHost("community_host"), "http://10.0.0.1:9000/api");
+    AppConfig::setValue("community_host", fnd::Value("http://community.example//"));
+    EXPECT_EQ(AppConfig::hostOrWebHost("community_host"), "http://community.example");
+}
+
 TEST_F(AppConfigTest, SettersBeatEnvironmentWhichBeatsFile) {
     setenv("VELMORA_SERVER", "http://env:1/", 1);
     setenv("VELMORA_RADAR_HOST", "http://env-radar/", 1);
