@@ -20,6 +20,7 @@
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/station/StationForecastGraphViewController.h"
 #include "Classes/station/StationForecastTableViewController.h"
 #include "platform/foundation/AppConfig.h"
@@ -60,19 +61,6 @@ constexpr const char* kCommandOnsiteDraftKeys[] = {
 MapSearchViewController::Screens& commandScreens() {
     static MapSearchViewController::Screens screens;
     return screens;
-}
-
-std::shared_ptr<ui::ViewController> commandPlainPage(const std::string& title) {
-    auto page = fnd::make<ui::ViewController>();
-    page->setTitle(title);
-    const auto view = page->view();
-    view->setBackgroundColor(gfx::Color::blackColor());
-    auto label = fnd::make<ui::Label>(gfx::Rect{10, 10, view->bounds().width() - 20, 40});
-    label->setText(title);
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    view->addSubview(label);
-    return page;
 }
 
 std::optional<std::string> commandText(const fnd::Value& object) {
@@ -407,8 +395,9 @@ void MapSearchViewController::onSiteReportAction() {
     const double latitude = static_cast<float>(position.latitude);
     const double longitude = static_cast<float>(position.longitude);
     const auto& factory = commandScreens().onsiteReport;
-    auto composer = factory ? factory(latitude, longitude)
-                            : commandPlainPage(fnd::LocalizedStrings::localizedString("Onsite Report"));
+    auto composer = factory
+                        ? factory(latitude, longitude)
+                        : PlaceholderScreen::make(fnd::LocalizedStrings::localizedString("Onsite Report"));
     if (!composer) {
         return;
     }

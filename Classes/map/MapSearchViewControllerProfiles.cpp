@@ -19,6 +19,7 @@
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/MapContainerOverlay.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -213,13 +214,7 @@ void MapSearchViewController::showProfileList() {
         return;
     }
     const auto& factory = screens().profileList;
-    std::shared_ptr<ui::ViewController> list;
-    if (factory) {
-        list = factory(self());
-    } else {
-        list = fnd::make<ui::ViewController>();
-        list->setTitle(profilesText("Profiles"));
-    }
+    const auto list = factory ? factory(self()) : PlaceholderScreen::make(profilesText("Profiles"));
     if (const auto navigation = navigationController(); navigation && list) {
         navigation->pushViewController(list, true);
     }

@@ -209,6 +209,10 @@ void AppDelegate::installScreenHooks() {
         return std::static_pointer_cast<ui::ViewController>(
             SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude));
     };
+    mapScreens.profileList = [](const std::shared_ptr<MapSearchViewController>& screen) {
+        return std::static_pointer_cast<ui::ViewController>(
+            KRProfileListViewController::initWithFavoriteViewController(screen));
+    };
     MapSearchViewController::setScreens(std::move(mapScreens));
 }
 
