@@ -79,15 +79,6 @@ bool favoritesLoggedIn() {
     return KRAPI::sharedKRAPI()->accessLevel() != 0;
 }
 
-// Signed in with an account of one's own, not the shared guest name.
-bool favoritesHasAccount() {
-    if (!favoritesLoggedIn()) {
-        return false;
-    }
-    const auto name = KRAPI::sharedKRAPI()->settingsValueForKey("credentials_username");
-    return !(name && fnd::textValue(*name) == "Guest");
-}
-
 std::atomic<int> favoritesServerCallsInFlight{0};
 
 std::shared_ptr<fnd::SettingsSuite> favoritesSettings() {
@@ -350,7 +341,7 @@ void ListFavoritesViewController::fetchSavedItems() {
 
 void ListFavoritesViewController::changeProfile() {
     auto& navigation = *ListFavoritesNavigation::current();
-    if (favoritesHasAccount()) {
+    if (AppDelegate::userIsSignedIn()) {
         if (const auto list = navigation.makeProfileListViewController(self())) {
             navigationController()->pushViewController(list, true);
         }
@@ -536,7 +527,7 @@ void ListFavoritesViewController::viewDidAppear(bool animated) {
     if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
         setTitle(profile->name().value_or(""));
     }
-    if (favoritesHasAccount()) {
+    if (AppDelegate::userIsSignedIn()) {
         fetchSavedItems();
     } else {
         tableView()->reloadData();
@@ -954,7 +945,7 @@ void ListFavoritesViewController::deleteSavedItem(long row) {
         return;
     }
     const std::int32_t containerID = items[index]->container_id();
-    if (!favoritesHasAccount()) {
+    if (!AppDelegate::userIsSignedIn()) {
         savedItemDeleted(containerID);
         return;
     }
@@ -989,36 +980,24 @@ void ListFavoritesViewController::savedItemDeleted(std::int32_t containerID) {
     if (!app) {
         return;
     }
-    auto items = app->localContainers();
-    const auto found = std::find_if(items.begin(), items.end(), [containerID](const auto& item) {
-        return item && item->container_id() == containerID;
-    });
-    if (found == items.end()) {
-        return;
-    }
-    const auto index = static_cast<std::size_t>(found - items.begin());
-    items.erase(found);
     // Read before the table asks for its rows again, which stores the count.
     const std::int64_t storedCount = favoritesSettings()->integerForKey("active_profile_object_count");
     const bool loaded = isViewLoaded();
     if (loaded) {
         tableView()->beginUpdates();
     }
-    app->setLocalContainers(std::move(items));
-    if (!favoritesHasAccount()) {
-        fnd::Value raw = app->localContainersRaw();
-        if (raw.is_array() && index < raw.size()) {
-            raw.erase(index);
-            app->setLocalContainersRaw(raw);
-            app->archiveLocalContainers();
-        }
-    }
+    const auto index = app->removeLocalContainer(containerID);
     if (loaded) {
-        tableView()->deleteRowsAtIndexPaths({{OtherSection, static_cast<long>(index + staticItems_.size())}},
-                                            ui::TableViewRowAnimation::Fade);
+        if (index) {
+            tableView()->deleteRowsAtIndexPaths(
+                {{OtherSection, static_cast<long>(*index + staticItems_.size())}},
+                ui::TableViewRowAnimation::Fade);
+        }
         tableView()->endUpdates();
     }
-    lowerSavedItemCount(storedCount);
+    if (index) {
+        lowerSavedItemCount(storedCount);
+    }
 }
 
 void ListFavoritesViewController::lowerSavedItemCount(std::int64_t stored) {

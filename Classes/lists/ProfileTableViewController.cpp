@@ -438,23 +438,8 @@ void ProfileTableViewController::savedItemDeleted(std::int32_t containerID) {
     if (!app) {
         return;
     }
-    auto items = app->localContainers();
-    const auto found = std::find_if(items.begin(), items.end(), [containerID](const auto& item) {
-        return item && item->container_id() == containerID;
-    });
-    if (found == items.end()) {
+    if (!app->removeLocalContainer(containerID)) {
         return;
-    }
-    const auto index = static_cast<std::size_t>(found - items.begin());
-    items.erase(found);
-    app->setLocalContainers(std::move(items));
-    if (!AppDelegate::userIsSignedIn()) {
-        fnd::Value raw = app->localContainersRaw();
-        if (raw.is_array() && index < raw.size()) {
-            raw.erase(index);
-            app->setLocalContainersRaw(raw);
-            app->archiveLocalContainers();
-        }
     }
     const auto settings = profileMenuSettings();
     const std::int64_t count =

@@ -224,6 +224,10 @@ public:
     void unarchiveLocalContainers();
     // False (reported) when the file could not be written.
     bool archiveLocalContainers();
+    // Forgets the saved view with that id; a guest's device copy goes too.
+    // Answers where it stood in localContainers(), or none when no view has
+    // that id.
+    std::optional<std::size_t> removeLocalContainer(std::int32_t containerID);
     // Makes the saved view with that id active and copies its options into
     // the map settings. A signed-in user's view is fetched off the main
     // thread; `completion` runs on the main thread, with true when a view

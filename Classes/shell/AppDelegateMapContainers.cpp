@@ -117,6 +117,28 @@ bool AppDelegate::archiveLocalContainers() {
     return false;
 }
 
+std::optional<std::size_t> AppDelegate::removeLocalContainer(std::int32_t containerID) {
+    auto items = localContainers_;
+    const auto found = std::find_if(items.begin(), items.end(), [containerID](const auto& item) {
+        return item && item->container_id() == containerID;
+    });
+    if (found == items.end()) {
+        return std::nullopt;
+    }
+    const auto index = static_cast<std::size_t>(found - items.begin());
+    items.erase(found);
+    setLocalContainers(std::move(items));
+    if (!userIsSignedIn()) {
+        fnd::Value raw = localContainersRaw();
+        if (raw.is_array() && index < raw.size()) {
+            raw.erase(index);
+            setLocalContainersRaw(raw);
+            archiveLocalContainers();
+        }
+    }
+    return index;
+}
+
 void AppDelegate::loadActiveMapContainer(const fnd::Value& containerId,
                                          std::function<void(bool)> completion) {
     auto finish = [completion](bool loaded) {
