@@ -296,13 +296,12 @@ void MapSearchViewController::configureUIForMode() {
 
 // ---- applying modes and Customize ----------------------------------------------------------
 
-void MapSearchViewController::applyModeChange() {
-    if (!mapView_) {
-        return;
-    }
-    mapView_->setHidden(mode_ == kModeProfiles);
-    for (const auto& annotation : mapView_->selectedAnnotations()) {
-        mapView_->deselectAnnotation(annotation, false);
+// Nothing of the previous mode stays selected, open or drawn.
+void MapSearchViewController::resetForMode() {
+    if (mapView_) {
+        for (const auto& annotation : mapView_->selectedAnnotations()) {
+            mapView_->deselectAnnotation(annotation, false);
+        }
     }
     removeCalloutAnnotation();
     hideEmptyProfileView();
@@ -311,6 +310,14 @@ void MapSearchViewController::applyModeChange() {
     configureUIForMode();
     setMapOverlays();
     stopRadarAnimator();
+}
+
+void MapSearchViewController::applyModeChange() {
+    if (!mapView_) {
+        return;
+    }
+    mapView_->setHidden(mode_ == kModeProfiles);
+    resetForMode();
     postActionSheetNotification("RadarOverlayToggle");
     modeChanged_ = false;
     mapViewRegionDidChangeAnimated(*mapView_, false);

@@ -201,6 +201,8 @@ public:
     void preconfigBarButtons();
     // Applies a pending mode change in full (the side menu has closed).
     void applyModeChange();
+    // The steps every change of mode takes, from deselecting to stopping the loop.
+    void resetForMode();
     void customize();
     void adjustMapView();
     void refreshMap();

@@ -265,18 +265,7 @@ void MapSearchViewController::removeForecastPictureOverlays() {
 }
 
 void MapSearchViewController::fullRefresh() {
-    if (mapView_) {
-        for (const auto& annotation : mapView_->selectedAnnotations()) {
-            mapView_->deselectAnnotation(annotation, false);
-        }
-    }
-    removeCalloutAnnotation();
-    hideEmptyProfileView();
-    hideHelperInfoWindow(false);
-    showHelperInfoWindow();
-    configureUIForMode();
-    setMapOverlays();
-    stopRadarAnimator();
+    resetForMode();
     if (!isForecastMode(mode_)) {
         removeForecastPictureOverlays();
     }

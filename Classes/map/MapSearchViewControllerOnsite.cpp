@@ -230,13 +230,7 @@ void MapSearchViewController::setOnsiteReports(const fnd::Value& reports) {
     if (!mapView_) {
         return;
     }
-    std::vector<std::shared_ptr<maps::Annotation>> gone;
-    for (const auto& annotation : mapView_->annotations()) {
-        if (isExactlyOnsiteReport(*annotation)) {
-            gone.push_back(annotation);
-        }
-    }
-    mapView_->removeAnnotations(gone);
+    removeOnsiteReportAnnotations();
 
     if (!onsiteDateReader_) {
         onsiteDateReader_ = std::make_shared<fnd::DateFormatter>();
