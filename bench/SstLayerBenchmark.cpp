@@ -5,7 +5,8 @@
 // The target is at most 1.5 times the map without the layer.
 //
 // SstLayerFrame is a frame as the map draws it while it is shown: the layer's
-// tiles as the map keeps them once drawn. SstLayerFreshTiles makes the layer
+// tiles as the map keeps them once drawn, blended with the base tile beneath
+// them once, not in every frame. SstLayerFreshTiles makes the layer
 // draw every tile again from the URL-keyed cache in every frame (decoding
 // each tile's image on the map's drawing threads), as the first frame after
 // a zoom or a new date does (shown, not held to a target).
@@ -192,7 +193,6 @@ bool sceneIsSound() {
         std::printf("the layer's tiles did not settle\n");
         return false;
     }
-    const auto layer = std::static_pointer_cast<CustomOverlayView>(scene.layer);
     const auto overlay = std::static_pointer_cast<SSTTileOverlay>(scene.layer->overlay());
     const maps::MapRect visible = scene.map->visibleMapRect();
     const int zoom = scene.map->tileZoom();
