@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
@@ -87,6 +88,15 @@ struct OverlayTileKeyHash {
 
 enum class OverlayTileStatus { Pending, Drawn, Empty };
 
+// A base tile with every overlay's tile for its place laid over it, made of
+// exactly these images; redrawn when any of them is replaced.
+struct ComposedMapTile {
+    std::shared_ptr<gfx::Image> base;
+    std::vector<std::shared_ptr<gfx::Image>> layers;
+    std::shared_ptr<gfx::Image> image;
+    bool shown = false;
+};
+
 struct OverlayTile {
     OverlayTileStatus status = OverlayTileStatus::Pending;
     std::shared_ptr<gfx::Image> image;
@@ -147,6 +157,11 @@ struct MapView::State {
     std::unordered_set<const Overlay*> overlaysAsked;
     std::unordered_map<OverlayTileKey, OverlayTile, OverlayTileKeyHash> overlayTiles;
     std::unordered_map<const OverlayView*, unsigned long> overlayGenerations;
+    // By zoom and tile (view null); only tiles of the last frame are kept.
+    std::unordered_map<OverlayTileKey, ComposedMapTile, OverlayTileKeyHash> composedTiles;
+
+    std::shared_ptr<gfx::Image> composedTile(gfx::DrawingContext& context, const TileKey& key,
+                                             const std::shared_ptr<gfx::Image>& base, const gfx::Rect& rect);
 };
 
 class MapView::LocationListener : public LocationManagerDelegate {
@@ -1169,12 +1184,19 @@ void MapView::drawBaseTiles(gfx::DrawingContext& context, int zoom) {
     const double tileScale = fnd::Device::scale();
     const std::weak_ptr<ui::View> weak = weak_from_this();
     BaseMapTiles& tiles = BaseMapTiles::shared();
+    for (auto& [place, composed] : d_->composedTiles) {
+        composed.shown = false;
+    }
     for (long y = range.firstY; y <= range.lastY; ++y) {
         for (long x = range.firstX; x <= range.lastX; ++x) {
             const TileKey key{d_->type, zoom, x, y, tileScale};
             const gfx::Rect rect = snappedToPixels(rectForMapRect(key.mapRect()), deviceScale);
             if (auto image = tiles.cachedTile(key)) {
-                context.drawImage(*image, rect);
+                if (auto composed = d_->composedTile(context, key, image, rect)) {
+                    context.drawImage(*composed, rect);
+                } else {
+                    context.drawImage(*image, rect);
+                }
                 continue;
             }
             tiles.requestTile(key, [weak] {
@@ -1198,6 +1220,93 @@ void MapView::drawBaseTiles(gfx::DrawingContext& context, int zoom) {
             }
         }
     }
+    std::erase_if(d_->composedTiles, [](const auto& entry) { return !entry.second.shown; });
+}
+
+// Laying a half-transparent layer over the map blends every pixel of it
+// again in every frame. Blended once into a picture of the place, a frame
+// copies the place's pixels instead. Only where that gives the very pixels
+// the map would blend: whole device pixels, no stretching, an opaque
+// background, nothing translucent or shadowed. Null elsewhere, and while a
+// layer's tile for the place is still on its way.
+std::shared_ptr<gfx::Image> MapView::State::composedTile(gfx::DrawingContext& context, const TileKey& key,
+                                                         const std::shared_ptr<gfx::Image>& base,
+                                                         const gfx::Rect& rect) {
+    if (overlays.empty() || context.alpha() < 1 || context.shadow()) {
+        return nullptr;
+    }
+    const gfx::Color background = type == MapType::Standard ? BaseMapStyle::sea() : BaseMapStyle::space();
+    const double scale = context.baseScale();
+    const gfx::AffineTransform transform = context.currentTransform();
+    const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-6; };
+    const double width = rect.size.width * scale;
+    const double height = rect.size.height * scale;
+    if (background.alpha() < 1 || transform.a != 1 || transform.b != 0 || transform.c != 0 ||
+        transform.d != 1 || !whole((rect.minX() + transform.tx) * scale) ||
+        !whole((rect.minY() + transform.ty) * scale) || !whole(width) || !whole(height)) {
+        return nullptr;
+    }
+    const int pixelWidth = static_cast<int>(std::lround(width));
+    const int pixelHeight = static_cast<int>(std::lround(height));
+    const auto fits = [&](const gfx::Image& image) {
+        return image.pixelWidth() == pixelWidth && image.pixelHeight() == pixelHeight;
+    };
+    if (!fits(*base)) {
+        return nullptr;
+    }
+    const TileKey wrapped = TileKey{MapType::Standard, key.zoom, key.x, key.y, 1}.wrapped();
+    const MapRect tileRect = wrapped.mapRect();
+    std::vector<std::shared_ptr<gfx::Image>> layers;
+    for (const auto& overlay : overlays) {
+        auto found = overlayViews.find(overlay.get());
+        if (found == overlayViews.end() || !found->second) {
+            continue;
+        }
+        const auto& view = found->second;
+        if (view->alpha() < 1) {
+            return nullptr;
+        }
+        auto tile = overlayTiles.find({view.get(), key.zoom, wrapped.x, wrapped.y});
+        if (tile == overlayTiles.end()) {
+            const MapRect bounding = overlay->boundingMapRect();
+            const bool meets = bounding.intersects(tileRect) ||
+                               bounding.intersects(tileRect.offsetBy(MapRect::kWorldWidth, 0)) ||
+                               bounding.intersects(tileRect.offsetBy(-MapRect::kWorldWidth, 0));
+            if (meets) {
+                return nullptr;
+            }
+            continue;
+        }
+        if (tile->second.status == OverlayTileStatus::Pending) {
+            return nullptr;
+        }
+        if (tile->second.image) {
+            if (!fits(*tile->second.image)) {
+                return nullptr;
+            }
+            layers.push_back(tile->second.image);
+        }
+    }
+    if (layers.empty()) {
+        return nullptr;
+    }
+    ComposedMapTile& composed = composedTiles[{nullptr, key.zoom, key.x, key.y}];
+    composed.shown = true;
+    if (!composed.image || composed.base != base || composed.layers != layers || !fits(*composed.image)) {
+        gfx::ImageContext canvas({pixelWidth / scale, pixelHeight / scale}, scale);
+        gfx::DrawingContext& picture = canvas.context();
+        const gfx::Rect bounds(0, 0, pixelWidth / scale, pixelHeight / scale);
+        picture.setFillColor(background);
+        picture.fillRect(bounds);
+        picture.drawImage(*base, bounds);
+        for (const auto& layer : layers) {
+            picture.drawImage(*layer, bounds);
+        }
+        composed.base = base;
+        composed.layers = std::move(layers);
+        composed.image = canvas.makeImage();
+    }
+    return composed.image;
 }
 
 bool MapView::requestOverlayTile(const std::shared_ptr<OverlayView>& view, int zoom, long x, long y) {
@@ -1271,7 +1380,8 @@ void MapView::drawOverlayTiles(gfx::DrawingContext& context, int zoom) {
                     const TileKey key = TileKey{MapType::Standard, zoom, x, y, 1};
                     const TileKey wrapped = key.wrapped();
                     auto tile = d_->overlayTiles.find({view.get(), zoom, wrapped.x, wrapped.y});
-                    if (tile == d_->overlayTiles.end() || !tile->second.image) {
+                    if (tile == d_->overlayTiles.end() || !tile->second.image ||
+                        d_->composedTiles.contains({nullptr, zoom, x, y})) {
                         continue;
                     }
                     auto guard = context.savedState();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 
 #include "MapTestSupport.h"
 #include "platform/graphics/DrawingContext.h"
@@ -39,6 +40,18 @@ public:
         ++draws;
         context.setFillColor(gfx::Color::withRGB255(200, 30, 30));
         context.fillRect(rectForMapRect(overlay()->boundingMapRect()));
+    }
+};
+
+// Covers whatever it is asked to draw in a half-transparent colour whose
+// green the test may change.
+class TintView : public maps::OverlayView {
+public:
+    using maps::OverlayView::OverlayView;
+    std::atomic<int> green{30};
+    void drawMapRect(const maps::MapRect& mapRect, double, gfx::DrawingContext& context) override {
+        context.setFillColor(gfx::Color::withRGB255(200, green.load(), 30, 0.5));
+        context.fillRect(rectForMapRect(mapRect));
     }
 };
 
@@ -107,6 +120,56 @@ TEST_F(OverlayViewTest, AViewThatCannotDrawYetIsAskedAgainAfterSetNeedsDisplay) 
     EXPECT_GT(view->draws.load(), 0);
     EXPECT_TRUE(pixelIs(*after, 300, 500, gfx::Color::withRGB255(200, 30, 30), 10))
         << describePixel(*after, 300, 500);
+}
+
+// A frame keeps each place's base tile and layer tiles blended together;
+// what it shows must be what blending them in every frame shows, and a
+// layer tile drawn anew must show at once.
+TEST_F(OverlayViewTest, AHalfTransparentLayerShowsTheSamePixelsFrameAfterFrameAndNewTilesAtOnce) {
+    std::shared_ptr<TintView> tint;
+    delegate->makeOverlayView = [&tint](const std::shared_ptr<maps::Overlay>& overlay) {
+        tint = fnd::make<TintView>(overlay);
+        return tint;
+    };
+    // Whole tiles: one map tile on 256 points, so no tile is stretched.
+    const double mapPointsPerPoint = 4096;
+    const maps::MapPoint centre = maps::mapPointForCoordinate({54.2, 8.0});
+    const gfx::Size size = map->bounds().size;
+    map->setVisibleMapRect(maps::MapRect::make(
+        centre.x - size.width / 2 * mapPointsPerPoint, centre.y - size.height / 2 * mapPointsPerPoint,
+        size.width * mapPointsPerPoint, size.height * mapPointsPerPoint));
+    settle();
+    auto bare = renderWhenReady();
+    map->addOverlay(std::make_shared<Box>(maps::MapRect::world()));
+    settle();
+    ASSERT_TRUE(tint);
+
+    const auto expectTinted = [&](const gfx::Image& frame, int green) {
+        int differing = 0;
+        for (int y = 1; y < frame.pixelHeight(); y += 13) {
+            for (int x = 1; x < frame.pixelWidth(); x += 11) {
+                const gfx::Color under = bare->colorAtPixel(x, y);
+                const gfx::Color seen = frame.colorAtPixel(x, y);
+                const bool same =
+                    std::abs(seen.red() - (0.5 * 200 / 255 + 0.5 * under.red())) <= 2.0 / 255 &&
+                    std::abs(seen.green() - (0.5 * green / 255 + 0.5 * under.green())) <= 2.0 / 255 &&
+                    std::abs(seen.blue() - (0.5 * 30 / 255 + 0.5 * under.blue())) <= 2.0 / 255;
+                if (!same && ++differing <= 3) {
+                    ADD_FAILURE() << describePixel(frame, x, y) << " over " << describePixel(*bare, x, y);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    };
+    auto first = renderWhenReady();
+    expectTinted(*first, 30);
+    auto second = ui::Renderer(2).render(*map);
+    EXPECT_TRUE(second->pngData() == first->pngData()) << "the next frame shows the same pixels";
+
+    tint->green = 220;
+    tint->setNeedsDisplay();
+    settle();
+    expectTinted(*renderWhenReady(), 220);
 }
 
 } // namespace overlay_view_test
