@@ -20,6 +20,7 @@
 #include "Classes/server/KRModelData.h"
 #include "Classes/station/ForecastColumn.h"
 #include "Classes/station/StationForecastTableCell.h"
+#include "bench/PixelCanvas.h"
 #include "bench/RatioReporter.h"
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Device.h"
@@ -70,16 +71,6 @@ std::vector<std::shared_ptr<KRModelData>> makeSteps() {
     }
     return steps;
 }
-
-struct Canvas {
-    Canvas()
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * kScale),
-                                             static_cast<int>(kHeight * kScale))) {}
-    ~Canvas() { cairo_surface_destroy(surface); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    cairo_surface_t* surface;
-};
 
 gfx::TextStyle stripText(double size, const gfx::Color& colour) {
     gfx::TextStyle style;
@@ -181,11 +172,11 @@ void drawBare(gfx::DrawingContext& context, const std::vector<std::shared_ptr<KR
 
 void BareStrips(benchmark::State& state) {
     const auto steps = makeSteps();
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
-        auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(canvas.surface(), kScale);
         drawBare(*context, steps);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }
@@ -201,12 +192,12 @@ std::shared_ptr<StationForecastTableCell> makeCell(const std::vector<std::shared
 void ForecastTableCell(benchmark::State& state) {
     const auto steps = makeSteps();
     const ui::Renderer renderer(kScale);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
         const auto cell = makeCell(steps);
-        auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(canvas.surface(), kScale);
         renderer.draw(*cell, *context);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }

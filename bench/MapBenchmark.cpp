@@ -23,6 +23,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/PixelCanvas.h"
 #include "bench/RatioReporter.h"
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Device.h"
@@ -116,16 +117,6 @@ MapScene makeMap() {
     return scene;
 }
 
-struct Canvas {
-    Canvas()
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * kScale),
-                                             static_cast<int>(kHeight * kScale))) {}
-    ~Canvas() { cairo_surface_destroy(surface); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    cairo_surface_t* surface;
-};
-
 // The same picture by hand: each tile's pixels at its place, then each
 // marker image at its place.
 class BareFrame {
@@ -208,11 +199,11 @@ void HybridTileCold(benchmark::State& state) {
 void MapFrame(benchmark::State& state) {
     const MapScene scene = makeMap();
     const ui::Renderer renderer(kScale);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
-        auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(canvas.surface(), kScale);
         renderer.draw(*scene.map, *context);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }
@@ -220,12 +211,12 @@ void MapFrame(benchmark::State& state) {
 void BareFrameDrawing(benchmark::State& state) {
     const MapScene scene = makeMap();
     const BareFrame bare(scene);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
-        cairo_t* cr = cairo_create(canvas.surface);
+        cairo_t* cr = cairo_create(canvas.surface());
         bare.draw(cr);
         cairo_destroy(cr);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }
@@ -251,23 +242,24 @@ bool inputsAreSound() {
     }
     const MapScene scene = makeMap();
     const BareFrame bare(scene);
-    Canvas tree, hand;
+    bench::PixelCanvas tree(kWidth, kHeight, kScale);
+    bench::PixelCanvas hand(kWidth, kHeight, kScale);
     {
-        auto context = gfx::DrawingContext::forSurface(tree.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(tree.surface(), kScale);
         ui::Renderer(kScale).draw(*scene.map, *context);
     }
     {
-        cairo_t* cr = cairo_create(hand.surface);
+        cairo_t* cr = cairo_create(hand.surface());
         bare.draw(cr);
         cairo_destroy(cr);
     }
-    cairo_surface_flush(tree.surface);
-    cairo_surface_flush(hand.surface);
-    const int stride = cairo_image_surface_get_stride(tree.surface);
-    const int height = cairo_image_surface_get_height(tree.surface);
-    const int width = cairo_image_surface_get_width(tree.surface);
-    const unsigned char* a = cairo_image_surface_get_data(tree.surface);
-    const unsigned char* b = cairo_image_surface_get_data(hand.surface);
+    cairo_surface_flush(tree.surface());
+    cairo_surface_flush(hand.surface());
+    const int stride = cairo_image_surface_get_stride(tree.surface());
+    const int height = cairo_image_surface_get_height(tree.surface());
+    const int width = cairo_image_surface_get_width(tree.surface());
+    const unsigned char* a = cairo_image_surface_get_data(tree.surface());
+    const unsigned char* b = cairo_image_surface_get_data(hand.surface());
     long differing = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width * 4; ++x) {

@@ -26,6 +26,7 @@
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
+#include "bench/PixelCanvas.h"
 #include "bench/RatioReporter.h"
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Device.h"
@@ -107,16 +108,6 @@ Scene makeScene() {
     return scene;
 }
 
-struct Canvas {
-    Canvas()
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * kScale),
-                                             static_cast<int>(kHeight * kScale))) {}
-    ~Canvas() { cairo_surface_destroy(surface); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    cairo_surface_t* surface;
-};
-
 // The same tiles and marker images by hand.
 class BareScreen {
 public:
@@ -193,11 +184,11 @@ private:
 void MapScreenFrame(benchmark::State& state) {
     const Scene scene = makeScene();
     const ui::Renderer renderer(kScale);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
-        auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(canvas.surface(), kScale);
         renderer.draw(*scene.map, *context);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }
@@ -205,7 +196,7 @@ void MapScreenFrame(benchmark::State& state) {
 void MapScreenFreshMarkers(benchmark::State& state) {
     const Scene scene = makeScene();
     const ui::Renderer renderer(kScale);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     std::vector<std::shared_ptr<ui::View>> markers;
     for (const auto& annotation : scene.map->annotations()) {
         if (auto marker = scene.map->viewForAnnotation(annotation)) {
@@ -216,9 +207,9 @@ void MapScreenFreshMarkers(benchmark::State& state) {
         for (const auto& marker : markers) {
             marker->setKeptPicture(nullptr);
         }
-        auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(canvas.surface(), kScale);
         renderer.draw(*scene.map, *context);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }
@@ -226,12 +217,12 @@ void MapScreenFreshMarkers(benchmark::State& state) {
 void BareScreenFrameDrawing(benchmark::State& state) {
     const Scene scene = makeScene();
     const BareScreen bare(scene);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
-        cairo_t* cr = cairo_create(canvas.surface);
+        cairo_t* cr = cairo_create(canvas.surface());
         bare.draw(cr);
         cairo_destroy(cr);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }

@@ -26,6 +26,7 @@
 #include "Classes/map/CustomOverlayView.h"
 #include "Classes/map/SSTTileOverlay.h"
 #include "Classes/server/KRAPI.h"
+#include "bench/PixelCanvas.h"
 #include "bench/RatioReporter.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/AppDirectories.h"
@@ -128,27 +129,17 @@ Scene makeScene(bool withLayer) {
     return scene;
 }
 
-struct Canvas {
-    Canvas()
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * kScale),
-                                             static_cast<int>(kHeight * kScale))) {}
-    ~Canvas() { cairo_surface_destroy(surface); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    cairo_surface_t* surface;
-};
-
-void drawFrame(const ui::Renderer& renderer, maps::MapView& map, const Canvas& canvas) {
-    auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+void drawFrame(const ui::Renderer& renderer, maps::MapView& map, const bench::PixelCanvas& canvas) {
+    auto context = gfx::DrawingContext::forSurface(canvas.surface(), kScale);
     renderer.draw(map, *context);
-    cairo_surface_flush(canvas.surface);
+    cairo_surface_flush(canvas.surface());
     benchmark::ClobberMemory();
 }
 
 void MapFrame(benchmark::State& state, bool withLayer) {
     const Scene scene = makeScene(withLayer);
     const ui::Renderer renderer(kScale);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
         drawFrame(renderer, *scene.map, canvas);
     }
@@ -165,7 +156,7 @@ void SstLayerFrame(benchmark::State& state) {
 void SstLayerFreshTiles(benchmark::State& state) {
     const Scene scene = makeScene(true);
     const ui::Renderer renderer(kScale);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
         scene.layer->setNeedsDisplay();
         if (!tilesSettled(*scene.map)) {

@@ -14,6 +14,7 @@
 #include "SXLibrary/TableViewController/SXLabelValueTableCell.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "bench/PixelCanvas.h"
 #include "bench/RatioReporter.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
@@ -96,16 +97,6 @@ std::shared_ptr<ui::Window> makeWindow() {
     return window;
 }
 
-struct Canvas {
-    Canvas()
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * kScale),
-                                             static_cast<int>(kHeight * kScale))) {}
-    ~Canvas() { cairo_surface_destroy(surface); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    cairo_surface_t* surface;
-};
-
 // What the screen shows, drawn by hand with the same fonts, colours and
 // text settings. The texts are laid out once, as the labels keep theirs.
 class BareScreen {
@@ -179,11 +170,11 @@ private:
 
 void BareDrawing(benchmark::State& state) {
     const BareScreen screen;
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
-        auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(canvas.surface(), kScale);
         screen.draw(*context);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }
@@ -191,11 +182,11 @@ void BareDrawing(benchmark::State& state) {
 void ViewTree(benchmark::State& state) {
     const auto window = makeWindow();
     const ui::Renderer renderer(kScale);
-    Canvas canvas;
+    bench::PixelCanvas canvas(kWidth, kHeight, kScale);
     for (auto _ : state) {
-        auto context = gfx::DrawingContext::forSurface(canvas.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(canvas.surface(), kScale);
         renderer.draw(*window, *context);
-        cairo_surface_flush(canvas.surface);
+        cairo_surface_flush(canvas.surface());
         benchmark::ClobberMemory();
     }
 }
@@ -206,22 +197,23 @@ BENCHMARK(ViewTree)->Unit(benchmark::kMicrosecond);
 // Both ways must draw the same picture, or the comparison means nothing.
 bool picturesAgree() {
     const auto window = makeWindow();
-    Canvas tree, bare;
+    bench::PixelCanvas tree(kWidth, kHeight, kScale);
+    bench::PixelCanvas bare(kWidth, kHeight, kScale);
     {
-        auto context = gfx::DrawingContext::forSurface(tree.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(tree.surface(), kScale);
         ui::Renderer(kScale).draw(*window, *context);
     }
     {
-        auto context = gfx::DrawingContext::forSurface(bare.surface, kScale);
+        auto context = gfx::DrawingContext::forSurface(bare.surface(), kScale);
         BareScreen().draw(*context);
     }
-    cairo_surface_flush(tree.surface);
-    cairo_surface_flush(bare.surface);
-    const int stride = cairo_image_surface_get_stride(tree.surface);
-    const int height = cairo_image_surface_get_height(tree.surface);
-    const int width = cairo_image_surface_get_width(tree.surface);
-    const unsigned char* a = cairo_image_surface_get_data(tree.surface);
-    const unsigned char* b = cairo_image_surface_get_data(bare.surface);
+    cairo_surface_flush(tree.surface());
+    cairo_surface_flush(bare.surface());
+    const int stride = cairo_image_surface_get_stride(tree.surface());
+    const int height = cairo_image_surface_get_height(tree.surface());
+    const int width = cairo_image_surface_get_width(tree.surface());
+    const unsigned char* a = cairo_image_surface_get_data(tree.surface());
+    const unsigned char* b = cairo_image_surface_get_data(bare.surface());
     long differing = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width * 4; ++x) {
