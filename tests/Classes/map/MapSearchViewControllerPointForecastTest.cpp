@@ -354,6 +354,8 @@ TEST_F(MapSearchViewControllerPointForecastTest, ForecastPointCalloutRendersTheS
     showInContainer(MapSearchViewController::kModeWindForecastCustom, 37.8, -122.45, 9);
     const auto& map = screen_->map();
     tapAt({37.8, -122.45});
+    // The dropped point fetches its own data first.
+    waitForPointCalls();
     const auto points = forecastPoints();
     ASSERT_EQ(points.size(), 1u);
     // The selection layer makes the selected point the current spot.

@@ -231,6 +231,8 @@ TEST_F(MapSearchViewControllerSelectionTest, TappingAMarkerOpensItsCalloutAndThe
     ASSERT_TRUE(app_->currentSpot()->observation());
     EXPECT_EQ(content->calloutLabel1a()->text(),
               app_->currentSpot()->observation()->timestampString().value_or("?"));
+    // The graph is asked for once the spot's own reply has come.
+    fnd::MainLoop::main().pumpUntil([&] { return content->calloutImageView1()->image() != nullptr; });
     const auto& graph = content->calloutImageView1()->image();
     ASSERT_TRUE(graph) << "the server's graph of the station";
     EXPECT_EQ(graph->size(), gfx::Size(152, 62));
