@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -489,6 +490,17 @@ TEST_F(MapSearchViewControllerSelectionTest, TheCalloutKindFollowsTheSelectionAn
 // the current spot and the panel alone. Its pin is recycled.
 TEST_F(MapSearchViewControllerSelectionTest, AnOnsiteReportShowsItsTextAndLeavesTheCurrentSpot) {
     showMap(MapSearchViewController::kModeOnsite, 54.0, 8.0, 7);
+    // The mode loads the reports around first; the test's own comes after
+    // them, so that their arrival cannot replace it.
+    const auto onsitePinsShown = [&] {
+        const auto annotations = screen_->map()->annotations();
+        return std::any_of(annotations.begin(), annotations.end(), [](const auto& annotation) {
+            return typeid(*annotation) == typeid(OnsiteReportAnnotation);
+        });
+    };
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(onsitePinsShown)) << "the stand-in's reports of the area";
+    ASSERT_TRUE(settle());
+    recording_->pinImages.clear();
     const auto before = app_->currentSpot();
     const auto panel = container_->rightMenuViewController();
     auto report = std::make_shared<OnsiteReportAnnotation>();
