@@ -182,71 +182,164 @@ ScriptStep parsePushStep(std::string_view rest) {
     return step;
 }
 
-ScriptStep parseStep(const std::vector<ScriptToken>& tokens) {
-    using Kind = ScriptStep::Kind;
-    ScriptStep step;
-    const ScriptToken& name = tokens[0];
-    const std::string& word = name.text;
-    auto noArguments = [&](Kind kind) {
-        expectCount(tokens, 0, 0, word);
-        step.kind = kind;
-    };
-    if (name.quoted) {
-        throw std::invalid_argument("a line starts with the step's name, not \"" + word + "\"");
+using Tokens = std::vector<ScriptToken>;
+using Kind = ScriptStep::Kind;
+
+void parseNothing(ScriptStep&, const Tokens& tokens) {
+    expectCount(tokens, 0, 0, tokens[0].text);
+}
+
+void parseWait(ScriptStep& step, const Tokens& tokens) {
+    parseTarget(step, tokens, true);
+}
+
+void parseTap(ScriptStep& step, const Tokens& tokens) {
+    parseTarget(step, tokens, false);
+}
+
+// expect TEXT | expect label LABEL, and the same for expect-no.
+void parseExpectation(ScriptStep& step, const Tokens& tokens) {
+    if (tokens.size() > 1 && isKeyword(tokens[1], "at")) {
+        throw std::invalid_argument("expected: " + tokens[0].text + " TEXT or " + tokens[0].text + " label LABEL");
     }
-    if (word == "wait") {
-        step.kind = Kind::Wait;
-        parseTarget(step, tokens, true);
-    } else if (word == "tap") {
-        step.kind = Kind::Tap;
-        parseTarget(step, tokens, false);
-    } else if (word == "type") {
-        expectCount(tokens, 1, 1, "type TEXT");
-        step.kind = Kind::Type;
-        step.text = tokens[1].text;
-    } else if (word == "scroll") {
-        expectCount(tokens, 2, 2, "scroll DX DY");
-        step.kind = Kind::Scroll;
-        step.point = {numberArgument(tokens[1], "DX"), numberArgument(tokens[2], "DY")};
-    } else if (word == "open-url") {
-        expectCount(tokens, 1, 1, "open-url ADDRESS");
-        step.kind = Kind::OpenUrl;
-        step.text = tokens[1].text;
-        std::string problem;
-        if (!InstanceMessage::isAcceptableUrl(step.text, &problem)) {
-            throw std::invalid_argument(problem);
-        }
-    } else if (word == "advance") {
-        expectCount(tokens, 1, 1, "advance SECONDS");
-        step.kind = Kind::Advance;
-        step.seconds = numberArgument(tokens[1], "SECONDS");
-        if (*step.seconds < 0) {
-            throw std::invalid_argument("the clock does not go back: " + tokens[1].text);
-        }
-    } else if (word == "settle") {
-        expectCount(tokens, 0, 1, "settle [SECONDS]");
-        step.kind = Kind::Settle;
-        if (tokens.size() == 2) {
-            step.seconds = positiveSeconds(tokens[1], "the time limit");
-        }
-    } else if (word == "screenshot") {
-        expectCount(tokens, 1, 1, "screenshot PATH");
-        step.kind = Kind::Screenshot;
-        step.text = tokens[1].text;
-        if (step.text.empty()) {
-            throw std::invalid_argument("expected: screenshot PATH");
-        }
-    } else if (word == "back") {
-        noArguments(Kind::Back);
-    } else if (word == "resign") {
-        noArguments(Kind::Resign);
-    } else if (word == "activate") {
-        noArguments(Kind::Activate);
-    } else if (word == "dump") {
-        noArguments(Kind::Dump);
+    parseTarget(step, tokens, false);
+}
+
+void parseType(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "type TEXT");
+    step.text = tokens[1].text;
+}
+
+void parseScroll(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 2, 2, "scroll DX DY");
+    step.point = {numberArgument(tokens[1], "DX"), numberArgument(tokens[2], "DY")};
+}
+
+void parseDrag(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 4, 4, "drag X1 Y1 X2 Y2");
+    step.point = {numberArgument(tokens[1], "X1"), numberArgument(tokens[2], "Y1")};
+    step.endPoint = {numberArgument(tokens[3], "X2"), numberArgument(tokens[4], "Y2")};
+}
+
+void parsePinch(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 3, 3, "pinch X Y SCALE");
+    step.point = {numberArgument(tokens[1], "X"), numberArgument(tokens[2], "Y")};
+    const double scale = numberArgument(tokens[3], "SCALE");
+    if (scale <= 0) {
+        throw std::invalid_argument("the scale must be above 0, not " + tokens[3].text);
+    }
+    step.numbers = {scale};
+}
+
+void parseRotate(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "rotate portrait|landscape");
+    if (!isKeyword(tokens[1], "portrait") && !isKeyword(tokens[1], "landscape")) {
+        throw std::invalid_argument("expected: rotate portrait|landscape");
+    }
+    step.numbers = {isKeyword(tokens[1], "landscape") ? 1.0 : 0.0};
+}
+
+// slide VALUE | slide label LABEL VALUE
+void parseSlide(ScriptStep& step, const Tokens& tokens) {
+    if (tokens.size() > 1 && isKeyword(tokens[1], "label")) {
+        expectCount(tokens, 3, 3, "slide label LABEL VALUE");
+        step.target = ScriptStep::Target::AccessibilityLabel;
+        step.text = tokens[2].text;
     } else {
-        throw std::invalid_argument("unknown step \"" + word + "\"");
+        expectCount(tokens, 1, 1, "slide VALUE");
     }
+    step.numbers = {numberArgument(tokens.back(), "VALUE")};
+}
+
+void parseExpectMap(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 4, 4, "expect-map LAT LON ZOOM TOLERANCE");
+    const double latitude = numberArgument(tokens[1], "LAT");
+    const double longitude = numberArgument(tokens[2], "LON");
+    const double zoom = numberArgument(tokens[3], "ZOOM");
+    const double tolerance = numberArgument(tokens[4], "TOLERANCE");
+    if (std::abs(latitude) > 90 || std::abs(longitude) > 180) {
+        throw std::invalid_argument("the centre must lie on the globe");
+    }
+    if (tolerance < 0) {
+        throw std::invalid_argument("the tolerance must not be below 0");
+    }
+    step.numbers = {latitude, longitude, zoom, tolerance};
+}
+
+void parseOpenUrl(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "open-url ADDRESS");
+    step.text = tokens[1].text;
+    std::string problem;
+    if (!InstanceMessage::isAcceptableUrl(step.text, &problem)) {
+        throw std::invalid_argument(problem);
+    }
+}
+
+void parseAdvance(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "advance SECONDS");
+    step.seconds = numberArgument(tokens[1], "SECONDS");
+    if (*step.seconds < 0) {
+        throw std::invalid_argument("the clock does not go back: " + tokens[1].text);
+    }
+}
+
+void parseSettle(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 0, 1, "settle [SECONDS]");
+    if (tokens.size() == 2) {
+        step.seconds = positiveSeconds(tokens[1], "the time limit");
+    }
+}
+
+void parseScreenshot(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "screenshot PATH");
+    step.text = tokens[1].text;
+    if (step.text.empty()) {
+        throw std::invalid_argument("expected: screenshot PATH");
+    }
+}
+
+struct StepForm {
+    Kind kind;
+    void (*parse)(ScriptStep&, const Tokens&);
+};
+
+const std::map<std::string_view, StepForm>& stepForms() {
+    static const std::map<std::string_view, StepForm> forms = {
+        {"wait", {Kind::Wait, parseWait}},
+        {"tap", {Kind::Tap, parseTap}},
+        {"expect", {Kind::Expect, parseExpectation}},
+        {"expect-no", {Kind::ExpectNo, parseExpectation}},
+        {"expect-map", {Kind::ExpectMap, parseExpectMap}},
+        {"type", {Kind::Type, parseType}},
+        {"scroll", {Kind::Scroll, parseScroll}},
+        {"drag", {Kind::Drag, parseDrag}},
+        {"pinch", {Kind::Pinch, parsePinch}},
+        {"rotate", {Kind::Rotate, parseRotate}},
+        {"slide", {Kind::Slide, parseSlide}},
+        {"open-url", {Kind::OpenUrl, parseOpenUrl}},
+        {"advance", {Kind::Advance, parseAdvance}},
+        {"settle", {Kind::Settle, parseSettle}},
+        {"screenshot", {Kind::Screenshot, parseScreenshot}},
+        {"back", {Kind::Back, parseNothing}},
+        {"resign", {Kind::Resign, parseNothing}},
+        {"activate", {Kind::Activate, parseNothing}},
+        {"dump", {Kind::Dump, parseNothing}},
+    };
+    return forms;
+}
+
+ScriptStep parseStep(const Tokens& tokens) {
+    const ScriptToken& name = tokens[0];
+    if (name.quoted) {
+        throw std::invalid_argument("a line starts with the step's name, not \"" + name.text + "\"");
+    }
+    const auto form = stepForms().find(name.text);
+    if (form == stepForms().end()) {
+        throw std::invalid_argument("unknown step \"" + name.text + "\"");
+    }
+    ScriptStep step;
+    step.kind = form->second.kind;
+    form->second.parse(step, tokens);
     return step;
 }
 

@@ -1,14 +1,19 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 
 #include "app/Settling.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/maps/MapView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -104,6 +109,25 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::Dump:
         output() << driver.dump() << std::flush;
         break;
+    case Kind::Expect:
+    case Kind::ExpectNo:
+        done = expect(step);
+        break;
+    case Kind::ExpectMap:
+        done = expectMap(step);
+        break;
+    case Kind::Drag:
+        done = drag(step);
+        break;
+    case Kind::Pinch:
+        done = pinch(step);
+        break;
+    case Kind::Rotate:
+        done = rotate(step);
+        break;
+    case Kind::Slide:
+        done = slide(step);
+        break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs
     // before the next step looks at the screen.
@@ -111,22 +135,119 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     return done;
 }
 
+bool ScriptRunner::shows(const ScriptStep& step) {
+    ui::Driver driver;
+    return step.target == ScriptStep::Target::AccessibilityLabel
+               ? driver.findByAccessibilityLabel(step.text) != nullptr
+               : driver.findByText(step.text) != nullptr;
+}
+
+std::string ScriptRunner::lookedFor(const ScriptStep& step) {
+    return std::string(step.target == ScriptStep::Target::AccessibilityLabel ? "accessibility label "
+                                                                             : "text ") +
+           quotedScriptText(step.text);
+}
+
 bool ScriptRunner::wait(const ScriptStep& step) {
     const double limit = step.seconds.value_or(settings_.waitLimitSeconds);
-    const bool byLabel = step.target == ScriptStep::Target::AccessibilityLabel;
-    ui::Driver driver;
-    auto shown = [&] {
-        return byLabel ? driver.findByAccessibilityLabel(step.text) != nullptr
-                       : driver.findByText(step.text) != nullptr;
-    };
-    if (fnd::MainLoop::main().pumpUntil([&] { return shown() || stopped(); }, limit) && shown()) {
+    if (fnd::MainLoop::main().pumpUntil([&] { return shows(step) || stopped(); }, limit) && shows(step)) {
         return true;
     }
     if (stopped()) {
         return fail(step, "the run was stopped");
     }
-    return fail(step, std::string("no view shows the ") + (byLabel ? "accessibility label " : "text ") +
-                          quotedScriptText(step.text) + " after " + secondsText(limit));
+    return fail(step, "no view shows the " + lookedFor(step) + " after " + secondsText(limit));
+}
+
+bool ScriptRunner::expect(const ScriptStep& step) {
+    const bool wanted = step.kind == ScriptStep::Kind::Expect;
+    if (shows(step) == wanted) {
+        return true;
+    }
+    return fail(step, wanted ? "no view shows the " + lookedFor(step) : "a view shows the " + lookedFor(step));
+}
+
+bool ScriptRunner::expectMap(const ScriptStep& step) {
+    const auto map = ui::Driver().findOfType<maps::MapView>();
+    if (!map) {
+        return fail(step, "no map is shown");
+    }
+    const double latitude = step.numbers[0];
+    const double longitude = step.numbers[1];
+    const double zoom = step.numbers[2];
+    const double tolerance = step.numbers[3];
+    const maps::Coordinate center = map->centerCoordinate();
+    // Longitudes wrap: 179.9 and -179.9 lie 0.2 degrees apart.
+    const double longitudeOff = std::abs(std::remainder(center.longitude - longitude, 360.0));
+    if (std::abs(center.latitude - latitude) <= tolerance && longitudeOff <= tolerance &&
+        std::abs(map->zoomLevel() - zoom) <= tolerance) {
+        return true;
+    }
+    std::ostringstream found;
+    found << "the map shows " << center.latitude << ", " << center.longitude << " at zoom " << map->zoomLevel()
+          << ", not " << latitude << ", " << longitude << " at zoom " << zoom << " (within " << tolerance << ")";
+    return fail(step, found.str());
+}
+
+bool ScriptRunner::drag(const ScriptStep& step) {
+    ui::Driver driver;
+    const auto window = driver.window();
+    if (!window) {
+        return fail(step, "no window is shown");
+    }
+    if (!window->bounds().contains(step.point) || !window->bounds().contains(step.endPoint)) {
+        return fail(step, "the drag leaves the screen");
+    }
+    driver.drag(step.point, step.endPoint, kFingerSteps);
+    return true;
+}
+
+bool ScriptRunner::pinch(const ScriptStep& step) {
+    ui::Driver driver;
+    const auto window = driver.window();
+    if (!window) {
+        return fail(step, "no window is shown");
+    }
+    // The fingers start a thumb's width apart, or end so when they close.
+    const double scale = step.numbers[0];
+    const double start = scale >= 1 ? kPinchDistance : kPinchDistance / scale;
+    const double end = start * scale;
+    const double halfWidth = std::max(start, end) / 2;
+    const gfx::Rect bounds = window->bounds();
+    if (!bounds.contains(step.point) || step.point.x - halfWidth < bounds.minX() ||
+        step.point.x + halfWidth > bounds.maxX()) {
+        return fail(step, "the fingers would leave the screen");
+    }
+    driver.pinch(step.point, start, end, kFingerSteps);
+    return true;
+}
+
+bool ScriptRunner::rotate(const ScriptStep& step) {
+    const bool landscape = step.numbers[0] != 0;
+    const auto orientation =
+        landscape ? fnd::InterfaceOrientation::LandscapeLeft : fnd::InterfaceOrientation::Portrait;
+    if (fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation()) == landscape) {
+        return true;
+    }
+    return ui::Application::shared().rotateTo(orientation) ||
+           fail(step, "the screen on top does not turn to " + std::string(landscape ? "landscape" : "portrait"));
+}
+
+bool ScriptRunner::slide(const ScriptStep& step) {
+    ui::Driver driver;
+    std::shared_ptr<ui::Slider> slider;
+    if (step.target == ScriptStep::Target::AccessibilityLabel) {
+        slider = std::dynamic_pointer_cast<ui::Slider>(driver.findByAccessibilityLabel(step.text));
+    } else {
+        const auto sliders = driver.findAllOfType<ui::Slider>();
+        slider = sliders.empty() ? nullptr : sliders.back();
+    }
+    if (!slider) {
+        return fail(step, step.target == ScriptStep::Target::AccessibilityLabel
+                              ? "no slider has the accessibility label " + quotedScriptText(step.text)
+                              : "no slider is shown");
+    }
+    return driver.slide(slider, step.numbers[0]) || fail(step, "the slider does not move");
 }
 
 bool ScriptRunner::tap(const ScriptStep& step) {

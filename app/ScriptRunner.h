@@ -45,9 +45,22 @@ public:
     static constexpr const char* kSourceApplication = "velmora-script";
 
 private:
+    // A finger's drag or pinch moves in this many steps.
+    static constexpr int kFingerSteps = 8;
+    // How far apart the fingers of a pinch start (or end, when they close), in points.
+    static constexpr double kPinchDistance = 80;
+
     bool fail(const ScriptStep& step, const std::string& reason);
     bool stopped() const;
+    static bool shows(const ScriptStep& step);
+    static std::string lookedFor(const ScriptStep& step);
     bool wait(const ScriptStep& step);
+    bool expect(const ScriptStep& step);
+    bool expectMap(const ScriptStep& step);
+    bool drag(const ScriptStep& step);
+    bool pinch(const ScriptStep& step);
+    bool rotate(const ScriptStep& step);
+    bool slide(const ScriptStep& step);
     bool tap(const ScriptStep& step);
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,13 @@ struct ScriptStep {
         Resign,
         Activate,
         Dump,
+        Expect,
+        ExpectNo,
+        ExpectMap,
+        Drag,
+        Pinch,
+        Rotate,
+        Slide,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };
@@ -35,8 +43,14 @@ struct ScriptStep {
     // The text or label looked for, the text typed, the address opened or
     // the screenshot's path.
     std::string text;
-    // Where tap at touches; how far scroll moves the content.
+    // Where tap at touches; how far scroll moves the content; where a drag
+    // starts; the middle of a pinch.
     gfx::Point point;
+    // Where a drag ends.
+    gfx::Point endPoint;
+    // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
+    // scale; slide: the value; rotate: 1 for landscape, 0 for portrait.
+    std::vector<double> numbers;
     // wait and settle: the time limit (none: the runner's default);
     // advance: how far the clock moves.
     std::optional<double> seconds;

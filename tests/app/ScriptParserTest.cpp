@@ -51,6 +51,11 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"resign", Kind::Resign, Target::Text, "", {}, std::nullopt},
         {"activate\r", Kind::Activate, Target::Text, "", {}, std::nullopt},
         {"dump", Kind::Dump, Target::Text, "", {}, std::nullopt},
+        {"expect Home", Kind::Expect, Target::Text, "Home", {}, std::nullopt},
+        {"expect label menu_button", Kind::Expect, Target::AccessibilityLabel, "menu_button", {}, std::nullopt},
+        {"expect-no 'No results for search'", Kind::ExpectNo, Target::Text, "No results for search", {},
+         std::nullopt},
+        {"slide label Frames 0.5", Kind::Slide, Target::AccessibilityLabel, "Frames", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -65,6 +70,36 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         EXPECT_EQ(step.point.y, c.point.y);
         EXPECT_EQ(step.seconds, c.seconds);
         EXPECT_EQ(step.line, 1);
+    }
+}
+
+TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
+    const struct {
+        const char* line;
+        Kind kind;
+        gfx::Point point;
+        gfx::Point endPoint;
+        std::vector<double> numbers;
+    } cases[] = {
+        {"expect-map 37.8 -122.45 10 0.05", Kind::ExpectMap, {}, {}, {37.8, -122.45, 10, 0.05}},
+        {"drag 160 300 60 300", Kind::Drag, {160, 300}, {60, 300}, {}},
+        {"pinch 160 284 2.5", Kind::Pinch, {160, 284}, {}, {2.5}},
+        {"rotate landscape", Kind::Rotate, {}, {}, {1}},
+        {"rotate portrait", Kind::Rotate, {}, {}, {0}},
+        {"slide 0.25", Kind::Slide, {}, {}, {0.25}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto script = ScriptParser::parse(c.line);
+        ASSERT_TRUE(script.ok()) << script.errors.front();
+        ASSERT_EQ(script.steps.size(), 1u);
+        const ScriptStep& step = script.steps[0];
+        EXPECT_EQ(step.kind, c.kind);
+        EXPECT_EQ(step.point.x, c.point.x);
+        EXPECT_EQ(step.point.y, c.point.y);
+        EXPECT_EQ(step.endPoint.x, c.endPoint.x);
+        EXPECT_EQ(step.endPoint.y, c.endPoint.y);
+        EXPECT_EQ(step.numbers, c.numbers);
     }
 }
 
@@ -128,6 +163,18 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"screenshot", "expected: screenshot PATH"},
         {"screenshot a.png b.png", "expected: screenshot PATH"},
         {"dump all", "expected: dump"},
+        {"expect", "expected: expect TEXT"},
+        {"expect at 1 2", "expected: expect TEXT or expect label LABEL"},
+        {"expect-no label", "expected: expect-no label LABEL"},
+        {"expect Home 5", "expected: expect TEXT"},
+        {"expect-map 37.8 -122.45 10", "expected: expect-map LAT LON ZOOM TOLERANCE"},
+        {"expect-map 97.8 -122.45 10 1", "on the globe"},
+        {"expect-map 37.8 -122.45 10 -1", "tolerance must not be below 0"},
+        {"drag 1 2 3", "expected: drag X1 Y1 X2 Y2"},
+        {"pinch 160 284 0", "the scale must be above 0"},
+        {"rotate upside-down", "expected: rotate portrait|landscape"},
+        {"slide", "expected: slide VALUE"},
+        {"slide label Frames", "expected: slide label LABEL VALUE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
