@@ -19,7 +19,8 @@ constexpr double kVirtualSettleStep = 0.1;
 constexpr double kSettleRecheckSeconds = 0.02;
 
 bool workersBusy() {
-    return net::CurlTransfer::transfersInFlight() > 0 || maps::TileWorkQueue::shared().pendingCount() > 0;
+    return net::CurlTransfer::transfersInFlight() > 0 || maps::TileWorkQueue::shared().pendingCount() > 0 ||
+           fnd::MainLoop::main().workInFlight() > 0;
 }
 
 } // namespace

@@ -386,7 +386,8 @@ MainLoop& MainLoop::main() {
     return *loop;
 }
 
-MainLoop::MainLoop() : core_(std::make_unique<detail::LoopCore>()) {}
+MainLoop::MainLoop()
+    : core_(std::make_unique<detail::LoopCore>()), inFlight_(std::make_shared<std::atomic<int>>(0)) {}
 MainLoop::~MainLoop() = default;
 
 void MainLoop::bindToCurrentThread() {
@@ -438,6 +439,21 @@ bool MainLoop::hasWorkDueWithin(double seconds) const {
 
 bool MainLoop::pumpUntil(const std::function<bool()>& done, double limitSeconds) {
     return core_->pumpUntil(done, limitSeconds);
+}
+
+MainLoop::WorkInFlight MainLoop::beginWork() {
+    // The counter outlives the loop for tokens that die late on other threads.
+    auto counter = inFlight_;
+    ++*counter;
+    return WorkInFlight(nullptr, [counter](void*) { --*counter; });
+}
+
+int MainLoop::workInFlight() const {
+    return inFlight_->load();
+}
+
+bool MainLoop::pumpUntilIdle(double limitSeconds) {
+    return pumpUntil([this] { return workInFlight() == 0 && !hasWorkDueWithin(0); }, limitSeconds);
 }
 
 void MainLoop::advance(double seconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -75,6 +76,19 @@ public:
     // milliseconds, so it may also watch state that other threads change
     // without posting.
     bool pumpUntil(const std::function<bool()>& done, double limitSeconds = 10.0);
+    // Thread-safe. Marks work that is under way elsewhere and will hand its
+    // answer to the loop (postTaskAndReply's pairs, transfers): it counts as
+    // in flight until the last copy of the returned token is gone.
+    using WorkInFlight = std::shared_ptr<void>;
+    WorkInFlight beginWork();
+    // Thread-safe. How many tokens of beginWork() are alive.
+    int workInFlight() const;
+    // Tests: runs the loop until no work is in flight and none is due now,
+    // or `limitSeconds` of real time have passed. Does not advance the
+    // virtual clock, so work delayed into the future is left for advance().
+    // Returns whether the loop went idle.
+    bool pumpUntilIdle(double limitSeconds = 10.0);
+
     // Tests: moves the virtual clock forward by `seconds`, firing every timer
     // and delayed task that falls due, in time order, at its own time (its
     // callback reads that time from the Clock), including work scheduled
@@ -90,6 +104,7 @@ public:
 private:
     MainLoop();
     std::unique_ptr<detail::LoopCore> core_;
+    std::shared_ptr<std::atomic<int>> inFlight_;
     friend class Timer;
 };
 
