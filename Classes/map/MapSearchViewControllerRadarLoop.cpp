@@ -19,6 +19,7 @@
 #include "platform/maps/MapView.h"
 #include "platform/net/DownloadQueue.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/ReplyLimits.h"
 #include "platform/ui/ActivityIndicatorView.h"
 
 namespace {
@@ -108,6 +109,7 @@ void MapSearchViewController::loadLoopFrames(bool satellite) {
         auto request = net::HttpRequest::make(url);
         request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
         request->setDownloadCache(nullptr);
+        request->setMaximumResponseBytes(net::ReplyLimits::kImage);
         radarImages_.push_back(loopFramePath(number));
         queue->addRequest(request, loopFramePath(number));
     }

@@ -6,6 +6,7 @@
 #include "Classes/server/UIDevice.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/DownloadCache.h"
+#include "platform/net/ReplyLimits.h"
 
 namespace {
 constexpr const char* kTileService = "krengine/rest/map/";
@@ -13,6 +14,7 @@ constexpr const char* kTileService = "krengine/rest/map/";
 
 KRAPIMapGetMapTileRequest::KRAPIMapGetMapTileRequest(fnd::Passkey key) : KRAPIRequest(key) {
     setSecondsToCache(kTileLifetimeSeconds);
+    setMaximumResponseBytes(net::ReplyLimits::kTile);
 }
 
 std::shared_ptr<KRAPIMapGetMapTileRequest>

@@ -33,6 +33,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ReplyLimits.h"
 #include "platform/net/UrlCache.h"
 
 namespace {
@@ -230,6 +231,7 @@ Tallomir::Reply Tallomir::cachedRequestForService(const std::string& url) {
     // The URL cache keeps only 2xx replies, so an error page is never served
     // again in place of the picture.
     options.urlCachePolicy = net::UrlCachePolicy::ReturnCacheDataElseLoad;
+    options.maximumResponseBytes = net::ReplyLimits::kImage;
     net::HttpResult result = net::HttpClient::get(url, options);
     if (result.fromCache) {
         tallomirDebugLine("cached request");

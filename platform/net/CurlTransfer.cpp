@@ -2,21 +2,56 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include <curl/curl.h>
 
 #include "platform/foundation/Log.h"
 #include "platform/net/GzipDecoder.h"
+#include "platform/net/UrlOrigin.h"
 
 namespace net {
 
 namespace {
 
-std::atomic<int> curlTransfersInFlight{0};
+// Counted under a lock as well, so that stopAllTransfers() can wait for the
+// count to reach zero. Never destroyed: workers may still be counting while
+// the process exits.
+struct InFlight {
+    std::atomic<int> count{0};
+    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    std::condition_variable drained;
+};
 
-// Redirects follow the same rule, so a server cannot send us to file: or ftp:.
+InFlight& inFlight() {
+    static auto* state = new InFlight;
+    return *state;
+}
+
+// Holds a place in the count for the length of one perform().
+class InFlightGuard {
+public:
+    InFlightGuard() {
+        std::scoped_lock lock(inFlight().mutex);
+        ++inFlight().count;
+    }
+    ~InFlightGuard() {
+        std::scoped_lock lock(inFlight().mutex);
+        if (--inFlight().count == 0) {
+            inFlight().drained.notify_all();
+        }
+    }
+    InFlightGuard(const InFlightGuard&) = delete;
+    InFlightGuard& operator=(const InFlightGuard&) = delete;
+};
+
+// Redirect targets are checked by redirectStep() as well, so a server cannot
+// send us to file: or ftp:.
 constexpr const char* kAllowedProtocols = "http,https";
 constexpr long kMaximumRedirects = 10;
 constexpr const char* kUserAgent = "Velmora";
@@ -39,9 +74,11 @@ struct TransferState {
     const CurlTransfer::Request& request;
     CurlTransfer::Reply& reply;
     bool stoppedByCancel = false;
+    bool bodyTooLarge = false;
 
     bool shouldStop() {
-        if (!stoppedByCancel && request.isCancelled && request.isCancelled()) {
+        if (!stoppedByCancel &&
+            (inFlight().stopped.load() || (request.isCancelled && request.isCancelled()))) {
             stoppedByCancel = true;
         }
         return stoppedByCancel;
@@ -62,8 +99,14 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     if (state->shouldStop()) {
         return CURL_WRITEFUNC_ERROR;
     }
-    state->reply.body.append(data, size * count);
-    return size * count;
+    const std::size_t length = size * count;
+    if (length > state->request.maximumBodyBytes -
+                     std::min(state->reply.body.size(), state->request.maximumBodyBytes)) {
+        state->bodyTooLarge = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    state->reply.body.append(data, length);
+    return length;
 }
 
 size_t collectHeaderLine(char* data, size_t size, size_t count, void* user) {
@@ -142,6 +185,8 @@ HttpError::Code errorCodeFor(CURLcode code) {
         return HttpError::Code::TimedOut;
     case CURLE_TOO_MANY_REDIRECTS:
         return HttpError::Code::TooManyRedirects;
+    case CURLE_FILESIZE_EXCEEDED:
+        return HttpError::Code::ReplyTooLarge;
     case CURLE_ABORTED_BY_CALLBACK:
         return HttpError::Code::Cancelled;
     case CURLE_OUT_OF_MEMORY:
@@ -154,18 +199,40 @@ HttpError::Code errorCodeFor(CURLcode code) {
     }
 }
 
-void decodeContentEncoding(CurlTransfer::Reply& reply) {
+// False when the decoded body would pass the request's limit.
+bool decodeContentEncoding(CurlTransfer::Reply& reply, std::size_t maximumBytes) {
     const auto encoding = reply.headers.get("Content-Encoding");
     if (!encoding || !GzipDecoder::handles(trimmed(*encoding)) || reply.body.empty()) {
-        return;
+        return true;
     }
-    if (auto decoded = GzipDecoder::decode(reply.body)) {
-        reply.body = std::move(*decoded);
+    auto decoded = GzipDecoder::decode(reply.body, maximumBytes);
+    if (!decoded.failure) {
+        reply.body = std::move(decoded.bytes);
+    } else if (*decoded.failure == GzipDecoder::Failure::TooLarge) {
+        return false;
     } else {
         // The raw bytes still go to the caller, whose parser reports them.
         fnd::Log::warning("http: cannot decode the " + *encoding + " body of " +
                           fnd::Log::redact(reply.finalUrl));
     }
+    return true;
+}
+
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool followsRedirects(const std::string& method) {
+    return method.empty() || method == "GET" || method == "HEAD";
+}
+
+std::optional<std::string> redirectTarget(CURL* handle, const CurlTransfer::Reply& reply) {
+    const char* target = nullptr;
+    if (!isRedirectStatus(reply.statusCode) ||
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || target == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(target);
 }
 
 void readReplyFacts(CURL* handle, CurlTransfer::Reply& reply) {
@@ -184,17 +251,77 @@ CurlTransfer::Reply failure(HttpError::Code code, std::string message) {
     return reply;
 }
 
+void configureHandle(CURL* easy, const CurlTransfer::Request& request, TransferState& state,
+                     curl_slist* headerList, char* errorText) {
+    // Worker threads must not take signals for DNS time-outs.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    // Redirects are followed by perform() itself, one checked hop at a time.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    // Content encodings are undone by decodeContentEncoding(), also for
+    // servers that compress without being asked.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    setMethodAndBody(easy, request);
+    setTimeout(easy, request.timeoutSeconds);
+}
+
+CurlTransfer::Reply tooLarge(const CurlTransfer::Request& request) {
+    return failure(HttpError::Code::ReplyTooLarge, "the reply is larger than the " +
+                                                       std::to_string(request.maximumBodyBytes) +
+                                                       " bytes this request takes");
+}
+
 } // namespace
 
 int CurlTransfer::transfersInFlight() {
-    return curlTransfersInFlight.load();
+    return inFlight().count.load();
+}
+
+CurlTransfer::RedirectStep CurlTransfer::redirectStep(const Request& request, std::string_view from,
+                                                      std::string_view to) {
+    if (!followsRedirects(request.method)) {
+        return RedirectStep::Deliver;
+    }
+    const auto source = UrlOrigin::of(from);
+    const auto target = UrlOrigin::of(to);
+    if (!source || !target || (target->scheme != "http" && target->scheme != "https")) {
+        return RedirectStep::Unsupported;
+    }
+    if (source->scheme == "https" && target->scheme != "https") {
+        return RedirectStep::Deliver;
+    }
+    const bool allowed = request.redirects == RedirectPolicy::AnyOrigin || *source == *target;
+    return allowed ? RedirectStep::Follow : RedirectStep::Deliver;
+}
+
+bool CurlTransfer::stopAllTransfers(double patienceSeconds) {
+    InFlight& state = inFlight();
+    std::unique_lock lock(state.mutex);
+    state.stopped = true;
+    const auto patience = std::chrono::duration<double>(std::max(0.0, patienceSeconds));
+    return state.drained.wait_for(lock, patience, [&state] { return state.count.load() == 0; });
+}
+
+void CurlTransfer::resumeTransfersForTests() {
+    inFlight().stopped = false;
 }
 
 CurlTransfer::Reply CurlTransfer::perform(const Request& request) {
-    ++curlTransfersInFlight;
-    struct InFlightGuard {
-        ~InFlightGuard() { --curlTransfersInFlight; }
-    } inFlightGuard;
+    const InFlightGuard inFlightGuard;
+    if (inFlight().stopped) {
+        return failure(HttpError::Code::Cancelled, "transfers have stopped");
+    }
     if (!ensureCurlInitialised()) {
         return failure(HttpError::Code::Internal, "libcurl could not be initialised");
     }
@@ -207,39 +334,47 @@ CurlTransfer::Reply CurlTransfer::perform(const Request& request) {
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* easy = handle.get();
     const CurlList headerList = makeHeaderList(request);
+    configureHandle(easy, request, state, headerList.get(), errorText);
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    // Worker threads must not take signals for DNS time-outs.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaximumRedirects);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-    // Content encodings are undone by decodeContentEncoding(), also for
-    // servers that compress without being asked.
-    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeaderLine);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkCancelled);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    setMethodAndBody(easy, request);
-    setTimeout(easy, request.timeoutSeconds);
-
-    const CURLcode code = curl_easy_perform(easy);
-    readReplyFacts(easy, reply);
-    if (state.stoppedByCancel) {
-        return failure(HttpError::Code::Cancelled, "the request was cancelled");
+    std::string url = request.url;
+    for (long hops = 0;; ++hops) {
+        reply = Reply{};
+        errorText[0] = '\0';
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        const CURLcode code = curl_easy_perform(easy);
+        readReplyFacts(easy, reply);
+        if (state.stoppedByCancel) {
+            return failure(HttpError::Code::Cancelled, "the request was cancelled");
+        }
+        if (state.bodyTooLarge) {
+            return tooLarge(request);
+        }
+        if (code != CURLE_OK) {
+            return failure(errorCodeFor(code), errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
+        }
+        const auto target = redirectTarget(easy, reply);
+        if (!target) {
+            break;
+        }
+        const RedirectStep step = redirectStep(request, url, *target);
+        if (step == RedirectStep::Unsupported) {
+            return failure(HttpError::Code::UnsupportedScheme,
+                           "a redirect to " + fnd::Log::redact(*target) + " is not followed");
+        }
+        if (step == RedirectStep::Deliver) {
+            fnd::Log::info("http: not following the redirect of " + fnd::Log::redact(url) + " to " +
+                           fnd::Log::redact(*target));
+            break;
+        }
+        if (hops == kMaximumRedirects) {
+            return failure(HttpError::Code::TooManyRedirects,
+                           "more than " + std::to_string(kMaximumRedirects) + " redirects");
+        }
+        url = *target;
     }
-    if (code != CURLE_OK) {
-        return failure(errorCodeFor(code), errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
+    if (!decodeContentEncoding(reply, request.maximumBodyBytes)) {
+        return tooLarge(request);
     }
-    decodeContentEncoding(reply);
     return reply;
 }
 

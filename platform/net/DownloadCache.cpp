@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
+#include "platform/net/CacheKey.h"
 
 namespace net {
 
@@ -119,11 +120,12 @@ void DownloadCache::removePermanent(const std::string& url) const {
 }
 
 std::optional<CachedResponse> DownloadCache::cachedResponse(const std::string& url) const {
+    const std::string key = CacheKey::forUrl(url);
     std::scoped_lock lock(mutex_);
-    if (auto found = session_.find(url); found != session_.end()) {
+    if (auto found = session_.find(key); found != session_.end()) {
         return found->second;
     }
-    return readPermanent(url);
+    return readPermanent(key);
 }
 
 std::optional<std::string> DownloadCache::cachedResponseData(const std::string& url) const {
@@ -140,7 +142,14 @@ bool DownloadCache::hasFreshResponse(const std::string& url) const {
 }
 
 void DownloadCache::storeResponse(CachedResponse response, CacheStoragePolicy storage) {
+    response.url = CacheKey::forUrl(response.url);
     std::scoped_lock lock(mutex_);
+    if (response.body.size() > kMaximumEntryBytes) {
+        // An older, smaller reply must not answer in its place either.
+        session_.erase(response.url);
+        removePermanent(response.url);
+        return;
+    }
     if (storage == CacheStoragePolicy::Permanent) {
         session_.erase(response.url);
         writePermanent(response);
@@ -151,8 +160,9 @@ void DownloadCache::storeResponse(CachedResponse response, CacheStoragePolicy st
     }
 }
 
-bool DownloadCache::refreshResponse(const std::string& url, double lifetimeSeconds,
+bool DownloadCache::refreshResponse(const std::string& requestUrl, double lifetimeSeconds,
                                     const HttpHeaders& notModifiedHeaders) {
+    const std::string url = CacheKey::forUrl(requestUrl);
     std::scoped_lock lock(mutex_);
     const double now = fnd::Clock::now();
     if (auto found = session_.find(url); found != session_.end()) {
@@ -173,9 +183,10 @@ bool DownloadCache::refreshResponse(const std::string& url, double lifetimeSecon
 }
 
 void DownloadCache::removeCachedResponse(const std::string& url) {
+    const std::string key = CacheKey::forUrl(url);
     std::scoped_lock lock(mutex_);
-    session_.erase(url);
-    removePermanent(url);
+    session_.erase(key);
+    removePermanent(key);
 }
 
 void DownloadCache::clearCachedResponses(CacheStoragePolicy storage) {

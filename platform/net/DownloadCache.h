@@ -11,13 +11,15 @@
 #include "platform/net/CachePolicy.h"
 #include "platform/net/CachedResponse.h"
 #include "platform/net/HttpHeaders.h"
+#include "platform/net/ReplyLimits.h"
 
 namespace net {
 
-// Replies of HttpRequest, keyed by their full URL (query included), in two
-// storages: one in memory for the running process, one on disk under the
-// cache's folder (one file per URL, named by the URL's MD5) that survives a
-// restart. A URL lives in one storage at a time. Thread-safe.
+// Replies of HttpRequest, keyed by their URL without credentials (CacheKey),
+// in two storages: one in memory for the running process, one on disk under
+// the cache's folder (one file per key, named by the key's MD5) that survives
+// a restart. A key lives in one storage at a time; a stored reply's url is
+// its key. Bodies above kMaximumEntryBytes are not kept. Thread-safe.
 class DownloadCache {
 public:
     explicit DownloadCache(std::filesystem::path storageFolder);
@@ -48,6 +50,8 @@ public:
 
     void clearCachedResponses(CacheStoragePolicy storage);
     std::size_t entryCount(CacheStoragePolicy storage) const;
+
+    static constexpr std::size_t kMaximumEntryBytes = ReplyLimits::kData;
 
 private:
     std::filesystem::path entryPath(const std::string& url) const;

@@ -22,32 +22,39 @@ bool GzipDecoder::handles(std::string_view contentEncoding) {
            HttpHeaders::namesEqual(contentEncoding, "deflate");
 }
 
-std::optional<std::string> GzipDecoder::decode(std::string_view compressed) {
+GzipDecoder::Result GzipDecoder::decode(std::string_view compressed, std::size_t maximumBytes) {
+    Result result;
     if (compressed.size() > UINT_MAX) {
-        return std::nullopt;
+        result.failure = Failure::Invalid;
+        return result;
     }
     z_stream stream{};
     if (inflateInit2(&stream, kAutoDetectWindowBits) != Z_OK) {
-        return std::nullopt;
+        result.failure = Failure::Invalid;
+        return result;
     }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
     stream.avail_in = static_cast<uInt>(compressed.size());
 
-    std::string output;
     std::array<char, 64 * 1024> chunk{};
     int status = Z_OK;
     while (status == Z_OK) {
         stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
         stream.avail_out = static_cast<uInt>(chunk.size());
         status = inflate(&stream, Z_NO_FLUSH);
-        output.append(chunk.data(), chunk.size() - stream.avail_out);
+        const std::size_t produced = chunk.size() - stream.avail_out;
+        if (produced > maximumBytes - result.bytes.size()) {
+            inflateEnd(&stream);
+            return Result{{}, Failure::TooLarge};
+        }
+        result.bytes.append(chunk.data(), produced);
     }
     inflateEnd(&stream);
     // Z_BUF_ERROR here means the input ended before the stream did.
     if (status != Z_STREAM_END) {
-        return std::nullopt;
+        return Result{{}, Failure::Invalid};
     }
-    return output;
+    return result;
 }
 
 } // namespace net

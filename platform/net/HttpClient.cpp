@@ -85,12 +85,13 @@ bool forbidsStoring(const HttpHeaders& headers) {
     return lowerCased(headers.value("Cache-Control")).find("no-store") != std::string::npos;
 }
 
-HttpResult resultFromCache(const CachedResponse& cached) {
+HttpResult resultFromCache(const std::string& url, const CachedResponse& cached) {
     HttpResult result;
     result.statusCode = cached.statusCode;
     result.headers = cached.headers;
     result.body = cached.body;
-    result.finalUrl = cached.url;
+    // The cache keeps its entries under addresses without credentials.
+    result.finalUrl = url;
     result.fromCache = true;
     return result;
 }
@@ -155,7 +156,7 @@ HttpResult HttpClient::get(const std::string& url, const GetOptions& options) {
         if (auto cached = cache->cachedResponse(url)) {
             if (options.urlCachePolicy == UrlCachePolicy::ReturnCacheDataElseLoad ||
                 cached->isFresh(fnd::Clock::now())) {
-                return resultFromCache(*cached);
+                return resultFromCache(url, *cached);
             }
         }
     }
@@ -164,6 +165,7 @@ HttpResult HttpClient::get(const std::string& url, const GetOptions& options) {
     request->setCachePolicy(CachePolicy::DoNotReadFromNorWriteToCache);
     request->setTimeoutSeconds(options.timeoutSeconds > 0 ? options.timeoutSeconds : defaultTimeoutSeconds());
     request->requestHeaders() = options.headers;
+    request->setMaximumResponseBytes(options.maximumResponseBytes);
     request->startSynchronous();
     HttpResult result = resultFromRequest(*request);
     if (cache) {

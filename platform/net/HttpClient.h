@@ -5,6 +5,7 @@
 
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/HttpResult.h"
+#include "platform/net/ReplyLimits.h"
 #include "platform/net/UrlCache.h"
 
 namespace net {
@@ -28,6 +29,8 @@ public:
         double timeoutSeconds = 0;
         HttpHeaders headers;
         UrlCachePolicy urlCachePolicy = UrlCachePolicy::ReloadIgnoringCacheData;
+        // See HttpRequest::setMaximumResponseBytes.
+        std::size_t maximumResponseBytes = ReplyLimits::kData;
     };
 
     // Blocks the calling thread for the whole transfer, so the application

@@ -14,6 +14,8 @@ std::string_view HttpError::codeName(Code code) {
         return "TimedOut";
     case Code::TooManyRedirects:
         return "TooManyRedirects";
+    case Code::ReplyTooLarge:
+        return "ReplyTooLarge";
     case Code::Cancelled:
         return "Cancelled";
     case Code::Internal:

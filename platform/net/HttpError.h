@@ -14,6 +14,8 @@ struct HttpError {
         ConnectionFailure,
         TimedOut,
         TooManyRedirects,
+        // The body, as sent or once decoded, is larger than the request allows.
+        ReplyTooLarge,
         Cancelled,
         Internal,
     };

@@ -180,7 +180,8 @@ void HttpRequest::adoptCachedResponse(const CachedResponse& cached) {
     responseStatusCode_ = cached.statusCode;
     responseHeaders_ = cached.headers;
     responseData_ = cached.body;
-    finalUrl_ = cached.url;
+    // The cache keeps its entries under addresses without credentials.
+    finalUrl_ = url_;
     didUseCachedResponse_ = true;
 }
 
@@ -209,6 +210,8 @@ bool HttpRequest::transferWithRetries() {
     transfer.headers = headersToSend();
     transfer.body = body_;
     transfer.timeoutSeconds = timeoutSeconds_;
+    transfer.maximumBodyBytes = maximumResponseBytes_;
+    transfer.redirects = redirectPolicy_;
     transfer.isCancelled = [this] { return isCancelled(); };
 
     CurlTransfer::Reply reply = CurlTransfer::perform(transfer);

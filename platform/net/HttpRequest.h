@@ -10,6 +10,8 @@
 #include "platform/net/CachePolicy.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpHeaders.h"
+#include "platform/net/RedirectPolicy.h"
+#include "platform/net/ReplyLimits.h"
 
 namespace net {
 
@@ -54,6 +56,13 @@ public:
     void setTimeoutSeconds(double seconds) { timeoutSeconds_ = seconds; }
     int numberOfTimesToRetryOnTimeout() const { return numberOfTimesToRetryOnTimeout_; }
     void setNumberOfTimesToRetryOnTimeout(int times) { numberOfTimesToRetryOnTimeout_ = times; }
+    // The most the reply's body may hold, as sent and once decoded; a larger
+    // one ends in onFailure with Code::ReplyTooLarge, never in a cut-off body.
+    // ReplyLimits::kData unless set.
+    std::size_t maximumResponseBytes() const { return maximumResponseBytes_; }
+    void setMaximumResponseBytes(std::size_t bytes) { maximumResponseBytes_ = bytes; }
+    RedirectPolicy redirectPolicy() const { return redirectPolicy_; }
+    void setRedirectPolicy(RedirectPolicy policy) { redirectPolicy_ = policy; }
     // Sends "Accept-Encoding: gzip". Encoded replies are decoded either way.
     bool allowCompressedResponse() const { return allowCompressedResponse_; }
     void setAllowCompressedResponse(bool allow) { allowCompressedResponse_ = allow; }
@@ -134,6 +143,8 @@ private:
     std::string body_;
     double timeoutSeconds_;
     int numberOfTimesToRetryOnTimeout_ = 0;
+    std::size_t maximumResponseBytes_ = ReplyLimits::kData;
+    RedirectPolicy redirectPolicy_ = RedirectPolicy::SameOrigin;
     bool allowCompressedResponse_ = false;
     std::shared_ptr<DownloadCache> downloadCache_;
     CachePolicy cachePolicy_ = CachePolicy::UseCacheIfFreshElseRevalidate;

@@ -16,6 +16,8 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/RedirectPolicy.h"
+#include "platform/net/ReplyLimits.h"
 
 namespace net {
 
@@ -261,6 +263,10 @@ private:
     void transfer(ImageDownloader::Result& result) {
         auto request = HttpRequest::make(url_);
         request->setTimeoutSeconds(options_.timeoutSeconds);
+        request->setMaximumResponseBytes(ReplyLimits::kImage);
+        // Pictures come from hosts that hand over to others, and their
+        // addresses carry no credentials.
+        request->setRedirectPolicy(RedirectPolicy::AnyOrigin);
         request->setCachePolicy(CachePolicy::DoNotReadFromNorWriteToCache);
         request->setDownloadCache(nullptr);
         {

@@ -9,6 +9,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
+#include "platform/net/CacheKey.h"
 
 namespace net {
 
@@ -105,7 +106,8 @@ void UrlCache::loadDiskIndex() {
     evictDiskOver(diskCapacity_);
 }
 
-std::optional<CachedResponse> UrlCache::cachedResponse(const std::string& url) {
+std::optional<CachedResponse> UrlCache::cachedResponse(const std::string& requestUrl) {
+    const std::string url = CacheKey::forUrl(requestUrl);
     std::scoped_lock lock(mutex_);
     if (auto found = memoryIndex_.find(url); found != memoryIndex_.end()) {
         memoryEntries_.splice(memoryEntries_.begin(), memoryEntries_, found->second);
@@ -136,9 +138,11 @@ std::optional<CachedResponse> UrlCache::readFromDisk(const std::string& url) {
 }
 
 void UrlCache::storeCachedResponse(const CachedResponse& response) {
+    CachedResponse keyed = response;
+    keyed.url = CacheKey::forUrl(response.url);
     std::scoped_lock lock(mutex_);
-    putInMemory(response);
-    putOnDisk(response);
+    putInMemory(keyed);
+    putOnDisk(keyed);
 }
 
 void UrlCache::putInMemory(const CachedResponse& response) {
@@ -205,7 +209,8 @@ void UrlCache::evictDiskOver(std::size_t capacity) {
     }
 }
 
-void UrlCache::removeCachedResponse(const std::string& url) {
+void UrlCache::removeCachedResponse(const std::string& requestUrl) {
+    const std::string url = CacheKey::forUrl(requestUrl);
     std::scoped_lock lock(mutex_);
     forgetInMemory(url);
     forgetOnDisk(fnd::Md5::hexDigest(url));

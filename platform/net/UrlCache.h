@@ -24,9 +24,9 @@ enum class UrlCachePolicy {
     ReloadIgnoringCacheData,
 };
 
-// A URL-keyed reply cache with a memory and a disk capacity. Over capacity the
-// oldest entries go first; an entry bigger than a storage's capacity is not
-// kept there. Thread-safe.
+// A reply cache keyed by URL without credentials (CacheKey), with a memory
+// and a disk capacity. Over capacity the oldest entries go first; an entry
+// bigger than a storage's capacity is not kept there. Thread-safe.
 class UrlCache {
 public:
     UrlCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::filesystem::path diskPath);

@@ -13,6 +13,7 @@
 #include "platform/net/CachedResponse.h"
 #include "platform/net/DownloadCache.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/ReplyLimits.h"
 
 namespace net {
 
@@ -158,6 +159,7 @@ void UrlDataQueue::startRequest(const std::string& url, std::weak_ptr<UrlDataQue
         request = HttpRequest::make(url);
         request->setCachePolicy(CachePolicy::DoNotReadFromNorWriteToCache);
         request->setDownloadCache(nullptr);
+        request->setMaximumResponseBytes(ReplyLimits::kTile);
         request->setOnSuccess([weak, url](HttpRequest& done) {
             if (auto state = weak.lock()) {
                 state->finish(url, done, true);

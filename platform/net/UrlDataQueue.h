@@ -28,7 +28,8 @@ public:
 };
 
 // Loads by URL into a permanent, URL-keyed data cache that answers whatever
-// the age of what it holds (map tiles and the like). Requests answer from the
+// the age of what it holds (map tiles and the like, each at most
+// ReplyLimits::kTile). Requests answer from the
 // cache when they can; otherwise one download per URL runs, however many ask
 // for it, and every asker hears of it on the main thread once the bytes are
 // stored. Only replies with a 2xx status whose body passes the request's

@@ -74,6 +74,47 @@ TEST_F(DownloadCacheTest, StoringInOneStorageTakesTheUrlOutOfTheOther) {
     EXPECT_EQ(cache_->entryCount(CacheStoragePolicy::Permanent), 0u);
 }
 
+TEST_F(DownloadCacheTest, EntriesAreKeptWithoutTheTokenAndTheApiKey) {
+    const std::string secretToken = "5ec4e7-70ken";
+    const std::string secretKey = "5ec4e7-ap1key";
+    const std::string url =
+        "http://h/spot/getSpots?tl_apikey=" + secretKey + "&lat=1&tl_token=" + secretToken;
+    cache_->storeResponse(responseFor(url, "spots"), CacheStoragePolicy::Permanent);
+
+    // A new session's token finds the same entry, and no file holds a secret.
+    EXPECT_EQ(cache_->cachedResponseData("http://h/spot/getSpots?tl_apikey=" + secretKey +
+                                         "&lat=1&tl_token=another"),
+              "spots");
+    EXPECT_FALSE(cache_->cachedResponse("http://h/spot/getSpots?lat=2&tl_token=" + secretToken));
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(cache_->storagePath())) {
+        ++files;
+        const auto bytes = fnd::AtomicFile::read(entry.path()).value_or("");
+        EXPECT_EQ(bytes.find(secretToken), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find(secretKey), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(files, 1u);
+
+    cache_->removeCachedResponse(url);
+    EXPECT_EQ(cache_->entryCount(CacheStoragePolicy::Permanent), 0u);
+}
+
+TEST_F(DownloadCacheTest, ABodyAboveTheEntryLimitIsNotKeptNorIsAnOlderOne) {
+    const std::string url = "http://h/huge";
+    const std::string tooLarge(DownloadCache::kMaximumEntryBytes + 1, 'x');
+    for (auto storage : {CacheStoragePolicy::Session, CacheStoragePolicy::Permanent}) {
+        SCOPED_TRACE(storage == CacheStoragePolicy::Session ? "session" : "permanent");
+        cache_->storeResponse(responseFor(url, "small"), storage);
+        cache_->storeResponse(responseFor(url, tooLarge), storage);
+
+        EXPECT_FALSE(cache_->cachedResponse(url).has_value());
+        EXPECT_EQ(cache_->entryCount(storage), 0u);
+    }
+    cache_->storeResponse(responseFor(url, std::string(DownloadCache::kMaximumEntryBytes, 'x')),
+                          CacheStoragePolicy::Permanent);
+    EXPECT_TRUE(cache_->cachedResponse(url).has_value()) << "up to the limit itself";
+}
+
 TEST_F(DownloadCacheTest, UnreadableEntryFilesAreIgnoredAndRemoved) {
     const std::string url = "http://h/corrupt";
     const std::string whole = responseFor(url, "0123456789").encode();

@@ -9,6 +9,7 @@
 
 #include "HttpTestFixture.h"
 #include "platform/foundation/MainLoop.h"
+#include "tools/standin-server/Server.h"
 
 namespace velmora::test {
 namespace {
@@ -124,6 +125,52 @@ TEST_F(HttpRequestTest, RedirectKeepsTheUrlTheTransferStartedWith) {
     EXPECT_EQ(request->responseData(), "here");
     EXPECT_EQ(request->originalUrl(), url("/moved"));
     EXPECT_EQ(request->finalUrl(), url("/target"));
+}
+
+TEST_F(HttpRequestTest, RedirectsAreFollowedOnlyForReadsWithinTheOriginUnlessAllowed) {
+    // Another port of the same host is another origin.
+    standin::Server elsewhere;
+    ASSERT_TRUE(elsewhere.start());
+    elsewhere.setReply("/landing", replyWith("elsewhere"));
+    server().setReply("/landing", replyWith("here"));
+    server().setReply("/same", redirectTo(url("/landing"), 307));
+    server().setReply("/away", redirectTo(elsewhere.baseAddress() + "landing", 307));
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        net::RedirectPolicy policy;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a read within the origin", "GET", "/same", net::RedirectPolicy::SameOrigin, 200, "here"},
+        {"a read to another port", "GET", "/away", net::RedirectPolicy::SameOrigin, 307, ""},
+        {"a picture to another port", "GET", "/away", net::RedirectPolicy::AnyOrigin, 200, "elsewhere"},
+        {"a post within the origin", "POST", "/same", net::RedirectPolicy::AnyOrigin, 307, ""},
+        {"a post to another port", "POST", "/away", net::RedirectPolicy::AnyOrigin, 307, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearRecordedRequests();
+        elsewhere.clearRecordedRequests();
+        auto request = requestFor(c.path);
+        request->setMethod(c.method);
+        request->setRedirectPolicy(c.policy);
+        if (std::string(c.method) == "POST") {
+            request->setBody("tl_token=0123456789abcdef&report=windy");
+        }
+
+        const auto deliveries = run(request);
+
+        EXPECT_EQ(deliveries->successes, 1) << "a redirect not followed is the reply";
+        EXPECT_EQ(request->responseStatusCode(), c.status);
+        EXPECT_EQ(request->responseData(), c.body);
+        const bool followed = c.status == 200;
+        const bool away = std::string(c.path) == "/away";
+        EXPECT_EQ(server().requestCount("/landing"), followed && !away ? 1u : 0u);
+        EXPECT_EQ(elsewhere.requestCount("/landing"), followed && away ? 1u : 0u);
+    }
 }
 
 TEST_F(HttpRequestTest, PostSendsMethodBodyAndHeadersAndReadsReplyHeadersInAnyCase) {
