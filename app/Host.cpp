@@ -18,6 +18,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/net/CurlTransfer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Driver.h"
@@ -33,6 +34,9 @@ constexpr double kScreenshotSettleLimit = 30;
 // starting waits this long for its socket.
 constexpr auto kHandOverPatience = std::chrono::seconds(5);
 constexpr auto kHandOverRetryInterval = std::chrono::milliseconds(100);
+// A running transfer notices the stop within about a second (libcurl's
+// progress callback); one stuck longer is left to the end of the process.
+constexpr double kTransferStopPatience = 5;
 
 // Set by the stop-signal thread, which may outlive any Host.
 std::atomic<bool> gHostStopSignalled{false};
@@ -96,7 +100,13 @@ int Host::main(int argc, char** argv, const DelegateFactory& makeDelegate) {
         fnd::Clock::useVirtualTime(fnd::Clock::now());
     }
     watchStopSignals();
-    return host.run();
+    const int status = host.run();
+    // The exit handlers tear down libcurl's TLS library; a worker still
+    // inside a transfer would then crash the process on its way out.
+    if (!net::CurlTransfer::stopAllTransfers(kTransferStopPatience)) {
+        std::cerr << "velmora: a network transfer did not stop before the end\n";
+    }
+    return status;
 }
 
 void Host::configure() {
@@ -159,6 +169,10 @@ std::ostream& Host::diagnostics() const {
 }
 
 int Host::run() {
+    if (const auto problem = fnd::AppDirectories::unusableHomeReason()) {
+        diagnostics() << "velmora: " << *problem << "\n";
+        return kExitFailure;
+    }
     ParsedScript script;
     if (options_.scriptFile) {
         script = ScriptParser::parseFile(*options_.scriptFile);

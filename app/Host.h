@@ -41,7 +41,8 @@ public:
 
     // The program: the command line, a hand-over to a running instance when
     // there is one, else configure() and run() on the calling thread, which
-    // becomes the main thread. Answers the exit status.
+    // becomes the main thread; last, every network transfer is stopped and
+    // waited for. Answers the exit status.
     static int main(int argc, char** argv, const DelegateFactory& makeDelegate);
 
     // Sets the data home, the server and the device facts from the options.
@@ -51,7 +52,8 @@ public:
     // or refused), none when no instance runs and this one must start.
     std::optional<int> handOver() const;
     // Becomes the home's instance, launches the application, runs what the
-    // options ask for and terminates the application. Answers the exit status.
+    // options ask for and terminates the application. Answers the exit status;
+    // a failure at once when the data home cannot hold the application's data.
     int run();
     // Thread-safe: ends run() soon (a stop signal).
     void requestStop();

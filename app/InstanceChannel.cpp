@@ -15,6 +15,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/PrivateFiles.h"
 
 namespace host {
 
@@ -141,12 +142,15 @@ InstanceChannel::~InstanceChannel() {
 
 InstanceChannel::Opened InstanceChannel::open(const std::filesystem::path& home, Handler handler) {
     Opened opened;
-    std::error_code error;
-    std::filesystem::create_directories(home, error);
+    fnd::PrivateFiles::createFolders(home);
     const std::filesystem::path lock = lockPath(home);
-    const int lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A link left at the lock's name would have the open create or truncate
+    // whatever it points at.
+    const int lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0) {
-        opened.problem = "cannot open " + lock.string() + ": " + systemErrorText(errno);
+        const int openError = errno;
+        opened.problem = "cannot open " + lock.string() + ": " +
+                         (openError == ELOOP ? std::string("it is a link") : systemErrorText(openError));
         return opened;
     }
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {

@@ -104,9 +104,11 @@ bool SQLiteDatabase::open() {
         fnd::Log::warning("database: cannot make " + state_->path.string() + " private");
     }
     sqlite3* handle = nullptr;
-    const int result =
-        sqlite3_open_v2(state_->path.c_str(), &handle,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // A link at the database's name would have SQLite write (and make
+    // journals) wherever it points.
+    const int result = sqlite3_open_v2(
+        state_->path.c_str(), &handle,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (result != SQLITE_OK) {
         state_->lastCode = result;
         state_->lastMessage = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(result);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/foundation/Log.h"
@@ -32,9 +33,14 @@ std::optional<std::filesystem::path> environmentPath(const char* name) {
     if (value == nullptr || *value == '\0') {
         return std::nullopt;
     }
-    return std::filesystem::path(value);
+    std::error_code error;
+    auto path = std::filesystem::absolute(value, error);
+    return error ? std::filesystem::path(value) : path;
 }
 
+// No shared fallback such as the temporary folder: another user could make
+// the folder first and hand this one a settings file of theirs. Without any
+// of these the home is empty, and unusableHomeReason() says why.
 std::filesystem::path defaultHome() {
     if (auto home = environmentPath("VELMORA_HOME")) {
         return *home;
@@ -45,34 +51,85 @@ std::filesystem::path defaultHome() {
     if (auto user = environmentPath("HOME")) {
         return *user / ".local" / "share" / "velmora";
     }
-    // No home at all (a stripped-down service account): stay usable.
-    return std::filesystem::temp_directory_path() / "velmora";
+    if (auto runtime = environmentPath("XDG_RUNTIME_DIR")) {
+        return *runtime / "velmora";
+    }
+    return {};
+}
+
+struct FolderRecord {
+    std::mutex mutex;
+    // Folders made or checked and found the user's alone.
+    std::unordered_set<std::string> claimed;
+    // Folders that may not hold the application's data, with the reason.
+    std::unordered_map<std::string, std::string> refused;
+};
+
+// Never destroyed, for the same reason as the home state.
+FolderRecord& folderRecord() {
+    static auto* record = new FolderRecord;
+    return *record;
 }
 
 // The folders are asked for on every settings read and request; each one is
-// created once and then remembered, instead of being checked on the disk at
-// every call. (File writes create missing parents themselves, so a folder
-// removed behind our back still comes back when something is stored in it.)
+// created and checked once and then remembered, instead of being checked on
+// the disk at every call. (File writes create missing parents themselves, so
+// a folder removed behind our back still comes back when something is
+// stored in it.)
 //
 // The settings hold the session token, so the folders are the user's alone:
-// new ones are made 0700, and one left readable by others by an earlier
-// version is narrowed the first time it is used.
-std::filesystem::path created(std::filesystem::path folder) {
-    // Never destroyed, for the same reason as the home state.
-    static auto* mutex = new std::mutex;
-    static auto* known = new std::unordered_set<std::string>;
-    std::scoped_lock lock(*mutex);
-    if (known->contains(folder.native())) {
+// new ones are made 0700, one left readable by others by an earlier version
+// is narrowed the first time it is used, and one that another user owns or
+// may write in (and so may have filled) is refused with a console line.
+// Only the home itself may be a link (the user may keep it elsewhere); a link
+// inside it is refused.
+std::filesystem::path created(std::filesystem::path folder,
+                              PrivateFiles::Links links = PrivateFiles::Links::Refuse) {
+    FolderRecord& record = folderRecord();
+    std::scoped_lock lock(record.mutex);
+    if (record.claimed.contains(folder.native()) || record.refused.contains(folder.native())) {
         return folder;
     }
-    if (PrivateFiles::createFolders(folder)) {
-        if (PrivateFiles::narrow(folder)) {
-            Log::warning("the folder " + folder.string() +
-                         " was open to other users; it is now readable by its owner alone");
-        }
-        known->insert(folder.native());
+    // No home was found (or a relative one was given): nothing is made
+    // relative to whatever the working folder happens to be.
+    if (folder.is_relative()) {
+        const std::string reason = folder.empty()
+                                       ? "no data home: set VELMORA_HOME, XDG_DATA_HOME, HOME or "
+                                         "XDG_RUNTIME_DIR, or pass --home"
+                                       : "the folder " + folder.string() + " is not an absolute path";
+        Log::error(reason);
+        record.refused.emplace(folder.native(), reason);
+        return folder;
     }
+    if (!PrivateFiles::createFolders(folder)) {
+        return folder;
+    }
+    const auto claim = PrivateFiles::claimFolder(folder, links);
+    if (claim.problem) {
+        const std::string reason =
+            "the folder " + folder.string() + " cannot hold the application's data: " + *claim.problem;
+        Log::error(reason);
+        record.refused.emplace(folder.native(), reason);
+        return folder;
+    }
+    if (claim.narrowed) {
+        Log::warning("the folder " + folder.string() +
+                     " was open to other users; it is now readable by its owner alone");
+    }
+    record.claimed.insert(folder.native());
     return folder;
+}
+
+// Why `folder` has not been claimed by created(); none once it has.
+std::optional<std::string> refusalOf(const std::filesystem::path& folder) {
+    FolderRecord& record = folderRecord();
+    std::scoped_lock lock(record.mutex);
+    if (record.claimed.contains(folder.native())) {
+        return std::nullopt;
+    }
+    const auto found = record.refused.find(folder.native());
+    return found != record.refused.end() ? found->second
+                                         : "the folder " + folder.string() + " cannot be made";
 }
 
 } // namespace
@@ -87,7 +144,7 @@ std::filesystem::path AppDirectories::home() {
         }
         home = *state.chosen;
     }
-    return created(std::move(home));
+    return created(std::move(home), PrivateFiles::Links::Follow);
 }
 
 void AppDirectories::setHome(const std::filesystem::path& home) {
@@ -101,6 +158,22 @@ void AppDirectories::setHome(const std::filesystem::path& home) {
 
 std::uint64_t AppDirectories::homeGeneration() {
     return homeState().generation.load();
+}
+
+std::optional<std::string> AppDirectories::unusableHomeReason() {
+    const std::filesystem::path home = AppDirectories::home();
+    if (auto reason = refusalOf(home)) {
+        return reason;
+    }
+    // In order, so that nothing is made inside a folder that was refused.
+    for (const char* inside : {"Documents", "Library", "Library/Caches", "Library/Preferences"}) {
+        const std::filesystem::path folder = home / inside;
+        created(folder);
+        if (auto reason = refusalOf(folder)) {
+            return reason;
+        }
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path AppDirectories::documents() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace fnd {
@@ -11,10 +12,12 @@ namespace fnd {
 //
 // The home comes from, in this order: setHome() (the host's --home option and
 // the tests), the environment variable VELMORA_HOME, else
-// $XDG_DATA_HOME/velmora or ~/.local/share/velmora; the environment is read
-// once, at the first use. Folders are created on first use, readable by the
-// user alone (0700); a folder found open to others is narrowed then, once,
-// with a console line, and never widened.
+// $XDG_DATA_HOME/velmora, ~/.local/share/velmora or $XDG_RUNTIME_DIR/velmora;
+// the environment is read once, at the first use. Folders are created on
+// first use, readable by the user alone (0700); a folder found open to others
+// for reading is narrowed then, once, with a console line, and never widened.
+// A folder that another user owns or may write in, or a link inside the
+// home, is refused with a console line (see unusableHomeReason()).
 class AppDirectories {
 public:
     static std::filesystem::path home();
@@ -22,6 +25,12 @@ public:
     // Changes whenever setHome() moves to another folder, so that an object
     // kept per home can tell it is stale without building a path.
     static std::uint64_t homeGeneration();
+
+    // Why the home or one of its folders cannot hold the application's data
+    // (none found, another user's, open to others for writing, a link inside
+    // it); none when they all can. The host asks before it starts, since the
+    // folders are still handed out after a refusal.
+    static std::optional<std::string> unusableHomeReason();
 
     static std::filesystem::path documents();
     static std::filesystem::path caches();

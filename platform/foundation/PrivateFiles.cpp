@@ -17,9 +17,46 @@ namespace {
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr mode_t kPrivateFileMode = 0600;
 constexpr mode_t kGroupAndOthers = 0077;
+constexpr mode_t kWritableByGroupOrOthers = 0022;
 
 std::string lastError() {
     return std::strerror(errno);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+// Opened for fstat() and fchmod(), so that what is checked is what is
+// changed. O_NOFOLLOW makes a link fail with ELOOP; O_NONBLOCK keeps a FIFO
+// from blocking the open.
+int openWithoutFollowing(const std::filesystem::path& path, int flags) {
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags);
+}
+
+// Takes the group's and others' rights from the open file; true when it did.
+bool narrowOpen(int descriptor, const struct stat& status, const std::filesystem::path& path) {
+    const mode_t rights = status.st_mode & 07777;
+    if ((rights & kGroupAndOthers) == 0) {
+        return false;
+    }
+    if (::fchmod(descriptor, rights & ~kGroupAndOthers) != 0) {
+        Log::error("cannot narrow the rights of " + path.string() + ": " + lastError());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -82,24 +119,50 @@ bool PrivateFiles::prepareFile(const std::filesystem::path& path) {
         Log::error("cannot create " + path.string() + ": " + lastError());
         return false;
     }
-    narrow(path);
+    const Descriptor existing(openWithoutFollowing(path, 0));
+    struct stat status {};
+    if (existing.get() < 0 || ::fstat(existing.get(), &status) != 0) {
+        Log::error("cannot use " + path.string() + ": " +
+                   (errno == ELOOP ? std::string("it is a link") : lastError()));
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        Log::error("cannot use " + path.string() + ": it is not a file of this user's");
+        return false;
+    }
+    narrowOpen(existing.get(), status, path);
     return true;
 }
 
 bool PrivateFiles::narrow(const std::filesystem::path& path) {
+    const Descriptor opened(openWithoutFollowing(path, 0));
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    if (opened.get() < 0 || ::fstat(opened.get(), &status) != 0) {
         return false;
     }
-    const mode_t rights = status.st_mode & 07777;
-    if ((rights & kGroupAndOthers) == 0) {
-        return false;
+    return narrowOpen(opened.get(), status, path);
+}
+
+PrivateFiles::FolderClaim PrivateFiles::claimFolder(const std::filesystem::path& folder, Links links) {
+    FolderClaim claim;
+    const Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC |
+                                                       (links == Links::Refuse ? O_NOFOLLOW : 0)));
+    struct stat status {};
+    if (opened.get() < 0 || ::fstat(opened.get(), &status) != 0) {
+        claim.problem =
+            errno == ELOOP || errno == ENOTDIR ? std::string("it is a link or not a folder") : lastError();
+        return claim;
     }
-    if (::chmod(path.c_str(), rights & ~kGroupAndOthers) != 0) {
-        Log::error("cannot narrow the rights of " + path.string() + ": " + lastError());
-        return false;
+    if (status.st_uid != ::geteuid()) {
+        claim.problem = "it belongs to another user (uid " + std::to_string(status.st_uid) + ")";
+        return claim;
     }
-    return true;
+    if ((status.st_mode & kWritableByGroupOrOthers) != 0) {
+        claim.problem = "other users may write in it";
+        return claim;
+    }
+    claim.narrowed = narrowOpen(opened.get(), status, folder);
+    return claim;
 }
 
 } // namespace fnd

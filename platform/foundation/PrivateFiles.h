@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace fnd {
 
@@ -24,11 +26,29 @@ public:
     // journal and WAL files the database file's rights): makes sure `path`
     // exists before it does. A new file is empty and 0600, in folders made by
     // createFolders(); an existing file keeps its contents and is narrowed.
+    // False for anything but a plain file of the user's at `path` (a link is
+    // not followed).
     static bool prepareFile(const std::filesystem::path& path);
 
     // Takes the group's and other users' rights away from an existing file
-    // or folder; never adds any. True when it took something away.
+    // or folder; never adds any. True when it took something away. A link is
+    // neither followed nor changed.
     static bool narrow(const std::filesystem::path& path);
+
+    enum class Links { Follow, Refuse };
+
+    struct FolderClaim {
+        // Why the folder may not hold the user's private files; none when it may.
+        std::optional<std::string> problem;
+        // It was open to others for reading or entering, and is no longer.
+        bool narrowed = false;
+    };
+    // Whether the existing `folder` can hold private files: a folder (with
+    // Links::Refuse, not a link to one) that the user owns and that neither
+    // the group nor other users may write in, since they could have left
+    // files or links there. One that others may only read or enter is
+    // narrowed, never widened.
+    static FolderClaim claimFolder(const std::filesystem::path& folder, Links links);
 };
 
 } // namespace fnd

@@ -12,6 +12,7 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/web/MainContextPump.h"
 
 namespace web {
@@ -49,9 +50,8 @@ std::optional<std::string> missingHelper(const std::filesystem::path& folder) {
 // disk; they belong with the application's other caches, not in the user's
 // home. A folder the user chose stays.
 void placeEngineCaches() {
-    std::error_code ignored;
     const std::filesystem::path folder = fnd::AppDirectories::caches() / "WebKit";
-    std::filesystem::create_directories(folder / "shaders", ignored);
+    fnd::PrivateFiles::createFolders(folder / "shaders");
     g_setenv("MESA_SHADER_CACHE_DIR", (folder / "shaders").c_str(), FALSE);
 }
 

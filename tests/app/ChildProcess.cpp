@@ -17,7 +17,8 @@ extern char** environ;
 namespace velmora::test {
 
 ChildProcess ChildProcess::run(const std::filesystem::path& program,
-                               const std::vector<std::string>& arguments, double limitSeconds) {
+                               const std::vector<std::string>& arguments, double limitSeconds,
+                               const std::optional<std::vector<std::string>>& environment) {
     ChildProcess child;
     const std::filesystem::path folder = TempHome::makeTemporaryFolder("velmora-child");
     const std::filesystem::path outputFile = folder / "stdout";
@@ -30,6 +31,12 @@ ChildProcess ChildProcess::run(const std::filesystem::path& program,
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables = environment.value_or(std::vector<std::string>{});
+    std::vector<char*> envp;
+    for (auto& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -39,7 +46,8 @@ ChildProcess ChildProcess::run(const std::filesystem::path& program,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                                    environment ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned == 0) {
         auto ended = std::async(std::launch::async, [pid] {

@@ -16,8 +16,10 @@ struct ChildProcess {
     std::string output;
     std::string errors;
 
+    // With `environment` ("NAME=value" entries) in place of this process's own.
     static ChildProcess run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                            double limitSeconds = 120);
+                            double limitSeconds = 120,
+                            const std::optional<std::vector<std::string>>& environment = std::nullopt);
 };
 
 } // namespace velmora::test

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "app/Host.h"
 #include "app/InstanceChannel.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -203,6 +206,27 @@ TEST_F(HostTest, OneInstancePerHome) {
     EXPECT_EQ(delegatesMade, 0);
     EXPECT_NE(diagnostics.str().find("already runs with the data home"), std::string::npos)
         << diagnostics.str();
+}
+
+TEST_F(HostTest, AHomeOtherUsersMayWriteInIsRefusedBeforeTheApplicationStarts) {
+    const auto shared = velmora::test::TempHome::makeTemporaryFolder("velmora-shared");
+    fnd::ScopeGuard removeShared([shared] {
+        std::error_code ignored;
+        std::filesystem::remove_all(shared, ignored);
+    });
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    HostOptions options;
+    options.home = shared;
+    options.scriptFile = writeScript("wait Hello\n");
+
+    EXPECT_EQ(runHost(options), Host::kExitFailure);
+
+    EXPECT_EQ(delegatesMade, 0);
+    EXPECT_NE(diagnostics.str().find(shared.string() + " cannot hold the application's data: other users may "
+                                                       "write in it"),
+              std::string::npos)
+        << diagnostics.str();
+    EXPECT_TRUE(std::filesystem::is_empty(shared)) << "no lock, socket or settings left there";
 }
 
 TEST_F(HostTest, AScreenshotAloneShowsTheSettledLaunchOnTheChosenDevice) {

@@ -9,6 +9,7 @@
 
 #include "app/ChildProcess.h"
 #include "app/InstanceChannel.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainLoop.h"
 #include "support/TempHome.h"
 
@@ -111,6 +112,35 @@ TEST_F(InstanceChannelTest, ASocketLeftByACrashedInstanceIsTakenOver) {
     EXPECT_EQ(InstanceChannel::send(home_.path(), InstanceMessage::openUrl("velmora:spot/1")).status,
               SendStatus::Delivered);
     EXPECT_TRUE(receivedCount(1));
+}
+
+// A link at the lock's name would have the open create, or take a lock on,
+// whatever it points at.
+TEST_F(InstanceChannelTest, ALinkAtTheLockIsNotFollowed) {
+    const auto outside = velmora::test::TempHome::makeTemporaryFolder("velmora-outside");
+    const auto theirs = outside / "theirs";
+    ASSERT_TRUE(fnd::AtomicFile::write(theirs, "their bytes"));
+    ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::filesystem::path pointsAt;
+    };
+    const Case cases[] = {{"to a file", theirs}, {"to nothing yet", outside / "new"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lock = InstanceChannel::lockPath(home_.path());
+        std::filesystem::remove(lock);
+        std::filesystem::create_symlink(c.pointsAt, lock);
+
+        const auto opened = openFirst();
+
+        EXPECT_EQ(opened.status, OpenStatus::Failed);
+        EXPECT_FALSE(opened.channel);
+        EXPECT_NE(opened.problem.find("link"), std::string::npos) << opened.problem;
+    }
+    EXPECT_EQ(fnd::AtomicFile::read(theirs), "their bytes");
+    EXPECT_FALSE(std::filesystem::exists(outside / "new"));
+    std::filesystem::remove_all(outside);
 }
 
 TEST_F(InstanceChannelTest, TheVelmoraProgramHandsOverToTheRunningInstance) {

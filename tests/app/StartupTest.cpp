@@ -9,6 +9,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
+#include "support/RawReplyServer.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "tools/standin-server/Fault.h"
@@ -215,6 +216,60 @@ TEST_F(StartupTest, VelmoraAddressesShowTheirScreenOrChangeNothing) {
             EXPECT_NE(screen.find("label=\"menu_button\""), std::string::npos) << "the map stays";
         }
     }
+}
+
+// The exit handlers take libcurl's TLS library down; a worker that starts or
+// runs a transfer then crashed the process. A server that hangs up on every
+// handshake keeps transfers starting until the very end.
+TEST_F(StartupTest, EndingWhileTransfersToAFailingTlsServerRunDoesNotCrash) {
+    velmora::test::RawReplyServer hangingUp(velmora::test::RawReplyServer::hangUp());
+    std::string secure = hangingUp.baseAddress();
+    secure.replace(0, 4, "https");
+    const auto script = folder_ / "brief.script";
+    ASSERT_TRUE(fnd::AtomicFile::write(script, "advance 1\n"));
+    // A crash came in most runs, not all: a few runs make a pass by luck unlikely.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const auto run = velmora::test::ChildProcess::run(
+            VELMORA_HOST_PROGRAM, {"--headless", "--script", script.string(), "--home",
+                                   homeNamed("tls-" + std::to_string(attempt)).string(), "--server", secure});
+        EXPECT_EQ(run.exitStatus, 0) << "ended by a signal or failed:\n" << run.errors;
+    }
+    EXPECT_GT(hangingUp.connectionCount(), 0u);
+}
+
+// The data home holds the session token: with nowhere of the user's own to
+// keep it, the program says so instead of falling back to a shared folder.
+TEST_F(StartupTest, TheDataHomeComesFromTheUsersOwnFoldersOrTheProgramStops) {
+    const auto runtime = folder_ / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const auto script = folder_ / "settle.script";
+    ASSERT_TRUE(fnd::AtomicFile::write(script, "settle\n"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        int exitStatus;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"none at all", {"PATH=/usr/bin:/bin"}, 1, "no data home"},
+        {"the session's runtime folder",
+         {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.string()},
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run =
+            velmora::test::ChildProcess::run(VELMORA_HOST_PROGRAM,
+                                             {"--headless", "--virtual-clock", "--script", script.string(),
+                                              "--server", server().baseAddress()},
+                                             120, c.environment);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.errors;
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    }
+    EXPECT_FALSE(storedToken(runtime / "velmora").empty());
 }
 
 } // namespace startup_test

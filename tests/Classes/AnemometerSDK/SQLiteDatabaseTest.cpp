@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "Classes/AnemometerSDK/SQLiteDatabase.h"
 #include "Classes/AnemometerSDK/SQLiteResultSet.h"
+#include "platform/foundation/AtomicFile.h"
+#include "support/ScopedUmask.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -133,6 +138,36 @@ TEST(SQLiteDatabaseOpenTest, AFileThatCannotBeOpenedIsReported) {
     EXPECT_TRUE(database.hadError());
     EXPECT_FALSE(database.executeUpdate("create table t (i)"));
     EXPECT_EQ(database.executeQuery("select 1"), nullptr);
+}
+
+// A link at the database's name, left there by someone else: SQLite would
+// write the observations (and its journals) wherever it points, and the
+// rights of that file would be narrowed.
+TEST(SQLiteDatabaseOpenTest, ALinkAtTheDatabaseIsNotFollowed) {
+    velmora::test::TempHome home;
+    const auto outside = velmora::test::TempHome::makeTemporaryFolder("velmora-outside");
+    const auto target = outside / "theirs.db";
+    ASSERT_TRUE(fnd::AtomicFile::write(target, "their bytes"));
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::filesystem::path pointsAt;
+    };
+    const Case cases[] = {{"to a file", target}, {"to nothing yet", outside / "new.db"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto link = home.path() / "observations.db";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(c.pointsAt, link);
+        SQLiteDatabase database(link);
+
+        EXPECT_FALSE(database.open());
+        EXPECT_FALSE(database.executeUpdate("create table observation (wind real)"));
+    }
+    EXPECT_EQ(fnd::AtomicFile::read(target), "their bytes");
+    EXPECT_EQ(velmora::test::permissionsOf(target), 0644);
+    EXPECT_FALSE(std::filesystem::exists(outside / "new.db"));
+    std::filesystem::remove_all(outside);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/foundation/AppDirectories.h"
@@ -95,6 +97,80 @@ TEST(AppDirectoriesTest, FoldersLeftOpenByAnEarlierVersionAreNarrowedToo) {
     AppDirectories::preferences();
     EXPECT_EQ(permissionsOf(existing.path() / "Library"), 0700);
     EXPECT_EQ(permissionsOf(preferences), 0700);
+}
+
+// Another local user could have made these folders, or filled them: the
+// settings file there would bring that user's session into this one's.
+TEST(AppDirectoriesTest, AHomeAnotherUserOwnsOrMayWriteInIsRefusedUntouched) {
+    struct Case {
+        const char* name;
+        // Makes the home of `fresh` what the case needs; returns the home.
+        std::function<std::filesystem::path(const std::filesystem::path& fresh)> prepare;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"another user's",
+         [](const std::filesystem::path& fresh) {
+             // Only the superuser can give a folder away; anyone else finds
+             // one of the superuser's.
+             if (::geteuid() != 0) {
+                 return std::filesystem::path("/");
+             }
+             EXPECT_EQ(::chown(fresh.c_str(), 65534, 65534), 0);
+             return fresh;
+         },
+         "another user"},
+        {"writable by the group",
+         [](const std::filesystem::path& fresh) {
+             ::chmod(fresh.c_str(), 0770);
+             return fresh;
+         },
+         "other users may write"},
+        {"a shared temporary folder",
+         [](const std::filesystem::path& fresh) {
+             ::chmod(fresh.c_str(), 01777);
+             return fresh;
+         },
+         "other users may write"},
+        {"a link inside it",
+         [](const std::filesystem::path& fresh) {
+             const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
+             std::filesystem::create_directory_symlink(elsewhere, fresh / "Documents");
+             return fresh;
+         },
+         "link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fresh = velmora::test::TempHome::makeTemporaryFolder("velmora-refused");
+        fnd::ScopeGuard removeFresh([fresh] {
+            std::error_code ignored;
+            if (std::filesystem::is_symlink(fresh / "Documents")) {
+                std::filesystem::remove_all(std::filesystem::read_symlink(fresh / "Documents"), ignored);
+            }
+            std::filesystem::remove_all(fresh, ignored);
+        });
+        const auto home = c.prepare(fresh);
+        const int rightsBefore = permissionsOf(home);
+        velmora::test::LogCapture log;
+        HomeAt at(home);
+
+        const auto reason = AppDirectories::unusableHomeReason();
+
+        ASSERT_TRUE(reason.has_value());
+        EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
+        EXPECT_GE(linesMentioning(log.lines(), "cannot hold the application's data"), 1);
+        EXPECT_EQ(permissionsOf(home), rightsBefore) << "neither narrowed nor widened";
+        if (home == fresh && c.reason != "link") {
+            EXPECT_TRUE(std::filesystem::is_empty(home)) << "nothing made inside";
+        }
+    }
+}
+
+TEST(AppDirectoriesTest, AHomeOfTheUsersOwnIsUsable) {
+    velmora::test::TempHome home;
+    EXPECT_EQ(AppDirectories::unusableHomeReason(), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_directory(home.path() / "Library" / "Preferences"));
 }
 
 } // namespace app_directories_test
