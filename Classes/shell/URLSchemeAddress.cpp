@@ -1,5 +1,7 @@
 #include "Classes/shell/URLSchemeAddress.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view kAddressSchemePrefix = "velmora";
+constexpr std::string_view kAddressScheme = "velmora";
 constexpr std::string_view kWindMeterAnswerPath = "tlwindmeter";
 
 std::optional<URLSchemeAddress> refuseAddress(std::string* problem, std::string reason) {
@@ -21,18 +23,12 @@ std::optional<URLSchemeAddress> refuseAddress(std::string* problem, std::string 
     return std::nullopt;
 }
 
+// The whole scheme, in any letter case: "velmoraEVIL:" names another application.
 bool schemeNamesThisApplication(std::string_view scheme) {
-    if (scheme.size() < kAddressSchemePrefix.size()) {
-        return false;
-    }
-    for (std::size_t index = 0; index < kAddressSchemePrefix.size(); ++index) {
-        const char letter = scheme[index];
-        const char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
-        if (lower != kAddressSchemePrefix[index]) {
-            return false;
-        }
-    }
-    return true;
+    return std::equal(scheme.begin(), scheme.end(), kAddressScheme.begin(), kAddressScheme.end(),
+                      [](char letter, char expected) {
+                          return std::tolower(static_cast<unsigned char>(letter)) == expected;
+                      });
 }
 
 std::vector<std::string_view> splitAddressPath(std::string_view path) {
