@@ -33,6 +33,7 @@
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/FormViewController.h"
 #include "platform/kit/SideMenuContainer.h"
+#include "platform/net/UrlCache.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -565,7 +566,12 @@ void KRSettingsViewController::signOut() {
     const auto api = KRAPI::sharedKRAPI();
     api->setAccessLevel(0);
     api->setEmailAddress("");
+    // Nothing of the account stays behind for the next person at the device:
+    // neither its name and address nor the replies the server gave it.
     api->removeSettingsKey(std::string_view(kSettingsUsernameKey));
+    api->removeSettingsKey(std::string_view(kSettingsEmailKey));
+    api->clearKRAPIRequestCache();
+    net::UrlCache::shared()->removeAllCachedResponses();
     api->saveAccessLevel();
     updateCredentialsSectionWithAccessLevel(0);
 

@@ -30,7 +30,9 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/kit/FormRoot.h"
+#include "platform/net/DownloadCache.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/UrlCache.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
@@ -287,6 +289,12 @@ TEST_F(KRSettingsViewControllerTest, SignOutAsksFirstThenResetsTheDeviceAndStart
         saved[0]["name"] = "Map 1";
         app->setLocalContainersRaw(saved);
         app->saveDiskCache();
+        // Replies the account got, as the request layers keep them.
+        net::CachedResponse reply;
+        reply.url = standin->server().baseAddress() + "krengine/rest/profile/getProfiles?tl_token=" + token;
+        reply.body = "{\"profiles\": []}";
+        net::DownloadCache::sharedCache()->storeResponse(reply, net::CacheStoragePolicy::Permanent);
+        net::UrlCache::shared()->storeCachedResponse(reply);
         showSettings();
         const auto row = c.throughUsernameRow
                              ? std::static_pointer_cast<SXTableViewRow>(settings->usernameCell())
@@ -308,6 +316,10 @@ TEST_F(KRSettingsViewControllerTest, SignOutAsksFirstThenResetsTheDeviceAndStart
         EXPECT_EQ(storedText("tl_session_auth_access_level"), "0");
         EXPECT_EQ(KRAPI::sharedKRAPI()->emailAddress(), "");
         EXPECT_FALSE(stored("credentials_username"));
+        EXPECT_FALSE(stored("credentials_email_address"));
+        EXPECT_FALSE(net::DownloadCache::sharedCache()->cachedResponse(reply.url));
+        EXPECT_EQ(net::DownloadCache::sharedCache()->entryCount(net::CacheStoragePolicy::Permanent), 0u);
+        EXPECT_FALSE(net::UrlCache::shared()->cachedResponse(reply.url));
         EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Sign in", "Reset Password"}));
         EXPECT_EQ(suite->integerForKey("lastProfileViewed"), 0);
         EXPECT_EQ(suite->integerForKey("widget_profile_id"), -1);
