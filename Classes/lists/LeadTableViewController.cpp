@@ -835,9 +835,10 @@ void LeadTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
             presentModally(tides, true, false);
         } else if (text == leadText("Kite Classifieds, Videos, News")) {
             const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
-            presentBrowser(BrowserViewController::addressWithSessionToken(
-                fnd::AppConfig::hostOrWebHost("community_host") + kLeadCommunityPath,
-                token ? fnd::textValue(*token).value_or("") : std::string()));
+            presentModally(BrowserViewController::initWithPage(
+                               fnd::AppConfig::hostOrWebHost("community_host") + kLeadCommunityPath,
+                               token ? fnd::textValue(*token).value_or("") : std::string()),
+                           false, false);
         } else {
             navigateToWindMap();
         }

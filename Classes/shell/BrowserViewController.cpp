@@ -1,9 +1,12 @@
 #include "Classes/shell/BrowserViewController.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <string_view>
 
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/ConfiguredHosts.h"
 #include "Classes/shell/MenuButton.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -28,8 +31,10 @@
 namespace {
 
 constexpr const char* kBrowserInterfaceFile = "BrowserViewController";
-constexpr const char* kBrowserTokenKey = "tl_token";
 constexpr double kBrowserIndicatorSize = 20;
+// The hosts of the pages the application opens here; only they may close the screen.
+constexpr std::array<std::string_view, 6> kBrowserHostKeys = {
+    "web_host", "help_host", "help_center_host", "community_host", "classifieds_host", "survey_address"};
 constexpr double kBrowserBannerRetrySeconds = 1.5;
 
 constexpr const char* kMobileClassScript =
@@ -47,37 +52,6 @@ std::string browserLowerCased(std::string text) {
 bool isBrowserWebAddress(const std::string& url) {
     const std::string head = browserLowerCased(url.substr(0, 8));
     return head.starts_with("http://") || head.starts_with("https://");
-}
-
-// The address without its session-token query fields: the outside browser
-// is another program, and the token is a credential.
-std::string browserAddressWithoutToken(const std::string& url) {
-    const std::size_t mark = url.find('?');
-    if (mark == std::string::npos) {
-        return url;
-    }
-    const std::size_t hash = url.find('#', mark);
-    const std::string query =
-        url.substr(mark + 1, hash == std::string::npos ? std::string::npos : hash - mark - 1);
-    std::string kept;
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        const std::size_t end = std::min(query.find('&', start), query.size());
-        const std::string field = query.substr(start, end - start);
-        const std::string key = fnd::UrlEscape::unescape(field.substr(0, field.find('=')));
-        if (!field.empty() && browserLowerCased(key) != kBrowserTokenKey) {
-            kept += (kept.empty() ? "" : "&") + field;
-        }
-        start = end + 1;
-    }
-    std::string result = url.substr(0, mark);
-    if (!kept.empty()) {
-        result += "?" + kept;
-    }
-    if (hash != std::string::npos) {
-        result += url.substr(hash);
-    }
-    return result;
 }
 
 // The shared banner does not show over the browser.
@@ -101,8 +75,8 @@ void bindBrowserAction(const std::shared_ptr<ui::BarButtonItem>& item,
 
 } // namespace
 
-BrowserViewController::BrowserViewController(fnd::Passkey key, std::string url)
-    : ui::ViewController(key), url_(std::move(url)) {
+BrowserViewController::BrowserViewController(fnd::Passkey key, std::string url, std::string outsideUrl)
+    : ui::ViewController(key), url_(std::move(url)), outsideUrl_(std::move(outsideUrl)) {
     setInterfaceFileName(kBrowserInterfaceFile);
 }
 
@@ -113,7 +87,17 @@ BrowserViewController::~BrowserViewController() {
 }
 
 std::shared_ptr<BrowserViewController> BrowserViewController::initWithUrls(const std::string& url) {
-    auto screen = fnd::make<BrowserViewController>(url);
+    return makeBrowser(url, url);
+}
+
+std::shared_ptr<BrowserViewController> BrowserViewController::initWithPage(const std::string& page,
+                                                                           const std::string& sessionToken) {
+    return makeBrowser(addressWithSessionToken(page, sessionToken), page);
+}
+
+std::shared_ptr<BrowserViewController> BrowserViewController::makeBrowser(const std::string& url,
+                                                                          const std::string& outsideUrl) {
+    auto screen = fnd::make<BrowserViewController>(url, outsideUrl);
     screen->activityIndicator_ = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
     screen->activityIndicator_->setFrame({0, 0, kBrowserIndicatorSize, kBrowserIndicatorSize});
     screen->activityIndicator_->setHidesWhenStopped(true);
@@ -266,17 +250,21 @@ void BrowserViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& she
     if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex != sheet.firstOtherButtonIndex()) {
         return;
     }
-    if (!isBrowserWebAddress(url_)) {
+    if (!isBrowserWebAddress(outsideUrl_)) {
         fnd::Log::warning("browser: only web addresses are opened outside the application");
         return;
     }
-    ui::Application::shared().openURL(browserAddressWithoutToken(url_));
+    ui::Application::shared().openURL(outsideUrl_);
 }
 
 bool BrowserViewController::webViewShouldStartLoadWithRequest(web::WebView&,
                                                               const web::NavigationRequest& request) {
     fnd::Log::info(fnd::format("should start loading request: %@", request.url));
     if (request.url == kCloseAddress) {
+        if (!ConfiguredHosts::contains(request.sourceUrl, kBrowserHostKeys)) {
+            fnd::Log::warning("browser: a page of another host may not close the screen");
+            return false;
+        }
         fnd::Log::info("inside if");
         if (const auto navigation = navigationController()) {
             navigation->popToRootViewController(true);

@@ -22,19 +22,27 @@ class WebView;
 // A small browser for outside pages: a web view with a toolbar (back,
 // forward, reload or stop, action), a spinner in the navigation bar and the
 // page's title as the screen's title. Every page it loads gets the class
-// "mobile-app" on its root element; a page that navigates to
-// "velmora://closeWebView" returns the navigation controller to its root.
-// Reload and the outside browser use the start page, not the page on screen.
+// "mobile-app" on its root element; a page of one of the configured hosts
+// (ConfiguredHosts) that navigates to "velmora://closeWebView" returns the
+// navigation controller to its root.
+// Reload and the outside browser use the start page, not the page on screen;
+// the outside browser gets it without the session token.
 // Main thread only.
 class BrowserViewController : public ui::ViewController,
                               public web::WebViewDelegate,
                               public ui::ActionSheetDelegate {
 public:
-    BrowserViewController(fnd::Passkey, std::string url);
+    BrowserViewController(fnd::Passkey, std::string url, std::string outsideUrl);
     ~BrowserViewController() override;
 
     // The screen for one start page.
     static std::shared_ptr<BrowserViewController> initWithUrls(const std::string& url);
+    // The screen for `page` with the session token (addressWithSessionToken);
+    // the outside browser gets `page` itself. The token is another program's
+    // to see only as long as the address is built without it, whatever `page`
+    // holds: taking it out again afterwards would depend on the page's query.
+    static std::shared_ptr<BrowserViewController> initWithPage(const std::string& page,
+                                                               const std::string& sessionToken);
     // `page` with the session token as its "tl_token" query field, the
     // token escaped as a query value.
     static std::string addressWithSessionToken(const std::string& page, const std::string& token);
@@ -42,6 +50,8 @@ public:
     std::string className() const override;
 
     const std::string& url() const { return url_; }
+    // What "Open in Browser" hands over.
+    const std::string& outsideUrl() const { return outsideUrl_; }
     // The views and buttons exist once the view has loaded.
     const std::shared_ptr<web::WebView>& webView() const { return webView_; }
     const std::shared_ptr<ui::Toolbar>& toolbar() const { return toolbar_; }
@@ -86,10 +96,13 @@ protected:
     void viewDidLoad() override;
 
 private:
+    static std::shared_ptr<BrowserViewController> makeBrowser(const std::string& url,
+                                                              const std::string& outsideUrl);
     void markPageForMobile();
     void showMenuButton();
 
     std::string url_;
+    std::string outsideUrl_;
     std::shared_ptr<web::WebView> webView_;
     std::shared_ptr<ui::Toolbar> toolbar_;
     std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;

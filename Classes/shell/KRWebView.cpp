@@ -1,9 +1,13 @@
 #include "Classes/shell/KRWebView.h"
 
+#include <array>
+#include <string_view>
+
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AccountScreens.h"
+#include "Classes/shell/ConfiguredHosts.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -20,6 +24,8 @@
 namespace {
 
 constexpr double kTitledPageBarHeight = 44;
+// Where the screen's pages come from: the settings screen's help pages.
+constexpr std::array<std::string_view, 2> kTitledPageHostKeys = {"help_host", "web_host"};
 constexpr double kTitledPageChrome = 88;
 
 // The value of exactly the query key `key`, up to the next "&" (or the end).
@@ -202,11 +208,18 @@ bool KRWebView::webViewShouldStartLoadWithRequest(web::WebView&, const web::Navi
     backURL_.reset();
     fnd::Log::info(fnd::format("should start loading request: %@", request.url));
 
-    if (isTitledPageAddress(request.url, kCloseAddress)) {
+    const bool ownPage = ConfiguredHosts::contains(request.sourceUrl, kTitledPageHostKeys);
+    const bool closes = isTitledPageAddress(request.url, kCloseAddress);
+    const bool signsUp = isTitledPageAddress(trimmedAddress(request.url), kFreeSignUpAddress);
+    if ((closes || signsUp) && !ownPage) {
+        fnd::Log::warning("titled page: a page of another host may not close the screen");
+        return false;
+    }
+    if (closes) {
         close();
         return false;
     }
-    if (isTitledPageAddress(trimmedAddress(request.url), kFreeSignUpAddress)) {
+    if (signsUp) {
         fnd::Log::info("in free sign up block");
         if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
             if (!signUpViewController_) {
@@ -219,7 +232,9 @@ bool KRWebView::webViewShouldStartLoadWithRequest(web::WebView&, const web::Navi
         close();
         return false;
     }
-    applyQuery(request.url);
+    if (ownPage) {
+        applyQuery(request.url);
+    }
     webView_->setHidden(true);
     activityIndicator_->startAnimating();
     return true;

@@ -22,7 +22,9 @@ class KRNavigationItemBackground;
 // addresses they navigate to: "velMora://closeWebView" closes it,
 // "velMora://freeSignUp" closes it and opens the sign-up form for a guest,
 // and the query keys "titleString", "backURL" and "backString" of any other
-// address set the title and the Back button. Main thread only.
+// address set the title and the Back button. Only the pages of the
+// configured help and web hosts steer it (ConfiguredHosts); a page some link
+// led to neither closes it nor sets its bar. Main thread only.
 class KRWebView : public ui::ViewController, public web::WebViewDelegate {
 public:
     KRWebView(fnd::Passkey, bool useNavController);

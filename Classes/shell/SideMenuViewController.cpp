@@ -159,6 +159,11 @@ const SideMenuMapRow* sideMenuMapRow(std::int64_t menuId) {
     return nullptr;
 }
 
+std::string sideMenuSessionToken() {
+    const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
+    return token && token->is_string() ? token->get<std::string>() : "";
+}
+
 } // namespace
 
 SideMenuViewController::SideMenuViewController(fnd::Passkey passkey) : ui::TableViewController(passkey) {}
@@ -218,10 +223,11 @@ std::int64_t SideMenuViewController::getMenuIdByIndexPath(const ui::IndexPath& i
 }
 
 std::string SideMenuViewController::communityAddress() {
-    const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
-    return BrowserViewController::addressWithSessionToken(
-        fnd::AppConfig::hostOrWebHost("community_host") + kSideMenuCommunityPath,
-        token && token->is_string() ? token->get<std::string>() : "");
+    return BrowserViewController::addressWithSessionToken(communityPage(), sideMenuSessionToken());
+}
+
+std::string SideMenuViewController::communityPage() {
+    return fnd::AppConfig::hostOrWebHost("community_host") + kSideMenuCommunityPath;
 }
 
 std::string SideMenuViewController::schoolsAddress() {
@@ -241,7 +247,7 @@ std::shared_ptr<ui::ViewController> SideMenuViewController::makeScreenForMenuId(
         return screens.operationalForecasts ? screens.operationalForecasts()
                                             : sideMenuPlainScreen(sideMenuText("Pro Forecasts"));
     case kMenuCommunity:
-        return BrowserViewController::initWithUrls(communityAddress());
+        return BrowserViewController::initWithPage(communityPage(), sideMenuSessionToken());
     case kMenuSchools:
         return BrowserViewController::initWithUrls(schoolsAddress());
     case kMenuAlerts:

@@ -84,8 +84,10 @@ public:
     // The screen a menu id opens as the centre screen; none for the ids that
     // open the shared map screen or open nothing.
     static std::shared_ptr<ui::ViewController> makeScreenForMenuId(std::int64_t menuId);
-    // The addresses of the community rows.
+    // The addresses of the community rows; the community page opens with the
+    // session token, and goes to the outside browser without it.
     static std::string communityAddress();
+    static std::string communityPage();
     static std::string schoolsAddress();
 
     // Screens owned by other parts of the application. Until a part registers

@@ -373,7 +373,7 @@ void WebView::Page::failWithoutEngine(std::string url) {
     error.message = "the web engine cannot run here: " + WebEngine::unavailableReason();
     error.failingUrl = url;
     notify([url = std::move(url), error = std::move(error)](WebView& webView, WebViewDelegate& delegate) {
-        const NavigationRequest request{url, NavigationType::Other};
+        const NavigationRequest request{url, NavigationType::Other, true, url};
         if (!delegate.webViewShouldStartLoadWithRequest(webView, request)) {
             return;
         }
@@ -392,7 +392,7 @@ void WebView::Page::failBadAddress(std::string url) {
     });
 }
 
-gboolean WebView::Page::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean WebView::Page::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, gpointer data) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         // The engine's own rule: show what it can show.
@@ -404,6 +404,10 @@ gboolean WebView::Page::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
     WebKitURIRequest* uriRequest = webkit_navigation_action_get_request(action);
     const char* uri = uriRequest ? webkit_uri_request_get_uri(uriRequest) : nullptr;
     NavigationRequest request{uri ? uri : "", navigationTypeOf(action)};
+    // Read now: by the time the delegate answers, the view may show the next page.
+    if (const char* current = webkit_web_view_get_uri(view)) {
+        request.sourceUrl = current;
+    }
     if (!page->approvedNewWindowUrl.empty()) {
         const bool approved = request.url == page->approvedNewWindowUrl;
         page->approvedNewWindowUrl.clear();

@@ -16,6 +16,11 @@ struct NavigationRequest {
     NavigationType navigationType = NavigationType::Other;
     // False for a navigation inside a frame of the page.
     bool mainFrame = true;
+    // The address of the page the navigation comes from, as the view had it
+    // when the navigation began: the page on screen for a click, a script or
+    // a redirect of the page being loaded, the address itself for a
+    // loadRequest(); empty when the engine cannot tell.
+    std::string sourceUrl{};
 };
 
 // What a web view asks and tells about its loads, on the main thread. Every

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Classes/shell/BrowserViewController.h"
 #include "platform/foundation/Log.h"
@@ -52,10 +54,25 @@ protected:
         return standin->server().baseAddress() + "pages/test/" + name;
     }
     // A browser on `url` pushed over the root screen.
-    void pushBrowser(const std::string& url) {
-        browser = BrowserViewController::initWithUrls(url);
+    void pushBrowser(const std::string& url) { pushBrowser(BrowserViewController::initWithUrls(url)); }
+    void pushBrowser(std::shared_ptr<BrowserViewController> screen) {
+        browser = std::move(screen);
         navigation->pushViewController(browser, false);
         driver = std::make_unique<web::PageDriver>(browser->webView());
+    }
+    // What "Open in Browser" of `screen`'s action sheet hands over.
+    static std::vector<std::string> openedOutside(BrowserViewController& screen) {
+        screen.view();
+        ui::Application::shared().clearOpenedURLs();
+        screen.actionButton()->press();
+        const auto sheet =
+            std::dynamic_pointer_cast<ui::ActionSheet>(ui::Application::shared().visibleAlertPanel());
+        if (!sheet) {
+            ADD_FAILURE() << "no action sheet";
+            return {};
+        }
+        sheet->pressButton(0);
+        return ui::Application::shared().openedURLs();
     }
     bool waitForPage(const std::string& url) {
         return driver->waitFor([&] { return browser->webView()->url() == url; }) &&
@@ -171,11 +188,34 @@ TEST_F(BrowserViewControllerTest, TheCloseAddressReturnsToTheRootAndLoadsNothing
     EXPECT_NE(std::find(lines.begin(), lines.end(), "inside if"), lines.end());
 }
 
+TEST_F(BrowserViewControllerTest, APageOfAnotherHostCannotCloseTheScreen) {
+    standin::Server outside;
+    ASSERT_TRUE(outside.start());
+    standin::Reply html;
+    html.contentType = "text/html; charset=utf-8";
+    html.body = "<html><body><a id=\"close\" href=\"velmora://closeWebView\">Close</a></body></html>";
+    outside.setReply("/elsewhere.html", html);
+    const std::string elsewhere = outside.baseAddress() + "elsewhere.html";
+    pushBrowser(elsewhere);
+    ASSERT_TRUE(waitForPage(elsewhere));
+
+    ASSERT_TRUE(driver->tapElement("#close"));
+    ASSERT_TRUE(driver->waitFor([&] {
+        const auto lines = fnd::Log::capturedLines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("another host may not close") != std::string::npos;
+        });
+    }));
+    EXPECT_EQ(navigation->topViewController(), browser);
+    EXPECT_EQ(browser->webView()->url(), elsewhere);
+}
+
 TEST_F(BrowserViewControllerTest, TheOutsideBrowserGetsTheStartPageWithoutTheToken) {
     const std::string start =
         BrowserViewController::addressWithSessionToken(pageUrl("browser.html"), "tok en&x=1");
     EXPECT_EQ(start, pageUrl("browser.html") + "?tl_token=tok%20en%26x%3D1");
-    pushBrowser(start);
+    pushBrowser(BrowserViewController::initWithPage(pageUrl("browser.html"), "tok en&x=1"));
+    EXPECT_EQ(browser->url(), start);
     ASSERT_TRUE(waitForPage(start));
     ASSERT_TRUE(driver->tapElement("#next"));
     ASSERT_TRUE(waitForPage(pageUrl("second.html")));
@@ -206,17 +246,17 @@ TEST_F(BrowserViewControllerTest, TheOutsideBrowserGetsTheStartPageWithoutTheTok
         EXPECT_EQ(ui::Application::shared().openedURLs(), c.opened);
     }
 
+    // A page whose address has a query of its own: the token's field follows
+    // a second "?", and the page still goes out whole and without it.
+    const std::string queried = pageUrl("browser.html") + "?lang=en";
+    auto withQuery = BrowserViewController::initWithPage(queried, "tok en&x=1");
+    EXPECT_EQ(withQuery->url(), queried + "?tl_token=tok%20en%26x%3D1");
+    EXPECT_EQ(openedOutside(*withQuery), std::vector<std::string>{queried});
+
     // A start page that is not a web address never leaves the application.
     auto local = BrowserViewController::initWithUrls("file:///nonexistent/velmora/page.html");
-    local->view();
-    ui::Application::shared().clearOpenedURLs();
     ui::Application::shared().setCanOpenURLRule([](const std::string&) { return true; });
-    local->actionButton()->press();
-    const auto sheet =
-        std::dynamic_pointer_cast<ui::ActionSheet>(ui::Application::shared().visibleAlertPanel());
-    ASSERT_TRUE(sheet);
-    sheet->pressButton(0);
-    EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+    EXPECT_TRUE(openedOutside(*local).empty());
 }
 
 TEST_F(BrowserViewControllerTest, PresentedItClosesWithDoneInTheMenuContainerItOpensTheMenu) {

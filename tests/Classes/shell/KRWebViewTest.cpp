@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/KRWebView.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "platform/web/PageDriver.h"
 #include "platform/web/WebView.h"
+#include "support/LogCapture.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
@@ -109,6 +112,55 @@ TEST_F(KRWebViewTest, TheCloseAddressClosesThePage) {
     ASSERT_TRUE(driver->waitFor([&] { return recorder->closes == 1; }));
     EXPECT_FALSE(page->view()->superview());
     EXPECT_EQ(page->webView()->url(), pageUrl("first.html"));
+}
+
+// The screen shows the help host's pages, which may link anywhere; the
+// pages found there must not drive it.
+TEST_F(KRWebViewTest, APageOfAnotherHostNeitherSetsTheBarNorClosesTheScreen) {
+    standin::Server outside;
+    ASSERT_TRUE(outside.start());
+    standin::Reply html;
+    html.contentType = "text/html; charset=utf-8";
+    html.body = "<html><body><p>Elsewhere</p></body></html>";
+    outside.setReply("/elsewhere.html", html);
+    const std::string elsewhere = outside.baseAddress() + "elsewhere.html";
+    velmora::test::LogCapture log;
+    const auto refusals = [&] {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("another host may not close") != std::string::npos;
+        });
+    };
+
+    page->openURL(pageUrl("first.html"), "Terms", false);
+    ASSERT_TRUE(waitForPage("first.html"));
+    navigate(elsewhere);
+    ASSERT_TRUE(driver->waitFor([&] { return page->webView()->url() == elsewhere; }));
+    ASSERT_TRUE(driver->waitUntilLoaded());
+    long expectedRefusals = 0;
+    for (const char* address : {KRWebView::kCloseAddress, KRWebView::kFreeSignUpAddress}) {
+        SCOPED_TRACE(address);
+        navigate(address);
+        ASSERT_TRUE(driver->waitFor([&] { return refusals() == expectedRefusals + 1; }));
+        ++expectedRefusals;
+        EXPECT_EQ(recorder->closes, 0);
+        EXPECT_TRUE(page->view()->superview());
+        EXPECT_FALSE(page->signUpViewController());
+    }
+
+    const std::string query =
+        "?titleString=Pwned&backURL=" + fnd::UrlEscape::escapeComponent(elsewhere) + "&backString=Pwned";
+    navigate(pageUrl("second.html") + query);
+    ASSERT_TRUE(driver->waitFor([&] { return page->webView()->url() == pageUrl("second.html") + query; }));
+    ASSERT_TRUE(driver->waitUntilLoaded());
+    EXPECT_EQ(shownTitle(), "Terms");
+    EXPECT_EQ(page->cancelBtn()->title(), "Back");
+    EXPECT_FALSE(page->backURL().has_value());
+
+    // Back on the help host's own page, its pages steer the screen again.
+    navigate(KRWebView::kCloseAddress);
+    ASSERT_TRUE(driver->waitFor([&] { return recorder->closes == 1; }));
+    EXPECT_FALSE(page->view()->superview());
 }
 
 TEST_F(KRWebViewTest, InsideANavigationControllerItTurnsWithTheScreenOverTheTiledBackground) {

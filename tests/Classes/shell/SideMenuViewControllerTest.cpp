@@ -269,7 +269,8 @@ TEST_F(SideMenuViewControllerTest, TheCommunityRowsOpenTheirPagesWithTheTokenEsc
     }
     fnd::AppConfig::setValue("community_host", fnd::Value(host));
     fnd::AppConfig::setValue("classifieds_host", fnd::Value(host + "/"));
-    const std::string community = host + "/en-us/mc-comm-links/index-v-1.aspx?tl_token=tok%20en%26x%3D1";
+    const std::string communityPage = host + "/en-us/mc-comm-links/index-v-1.aspx";
+    const std::string community = communityPage + "?tl_token=tok%20en%26x%3D1";
     const std::string schools = host + "/schools";
     EXPECT_EQ(Menu::communityAddress(), community);
     EXPECT_EQ(Menu::schoolsAddress(), schools);
@@ -281,8 +282,11 @@ TEST_F(SideMenuViewControllerTest, TheCommunityRowsOpenTheirPagesWithTheTokenEsc
         long row;
         std::int64_t id;
         std::string address;
+        // What goes to the outside browser: never the token.
+        std::string outside;
     };
-    const Case cases[] = {{Menu::kMainSection, 5, 4, community}, {Menu::kSetupSection, 1, 16, schools}};
+    const Case cases[] = {{Menu::kMainSection, 5, 4, community, communityPage},
+                          {Menu::kSetupSection, 1, 16, schools, schools}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         openMenu();
@@ -290,6 +294,7 @@ TEST_F(SideMenuViewControllerTest, TheCommunityRowsOpenTheirPagesWithTheTokenEsc
         const auto browser = std::dynamic_pointer_cast<BrowserViewController>(centreScreen());
         ASSERT_TRUE(browser);
         EXPECT_EQ(browser->url(), c.address);
+        EXPECT_EQ(browser->outsideUrl(), c.outside);
         EXPECT_EQ(storedMenuId(), c.id);
         EXPECT_EQ(container_->menuState(), kit::SideMenuState::Closed);
     }
