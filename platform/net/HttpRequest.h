@@ -61,6 +61,7 @@ public:
     // ReplyLimits::kData unless set.
     std::size_t maximumResponseBytes() const { return maximumResponseBytes_; }
     void setMaximumResponseBytes(std::size_t bytes) { maximumResponseBytes_ = bytes; }
+    // SameOrigin unless set; whatever it says, only GET and HEAD follow one.
     RedirectPolicy redirectPolicy() const { return redirectPolicy_; }
     void setRedirectPolicy(RedirectPolicy policy) { redirectPolicy_ = policy; }
     // Sends "Accept-Encoding: gzip". Encoded replies are decoded either way.
