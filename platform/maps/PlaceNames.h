@@ -42,6 +42,8 @@ struct PlaceLabel {
 // when the level is first drawn). Beyond kLastPlacedZoom a level shows the
 // names of that one, which only lie further apart there.
 //
+// Ranking and measuring the whole list takes a second or more; the ranked
+// list is kept beside it (PlaceListCache) for the processes that follow.
 // Missing or unreadable files are reported once and leave the map without
 // names. Thread-safe.
 class PlaceNames {

@@ -111,6 +111,15 @@ TEST_F(PlaceNamesTest, ALargerPlaceShowsFromFurtherOutThanAVillage) {
     for (int zoom : {9, 12, 14}) {
         expectNoOverlaps(*names, {47.0, 8.0}, zoom, 1);
     }
+
+    // The ranked list is kept beside the list and read by the next process;
+    // a changed list is ranked anew.
+    EXPECT_TRUE(std::filesystem::exists(folder / "ranked-places.bin"));
+    auto again = PlaceNames::load(folder);
+    EXPECT_EQ(again->count(), 32u);
+    EXPECT_EQ(again->isShown("Bigtown", bigtown, 5), true);
+    write("cities.json", nlohmann::json::array({cities[0]}));
+    EXPECT_EQ(PlaceNames::load(folder)->count(), 1u);
 }
 
 // Without the files, or with a file that is no list of places, the map has
