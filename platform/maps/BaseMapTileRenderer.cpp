@@ -255,7 +255,7 @@ void fillAreas(cairo_t* cr, const Bins& bins, const TileFrame& frame) {
 
 double metersPerPoint(const TileFrame& frame) {
     const double latitude = coordinateForMapPoint(frame.rect.center()).latitude;
-    return metersPerMapPointAtLatitude(latitude) * frame.rect.size.width / 256;
+    return metersPerMapPointAtLatitude(latitude) * frame.rect.size.width / TileKey::kTilePoints;
 }
 
 // Wide rivers as water between two shore lines, narrow ones as lines. All
@@ -338,9 +338,9 @@ void drawNames(cairo_t* cr, const TileFrame& frame, bool overImage) {
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (const PlaceLabel& label : labels) {
+    for (const RankedPlace& label : labels) {
         // The name may be placed on the world's copy next door.
-        MapPoint anchor = label.anchor;
+        MapPoint anchor = label.point;
         if (anchor.x - frame.rect.midX() > MapRect::kWorldWidth / 2) {
             anchor.x -= MapRect::kWorldWidth;
         } else if (frame.rect.midX() - anchor.x > MapRect::kWorldWidth / 2) {

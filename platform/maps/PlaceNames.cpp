@@ -534,8 +534,8 @@ std::size_t PlaceNames::count() {
     return d_->places.size();
 }
 
-std::vector<PlaceLabel> PlaceNames::labelsInTile(int zoom, long x, long y) {
-    std::vector<PlaceLabel> labels;
+std::vector<RankedPlace> PlaceNames::labelsInTile(int zoom, long x, long y) {
+    std::vector<RankedPlace> labels;
     if (zoom < kFirstZoom || count() == 0) {
         return labels;
     }
@@ -544,7 +544,7 @@ std::vector<PlaceLabel> PlaceNames::labelsInTile(int zoom, long x, long y) {
     const LabelPlacement& placement = d_->placement(placed);
     for (std::uint32_t id : placement.inTile(x >> deeper, y >> deeper)) {
         const RankedPlace& place = d_->places[id];
-        labels.push_back({place.name, place.point, place.width, place.height});
+        labels.push_back(place);
     }
     return labels;
 }

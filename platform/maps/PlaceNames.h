@@ -7,22 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/maps/MapPoint.h"
+#include "platform/maps/PlaceListCache.h"
 
 namespace gfx {
 class Font;
 }
 
 namespace maps {
-
-// A name as a tile draws it: centred on `anchor`, in a box of `width` by
-// `height` points that no other name shown at the zoom level meets.
-struct PlaceLabel {
-    std::string name;
-    MapPoint anchor;
-    double width = 0;
-    double height = 0;
-};
 
 // The base map's place names: the towns and cities of GeoNames (places of
 // more than 1000 people and seats of administrative divisions) from the npm
@@ -68,8 +59,10 @@ public:
     static constexpr double kHaloWidth = 3;
 
     std::size_t count();
-    // The names whose box meets the tile, larger places first.
-    std::vector<PlaceLabel> labelsInTile(int zoom, long x, long y);
+    // The names whose box meets the tile, larger places first: each
+    // centred on its place, in a box of its width and height (points) that
+    // no other name shown at the zoom level meets.
+    std::vector<RankedPlace> labelsInTile(int zoom, long x, long y);
     // Whether the place of that name nearest to `near` is shown at the zoom
     // level; nothing when no place has the name.
     std::optional<bool> isShown(const std::string& name, MapPoint near, int zoom);

@@ -11,17 +11,17 @@
 
 namespace place_names_test {
 
-using maps::PlaceLabel;
+using maps::RankedPlace;
 using maps::PlaceNames;
 
 struct Box {
     double minX, minY, maxX, maxY;
 };
 
-Box boxAt(const PlaceLabel& label, int zoom) {
+Box boxAt(const RankedPlace& label, int zoom) {
     const double scale = maps::LabelPlacement::pointsPerMapPoint(zoom);
-    const double x = label.anchor.x * scale;
-    const double y = label.anchor.y * scale;
+    const double x = label.point.x * scale;
+    const double y = label.point.y * scale;
     return {x - label.width / 2, y - label.height / 2, x + label.width / 2, y + label.height / 2};
 }
 
@@ -35,12 +35,12 @@ void expectNoOverlaps(PlaceNames& names, maps::Coordinate centre, int zoom, size
     const double tileWidth = maps::MapRect::kWorldWidth / std::ldexp(1.0, zoom);
     const long cx = static_cast<long>(point.x / tileWidth);
     const long cy = static_cast<long>(point.y / tileWidth);
-    std::vector<PlaceLabel> seen;
+    std::vector<RankedPlace> seen;
     for (long y = cy - 1; y <= cy + 1; ++y) {
         for (long x = cx - 1; x <= cx + 1; ++x) {
             for (auto& label : names.labelsInTile(zoom, x, y)) {
-                const bool again = std::any_of(seen.begin(), seen.end(), [&](const PlaceLabel& other) {
-                    return other.name == label.name && other.anchor.x == label.anchor.x;
+                const bool again = std::any_of(seen.begin(), seen.end(), [&](const RankedPlace& other) {
+                    return other.name == label.name && other.point.x == label.point.x;
                 });
                 if (!again) {
                     seen.push_back(std::move(label));
