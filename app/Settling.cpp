@@ -5,9 +5,12 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/maps/MapView.h"
 #include "platform/maps/TileWorkQueue.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 namespace host {
 
@@ -23,11 +26,42 @@ bool workersBusy() {
            fnd::MainLoop::main().workInFlight() > 0;
 }
 
+void collectShownMaps(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<maps::MapView>>& found) {
+    if (view->isHidden() || view->alpha() < 0.01) {
+        return;
+    }
+    if (auto map = std::dynamic_pointer_cast<maps::MapView>(view)) {
+        found.push_back(std::move(map));
+        return;
+    }
+    for (const auto& subview : view->subviews()) {
+        collectShownMaps(subview, found);
+    }
+}
+
+// Whether every map the screen shows has drawn its base and overlay tiles.
+// A map asks for its tiles only when it is drawn, and a headless run draws
+// only for a screenshot: asking here gets them drawn before one is taken.
+bool shownMapsDrawn() {
+    const auto window = ui::Application::shared().keyWindow();
+    if (!window) {
+        return true;
+    }
+    std::vector<std::shared_ptr<maps::MapView>> shown;
+    collectShownMaps(window, shown);
+    bool drawn = true;
+    for (const auto& map : shown) {
+        // Every map asks, even after one that is not ready.
+        drawn = map->visibleTilesReady() && drawn;
+    }
+    return drawn;
+}
+
 } // namespace
 
 bool Settling::isSettled() {
     return !workersBusy() && !ui::Animator::shared().isAnimating() &&
-           !fnd::MainLoop::main().hasWorkDueWithin(kHorizonSeconds);
+           !fnd::MainLoop::main().hasWorkDueWithin(kHorizonSeconds) && shownMapsDrawn();
 }
 
 bool Settling::waitUntilSettled(double limitSeconds, const std::function<bool()>& stop) {

@@ -5,6 +5,14 @@
 // scale 2 with nothing cached; the goal is under 10 ms. The shapefiles are
 // read once before, and how long that takes is printed.
 //
+// Beach tile: one tile at zoom 12 drawn from the full-resolution GSHHG
+// shorelines, rivers and borders with the place names, at scale 2, cold:
+// neither the tile nor the data's bins it needs are kept from before (the
+// files are open and the place list is read once before, and how long that
+// takes is printed). Two places: the river gorge of the demo (tile
+// 665/1462) and the Stockholm archipelago (2260/1204), whose bin holds two
+// thousand islands. The goal is under 10 ms of CPU.
+//
 // Frame: one frame of a phone-size map view (320 x 568 points at scale 2)
 // with its base tiles cached and kMarkers annotation views showing marker
 // images, through the view tree, against bare cairo drawing of the same
@@ -35,9 +43,11 @@
 #include "platform/maps/BaseMapData.h"
 #include "platform/maps/BaseMapTileRenderer.h"
 #include "platform/maps/BaseMapTiles.h"
+#include "platform/maps/GshhgData.h"
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/MapViewDelegate.h"
+#include "platform/maps/PlaceNames.h"
 #include "platform/maps/TileKey.h"
 #include "platform/ui/Renderer.h"
 
@@ -50,6 +60,10 @@ constexpr double kScale = 2;
 constexpr double kWidth = 320;
 constexpr double kHeight = 568;
 const maps::TileKey kNorthSeaTile{maps::MapType::Standard, 6, 33, 20, kScale};
+const maps::TileKey kBeachTiles[] = {
+    {maps::MapType::Standard, 12, 665, 1462, kScale},
+    {maps::MapType::Standard, 12, 2260, 1204, kScale},
+};
 
 class Marker : public maps::Annotation {
 public:
@@ -196,6 +210,17 @@ void HybridTileCold(benchmark::State& state) {
     }
 }
 
+void BeachTileCold(benchmark::State& state) {
+    const maps::TileKey key = kBeachTiles[state.range(0)];
+    for (auto _ : state) {
+        state.PauseTiming();
+        maps::GshhgData::shared().clearBins();
+        state.ResumeTiming();
+        auto tile = maps::BaseMapTileRenderer::render(key);
+        benchmark::DoNotOptimize(tile);
+    }
+}
+
 void MapFrame(benchmark::State& state) {
     const MapScene scene = makeMap();
     const ui::Renderer renderer(kScale);
@@ -223,23 +248,36 @@ void BareFrameDrawing(benchmark::State& state) {
 
 BENCHMARK(BaseTileCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(HybridTileCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BeachTileCold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareFrameDrawing)->Name(kBareFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MapFrame)->Name(kMapFrame)->Unit(benchmark::kMicrosecond);
 
 // Reads the data the tiles need and checks that both frames draw the same
 // picture, or the comparison means nothing.
 bool inputsAreSound() {
-    const auto start = std::chrono::steady_clock::now();
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto start = std::chrono::steady_clock::now();
+    const std::size_t places = maps::PlaceNames::shared().count();
+    std::printf("reading and ranking %zu place names: %.0f ms\n", places, since(start));
+    start = std::chrono::steady_clock::now();
     auto first = maps::BaseMapTileRenderer::render(kNorthSeaTile);
-    std::printf("first zoom-6 tile, reading the 1:10m shapefiles: %.0f ms\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    std::printf("first zoom-6 tile, reading the 1:10m shapefiles: %.0f ms\n", since(start));
     maps::TileKey hybrid = kNorthSeaTile;
     hybrid.type = maps::MapType::Hybrid;
     maps::BaseMapTileRenderer::render(hybrid);
-    if (maps::BaseMapData::shared().land(maps::MapDetail::Fine).paths.empty()) {
+    if (maps::BaseMapData::shared().land(maps::MapDetail::Fine).paths.empty() ||
+        !maps::GshhgData::shared().isAvailable(maps::GshhgResolution::Full) || places == 0) {
         std::printf("no base map data: run scripts/install-map-data\n");
         return false;
     }
+    start = std::chrono::steady_clock::now();
+    for (const maps::TileKey& key : kBeachTiles) {
+        maps::BaseMapTileRenderer::render(key);
+    }
+    std::printf("first zoom-12 tiles, opening the full-resolution files and placing the names: %.0f ms\n",
+                since(start));
     const MapScene scene = makeMap();
     const BareFrame bare(scene);
     bench::PixelCanvas tree(kWidth, kHeight, kScale);

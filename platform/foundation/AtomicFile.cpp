@@ -133,12 +133,22 @@ std::optional<std::string> AtomicFile::read(const std::filesystem::path& path) {
     if (!file) {
         return std::nullopt;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
+    // Read in one go where the size is known (a stream copy costs far more
+    // for large files); anything beyond it, or a file without a size,
+    // follows through the stream.
+    const auto size = std::filesystem::file_size(path, error);
+    std::string contents(error ? 0 : static_cast<std::size_t>(size), '\0');
+    file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    contents.resize(static_cast<std::size_t>(file.gcount()));
+    if (file) {
+        std::ostringstream rest;
+        rest << file.rdbuf();
+        contents += std::move(rest).str();
+    }
     if (file.bad()) {
         return std::nullopt;
     }
-    return std::move(contents).str();
+    return contents;
 }
 
 std::optional<double> AtomicFile::modificationDate(const std::filesystem::path& path) {

@@ -31,20 +31,6 @@ const char* scaleName(MapDetail detail) {
     return "110m";
 }
 
-void appendPath(GeoLayer& layer, std::vector<MapPoint>&& points) {
-    if (points.size() < 2) {
-        return;
-    }
-    double minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
-    for (const MapPoint& p : points) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    layer.paths.push_back({MapRect::make(minX, minY, maxX - minX, maxY - minY), std::move(points)});
-}
-
 // Every part (ring or line) of every shape in the file, in map points.
 GeoLayer readShapefile(const std::filesystem::path& path) {
     GeoLayer layer;
@@ -72,7 +58,10 @@ GeoLayer readShapefile(const std::filesystem::path& path) {
             for (int v = start; v < end; ++v) {
                 points.push_back(mapPointForCoordinate({shape->padfY[v], shape->padfX[v]}));
             }
-            appendPath(layer, std::move(points));
+            GeoPath path;
+            if (GeoPath::make(std::move(points), 0, path)) {
+                layer.paths.push_back(std::move(path));
+            }
         }
         SHPDestroyObject(shape);
     }

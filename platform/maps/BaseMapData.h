@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/maps/MapRect.h"
+#include "platform/maps/GeoPath.h"
 
 namespace gfx {
 class Image;
@@ -17,16 +17,6 @@ namespace maps {
 // Natural Earth's three scales: 1:110m for the whole world, 1:50m for
 // regions, 1:10m from country level on.
 enum class MapDetail { Coarse = 0, Medium = 1, Fine = 2 };
-
-// One ring of a land polygon or one border line, projected to map points.
-struct GeoPath {
-    MapRect bounds;
-    std::vector<MapPoint> points;
-};
-
-struct GeoLayer {
-    std::vector<GeoPath> paths;
-};
 
 // The offline base map's data, read once per scale when first needed (from
 // the drawing threads) and kept for the life of the process: land polygons

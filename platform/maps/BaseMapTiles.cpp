@@ -15,7 +15,7 @@ namespace {
 
 // Changes whenever the drawing of the tiles changes, so that tiles drawn by
 // an older version are not shown.
-constexpr const char* kTileStyleVersion = "v1";
+constexpr const char* kTileStyleVersion = "v2";
 
 } // namespace
 

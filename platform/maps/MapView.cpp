@@ -11,6 +11,8 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/TextStyle.h"
 #include "platform/maps/AnnotationContainerView.h"
 #include "platform/maps/AnnotationView.h"
 #include "platform/maps/BaseMapStyle.h"
@@ -24,6 +26,7 @@
 #include "platform/maps/Overlay.h"
 #include "platform/maps/OverlayView.h"
 #include "platform/maps/PinAnnotationView.h"
+#include "platform/maps/PlaceNames.h"
 #include "platform/maps/StandardCalloutView.h"
 #include "platform/maps/TileKey.h"
 #include "platform/maps/TileWorkQueue.h"
@@ -52,6 +55,8 @@ constexpr int kMapFallbackLevels = 8;
 // tiles are used (2^0.2: at most 15 % enlarged).
 constexpr double kMapTileZoomBias = 0.2;
 constexpr int kMapMaxTileZoom = 30;
+// From the view's bottom-left corner to the data's credit, in points.
+constexpr double kMapAttributionInset = 4;
 
 // A tap that remembers which view the finger came down on, so that the map
 // does not hit-test a second time when the tap ends.
@@ -101,6 +106,14 @@ struct OverlayTile {
     OverlayTileStatus status = OverlayTileStatus::Pending;
     std::shared_ptr<gfx::Image> image;
 };
+
+gfx::TextStyle attributionStyle() {
+    gfx::TextStyle style;
+    style.font = gfx::Font::systemFont(BaseMapStyle::kAttributionSize);
+    style.color = BaseMapStyle::attribution();
+    style.numberOfLines = 1;
+    return style;
+}
 
 // A tile rectangle on the device's pixel grid, so that neighbouring tiles
 // meet without a seam.
@@ -159,6 +172,9 @@ struct MapView::State {
     std::unordered_map<const OverlayView*, unsigned long> overlayGenerations;
     // By zoom and tile (view null); only tiles of the last frame are kept.
     std::unordered_map<OverlayTileKey, ComposedMapTile, OverlayTileKeyHash> composedTiles;
+
+    // Measured once.
+    gfx::Size attributionSize;
 
     std::shared_ptr<gfx::Image> composedTile(gfx::DrawingContext& context, const TileKey& key,
                                              const std::shared_ptr<gfx::Image>& base, const gfx::Rect& rect);
@@ -1176,6 +1192,35 @@ void MapView::drawRect(gfx::DrawingContext& context, const gfx::Rect&) {
     const int zoom = tileZoom();
     drawBaseTiles(context, zoom);
     drawOverlayTiles(context, zoom);
+    drawAttribution(context);
+}
+
+// The place names' credit, in the bottom-left corner wherever names can
+// show, over the map's layers so that it stays readable.
+void MapView::drawAttribution(gfx::DrawingContext& context) {
+    const gfx::Rect box = attributionRect();
+    if (box.isNull()) {
+        return;
+    }
+    context.setFillColor(BaseMapStyle::attributionBackground());
+    context.fillRoundedRect(box, 3);
+    context.drawText(PlaceNames::kAttribution, box.insetBy(3, 1), attributionStyle());
+}
+
+gfx::Rect MapView::attributionRect() const {
+    if (d_->type == MapType::Satellite) {
+        return gfx::Rect::null();
+    }
+    if (d_->attributionSize.width <= 0) {
+        d_->attributionSize = gfx::TextLayout::measure(PlaceNames::kAttribution, attributionStyle());
+    }
+    const gfx::Size text = d_->attributionSize;
+    const gfx::Rect box(kMapAttributionInset, bounds().height() - kMapAttributionInset - text.height - 2,
+                        text.width + 6, text.height + 2);
+    if (box.minY() < 0 || box.maxX() > bounds().width()) {
+        return gfx::Rect::null();
+    }
+    return box;
 }
 
 void MapView::drawBaseTiles(gfx::DrawingContext& context, int zoom) {

@@ -171,6 +171,10 @@ public:
     bool visibleTilesReady();
     // The tile zoom the present zoom scale draws with.
     int tileZoom() const;
+    // Where the credit of the place names shows over the map (in the bottom
+    // left corner, except on the satellite map, which has no names); null
+    // when it does not fit.
+    gfx::Rect attributionRect() const;
 
     void layoutSubviews() override;
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
@@ -212,6 +216,7 @@ private:
 
     void drawBaseTiles(gfx::DrawingContext& context, int zoom);
     void drawOverlayTiles(gfx::DrawingContext& context, int zoom);
+    void drawAttribution(gfx::DrawingContext& context);
     bool requestOverlayTile(const std::shared_ptr<OverlayView>& view, int zoom, long x, long y);
     void overlayNeedsDisplay(const OverlayView* view, const MapRect& rect);
 

@@ -99,6 +99,110 @@ TEST_F(BaseMapRenderTest, SatelliteAndHybridMaps) {
     }
 }
 
+// A phone-size map at zoom 12 around `centre`, its tiles drawn, rendered at
+// scale 2.
+struct BeachScaleMap {
+    std::shared_ptr<maps::MapView> map;
+    std::shared_ptr<gfx::Image> image;
+
+    BeachScaleMap(maps::Coordinate centre, maps::MapType type = maps::MapType::Standard) {
+        map = fnd::make<maps::MapView>(gfx::Rect(0, 0, 320, 568));
+        map->setMapType(type);
+        // 256 map points a view point: tile zoom 12 drawn at its own size.
+        const maps::MapPoint middle = maps::mapPointForCoordinate(centre);
+        map->setVisibleMapRect(maps::MapRect::make(middle.x - 160 * 256, middle.y - 284 * 256, 320 * 256, 568 * 256));
+        EXPECT_EQ(map->tileZoom(), 12);
+        EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return map->visibleTilesReady(); }, 60));
+        image = ui::Renderer(2).render(*map);
+    }
+    gfx::Point pixel(maps::Coordinate place) const {
+        const gfx::Point p = map->convertCoordinateToPoint(place, map.get());
+        return {std::floor(p.x * 2), std::floor(p.y * 2)};
+    }
+    bool is(maps::Coordinate place, const gfx::Color& color) const {
+        const gfx::Point p = pixel(place);
+        return pixelIs(*image, static_cast<int>(p.x), static_cast<int>(p.y), color);
+    }
+    std::string describe(maps::Coordinate place) const {
+        const gfx::Point p = pixel(place);
+        return describePixel(*image, static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    // Whether some pixel within `points` of the place passes `test`.
+    template <typename Test>
+    bool anyNear(maps::Coordinate place, double pointsAcross, double pointsDown, Test test) const {
+        const gfx::Point p = pixel(place);
+        for (int dy = static_cast<int>(-pointsDown * 2); dy <= pointsDown * 2; ++dy) {
+            for (int dx = static_cast<int>(-pointsAcross * 2); dx <= pointsAcross * 2; ++dx) {
+                const int x = static_cast<int>(p.x) + dx, y = static_cast<int>(p.y) + dy;
+                if (x >= 0 && y >= 0 && x < image->pixelWidth() && y < image->pixelHeight() &&
+                    test(image->colorAtPixel(x, y))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+struct Sample {
+    const char* name;
+    maps::Coordinate place;
+    gfx::Color color;
+};
+
+// At beach scale the coast, the lakes and the islands in them come from the
+// full-resolution shorelines: a bay's water and its shore land fall on the
+// right sides, a lake inside land is water and an island in it land again.
+TEST_F(BaseMapRenderTest, BaysLakesAndIslandsInLakesAtBeachScale) {
+    const struct {
+        const char* name;
+        maps::Coordinate centre;
+        std::vector<Sample> samples;
+    } scenes[] = {
+        {"the North Sea coast at Zandvoort",
+         {52.37, 4.53},
+         {{"sea off the beach", {52.37, 4.49}, maps::BaseMapStyle::sea()},
+          {"the dunes behind it", {52.375, 4.57}, maps::BaseMapStyle::land()}}},
+        {"Chiemsee and its islands",
+         {47.87, 12.43},
+         {{"the lake", {47.875, 12.455}, maps::BaseMapStyle::sea()},
+          {"Herreninsel", {47.866, 12.402}, maps::BaseMapStyle::land()},
+          {"the land south of the lake", {47.83, 12.43}, maps::BaseMapStyle::land()}}},
+    };
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const BeachScaleMap shown(scene.centre);
+        ASSERT_TRUE(shown.image);
+        for (const Sample& sample : scene.samples) {
+            EXPECT_TRUE(shown.is(sample.place, sample.color)) << sample.name << ": " << shown.describe(sample.place);
+        }
+    }
+}
+
+// The demo's search: the river gorge with its river between two shores and
+// the town's name; the hybrid map puts the name over the picture.
+TEST_F(BaseMapRenderTest, TheRiverGorgeShowsItsRiverShoresAndTownName) {
+    const maps::Coordinate river{45.7315, -121.5100};
+    const maps::Coordinate hoodRiver{45.7054, -121.5215};
+    const auto dark = [](const gfx::Color& c) { return c.red() < 0.4 && c.green() < 0.4 && c.blue() < 0.4; };
+    const auto light = [](const gfx::Color& c) { return c.red() > 0.95 && c.green() > 0.95 && c.blue() > 0.95; };
+    {
+        const BeachScaleMap shown({45.70, -121.50});
+        shown.image->writePng(std::filesystem::temp_directory_path() / "velmora-gorge.png");
+        EXPECT_TRUE(shown.is(river, maps::BaseMapStyle::sea())) << shown.describe(river);
+        EXPECT_TRUE(shown.is({45.66, -121.45}, maps::BaseMapStyle::land())) << shown.describe({45.66, -121.45});
+        EXPECT_TRUE(shown.anyNear(river, 0, 30, [](const gfx::Color& c) {
+            return std::abs(c.red() - 128 / 255.0) < 0.05 && std::abs(c.blue() - 194 / 255.0) < 0.05;
+        })) << "a shore line runs along the river";
+        EXPECT_TRUE(shown.anyNear(hoodRiver, 25, 6, dark)) << "the town's name";
+        EXPECT_FALSE(shown.anyNear({45.66, -121.45}, 25, 6, dark)) << "no name where no town is";
+    }
+    {
+        const BeachScaleMap shown({45.70, -121.50}, maps::MapType::Hybrid);
+        EXPECT_TRUE(shown.anyNear(hoodRiver, 25, 6, light)) << "the name in white over the picture";
+    }
+}
+
 // Tiles drawn once are kept under Caches and read back from there.
 TEST_F(BaseMapRenderTest, TilesAreKeptOnDisk) {
     const maps::TileKey key{maps::MapType::Standard, 6, 33, 20, 2};

@@ -144,10 +144,15 @@ TEST_F(OverlayViewTest, AHalfTransparentLayerShowsTheSamePixelsFrameAfterFrameAn
     settle();
     ASSERT_TRUE(tint);
 
+    // The place names' credit lies over the layers.
+    const gfx::Rect credit = map->attributionRect();
     const auto expectTinted = [&](const gfx::Image& frame, int green) {
         int differing = 0;
         for (int y = 1; y < frame.pixelHeight(); y += 13) {
             for (int x = 1; x < frame.pixelWidth(); x += 11) {
+                if (credit.insetBy(-1, -1).contains({x / 2.0, y / 2.0})) {
+                    continue;
+                }
                 const gfx::Color under = bare->colorAtPixel(x, y);
                 const gfx::Color seen = frame.colorAtPixel(x, y);
                 const bool same =
