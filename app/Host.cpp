@@ -140,6 +140,10 @@ std::optional<int> Host::handOver() const {
     case InstanceChannel::SendStatus::Refused:
         diagnostics() << "velmora: the running instance refused it: " << sent.problem << "\n";
         return kExitFailure;
+    case InstanceChannel::SendStatus::Unanswered:
+        // Starting an instance would hand the message over a second time.
+        diagnostics() << "velmora: " << sent.problem << "\n";
+        return kExitFailure;
     case InstanceChannel::SendStatus::NoInstance:
         return std::nullopt;
     case InstanceChannel::SendStatus::Failed:
@@ -196,6 +200,7 @@ int Host::run() {
                 return kExitSuccess;
             }
             if (sent.status == InstanceChannel::SendStatus::Refused ||
+                sent.status == InstanceChannel::SendStatus::Unanswered ||
                 std::chrono::steady_clock::now() >= giveUp) {
                 diagnostics() << "velmora: Velmora runs with the data home " << home_.string()
                               << " but did not take it: " << sent.problem << "\n";
