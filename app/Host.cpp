@@ -21,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Driver.h"
+#include "platform/web/WebEngine.h"
 
 namespace host {
 
@@ -245,6 +246,9 @@ int Host::run() {
 
     application.terminate();
     loop.runPending();
+    // Left to notice on their own, the engine's processes can outlive us,
+    // stopped ones for good.
+    web::WebEngine::endHelperProcesses();
     channel_.reset();
     return status;
 }
