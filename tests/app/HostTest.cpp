@@ -7,9 +7,11 @@
 
 #include "app/Host.h"
 #include "app/InstanceChannel.h"
+#include "platform/foundation/AppConfig.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
@@ -23,6 +25,8 @@
 #include "platform/web/WebViewDelegate.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
+#include "tools/standin-server/FaultControl.h"
+#include "tools/standin-server/Server.h"
 
 namespace host_test {
 
@@ -215,6 +219,38 @@ TEST_F(HostTest, TheEnginesProcessesEndWithTheApplication) {
     for (int helper : webDelegate->helpersBeforeExit) {
         EXPECT_NE(::kill(helper, 0), 0) << "process " << helper << " outlived the application";
     }
+}
+
+TEST_F(HostTest, AScriptSwitchesTheStandinsFaultsOnAndOff) {
+    standin::Server server;
+    server.addService(std::make_shared<standin::FaultControl>());
+    server.setReply("/krengine/rest/spot/x", standin::Reply{.body = "ok"});
+    ASSERT_TRUE(server.start());
+    const auto statusOfSpotRoute = [&] {
+        auto request = net::HttpRequest::make(server.baseAddress() + "krengine/rest/spot/x");
+        request->startSynchronous();
+        return request->responseStatusCode();
+    };
+    const auto previousServer = fnd::AppConfig::serverBaseAddress();
+    HostOptions options;
+    options.server = server.baseAddress();
+
+    options.scriptFile = writeScript(R"(fault {"path": "/krengine/rest/spot/*", "status": 503})" "\n");
+    EXPECT_EQ(runHost(options), Host::kExitSuccess) << diagnostics.str();
+    EXPECT_EQ(statusOfSpotRoute(), 503);
+
+    options.scriptFile = writeScript("fault clear\n");
+    EXPECT_EQ(runHost(options), Host::kExitSuccess) << diagnostics.str();
+    EXPECT_EQ(statusOfSpotRoute(), 200);
+
+    // A server without the control route: the step fails and says why.
+    server.removeRoute(standin::FaultControl::kPath);
+    options.scriptFile = writeScript(R"(fault {"status": 500})" "\n");
+    EXPECT_EQ(runHost(options), Host::kExitFailure);
+    EXPECT_NE(diagnostics.str().find("the server did not take it (HTTP 404)"), std::string::npos)
+        << diagnostics.str();
+    EXPECT_EQ(statusOfSpotRoute(), 200);
+    fnd::AppConfig::setServerBaseAddress(previousServer);
 }
 
 TEST_F(HostTest, AFailedStepEndsTheRunWithItsLineAndTheScreen) {
