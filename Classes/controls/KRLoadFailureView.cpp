@@ -5,6 +5,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 
 namespace {
 constexpr double kMargin = 10;
@@ -53,11 +54,28 @@ void KRLoadFailureView::hide() {
     retry_ = nullptr;
 }
 
+void KRLoadFailureView::showAboveRows(std::shared_ptr<KRLoadFailureView>& view, ui::TableView& table,
+                                      const std::string& text, std::function<void()> retry) {
+    if (!view) {
+        view = initWithFrame({0, 0, table.bounds().width(), kHeaderHeight});
+    }
+    table.setTableHeaderView(view);
+    view->showWithText(text, std::move(retry));
+}
+
+void KRLoadFailureView::removeFromTable(const std::shared_ptr<KRLoadFailureView>& view,
+                                        ui::TableView& table) {
+    if (view && table.tableHeaderView() == view) {
+        view->hide();
+        table.setTableHeaderView(nullptr);
+    }
+}
+
 void KRLoadFailureView::layoutSubviews() {
     const gfx::Rect area = bounds();
     message_->setFrame({kMargin, kMargin, area.width() - 2 * kMargin, kMessageHeight});
-    retryButton_->setFrame(
-        {(area.width() - kButtonWidth) / 2, kMargin + kMessageHeight + kMargin / 2, kButtonWidth, kButtonHeight});
+    retryButton_->setFrame({(area.width() - kButtonWidth) / 2, kMargin + kMessageHeight + kMargin / 2,
+                            kButtonWidth, kButtonHeight});
 }
 
 // The callback may reload at once and fail again, showing this view anew.

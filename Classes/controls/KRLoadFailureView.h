@@ -9,6 +9,7 @@
 namespace ui {
 class Button;
 class Label;
+class TableView;
 } // namespace ui
 
 // Shown in place of a list whose data could not be loaded (no reply, an error
@@ -23,6 +24,13 @@ public:
     // Shows the view with `text`; "Retry" hides it and runs `retry`.
     void showWithText(const std::string& text, std::function<void()> retry);
     void hide();
+
+    // Shows `view` (made on first use) with `text` as the table's header, so
+    // that the rows below stay usable; removeFromTable takes it away.
+    static void showAboveRows(std::shared_ptr<KRLoadFailureView>& view, ui::TableView& table,
+                              const std::string& text, std::function<void()> retry);
+    static void removeFromTable(const std::shared_ptr<KRLoadFailureView>& view, ui::TableView& table);
+    static constexpr double kHeaderHeight = 130;
 
     const std::shared_ptr<ui::Label>& messageLabel() const { return message_; }
     const std::shared_ptr<ui::Button>& retryButton() const { return retryButton_; }

@@ -568,9 +568,10 @@ void LeadTableViewController::pageCouldNotLoad(long section, bool replace) {
     isNewSearch_ = false;
     isSearching_ = false;
     endLoadingDisplay();
-    auto alert = fnd::make<ui::AlertView>(leadText("Search Failed"), leadText("The stations could not be loaded."),
-                                          std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
-                                          std::vector<std::string>{leadText("Retry")});
+    auto alert =
+        fnd::make<ui::AlertView>(leadText("Search Failed"), leadText("The stations could not be loaded."),
+                                 std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
+                                 std::vector<std::string>{leadText("Retry")});
     alert->setTag(kLoadFailedTag);
     alert->show();
 }

@@ -172,10 +172,7 @@ void ListFavoritesViewController::reloadProfileData() {
         table->scrollToRowAtIndexPath(*top, ui::TableViewScrollPosition::Bottom, false);
     }
     const std::uint64_t generation = ++loadGeneration_;
-    if (loadFailureView_) {
-        loadFailureView_->hide();
-        table->setTableHeaderView(nullptr);
-    }
+    KRLoadFailureView::removeFromTable(loadFailureView_, *table);
     if (favoritesLoggedIn()) {
         op_ = KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(api->activeProfile(), false,
                                                                       asDelegate());
@@ -261,17 +258,13 @@ void ListFavoritesViewController::showLoadFailure() {
     if (!isViewLoaded()) {
         return;
     }
-    const auto table = tableView();
-    if (!loadFailureView_) {
-        loadFailureView_ = KRLoadFailureView::initWithFrame({0, 0, table->bounds().width(), kLoadFailureHeight});
-    }
-    table->setTableHeaderView(loadFailureView_);
     std::weak_ptr<ListFavoritesViewController> weakSelf = self();
-    loadFailureView_->showWithText(favoritesText("Your favorites could not be loaded."), [weakSelf] {
-        if (const auto screen = weakSelf.lock()) {
-            screen->reloadProfileData();
-        }
-    });
+    KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
+                                     favoritesText("Your favorites could not be loaded."), [weakSelf] {
+                                         if (const auto screen = weakSelf.lock()) {
+                                             screen->reloadProfileData();
+                                         }
+                                     });
 }
 
 void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {

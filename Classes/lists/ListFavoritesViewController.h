@@ -129,7 +129,6 @@ public:
     static constexpr double kRowHeight = 40;
     static constexpr double kHeaderHeight = 20;
     static constexpr int kMaximumRetries = 4;
-    static constexpr double kLoadFailureHeight = 130;
 
 private:
     std::shared_ptr<KRProfileRequestDelegate> asDelegate();

@@ -197,27 +197,21 @@ void TideStationViewController::showLoadFailure() {
     if (!isViewLoaded()) {
         return;
     }
-    const auto table = tableView();
-    if (!loadFailureView_) {
-        loadFailureView_ = KRLoadFailureView::initWithFrame({0, 0, table->bounds().width(), kLoadFailureHeight});
-    }
-    table->setTableHeaderView(loadFailureView_);
     std::weak_ptr<TideStationViewController> weakSelf =
         std::static_pointer_cast<TideStationViewController>(shared_from_this());
-    loadFailureView_->showWithText(fnd::LocalizedStrings::localizedString("Tide stations could not be loaded."),
-                                   [weakSelf] {
-                                       if (const auto screen = weakSelf.lock()) {
-                                           kit::ProgressHUD::showWithStatus(
-                                               fnd::LocalizedStrings::localizedString("Searching"));
-                                           screen->getTideSpots();
-                                       }
-                                   });
+    KRLoadFailureView::showAboveRows(
+        loadFailureView_, *tableView(),
+        fnd::LocalizedStrings::localizedString("Tide stations could not be loaded."), [weakSelf] {
+            if (const auto screen = weakSelf.lock()) {
+                kit::ProgressHUD::showWithStatus(fnd::LocalizedStrings::localizedString("Searching"));
+                screen->getTideSpots();
+            }
+        });
 }
 
 void TideStationViewController::hideLoadFailure() {
-    if (loadFailureView_ && isViewLoaded()) {
-        loadFailureView_->hide();
-        tableView()->setTableHeaderView(nullptr);
+    if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
     }
 }
 

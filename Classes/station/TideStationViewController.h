@@ -77,7 +77,6 @@ private:
     // The stations could not be loaded: says so above the rows, with "Retry".
     void showLoadFailure();
     void hideLoadFailure();
-    static constexpr double kLoadFailureHeight = 130;
 
     LoadState loadState_ = LoadState::Loading;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
