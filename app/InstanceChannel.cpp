@@ -265,7 +265,8 @@ void InstanceChannel::readAvailable(PendingConnection& connection) {
     for (;;) {
         const ssize_t count = ::read(connection.fd, buffer, sizeof buffer);
         if (count == 0) {
-            connection.state = connection.state == ReadState::Draining ? ReadState::TooLong : ReadState::Complete;
+            connection.state =
+                connection.state == ReadState::Draining ? ReadState::TooLong : ReadState::Complete;
             return;
         }
         if (count < 0) {

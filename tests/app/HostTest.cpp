@@ -235,7 +235,8 @@ TEST_F(HostTest, AScriptSwitchesTheStandinsFaultsOnAndOff) {
     HostOptions options;
     options.server = server.baseAddress();
 
-    options.scriptFile = writeScript(R"(fault {"path": "/krengine/rest/spot/*", "status": 503})" "\n");
+    options.scriptFile = writeScript(R"(fault {"path": "/krengine/rest/spot/*", "status": 503})"
+                                     "\n");
     EXPECT_EQ(runHost(options), Host::kExitSuccess) << diagnostics.str();
     EXPECT_EQ(statusOfSpotRoute(), 503);
 
@@ -245,7 +246,8 @@ TEST_F(HostTest, AScriptSwitchesTheStandinsFaultsOnAndOff) {
 
     // A server without the control route: the step fails and says why.
     server.removeRoute(standin::FaultControl::kPath);
-    options.scriptFile = writeScript(R"(fault {"status": 500})" "\n");
+    options.scriptFile = writeScript(R"(fault {"status": 500})"
+                                     "\n");
     EXPECT_EQ(runHost(options), Host::kExitFailure);
     EXPECT_NE(diagnostics.str().find("the server did not take it (HTTP 404)"), std::string::npos)
         << diagnostics.str();

@@ -246,7 +246,8 @@ Reply OnsiteReportService::onsiteReport(const Request& request) {
 }
 
 std::optional<OnsiteReportService::StoredReport>
-OnsiteReportService::keptReport(const std::string& clientReportId, const std::string& uniqueIdentifier) const {
+OnsiteReportService::keptReport(const std::string& clientReportId,
+                                const std::string& uniqueIdentifier) const {
     if (clientReportId.empty()) {
         return std::nullopt;
     }

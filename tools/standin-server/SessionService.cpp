@@ -150,7 +150,8 @@ Reply SessionService::getToken(const Request& request) {
         return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
     }
     auto [token, user] = state_->openSession();
-    return Envelope::reply(Envelope::success, kSessionSuccessMessage, {{"tl_token", token}, {"tl_user", user}});
+    return Envelope::reply(Envelope::success, kSessionSuccessMessage,
+                           {{"tl_token", token}, {"tl_user", user}});
 }
 
 Reply SessionService::checkToken(const Request& request) {

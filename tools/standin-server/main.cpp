@@ -38,7 +38,8 @@ void printUsage(std::ostream& out) {
            "  --api-key KEY   the only API key accepted (default: the data set's, else any 36-character "
            "key)\n"
            "  --log-requests  print a line for every request\n"
-           "  --fault JSON    misbehave from the start, e.g. '{\"path\": \"/krengine/rest/spot/*\", \"status\": 503}'\n"
+           "  --fault JSON    misbehave from the start, e.g. '{\"path\": \"/krengine/rest/spot/*\", "
+           "\"status\": 503}'\n"
            "                  (keys path, delay, status, body, drop, times; the same JSON may be\n"
            "                  POSTed to /_standin/faults later, and DELETE there clears faults)\n";
 }

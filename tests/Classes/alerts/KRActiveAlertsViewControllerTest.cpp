@@ -125,7 +125,8 @@ TEST_F(KRActiveAlertsViewControllerTest, AListThatCouldNotBeLoadedSaysSoAndRetry
     };
     const std::vector<Case> cases{
         {"all alerts, HTTP 500", true, kGetAlertsPath, standin::Fault{.httpStatus = 500, .times = 1}},
-        {"all alerts, malformed body", true, kGetAlertsPath, standin::Fault{.malformedBody = true, .times = 1}},
+        {"all alerts, malformed body", true, kGetAlertsPath,
+         standin::Fault{.malformedBody = true, .times = 1}},
         {"all alerts, dropped", true, kGetAlertsPath, standin::Fault{.dropConnection = true, .times = 1}},
         {"active alerts, HTTP 503", false, kActiveSpotsPath, standin::Fault{.httpStatus = 503, .times = 1}},
         {"active alerts, empty body", false, kActiveSpotsPath, standin::Fault{.emptyBody = true, .times = 1}},

@@ -407,7 +407,8 @@ TEST_F(ListFavoritesViewControllerTest, AProfileThatCouldNotBeLoadedSaysSoAndRet
         SCOPED_TRACE(c.name);
         server().injectFault(kProfilePath, c.fault);
         const auto list = openList();
-        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return list->retryCount() == 0 && list->loadsInFlight() == 0; }));
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+            [&] { return list->retryCount() == 0 && list->loadsInFlight() == 0; }));
         ui::Driver driver;
         driver.layout();
         ASSERT_TRUE(driver.findByText("Your favorites could not be loaded."));

@@ -134,8 +134,9 @@ TEST_F(KestalAPISessionCheckTokenOperationTest, RefusedTokensFailAndAnUnreachabl
          "sessionCheckTokenSucceeded(none)", 1, 2, 0, "false"},
         {"HTTP 500", "0123456789abcdef", standin::Fault{.httpStatus = 500}, nullptr,
          "sessionCheckTokenSucceeded(none)", 1, 1, 0, "false"},
-        {"HTTP 503 with an empty body", "0123456789abcdef", standin::Fault{.httpStatus = 503, .emptyBody = true},
-         nullptr, "sessionCheckTokenSucceeded(none)", 1, 1, 0, "false"},
+        {"HTTP 503 with an empty body", "0123456789abcdef",
+         standin::Fault{.httpStatus = 503, .emptyBody = true}, nullptr, "sessionCheckTokenSucceeded(none)", 1,
+         1, 0, "false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,9 +69,10 @@ TEST(FaultControlRouteTest, SwitchesFaultsOnAndOffFromOutsideWhileEveryRouteFail
     client.set_read_timeout(std::chrono::seconds(10));
 
     ASSERT_EQ(client.Post(FaultControl::kPath, R"({"status": 500})", "application/json")->status, 200);
-    ASSERT_EQ(client.Post(FaultControl::kPath, R"({"path": "/rest/spot/*", "body": "empty"})", "application/json")
-                  ->status,
-              200)
+    ASSERT_EQ(
+        client.Post(FaultControl::kPath, R"({"path": "/rest/spot/*", "body": "empty"})", "application/json")
+            ->status,
+        200)
         << "the control route answers although every path fails";
     EXPECT_EQ(client.Get("/rest/session/b")->status, 500);
     EXPECT_EQ(client.Get("/rest/spot/a")->body, "");

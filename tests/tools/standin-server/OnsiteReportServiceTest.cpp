@@ -102,7 +102,8 @@ TEST_F(OnsiteReportServiceTest, AReportSentAgainWithItsClientIdIsKeptOnce) {
 
         const auto firstAnswer = postReport(first);
         const auto secondAnswer = postReport(second);
-        const bool sameId = firstAnswer.value("onsite_report_id", 0L) == secondAnswer.value("onsite_report_id", -1L);
+        const bool sameId =
+            firstAnswer.value("onsite_report_id", 0L) == secondAnswer.value("onsite_report_id", -1L);
         EXPECT_EQ(sameId, test.kept);
         EXPECT_EQ(server().service<OnsiteReportService>()->reports().size(), before + (test.kept ? 1 : 2));
         if (test.kept) {
