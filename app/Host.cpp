@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -17,6 +18,7 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -73,7 +75,15 @@ Host::Host(HostOptions options, DelegateFactory makeDelegate)
 
 Host::~Host() = default;
 
+void Host::returnLargeBlocksToTheSystem() {
+    // A fixed threshold also turns the allocator's own adjustment off.
+    if (::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes)) != 1) {
+        fnd::Log::warning("host: the allocator keeps its own threshold for large blocks");
+    }
+}
+
 int Host::main(int argc, char** argv, const DelegateFactory& makeDelegate) {
+    returnLargeBlocksToTheSystem();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string problem;
     const auto options = HostOptions::parse(arguments, &problem);
