@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -17,11 +18,13 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Driver.h"
+#include "platform/web/WebEngine.h"
 
 namespace host {
 
@@ -76,7 +79,15 @@ Host::Host(HostOptions options, DelegateFactory makeDelegate)
 
 Host::~Host() = default;
 
+void Host::returnLargeBlocksToTheSystem() {
+    // A fixed threshold also turns the allocator's own adjustment off.
+    if (::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes)) != 1) {
+        fnd::Log::warning("host: the allocator keeps its own threshold for large blocks");
+    }
+}
+
 int Host::main(int argc, char** argv, const DelegateFactory& makeDelegate) {
+    returnLargeBlocksToTheSystem();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string problem;
     const auto options = HostOptions::parse(arguments, &problem);
@@ -150,6 +161,10 @@ std::optional<int> Host::handOver() const {
     case InstanceChannel::SendStatus::Refused:
         diagnostics() << "velmora: the running instance refused it: " << sent.problem << "\n";
         return kExitFailure;
+    case InstanceChannel::SendStatus::Unanswered:
+        // Starting an instance would hand the message over a second time.
+        diagnostics() << "velmora: " << sent.problem << "\n";
+        return kExitFailure;
     case InstanceChannel::SendStatus::NoInstance:
         return std::nullopt;
     case InstanceChannel::SendStatus::Failed:
@@ -210,6 +225,7 @@ int Host::run() {
                 return kExitSuccess;
             }
             if (sent.status == InstanceChannel::SendStatus::Refused ||
+                sent.status == InstanceChannel::SendStatus::Unanswered ||
                 std::chrono::steady_clock::now() >= giveUp) {
                 diagnostics() << "velmora: Velmora runs with the data home " << home_.string()
                               << " but did not take it: " << sent.problem << "\n";
@@ -254,6 +270,9 @@ int Host::run() {
 
     application.terminate();
     loop.runPending();
+    // Left to notice on their own, the engine's processes can outlive us,
+    // stopped ones for good.
+    web::WebEngine::endHelperProcesses();
     channel_.reset();
     return status;
 }

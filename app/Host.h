@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -44,6 +45,14 @@ public:
     // becomes the main thread; last, every network transfer is stopped and
     // waited for. Answers the exit status.
     static int main(int argc, char** argv, const DelegateFactory& makeDelegate);
+
+    // Large blocks (the pictures of graphs, maps and frames, many megabytes
+    // each and short-lived) go back to the system when freed. Left to adjust
+    // itself, the allocator starts keeping them in its arenas after the first
+    // one is freed, and a long session's resident memory then grows with
+    // every screen that draws one, although the heap in use stays flat.
+    static void returnLargeBlocksToTheSystem();
+    static constexpr std::size_t kLargeBlockBytes = 1024 * 1024;
 
     // Sets the data home, the server and the device facts from the options.
     void configure();

@@ -8,10 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -23,8 +25,6 @@ namespace {
 
 constexpr const char* kInstanceSocketName = "velmora.socket";
 constexpr const char* kInstanceLockName = "velmora.lock";
-// A sender that goes on past the limit is read away (and dropped) up to this
-// much, so that it gets its answer instead of a reset connection.
 constexpr size_t kInstanceDrainLimit = 4 * 1024 * 1024;
 constexpr size_t kInstanceAnswerLimit = 4096;
 
@@ -205,65 +205,140 @@ bool InstanceChannel::startListening(std::string* problem) {
     return true;
 }
 
+// One thread serves every sender at once, each against its own deadline, so
+// that senders which connect and say nothing cannot hold up the others.
 void InstanceChannel::serve() {
+    std::vector<PendingConnection> pending;
     for (;;) {
-        pollfd watched[2] = {{listenFd_, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0) {
+        std::vector<pollfd> watched{{listenFd_, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}};
+        auto nextDeadline = ChannelClock::time_point::max();
+        for (const PendingConnection& connection : pending) {
+            watched.push_back({connection.fd, POLLIN, 0});
+            nextDeadline = std::min(nextDeadline, connection.deadline);
+        }
+        const int timeout = pending.empty() ? -1 : millisecondsUntil(nextDeadline);
+        if (::poll(watched.data(), watched.size(), timeout) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             fnd::Log::error("instance channel: poll failed: " + systemErrorText(errno));
-            return;
+            break;
         }
         if (watched[1].revents != 0) {
-            return;
+            break;
         }
-        if ((watched[0].revents & POLLIN) == 0) {
-            continue;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            if (watched[i + 2].revents != 0) {
+                readAvailable(pending[i]);
+            }
         }
-        const int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) {
-            continue;
+        finishDoneConnections(pending);
+        if ((watched[0].revents & POLLIN) != 0) {
+            acceptConnection(pending);
         }
-        serveConnection(connection);
-        ::close(connection);
+    }
+    for (const PendingConnection& connection : pending) {
+        ::close(connection.fd);
     }
 }
 
-void InstanceChannel::serveConnection(int connection) {
+void InstanceChannel::acceptConnection(std::vector<PendingConnection>& pending) {
+    const int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0) {
+        return;
+    }
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
         fnd::Log::warning("instance channel: refused a connection from another user");
+        ::close(connection);
+        return;
+    }
+    if (pending.size() >= kMaximumPendingConnections) {
+        answer(connection, false, "the running instance is busy");
+        ::close(connection);
         return;
     }
     const auto deadline = ChannelClock::now() + std::chrono::duration_cast<ChannelClock::duration>(
                                                     std::chrono::duration<double>(kReadSeconds));
-    std::string text;
+    pending.push_back(PendingConnection{connection, {}, deadline, ReadState::Reading});
+}
+
+void InstanceChannel::readAvailable(PendingConnection& connection) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(connection.fd, buffer, sizeof buffer);
+        if (count == 0) {
+            connection.state =
+                connection.state == ReadState::Draining ? ReadState::TooLong : ReadState::Complete;
+            return;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                connection.state = ReadState::Failed;
+            }
+            return;
+        }
+        connection.received += static_cast<size_t>(count);
+        if (connection.state == ReadState::Draining) {
+            // A sender that goes on past the limit is read away (and dropped)
+            // up to a point, so that it gets its answer instead of a reset.
+            if (connection.received > kInstanceDrainLimit) {
+                connection.state = ReadState::TooLong;
+                return;
+            }
+            continue;
+        }
+        connection.text.append(buffer, static_cast<size_t>(count));
+        if (connection.text.size() > InstanceMessage::kMaximumBytes) {
+            connection.state = ReadState::Draining;
+        }
+    }
+}
+
+void InstanceChannel::finishDoneConnections(std::vector<PendingConnection>& pending) {
+    const auto now = ChannelClock::now();
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (it->state == ReadState::Reading && now >= it->deadline) {
+            it->state = ReadState::TimedOut;
+        } else if (it->state == ReadState::Draining && now >= it->deadline) {
+            it->state = ReadState::TooLong;
+        }
+        if (it->state == ReadState::Reading || it->state == ReadState::Draining) {
+            ++it;
+            continue;
+        }
+        finishConnection(*it);
+        ::close(it->fd);
+        it = pending.erase(it);
+    }
+}
+
+void InstanceChannel::finishConnection(const PendingConnection& connection) {
     std::string problem;
-    switch (readUntilEnd(connection, text, InstanceMessage::kMaximumBytes, deadline)) {
-    case ReadEnd::Complete:
-        break;
-    case ReadEnd::Failed:
+    switch (connection.state) {
+    case ReadState::Failed:
         return;
-    case ReadEnd::TimedOut:
+    case ReadState::TimedOut:
         problem =
             "the message did not arrive within " + std::to_string(static_cast<int>(kReadSeconds)) + " s";
         break;
-    case ReadEnd::TooLong: {
+    case ReadState::TooLong:
         problem = "the message is longer than " + std::to_string(InstanceMessage::kMaximumBytes) + " bytes";
-        std::string ignored;
-        readUntilEnd(connection, ignored, kInstanceDrainLimit, deadline);
         break;
-    }
+    default:
+        break;
     }
     std::optional<InstanceMessage> message;
     if (problem.empty()) {
-        message = InstanceMessage::decode(text, &problem);
+        message = InstanceMessage::decode(connection.text, &problem);
     }
     if (!message) {
         fnd::Log::warning("instance channel: refused a message: " + problem);
-        answer(connection, false, problem);
+        answer(connection.fd, false, problem);
         return;
     }
     std::weak_ptr<Handler> handler = handler_;
@@ -272,7 +347,7 @@ void InstanceChannel::serveConnection(int connection) {
             (*alive)(message);
         }
     });
-    answer(connection, true);
+    answer(connection.fd, true);
 }
 
 InstanceChannel::Sent InstanceChannel::send(const std::filesystem::path& home, const InstanceMessage& message,
@@ -314,6 +389,7 @@ InstanceChannel::Sent InstanceChannel::sendText(const std::filesystem::path& hom
     std::string reply;
     const ReadEnd end = readUntilEnd(fd, reply, kInstanceAnswerLimit, deadline);
     if (end == ReadEnd::TimedOut) {
+        sent.status = SendStatus::Unanswered;
         sent.problem = "the running instance did not answer";
         return sent;
     }

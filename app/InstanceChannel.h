@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/InstanceMessage.h"
 
@@ -17,9 +20,10 @@ namespace host {
 // A second program sends one message (InstanceMessage) and reads one answer
 // line: {"ok": true} or {"ok": false, "error": "..."}.
 //
-// The listening side accepts only peers of the same user, reads at most
-// InstanceMessage::kMaximumBytes within a short time, checks the message and
-// hands a good one to its handler on the main loop.
+// The listening side accepts only peers of the same user, serves them all at
+// once, reads at most InstanceMessage::kMaximumBytes from each within a short
+// time, checks the message and hands a good one to its handler on the main
+// loop.
 class InstanceChannel {
 public:
     using Handler = std::function<void(const InstanceMessage&)>;
@@ -50,6 +54,9 @@ public:
         NoInstance,
         // The instance refused the message (see problem).
         Refused,
+        // The message went out but no answer came back: the instance may
+        // have taken it, so sending it again could deliver it twice.
+        Unanswered,
         // Something else went wrong (see problem).
         Failed,
     };
@@ -77,12 +84,26 @@ public:
     // sender for the answer.
     static constexpr double kReadSeconds = 2;
     static constexpr double kAnswerSeconds = 5;
+    // Senders served at once; one more is told the instance is busy.
+    static constexpr size_t kMaximumPendingConnections = 64;
 
 private:
     InstanceChannel(int lockFd, std::filesystem::path socketPath, Handler handler);
+    enum class ReadState { Reading, Draining, Complete, TooLong, TimedOut, Failed };
+    struct PendingConnection {
+        int fd = -1;
+        std::string text;
+        std::chrono::steady_clock::time_point deadline;
+        ReadState state = ReadState::Reading;
+        size_t received = 0;
+    };
+
     bool startListening(std::string* problem);
     void serve();
-    void serveConnection(int connection);
+    void acceptConnection(std::vector<PendingConnection>& pending);
+    void readAvailable(PendingConnection& connection);
+    void finishDoneConnections(std::vector<PendingConnection>& pending);
+    void finishConnection(const PendingConnection& connection);
 
     int lockFd_ = -1;
     int listenFd_ = -1;

@@ -159,6 +159,21 @@ std::string_view trimmedScriptText(std::string_view text) {
 
 // push takes the rest of the line as its JSON, which has quotes and
 // perhaps blanks of its own; quoted as a whole, it is the quoted text.
+// fault takes the rest of the line too: a JSON dictionary, or "clear".
+ScriptStep parseFaultStep(std::string_view rest) {
+    ScriptStep step;
+    step.kind = ScriptStep::Kind::Fault;
+    if (rest == "clear") {
+        return step;
+    }
+    const auto fault = fnd::parseJson(rest);
+    if (!fault || !fault->is_object()) {
+        throw std::invalid_argument("expected: fault JSON, or fault clear");
+    }
+    step.text = std::string(rest);
+    return step;
+}
+
 ScriptStep parsePushStep(std::string_view rest) {
     ScriptStep step;
     step.kind = ScriptStep::Kind::Push;
@@ -365,6 +380,8 @@ ParsedScript ScriptParser::parse(std::string_view text) {
             ScriptStep step;
             if (trimmed == "push" || trimmed.starts_with("push ") || trimmed.starts_with("push\t")) {
                 step = parsePushStep(trimmedScriptText(trimmed.substr(4)));
+            } else if (trimmed == "fault" || trimmed.starts_with("fault ") || trimmed.starts_with("fault\t")) {
+                step = parseFaultStep(trimmedScriptText(trimmed.substr(5)));
             } else {
                 const auto tokens = tokenizeScriptLine(trimmed);
                 if (tokens.empty()) {

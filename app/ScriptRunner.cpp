@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include "app/Settling.h"
+#include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/maps/MapView.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScrollView.h"
@@ -20,6 +22,9 @@
 namespace host {
 
 namespace {
+
+// Where the stand-in server takes its faults (tools/standin-server).
+constexpr const char* kFaultControlPath = "_standin/faults";
 
 std::string secondsText(double seconds) {
     std::ostringstream text;
@@ -128,6 +133,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::Slide:
         done = slide(step);
         break;
+    case Kind::Fault:
+        done = fault(step);
+        break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs
     // before the next step looks at the screen.
@@ -231,6 +239,22 @@ bool ScriptRunner::rotate(const ScriptStep& step) {
     }
     return ui::Application::shared().rotateTo(orientation) ||
            fail(step, "the screen on top does not turn to " + std::string(landscape ? "landscape" : "portrait"));
+}
+
+// The stand-in's control route; a real server has none, and says so.
+bool ScriptRunner::fault(const ScriptStep& step) {
+    auto request = net::HttpRequest::make(fnd::AppConfig::serverBaseAddress() + kFaultControlPath);
+    request->setMethod(step.text.empty() ? "DELETE" : "POST");
+    request->setBody(step.text);
+    request->addRequestHeader("Content-Type", "application/json");
+    request->startSynchronous();
+    if (request->responseStatusCode() != 200) {
+        return fail(step, "the server did not take it (" +
+                              (request->error() ? request->error()->message
+                                                : "HTTP " + std::to_string(request->responseStatusCode())) +
+                              "): " + request->responseString());
+    }
+    return true;
 }
 
 bool ScriptRunner::slide(const ScriptStep& step) {

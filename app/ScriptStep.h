@@ -34,14 +34,15 @@ struct ScriptStep {
         Pinch,
         Rotate,
         Slide,
+        Fault,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };
 
     Kind kind = Kind::Dump;
     Target target = Target::Text;
-    // The text or label looked for, the text typed, the address opened or
-    // the screenshot's path.
+    // The text or label looked for, the text typed, the address opened, the
+    // screenshot's path or the stand-in's fault as JSON (empty: clear them).
     std::string text;
     // Where tap at touches; how far scroll moves the content; where a drag
     // starts; the middle of a pinch.

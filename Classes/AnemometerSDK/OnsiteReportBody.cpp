@@ -14,6 +14,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Md5.h"
 #include "platform/foundation/TimeZone.h"
 
 namespace {
@@ -81,6 +82,7 @@ fnd::Value OnsiteReportBody::build(const SensorObservationSummary& row) {
     report["timezone"] = timezone;
     report["applicationIdentifier"] = applicationIdentifier;
     report["uniqueIdentifier"] = uniqueIdentifier;
+    report["client_report_id"] = clientReportId(row);
     putReportText(report, "tl_token", token);
     if (row.latitude()) {
         report["latitude"] = reportNumber(*row.latitude());
@@ -105,6 +107,11 @@ fnd::Value OnsiteReportBody::build(const SensorObservationSummary& row) {
         report["sky"] = sky;
     }
     return fnd::Value{{"onsite_report", std::move(report)}};
+}
+
+std::string OnsiteReportBody::clientReportId(const SensorObservationSummary& report) {
+    return fnd::Md5::hexDigest(uniqueIdentifier() + "|" + std::to_string(report.internal_id().value_or(0)) +
+                               "|" + report.timestamp().value_or(std::string()));
 }
 
 std::string OnsiteReportBody::uniqueIdentifier() {

@@ -22,4 +22,10 @@ public:
     // The device's vendor identifier, or "NOT_AVAILABLE" on a system too old
     // to have one: it names the sender in reports and in server deletes.
     static std::string uniqueIdentifier();
+    // The report's own id, sent as "client_report_id", the same at every
+    // upload of a row: the server keeps one report per id, so a report sent
+    // again after an upload whose answer was lost is not stored twice. Row
+    // ids are never reused, and the device and the row's time keep apart
+    // the rows of different installations.
+    static std::string clientReportId(const SensorObservationSummary& report);
 };

@@ -122,6 +122,10 @@ constexpr std::string_view kSetReportUrl = "update onsite_report set url = ? whe
 constexpr std::string_view kSetReportNarrative = "update onsite_report set narrative = ? where id = ?";
 constexpr std::string_view kSelectUnsentSamples =
     "select * from onsite_report where obs_transmitted = 0 order by id desc";
+// Posted (public) rows, hand-made reports and shared sample sets alike, whose
+// upload never got the server's answer.
+constexpr std::string_view kSelectUnsentReports =
+    "select id from onsite_report where private = 0 and ifnull(report_transmitted, 0) = 0 order by id";
 constexpr std::string_view kSetSampleTransmitted =
     "update onsite_report set obs_transmitted = 1 where id = ?";
 
@@ -353,8 +357,12 @@ void removeSampleArchiveFiles(const std::vector<std::string>& fileNames) {
 
 } // namespace
 
+std::filesystem::path TLSensorHistory::defaultDatabasePath() {
+    return fnd::AppDirectories::documents() / kObservationDatabaseName;
+}
+
 std::shared_ptr<TLSensorHistory> TLSensorHistory::init() {
-    auto store = fnd::make<TLSensorHistory>(fnd::AppDirectories::documents() / kObservationDatabaseName);
+    auto store = fnd::make<TLSensorHistory>(defaultDatabasePath());
     store->createDatabase();
     return store;
 }
@@ -756,6 +764,18 @@ void TLSensorHistory::transmitReportAfterDelay(std::int64_t internalId,
                 }
             });
         });
+}
+
+std::vector<std::int64_t> TLSensorHistory::unsentReportIds() {
+    std::vector<std::int64_t> ids;
+    std::scoped_lock guard(lock_);
+    if (auto rows = database_->executeQuery(kSelectUnsentReports)) {
+        while (rows->next()) {
+            ids.push_back(rows->intForColumn("id"));
+        }
+    }
+    traceLastError("unsentReportIds");
+    return ids;
 }
 
 int TLSensorHistory::transmitObs() {

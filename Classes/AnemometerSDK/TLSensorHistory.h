@@ -38,6 +38,8 @@ public:
     // A store on Documents "observations.db" of the current data home, with
     // its table created or migrated (createDatabase).
     static std::shared_ptr<TLSensorHistory> init();
+    // Documents "observations.db" of the current data home.
+    static std::filesystem::path defaultDatabasePath();
     TLSensorHistory(fnd::Passkey, std::filesystem::path path);
     ~TLSensorHistory();
     TLSensorHistory(const TLSensorHistory&) = delete;
@@ -103,6 +105,9 @@ public:
     // `completion`, if any, gets transmitReport's result on the main loop.
     static void transmitReportAfterDelay(std::int64_t internalId,
                                          std::function<void(bool transmitted)> completion = {});
+    // The rows posted as reports that the server has not confirmed, oldest
+    // first.
+    std::vector<std::int64_t> unsentReportIds();
 
     // Starts one upload per sample row not yet transmitted, each on the
     // global high-priority queue, and returns 0 at once. Rows whose archive

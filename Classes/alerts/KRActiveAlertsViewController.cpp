@@ -9,6 +9,7 @@
 #include "Classes/alerts/KRAlertStatCell.h"
 #include "Classes/alerts/KRAlertTableCell.h"
 #include "Classes/alerts/KRAlertViewController.h"
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/lists/KRSpotTableCell.h"
 #include "Classes/lists/compareSpotsBySortOrder.h"
 #include "Classes/server/DebugOutput.h"
@@ -116,6 +117,8 @@ void KRActiveAlertsViewController::loadView() {
         KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, "alertStatTableViewCell");
     tableView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
                                      ui::AutoresizingMask::FlexibleHeight);
+    loadFailureView_ = KRLoadFailureView::initWithFrame({});
+    view()->addSubview(loadFailureView_);
     correctLayout();
 }
 
@@ -179,6 +182,9 @@ void KRActiveAlertsViewController::showMenu() {
 void KRActiveAlertsViewController::correctLayout() {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     activityText()->setFrame({44, 0, screen.width() - 88, 200});
+    if (loadFailureView_) {
+        loadFailureView_->setFrame({44, 40, screen.width() - 88, 160});
+    }
     if (alertStatCell_) {
         alertStatCell_->updateFrame();
     }
@@ -216,9 +222,13 @@ void KRActiveAlertsViewController::dropRequests() {
 void KRActiveAlertsViewController::reloadSpotData() {
     correctLayout();
     dropRequests();
+    loadFailed_ = false;
+    if (loadFailureView_) {
+        loadFailureView_->hide();
+    }
     if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
-        spotSetRequestFailed();
-        alertListRequestFailed();
+        // A guest has no alerts: nothing failed.
+        showEmptyList();
         showTitle();
         return;
     }
@@ -234,6 +244,10 @@ void KRActiveAlertsViewController::reloadSpotData() {
 
 void KRActiveAlertsViewController::alertListRequestSucceeded(KRAPIAlertGetAlertsRequest& request) {
     if (&request != alertRequest_.get()) {
+        return;
+    }
+    if (request.isFailedReply()) {
+        alertListRequestFailed();
         return;
     }
     alertRequest_.reset();
@@ -257,6 +271,10 @@ void KRActiveAlertsViewController::alertListRequestFailed() {
 
 void KRActiveAlertsViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
     if (&request != spotRequest_.get()) {
+        return;
+    }
+    if (request.isFailedReply()) {
+        spotSetRequestFailed();
         return;
     }
     spotRequest_.reset();
@@ -286,6 +304,11 @@ void KRActiveAlertsViewController::spotSetRequestSucceeded(KRAPISpotRequest& req
 }
 
 void KRActiveAlertsViewController::spotSetRequestFailed() {
+    loadFailed_ = true;
+    showEmptyList();
+}
+
+void KRActiveAlertsViewController::showEmptyList() {
     spotRequest_.reset();
     if (!allAlertsMode_) {
         alertListClearBadge();
@@ -312,10 +335,23 @@ void KRActiveAlertsViewController::updateView() {
 void KRActiveAlertsViewController::updateViewWithItems() {
     correctLayout();
     activityText()->setHidden(true);
+    if (loadFailureView_) {
+        loadFailureView_->hide();
+    }
 }
 
 void KRActiveAlertsViewController::updateViewWithNoItems() {
     correctLayout();
+    if (loadFailed_ && loadFailureView_) {
+        activityText()->setHidden(true);
+        std::weak_ptr<KRActiveAlertsViewController> weakSelf = self();
+        loadFailureView_->showWithText(alertListText("Your alerts could not be loaded."), [weakSelf] {
+            if (const auto list = weakSelf.lock()) {
+                list->reloadSpotData();
+            }
+        });
+        return;
+    }
     activityText()->setText(alertListText(allAlertsMode_ ? "You have no alerts currently."
                                                          : "You have no active alerts currently."));
     activityText()->setHidden(false);

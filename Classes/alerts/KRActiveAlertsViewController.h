@@ -9,6 +9,7 @@
 #include "Classes/server/KRAPIAlertGetAlertsRequest.h"
 #include "Classes/server/KRAPISpotRequest.h"
 
+class KRLoadFailureView;
 class KRAlert;
 class KRAlertStatCell;
 class KRAlertViewController;
@@ -91,12 +92,17 @@ private:
     std::shared_ptr<KRSpot> spotAt(long index) const;
     void dropRequests();
     void showTitle();
+    // Empties the list; updateView then tells a failed load from no alerts.
+    void showEmptyList();
 
     bool allAlertsMode_ = false;
     std::shared_ptr<KRAlertStatCell> alertStatCell_;
     std::shared_ptr<KRAlertViewController> alertViewController_;
     std::shared_ptr<KRAPIAlertGetAlertsRequest> alertRequest_;
     std::shared_ptr<KRAPISpotRequest> spotRequest_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
+    // The last load brought no usable answer (as opposed to no alerts).
+    bool loadFailed_ = false;
     // The row factory builds under it, as the list's own lock.
     std::recursive_mutex lock_;
 };

@@ -505,7 +505,11 @@ void LeadTableViewController::pageLoaded(std::uint64_t generation, long section,
             endLoadingDisplay();
             return;
         }
-        pageFailed();
+        if (status == Tallomir::kNoReply || status == Tallomir::kBadReply) {
+            pageCouldNotLoad(section, replace);
+        } else {
+            pageFailed();
+        }
         return;
     }
     searchLat_ = reply->search_lat();
@@ -555,6 +559,31 @@ void LeadTableViewController::pageFailed() {
     isSearching_ = false;
     endLoadingDisplay();
     showInvalidSearch();
+}
+
+// Unlike an answer without stations, this search may well succeed when
+// repeated: Retry repeats it rather than asking for a new one.
+void LeadTableViewController::pageCouldNotLoad(long section, bool replace) {
+    failedPage_ = FailedPage{section, replace, isNewSearch_};
+    isNewSearch_ = false;
+    isSearching_ = false;
+    endLoadingDisplay();
+    auto alert =
+        fnd::make<ui::AlertView>(leadText("Search Failed"), leadText("The stations could not be loaded."),
+                                 std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
+                                 std::vector<std::string>{leadText("Retry")});
+    alert->setTag(kLoadFailedTag);
+    alert->show();
+}
+
+void LeadTableViewController::retryFailedPage() {
+    if (!failedPage_) {
+        return;
+    }
+    const FailedPage page = *failedPage_;
+    failedPage_.reset();
+    isNewSearch_ = page.newSearch;
+    doSearch(page.section, page.replace);
 }
 
 void LeadTableViewController::endLoadingDisplay() {
@@ -1038,6 +1067,12 @@ void LeadTableViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& 
         }
     } else if (alert.tag() == kInvalidSearchTag && buttonIndex == 1) {
         showSearchDialog();
+    } else if (alert.tag() == kLoadFailedTag) {
+        if (buttonIndex == 1) {
+            retryFailedPage();
+        } else {
+            failedPage_.reset();
+        }
     }
 }
 

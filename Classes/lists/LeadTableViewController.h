@@ -192,6 +192,8 @@ public:
     static constexpr double kHeaderHeight = 20;
     static constexpr int kSearchDialogTag = 100;
     static constexpr int kInvalidSearchTag = 150;
+    // The search got no answer (no reply, or one that could not be read).
+    static constexpr int kLoadFailedTag = 151;
     static constexpr int kMapZoomLevel = 8;
     static constexpr long kEntriesSection = 0;
     static constexpr long kFirstPageSection = 1;
@@ -204,6 +206,8 @@ private:
     void pageLoaded(std::uint64_t generation, long section, long page, bool replace,
                     const std::shared_ptr<SpotSet>& reply);
     void pageFailed();
+    void pageCouldNotLoad(long section, bool replace);
+    void retryFailedPage();
     void endLoadingDisplay();
     void presentModally(const std::shared_ptr<ui::ViewController>& screen, bool rotating, bool formSheet);
     void presentBrowser(const std::string& url);
@@ -234,4 +238,11 @@ private:
     std::uint64_t searchGeneration_ = 0;
     // Pages whose insertion is under way in this search.
     std::set<long> pagesInserting_;
+    // The page whose load got no answer, for the alert's Retry.
+    struct FailedPage {
+        long section = 0;
+        bool replace = false;
+        bool newSearch = false;
+    };
+    std::optional<FailedPage> failedPage_;
 };

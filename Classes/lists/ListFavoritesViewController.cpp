@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/lists/KRSpotTableCell.h"
 #include "Classes/lists/ListFavoritesNavigation.h"
@@ -171,6 +172,7 @@ void ListFavoritesViewController::reloadProfileData() {
         table->scrollToRowAtIndexPath(*top, ui::TableViewScrollPosition::Bottom, false);
     }
     const std::uint64_t generation = ++loadGeneration_;
+    KRLoadFailureView::removeFromTable(loadFailureView_, *table);
     if (favoritesLoggedIn()) {
         op_ = KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(api->activeProfile(), false,
                                                                       asDelegate());
@@ -234,6 +236,9 @@ void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByP
         ++retryCount_;
     } else {
         retryCount_ = 0;
+        if (request.isFailedReply()) {
+            showLoadFailure();
+        }
     }
 }
 
@@ -242,6 +247,24 @@ void ListFavoritesViewController::profileRequestFailed() {
     KRAPI::sharedKRAPI()->setActiveProfile(nullptr);
     setTitle(favoritesText("Favorites"));
     fnd::Log::error("The favourites profile could not be loaded.");
+    kit::ProgressHUD::dismiss();
+    stopLoading();
+    retryCount_ = 0;
+    showLoadFailure();
+}
+
+// Above the list's rows, which stay usable (the favourites map).
+void ListFavoritesViewController::showLoadFailure() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
+    KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
+                                     favoritesText("Your favorites could not be loaded."), [weakSelf] {
+                                         if (const auto screen = weakSelf.lock()) {
+                                             screen->reloadProfileData();
+                                         }
+                                     });
 }
 
 void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {

@@ -20,6 +20,7 @@ namespace ui {
 class BarButtonItem;
 }
 class Container;
+class KRLoadFailureView;
 class KRProfile;
 class KRSpot;
 class Tallomir;
@@ -147,6 +148,8 @@ private:
     // Forgets the loads whose requests are gone or done: a failed transfer
     // does not say which load it was.
     void forgetFinishedLoads();
+    // The account's favourites could not be loaded: says so, with "Retry".
+    void showLoadFailure();
     std::shared_ptr<ui::TableViewCell> spotCell(ui::TableView& table, long row);
     std::shared_ptr<ui::TableViewCell> helpCell(ui::TableView& table);
     std::shared_ptr<ui::TableViewCell> menuCell(ui::TableView& table, const std::string& identifier,
@@ -171,4 +174,5 @@ private:
     };
     std::map<const KRAPISpotRequest*, PendingLoad> pendingLoads_;
     std::uint64_t savedItemsGeneration_ = 0;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
 };

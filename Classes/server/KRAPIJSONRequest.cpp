@@ -65,6 +65,19 @@ std::int64_t KRAPIJSONRequest::statusCode() {
     return statusCode_;
 }
 
+bool KRAPIJSONRequest::isFailedReply() {
+    const std::int64_t code = statusCode();
+    if (code == kStatusSuccess || code == kStatusNoData) {
+        return false;
+    }
+    // A dictionary without a status is how some methods answer.
+    return code != kStatusNoStatus || !jsonResponse_->is_object();
+}
+
+bool KRAPIJSONRequest::isReplyWorthStoring() {
+    return !isFailedReply();
+}
+
 void KRAPIJSONRequest::ignoreJSONResponeAndSetStatusCode(std::int64_t code) {
     isParsingComplete_ = true;
     *jsonResponse_ = fnd::Value();

@@ -33,12 +33,20 @@ public:
     const fnd::Value& jsonResponse();
     std::int64_t statusCode();
     bool isParsingComplete() const { return isParsingComplete_; }
+    // The reply is no answer to show: unreadable (an error page, a broken or
+    // empty body) or an envelope with an error status. An answer that there
+    // is nothing ("no data") is not a failure.
+    bool isFailedReply();
 
     // Marks the reply as parsed without parsing it: the status stays `code`
     // whatever the server answers, and there is no parsed reply.
     void ignoreJSONResponeAndSetStatusCode(std::int64_t code);
 
 protected:
+    // A failed reply is not kept: it would otherwise answer for the cache's
+    // whole lifetime after the server recovers.
+    bool isReplyWorthStoring() override;
+
     // Replaces the status of a parsed reply (a reply that does not match the
     // request); the reply itself stays readable.
     void overrideStatusCode(std::int64_t code) { statusCode_ = code; }

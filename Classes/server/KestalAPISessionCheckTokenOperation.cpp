@@ -23,6 +23,12 @@ KestalAPISessionCheckTokenOperation::KestalAPISessionCheckTokenOperation(
     const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate)
     : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
 
+// No network, an error page, a broken or empty body: a check that did not get
+// the server's verdict on the token.
+bool KestalAPISessionCheckTokenOperation::isUnanswered(std::int64_t code) {
+    return code == kStatusNoNetwork || code == kStatusNoStatus;
+}
+
 std::int64_t KestalAPISessionCheckTokenOperation::invokeAPIRequest() {
     if (!token() || token()->empty()) {
         KR_REPORT_ASSERT("");
@@ -43,6 +49,10 @@ std::int64_t KestalAPISessionCheckTokenOperation::invokeAPIRequest() {
     if (code != kStatusNoNetwork) {
         KR_REPORT_STATUS(code, "Error on session.checkToken method.");
     }
+    if (isUnanswered(code)) {
+        // The server said nothing about the token: the session stays as it is.
+        return code;
+    }
     const auto suite = KRAPI::userDefaults();
     suite->setObject("hasAds", "true");
     suite->synchronize();
@@ -62,7 +72,7 @@ void KestalAPISessionCheckTokenOperation::invokeFinishAction(std::int64_t code) 
         }
         if (code == kStatusSuccess) {
             delegate->sessionCheckTokenSucceeded(userResult());
-        } else if (code == kStatusNoNetwork) {
+        } else if (isUnanswered(code)) {
             delegate->sessionCheckTokenSucceeded(std::nullopt);
         } else {
             delegate->sessionCheckTokenFailed();

@@ -10,7 +10,9 @@
 // Checks a stored session token: brings the user record of its session, and
 // for an account registers the push token and fetches this phone's alert
 // device. A token the server refuses ends in sessionCheckTokenFailed; a
-// server out of reach in sessionCheckTokenSucceeded without result.
+// server out of reach, or one whose reply is no answer (an error page, a
+// broken body), in sessionCheckTokenSucceeded without result, changing no
+// setting.
 class KestalAPISessionCheckTokenOperation : public KestalAPISessionOperation {
 public:
     // A missing token or delegate is reported; the operation is made anyway.
@@ -26,5 +28,7 @@ protected:
     void invokeCancelAction() override;
 
 private:
+    static bool isUnanswered(std::int64_t code);
+
     std::weak_ptr<KestalAPISessionTokenDelegate> delegate_;
 };

@@ -56,6 +56,7 @@ class ModelSet;
 class RotatingNavigationController;
 class SideMenuScreen;
 class URLSchemeAddress;
+class UnsentReportSender;
 
 // The application's delegate and the process-wide holder of the state that
 // screens share: the settings suite, the screens made once at launch, the
@@ -335,6 +336,9 @@ public:
                                            const std::vector<maps::Location>& locations);
     const std::shared_ptr<ui::ImageView>& startupImageView() const { return startupImageView_; }
     const std::optional<double>& lastResign() const { return lastResign_; }
+    // Sends the onsite reports left unsent, each time the application
+    // becomes active.
+    std::shared_ptr<UnsentReportSender> unsentReportSender_;
     // Seconds until the next token fetch while none is stored; none when no
     // retry waits.
     std::optional<double> pendingTokenRetryDelay() const { return pendingTokenRetryDelay_; }

@@ -166,10 +166,11 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
             page = pageBuilder.getHTMLAdStringBanner();
         }
 
+        // A table host's banner goes into the superview of its view, where
+        // the backing view's first frame would lie over the navigation bar
+        // and its buttons: it is laid out like any other host's.
         const bool tableHost = std::dynamic_pointer_cast<ui::TableViewController>(host) != nullptr;
-        if (!tableHost) {
-            adjustAdFrame(shortenTower, host == containerViewController_ ? false : belowBar);
-        }
+        adjustAdFrame(shortenTower, host == containerViewController_ ? false : belowBar);
 
         if (!bannerDelegate_) {
             bannerDelegate_ = std::make_shared<BannerWebViewDelegate>(weak_from_this());

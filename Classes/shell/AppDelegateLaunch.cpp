@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/AnemometerSDK/UnsentReportSender.h"
 #include "Classes/controls/UINavigationBar.h"
 #include "Classes/controls/UIToolbar.h"
 #include "Classes/server/DebugOutput.h"
@@ -323,6 +324,10 @@ void AppDelegate::applicationDidBecomeActive(ui::Application&) {
         }
     });
     fnd::NotificationCenter::defaultCenter().post("UpdateStationDetailIfApplicable");
+    if (!unsentReportSender_) {
+        unsentReportSender_ = UnsentReportSender::make();
+    }
+    unsentReportSender_->start();
 }
 
 void AppDelegate::applicationWillResignActive(ui::Application&) {

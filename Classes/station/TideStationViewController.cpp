@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/controls/RotatingNavigationController.h"
@@ -166,20 +167,52 @@ void TideStationViewController::done() {
 // ---- search -----------------------------------------------------------------------
 
 void TideStationViewController::getTideSpots() {
+    loadState_ = LoadState::Loading;
+    hideLoadFailure();
     const maps::Coordinate coordinate{static_cast<float>(latitude_), static_cast<float>(longitude_)};
     KRAPISpotGetNearbyTidesRequest::requestWithByLatLon(
         coordinate, std::static_pointer_cast<TideStationViewController>(shared_from_this()));
 }
 
 void TideStationViewController::searchRequestSucceeded(KRAPISpotSearchRequest& request) {
+    if (request.isFailedReply()) {
+        searchRequestFailed();
+        return;
+    }
+    loadState_ = LoadState::Loaded;
     setSpotSet(request.receivedSpots());
     kit::ProgressHUD::dismiss();
 }
 
 void TideStationViewController::searchRequestFailed() {
     fnd::Log::warning("spotSetRequestFailed");
+    loadState_ = LoadState::Failed;
     // The failure replaces the "Searching" overlay, which would otherwise stay.
     kit::ProgressHUD::showErrorWithStatus(fnd::LocalizedStrings::localizedString("Search failed"));
+    showLoadFailure();
+}
+
+// Above the rows, which keep the stations of the last search that worked.
+void TideStationViewController::showLoadFailure() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::weak_ptr<TideStationViewController> weakSelf =
+        std::static_pointer_cast<TideStationViewController>(shared_from_this());
+    KRLoadFailureView::showAboveRows(
+        loadFailureView_, *tableView(),
+        fnd::LocalizedStrings::localizedString("Tide stations could not be loaded."), [weakSelf] {
+            if (const auto screen = weakSelf.lock()) {
+                kit::ProgressHUD::showWithStatus(fnd::LocalizedStrings::localizedString("Searching"));
+                screen->getTideSpots();
+            }
+        });
+}
+
+void TideStationViewController::hideLoadFailure() {
+    if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
+    }
 }
 
 void TideStationViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>> spots) {
@@ -233,7 +266,11 @@ TideStationViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableVi
     const auto tides = TideScreensHost::current()->tidesArray();
     if (tides.empty() || indexPath.row < 0 || indexPath.row >= static_cast<long>(tides.size())) {
         auto cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default);
-        cell->textLabel()->setText(fnd::LocalizedStrings::localizedString("No nearby tide stations."));
+        // Only an answer says there are none; a load under way or failed
+        // says nothing here.
+        cell->textLabel()->setText(loadState_ == LoadState::Loaded
+                                       ? fnd::LocalizedStrings::localizedString("No nearby tide stations.")
+                                       : std::string());
         cell->textLabel()->setTextColor(gfx::Color::whiteColor());
         cell->textLabel()->setFont(gfx::Font::named("ProximaNova-Bold", 14));
         cell->setBackgroundColor(gfx::Color::clearColor());

@@ -7,6 +7,7 @@
 #include "Classes/server/KRAPISpotSearchRequest.h"
 #include "platform/ui/TableViewController.h"
 
+class KRLoadFailureView;
 class KRSpot;
 namespace ui {
 class ImageView;
@@ -72,6 +73,13 @@ public:
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 private:
+    enum class LoadState { Loading, Loaded, Failed };
+    // The stations could not be loaded: says so above the rows, with "Retry".
+    void showLoadFailure();
+    void hideLoadFailure();
+
+    LoadState loadState_ = LoadState::Loading;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
     double latitude_ = 0;
     double longitude_ = 0;
     std::shared_ptr<ui::ImageView> tableIndicator_;

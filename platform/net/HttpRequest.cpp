@@ -243,7 +243,7 @@ void HttpRequest::reuseStoredReplyAfterNotModified() {
 }
 
 void HttpRequest::storeReplyIfCacheable() {
-    if (!usesCache() || !isSuccessStatus(responseStatusCode_)) {
+    if (!usesCache() || !isSuccessStatus(responseStatusCode_) || !isReplyWorthStoring()) {
         return;
     }
     CachedResponse response;

@@ -120,6 +120,11 @@ protected:
     // delivers onFailure on the main loop.
     virtual void failWithError(HttpError error);
 
+    // Worker thread, before a 2xx reply from the server is stored: a subclass
+    // that finds the body unusable (cut short, not its format) keeps it out
+    // of the cache, so that the next use asks the server again.
+    virtual bool isReplyWorthStoring() { return true; }
+
     bool isSynchronous() const { return synchronous_; }
     void operationDidFinish() override;
 

@@ -4,10 +4,23 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 
-#include <filesystem>
-#include <optional>
-#include <system_error>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Log.h"
@@ -89,7 +102,67 @@ std::string startEngine(EngineState& state) {
     return {};
 }
 
+// The kernel keeps the first 15 bytes of a program's name.
+constexpr std::size_t kProcessNameLength = 15;
+
+bool isHelperName(std::string_view name) {
+    return std::any_of(std::begin(kEngineHelperProcesses), std::end(kEngineHelperProcesses),
+                       [name](std::string_view helper) {
+                           return !name.empty() && name == helper.substr(0, kProcessNameLength);
+                       });
+}
+
+// The engine starts its helpers as children of this process; /proc tells
+// them apart from any other child by their names.
+std::vector<int> helperChildren() {
+    std::vector<int> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() ||
+            !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); })) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) {
+            continue;
+        }
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) {
+            continue;
+        }
+        if (parent == ::getpid() && isHelperName(std::string_view(line).substr(open + 1, close - open - 1))) {
+            children.push_back(std::stoi(name));
+        }
+    }
+    return children;
+}
+
 } // namespace
+
+void WebEngine::endHelperProcesses() {
+    // Nothing of an ephemeral context needs saving, and a stopped process
+    // would not act on a gentler signal.
+    const std::vector<int> children = helperChildren();
+    for (int child : children) {
+        ::kill(child, SIGKILL);
+    }
+    for (int child : children) {
+        // The engine's own child watch may have reaped it already.
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+std::vector<int> WebEngine::helperProcesses() {
+    return helperChildren();
+}
 
 bool WebEngine::start() {
     EngineState& state = engineState();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -23,6 +24,14 @@ public:
     static WebKitWebContext* context();
     // Why the engine is off; empty while it runs.
     static std::string unavailableReason();
+
+    // Ends the engine's helper processes (the web and network processes
+    // this process started), stopped ones included, and waits for them, so
+    // that none outlives the application. Pages shown meanwhile see their
+    // process end as in a crash.
+    static void endHelperProcesses();
+    // The process ids of those helpers now running (or stopped).
+    static std::vector<int> helperProcesses();
 
     // The folder of the engine's helper processes that the build found.
     static std::string helperDirectory();

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <sstream>
+#include <vector>
 
 #include "app/Host.h"
 #include "app/InstanceChannel.h"
+#include "platform/foundation/AppConfig.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
@@ -17,8 +21,14 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebEngine.h"
+#include "platform/web/WebError.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebViewDelegate.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
+#include "tools/standin-server/FaultControl.h"
+#include "tools/standin-server/Server.h"
 
 namespace host_test {
 
@@ -158,6 +168,93 @@ screenshot shots/greeting.png
     EXPECT_EQ(shot->pixelHeight(), 1136);
     EXPECT_TRUE(velmora::test::pixelIs(*shot, 600, 1100, gfx::Color::whiteColor()))
         << velmora::test::describePixel(*shot, 600, 1100);
+}
+
+// A screen with a web page, which starts the engine's helper processes.
+class WebPageDelegate : public ui::ApplicationDelegate, public web::WebViewDelegate {
+public:
+    bool applicationDidFinishLaunchingWithOptions(ui::Application&, const fnd::Value&) override {
+        auto screen = fnd::make<ui::ViewController>();
+        status = fnd::make<ui::Label>(gfx::Rect(20, 40, 280, 30));
+        status->setText("Loading");
+        page = fnd::make<web::WebView>(gfx::Rect(0, 100, 320, 300));
+        screen->view()->addSubview(status);
+        screen->view()->addSubview(page);
+        window = fnd::make<ui::Window>();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        page->setDelegate(self);
+        page->loadHTMLString("<p>Web page</p>", "about:blank");
+        return true;
+    }
+    void applicationWillTerminate(ui::Application&) override {
+        helpersBeforeExit = web::WebEngine::helperProcesses();
+    }
+    void webViewDidFinishLoad(web::WebView&) override { status->setText("Loaded"); }
+    void webViewDidFailLoadWithError(web::WebView&, const web::WebError&) override {
+        status->setText("Failed");
+    }
+
+    std::weak_ptr<WebPageDelegate> self;
+    std::shared_ptr<ui::Label> status;
+    std::shared_ptr<web::WebView> page;
+    std::shared_ptr<ui::Window> window;
+    std::vector<int> helpersBeforeExit;
+};
+
+TEST_F(HostTest, TheEnginesProcessesEndWithTheApplication) {
+    HostOptions options;
+    options.scriptFile = writeScript("wait Loaded 60\n");
+    std::shared_ptr<WebPageDelegate> webDelegate;
+    Host host(std::move(options), [&webDelegate] {
+        webDelegate = std::make_shared<WebPageDelegate>();
+        webDelegate->self = webDelegate;
+        return webDelegate;
+    });
+    host.setDiagnostics(&diagnostics);
+    host.configure();
+    ASSERT_EQ(host.run(), Host::kExitSuccess) << diagnostics.str();
+
+    ASSERT_TRUE(webDelegate);
+    EXPECT_FALSE(webDelegate->helpersBeforeExit.empty()) << "the page ran in the engine's own process";
+    EXPECT_TRUE(web::WebEngine::helperProcesses().empty());
+    for (int helper : webDelegate->helpersBeforeExit) {
+        EXPECT_NE(::kill(helper, 0), 0) << "process " << helper << " outlived the application";
+    }
+}
+
+TEST_F(HostTest, AScriptSwitchesTheStandinsFaultsOnAndOff) {
+    standin::Server server;
+    server.addService(std::make_shared<standin::FaultControl>());
+    server.setReply("/krengine/rest/spot/x", standin::Reply{.body = "ok"});
+    ASSERT_TRUE(server.start());
+    const auto statusOfSpotRoute = [&] {
+        auto request = net::HttpRequest::make(server.baseAddress() + "krengine/rest/spot/x");
+        request->startSynchronous();
+        return request->responseStatusCode();
+    };
+    const auto previousServer = fnd::AppConfig::serverBaseAddress();
+    HostOptions options;
+    options.server = server.baseAddress();
+
+    options.scriptFile = writeScript(R"(fault {"path": "/krengine/rest/spot/*", "status": 503})"
+                                     "\n");
+    EXPECT_EQ(runHost(options), Host::kExitSuccess) << diagnostics.str();
+    EXPECT_EQ(statusOfSpotRoute(), 503);
+
+    options.scriptFile = writeScript("fault clear\n");
+    EXPECT_EQ(runHost(options), Host::kExitSuccess) << diagnostics.str();
+    EXPECT_EQ(statusOfSpotRoute(), 200);
+
+    // A server without the control route: the step fails and says why.
+    server.removeRoute(standin::FaultControl::kPath);
+    options.scriptFile = writeScript(R"(fault {"status": 500})"
+                                     "\n");
+    EXPECT_EQ(runHost(options), Host::kExitFailure);
+    EXPECT_NE(diagnostics.str().find("the server did not take it (HTTP 404)"), std::string::npos)
+        << diagnostics.str();
+    EXPECT_EQ(statusOfSpotRoute(), 200);
+    fnd::AppConfig::setServerBaseAddress(previousServer);
 }
 
 TEST_F(HostTest, AFailedStepEndsTheRunWithItsLineAndTheScreen) {

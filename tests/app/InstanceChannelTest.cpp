@@ -5,7 +5,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "app/ChildProcess.h"
 #include "app/InstanceChannel.h"
@@ -93,6 +95,35 @@ TEST_F(InstanceChannelTest, BadMessagesAreRefusedAndTheInstanceServesOn) {
               SendStatus::Delivered);
     ASSERT_TRUE(receivedCount(1)) << "only the good message reaches the application";
     EXPECT_EQ(received_[0].url, "velmora:profile/12");
+}
+
+// Senders that connect and say nothing must not hold up one that speaks.
+TEST_F(InstanceChannelTest, IdleConnectionsDoNotDelayAMessageWhichArrivesOnce) {
+    auto first = openFirst();
+    ASSERT_EQ(first.status, OpenStatus::Listening) << first.problem;
+    const auto path = InstanceChannel::socketPath(home_.path());
+    std::vector<int> idle;
+    for (int i = 0; i < 20; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        idle.push_back(fd);
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto sent = InstanceChannel::send(home_.path(), InstanceMessage::openUrl("velmora:spot/7"),
+                                            InstanceChannel::kReadSeconds);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    for (int fd : idle) {
+        ::close(fd);
+    }
+    EXPECT_EQ(sent.status, SendStatus::Delivered) << sent.problem;
+    EXPECT_LT(seconds, InstanceChannel::kReadSeconds);
+    ASSERT_TRUE(receivedCount(1));
+    fnd::MainLoop::main().pumpUntil([] { return false; }, 0.2);
+    EXPECT_EQ(received_.size(), 1u) << "each message reaches the application once";
 }
 
 TEST_F(InstanceChannelTest, ASocketLeftByACrashedInstanceIsTakenOver) {

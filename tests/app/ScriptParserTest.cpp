@@ -122,6 +122,25 @@ TEST(ScriptParserTest, PushTakesTheRestOfTheLineAsADictionary) {
     }
 }
 
+TEST(ScriptParserTest, FaultTakesTheRestOfTheLineAsADictionaryOrClear) {
+    const struct {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {R"(fault {"path": "/krengine/rest/spot/*", "status": 503})", R"({"path": "/krengine/rest/spot/*", "status": 503})"},
+        {"fault\t{}", "{}"},
+        {"fault clear", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto script = ScriptParser::parse(c.line);
+        ASSERT_TRUE(script.ok()) << script.errors.front();
+        ASSERT_EQ(script.steps.size(), 1u);
+        EXPECT_EQ(script.steps[0].kind, Kind::Fault);
+        EXPECT_EQ(script.steps[0].text, c.text);
+    }
+}
+
 TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
     const struct {
         const char* line;
@@ -156,6 +175,9 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"push {\"aps\": ", "not JSON"},
         {"push [1, 2]", "not a JSON dictionary"},
         {"push '{}' '{}'", "expected: push JSON"},
+        {"fault", "expected: fault JSON, or fault clear"},
+        {"fault [500]", "expected: fault JSON, or fault clear"},
+        {"fault clear all", "expected: fault JSON, or fault clear"},
         {"advance", "expected: advance SECONDS"},
         {"advance -1", "the clock does not go back"},
         {"advance 1e999", "must be a number"},

@@ -210,6 +210,7 @@ Reply OnsiteReportService::onsiteReport(const Request& request) {
     }
 
     StoredReport report;
+    report.clientReportId = onsiteText(*sent, "client_report_id");
     report.receivedAt = fnd::Clock::now();
     report.latitude = *latitude;
     report.longitude = *longitude;
@@ -233,11 +234,29 @@ Reply OnsiteReportService::onsiteReport(const Request& request) {
     report.narrative = onsiteNarrative(report, windWord);
 
     std::scoped_lock lock(mutex_);
+    if (auto earlier = keptReport(report.clientReportId, report.uniqueIdentifier)) {
+        return collectionAnswer(200, Envelope::success, earlier->shortUrl,
+                                {{"onsite_report_id", earlier->id}, {"narrative", earlier->narrative}});
+    }
     report.id = nextReportId_++;
     report.shortUrl = shortUrlFor(request, report.id);
     reports_.push_back(report);
     return collectionAnswer(200, Envelope::success, report.shortUrl,
                             {{"onsite_report_id", report.id}, {"narrative", report.narrative}});
+}
+
+std::optional<OnsiteReportService::StoredReport>
+OnsiteReportService::keptReport(const std::string& clientReportId,
+                                const std::string& uniqueIdentifier) const {
+    if (clientReportId.empty()) {
+        return std::nullopt;
+    }
+    for (const StoredReport& report : reports_) {
+        if (report.clientReportId == clientReportId && report.uniqueIdentifier == uniqueIdentifier) {
+            return report;
+        }
+    }
+    return std::nullopt;
 }
 
 Reply OnsiteReportService::mobileWeatherStation(const Request& request) {

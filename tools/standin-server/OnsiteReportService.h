@@ -22,7 +22,9 @@ class DataSet;
 //   "response_units_wind"): keeps the report and answers {"status_code": 0,
 //   "onsite_report_id", "status_message" (the report's short link),
 //   "narrative"}; a body without a JSON report or a position is HTTP 400 with
-//   status 12 and no id.
+//   status 12 and no id. A report whose "client_report_id" (with the same
+//   "uniqueIdentifier") is already kept is not kept again: the answer names
+//   the kept one.
 // - collection/mobileWeatherStation (POST, a sample set's JSON with its
 //   "summary"): keeps the set by its "mobile_obs_id" (a set sent again
 //   replaces the earlier one) and answers {"status_code": 0,
@@ -54,6 +56,8 @@ public:
         double latitude = 0;
         double longitude = 0;
         std::string uniqueIdentifier;
+        // The sender's own id of the report; may be empty.
+        std::string clientReportId;
         std::string primaryActivity;
         std::optional<std::string> note;
         std::string mobileObsId;
@@ -100,6 +104,9 @@ public:
 
 private:
     std::string shortUrlFor(const Request& request, std::int64_t id) const;
+    // The kept report of that sender's id, if any; under mutex_.
+    std::optional<StoredReport> keptReport(const std::string& clientReportId,
+                                           const std::string& uniqueIdentifier) const;
     void loadSeededReports(const DataSet& data);
 
     struct SeededReport {

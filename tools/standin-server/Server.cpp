@@ -65,6 +65,12 @@ Request requestFrom(const httplib::Request& in) {
     return request;
 }
 
+// The routes that switch faults on and off answer even while every other
+// route misbehaves.
+bool isControlPath(std::string_view path) {
+    return path.substr(0, std::string_view(Server::kControlPrefix).size()) == Server::kControlPrefix;
+}
+
 bool changesReply(const Fault& fault) {
     return fault.httpStatus != 0 || fault.malformedBody || fault.emptyBody;
 }
@@ -195,7 +201,7 @@ void Server::State::handle(const httplib::Request& in, httplib::Response& out) {
         Request request = requestFrom(in);
         record(request);
         Reply reply;
-        if (auto fault = takeFault(request.path)) {
+        if (auto fault = isControlPath(request.path) ? std::nullopt : takeFault(request.path)) {
             if (!waitUnlessStopped(fault->delaySeconds) || fault->dropConnection) {
                 dropConnection(in);
                 return;
@@ -248,6 +254,12 @@ Reply Server::State::answer(const Request& request) {
 std::optional<Fault> Server::State::takeFault(const std::string& path) {
     std::scoped_lock lock(mutex);
     auto found = faults.find(path);
+    // A group's fault ("/krengine/rest/spot/*") covers every path below it;
+    // the nearest group wins.
+    for (auto slash = path.rfind('/'); found == faults.end() && slash != std::string::npos && slash > 0;
+         slash = path.rfind('/', slash - 1)) {
+        found = faults.find(path.substr(0, slash + 1) + kAnyPath);
+    }
     if (found == faults.end()) {
         found = faults.find(kAnyPath);
     }

@@ -40,6 +40,8 @@ public:
     };
     static constexpr std::size_t kDefaultRecordedRequestLimit = 10000;
     static constexpr std::size_t kMinimumWorkers = 16;
+    // Where the stand-in's own controls live (see FaultControl).
+    static constexpr const char* kControlPrefix = "/_standin/";
 
     Server();
     explicit Server(Options options);
@@ -83,9 +85,11 @@ public:
     }
     std::vector<std::shared_ptr<Service>> services() const;
 
-    // Applies `fault` to requests for `path`, or for every path when `path`
-    // is "*". A path's own fault comes before the "*" fault; a new fault for
-    // a path replaces the old one.
+    // Applies `fault` to requests for `path`; to a group of routes when
+    // `path` ends in "/*" ("/krengine/rest/spot/*": every path below); to
+    // every path when `path` is "*". A path's own fault comes first, then the
+    // nearest group's, then the "*" fault; a new fault for a path replaces the
+    // old one. Paths under kControlPrefix never misbehave.
     void injectFault(std::string_view path, Fault fault);
     void clearFault(std::string_view path);
     void clearFaults();

@@ -9,6 +9,7 @@
 #include "tools/standin-server/BulletinService.h"
 #include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
+#include "tools/standin-server/FaultControl.h"
 #include "tools/standin-server/GraphService.h"
 #include "tools/standin-server/HelpSiteService.h"
 #include "tools/standin-server/LegendService.h"
@@ -57,6 +58,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<SstService>());
     server.addService(std::make_shared<ImageryService>());
     server.addService(std::make_shared<WebHostService>(data));
+    server.addService(std::make_shared<FaultControl>());
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes
     // from the same weather as the observations, so that they agree.

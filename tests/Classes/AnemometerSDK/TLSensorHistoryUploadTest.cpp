@@ -12,6 +12,7 @@
 #include "Classes/AnemometerSDK/SensorObservationSummary.h"
 #include "Classes/AnemometerSDK/SensorObservations.h"
 #include "Classes/AnemometerSDK/TLSensorHistory.h"
+#include "Classes/AnemometerSDK/UnsentReportSender.h"
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
@@ -297,6 +298,57 @@ TEST_F(TLSensorHistoryUploadTest, AReportStaysUnsentUnderEachFaultAndALaterUploa
         server().clearFaults();
         reports_->registerRoutes(server());
     }
+}
+
+// The server stored the report, but its answer came after the client had
+// given up: the upload again must not make a second report.
+TEST_F(TLSensorHistoryUploadTest, AReportWhoseAnswerWasLostIsKeptOnceWhenSentAgain) {
+    KRAPI::sharedKRAPI();
+    const double previousTimeout = net::HttpClient::defaultTimeoutSeconds();
+    fnd::ScopeGuard restoreTimeout([&] { net::HttpClient::setDefaultTimeoutSeconds(previousTimeout); });
+    const std::int64_t id = saveReport();
+    const std::size_t before = reports_->reports().size();
+    server().injectFault(kReportPath, standin::Fault{.delaySeconds = 1, .times = 1});
+
+    net::HttpClient::setDefaultTimeoutSeconds(0.3);
+    EXPECT_FALSE(store_->transmitReport(id));
+    net::HttpClient::setDefaultTimeoutSeconds(previousTimeout);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return reports_->reports().size() > before; }))
+        << "the late upload reaches the server";
+
+    EXPECT_TRUE(store_->transmitReport(id));
+    const auto stored = reports_->reports();
+    ASSERT_EQ(stored.size(), before + 1);
+    EXPECT_EQ(store_->getReportById(id)->report_id(), stored.back().id);
+}
+
+TEST_F(TLSensorHistoryUploadTest, ReportsLeftUnsentAreSentAtTheNextStartAndWhenTheServerIsBack) {
+    const std::int64_t first = saveReport();
+    const std::int64_t second = saveReport(3, 4);
+    const std::size_t before = reports_->reports().size();
+    server().injectFault(kReportPath, standin::Fault{.httpStatus = 503});
+
+    const auto sender = UnsentReportSender::make();
+    sender->start();
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !sender->isSending(); }));
+    expectUnsent(first);
+    expectUnsent(second);
+    EXPECT_EQ(server().requestCount(kReportPath), 2u);
+
+    server().clearFaults();
+    fnd::MainLoop::main().advance(UnsentReportSender::kRetrySeconds);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+        [&] { return !sender->isSending() && store_->getReportById(second)->report_is_transmitted() == 1; }));
+    EXPECT_EQ(store_->getReportById(first)->report_is_transmitted(), 1);
+    EXPECT_EQ(reports_->reports().size(), before + 2);
+
+    // Nothing left: a later start sends nothing.
+    server().clearRecordedRequests();
+    sender->start();
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !sender->isSending(); }));
+    fnd::MainLoop::main().advance(UnsentReportSender::kRetrySeconds);
+    fnd::MainLoop::main().runPending();
+    EXPECT_EQ(server().requestCount(kReportPath), 0u);
 }
 
 TEST_F(TLSensorHistoryUploadTest, NoRowSendsNothing) {

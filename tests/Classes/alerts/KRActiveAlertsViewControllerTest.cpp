@@ -27,6 +27,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "tools/standin-server/Fault.h"
 #include "tools/standin-server/Server.h"
 
 namespace alert_lists_test {
@@ -110,6 +111,45 @@ TEST_F(KRActiveAlertsViewControllerTest, TheMenuOpensTheListInEitherMode) {
     }
     EXPECT_EQ(server().requestCount(kGetAlertsPath), 0u);
     EXPECT_EQ(server().requestCount(kActiveSpotsPath), 0u);
+}
+
+// A user with alerts whose list could not be loaded is told so, not that
+// there are no alerts, and Retry loads it.
+TEST_F(KRActiveAlertsViewControllerTest, AListThatCouldNotBeLoadedSaysSoAndRetryLoadsIt) {
+    signInTester();
+    struct Case {
+        const char* name;
+        bool allAlerts;
+        const char* path;
+        standin::Fault fault;
+    };
+    const std::vector<Case> cases{
+        {"all alerts, HTTP 500", true, kGetAlertsPath, standin::Fault{.httpStatus = 500, .times = 1}},
+        {"all alerts, malformed body", true, kGetAlertsPath,
+         standin::Fault{.malformedBody = true, .times = 1}},
+        {"all alerts, dropped", true, kGetAlertsPath, standin::Fault{.dropConnection = true, .times = 1}},
+        {"active alerts, HTTP 503", false, kActiveSpotsPath, standin::Fault{.httpStatus = 503, .times = 1}},
+        {"active alerts, empty body", false, kActiveSpotsPath, standin::Fault{.emptyBody = true, .times = 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last case's good replies would answer without a request.
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().injectFault(c.path, c.fault);
+        const auto list = showList(c.allAlerts);
+        ui::Driver driver(window_);
+        EXPECT_TRUE(list->spots().empty());
+        EXPECT_FALSE(driver.findByText(c.allAlerts ? "You have no alerts currently."
+                                                   : "You have no active alerts currently."));
+        ASSERT_TRUE(driver.findByText("Your alerts could not be loaded."));
+
+        ASSERT_TRUE(driver.tapText("Retry"));
+        advance(0.5);
+        ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }));
+        advance(1);
+        EXPECT_FALSE(list->spots().empty());
+        EXPECT_FALSE(driver.findByText("Your alerts could not be loaded."));
+    }
 }
 
 TEST_F(KRActiveAlertsViewControllerTest, ActiveModeListsTheFiringSpotsThenTheSentAlertsRow) {

@@ -268,20 +268,21 @@ TEST_F(LeadTableViewControllerTest, APostCodeWithoutResultAlertsAndRetryReopensT
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(1), 25);
 }
 
-TEST_F(LeadTableViewControllerTest, AFailedOrMalformedReplyTakesTheFailurePath) {
+// No reply, or one that cannot be read, is no "no results": the alert says
+// the stations could not be loaded, and its Retry repeats the same search.
+TEST_F(LeadTableViewControllerTest, AFailedOrMalformedReplySaysSoAndRetryRepeatsTheSearch) {
     struct Case {
         const char* name;
         standin::Fault fault;
     };
-    standin::Fault dropped;
-    dropped.dropConnection = true;
-    standin::Fault malformed;
-    malformed.malformedBody = true;
-    standin::Fault serverError;
-    serverError.httpStatus = 500;
     const std::vector<Case> cases = {
-        {"no reply", dropped}, {"not JSON", malformed}, {"HTTP 500", serverError}};
+        {"no reply", standin::Fault{.dropConnection = true}},
+        {"not JSON", standin::Fault{.malformedBody = true}},
+        {"HTTP 500", standin::Fault{.httpStatus = 500}},
+        {"empty body", standin::Fault{.emptyBody = true}},
+    };
     const auto list = openList(std::string(kBayPair));
+    ui::Driver driver(window_);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server().injectFault(kSearchPath, c.fault);
@@ -289,12 +290,25 @@ TEST_F(LeadTableViewControllerTest, AFailedOrMalformedReplyTakesTheFailurePath) 
         ASSERT_TRUE(settle());
         const auto alert = visibleAlert();
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), "Invalid Search");
-        alert->dismissWithClickedButtonIndex(0, false);
+        EXPECT_EQ(alert->title(), "Search Failed");
+        EXPECT_EQ(alert->message(), "The stations could not be loaded.");
+        EXPECT_EQ(alert->tag(), LeadTableViewController::kLoadFailedTag);
         EXPECT_FALSE(list->isNewSearch());
         EXPECT_FALSE(list->isSearching());
         EXPECT_EQ(KRAPI::userDefaults()->stringForKey("leadSearchTerm"), kBayPair);
+
         server().clearFault(kSearchPath);
+        const std::size_t sent = searches().size();
+        ASSERT_TRUE(driver.pressAlertButton(1));
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(visibleAlert()) << "no search dialog, no alert";
+        ASSERT_EQ(searches().size(), sent + 1);
+        EXPECT_EQ(searches().back().queryValue("search"), "37.5,-122.3");
+        EXPECT_EQ(list->tableView()->numberOfRowsInSection(1), 25);
+        EXPECT_EQ(KRAPI::userDefaults()->stringForKey("leadSearchTerm"), "37.5,-122.3")
+            << "the repeated search counts as the new one";
+        list->doNewSearch(std::string(kBayPair));
+        ASSERT_TRUE(settle());
     }
 }
 

@@ -389,6 +389,39 @@ TEST_F(ListFavoritesViewControllerTest, PullingRefreshesAndAFailedTransferForget
     EXPECT_EQ(list->favorites().size(), 5u) << "what was shown stays";
 }
 
+// A user with five spots whose profile could not be loaded is told so, not
+// shown an empty list, and Retry loads it.
+TEST_F(ListFavoritesViewControllerTest, AProfileThatCouldNotBeLoadedSaysSoAndRetryLoadsIt) {
+    signIn();
+    constexpr const char* kProfilePath = "/krengine/rest/spot/getSpotSetByProfile";
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const std::vector<Case> cases{
+        {"HTTP 500", standin::Fault{.httpStatus = 500}},
+        {"malformed body", standin::Fault{.malformedBody = true}},
+        {"dropped connection", standin::Fault{.dropConnection = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().injectFault(kProfilePath, c.fault);
+        const auto list = openList();
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+            [&] { return list->retryCount() == 0 && list->loadsInFlight() == 0; }));
+        ui::Driver driver;
+        driver.layout();
+        ASSERT_TRUE(driver.findByText("Your favorites could not be loaded."));
+
+        server().clearFaults();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(waitUntilLoaded());
+        EXPECT_EQ(list->favorites().size(), 5u);
+        driver.layout();
+        EXPECT_FALSE(driver.findByText("Your favorites could not be loaded."));
+    }
+}
+
 TEST_F(ListFavoritesViewControllerTest, AnEmptyProfileIsAskedForSixTimesInAll) {
     signIn();
     // A profile without spots, made on the server and viewed.

@@ -3,6 +3,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIJSONRequest.h"
@@ -232,6 +233,35 @@ TEST_F(KRAPIRequestTest, FreshRepliesComeFromTheCacheStaleOnesAreRevalidated) {
     EXPECT_EQ(server().requestCount(kEchoPath), 2u);
     EXPECT_EQ(conditionalRequests, 1);
     EXPECT_EQ(fnd::integerForKey(revalidated->jsonResponse(), "n"), 1);
+}
+
+TEST_F(KRAPIRequestTest, OnlyWellFormedRepliesWithoutAnErrorAreKeptForLater) {
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+        const char* routeBody;
+    };
+    const std::vector<Case> cases{
+        {"malformed body", standin::Fault{.malformedBody = true, .times = 1}, nullptr},
+        {"empty body", standin::Fault{.emptyBody = true, .times = 1}, nullptr},
+        {"error page with 503", standin::Fault{.httpStatus = 503, .times = 1}, nullptr},
+        {"envelope with an error", standin::Fault{}, R"({"status":{"status_code":99}})"},
+        {"a list, not an envelope", standin::Fault{}, R"([1,2])"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().clearRecordedRequests();
+        reply(test.routeBody ? test.routeBody : R"({"status":{"status_code":0},"n":1})");
+        if (test.fault.times != -1) {
+            server().injectFault(kEchoPath, test.fault);
+        }
+        send();
+        reply(R"({"status":{"status_code":0},"n":2})");
+        auto recovered = send();
+        EXPECT_EQ(server().requestCount(kEchoPath), 2u) << "the bad reply must not answer the next use";
+        EXPECT_EQ(fnd::integerForKey(recovered->jsonResponse(), "n"), 2);
+    }
 }
 
 TEST_F(KRAPIRequestTest, TimeOutsAreRetriedThreeTimes) {

@@ -120,16 +120,23 @@ TEST_F(KestalAPISessionCheckTokenOperationTest, RefusedTokensFailAndAnUnreachabl
         std::size_t checkCalls;
         std::size_t reports;
         int tokenFetches;
+        // What the check leaves of "hasAds", set to "false" beforehand.
+        const char* hasAds;
     };
     const Case cases[] = {
-        {"empty token", "", std::nullopt, nullptr, "sessionCheckTokenFailed", 0, 1, 1},
-        {"refused token", nullptr, std::nullopt, nullptr, "sessionCheckTokenFailed", 1, 1, 1},
+        {"empty token", "", std::nullopt, nullptr, "sessionCheckTokenFailed", 0, 1, 1, "false"},
+        {"refused token", nullptr, std::nullopt, nullptr, "sessionCheckTokenFailed", 1, 1, 1, "true"},
         {"no network", "0123456789abcdef", standin::Fault{.dropConnection = true}, nullptr,
-         "sessionCheckTokenSucceeded(none)", 1, 0, 0},
+         "sessionCheckTokenSucceeded(none)", 1, 0, 0, "false"},
         {"server error", "0123456789abcdef", std::nullopt, R"({"status":{"status_code":99}})",
-         "sessionCheckTokenFailed", 1, 1, 0},
+         "sessionCheckTokenFailed", 1, 1, 0, "true"},
         {"not JSON", "0123456789abcdef", standin::Fault{.malformedBody = true}, nullptr,
-         "sessionCheckTokenFailed", 1, 2, 0},
+         "sessionCheckTokenSucceeded(none)", 1, 2, 0, "false"},
+        {"HTTP 500", "0123456789abcdef", standin::Fault{.httpStatus = 500}, nullptr,
+         "sessionCheckTokenSucceeded(none)", 1, 1, 0, "false"},
+        {"HTTP 503 with an empty body", "0123456789abcdef",
+         standin::Fault{.httpStatus = 503, .emptyBody = true}, nullptr, "sessionCheckTokenSucceeded(none)", 1,
+         1, 0, "false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,9 +168,7 @@ TEST_F(KestalAPISessionCheckTokenOperationTest, RefusedTokensFailAndAnUnreachabl
         EXPECT_EQ(reports.count(), c.reports);
         EXPECT_EQ(services->tokenFetches - fetchesBefore, c.tokenFetches);
         EXPECT_EQ(operation->accessLevel(), 0u);
-        if (c.checkCalls > 0) {
-            EXPECT_EQ(KRAPI::userDefaults()->stringForKey("hasAds"), "true");
-        }
+        EXPECT_EQ(KRAPI::userDefaults()->stringForKey("hasAds"), c.hasAds);
         if (c.tokenFetches > 0) {
             EXPECT_EQ(KRAPI::userDefaults()->stringForKey("tl_token"),
                       services->tokenDelegate->tokens.back());

@@ -11,9 +11,12 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/web/NavigationType.h"
 #include "platform/web/PageDriver.h"
@@ -116,6 +119,28 @@ TEST_F(AppDelegateBannerTest, LayoutFollowsTheDeviceAndOrientation) {
         EXPECT_EQ(banner()->superview(), screen->view());
         EXPECT_EQ(app->dfpAdBannerBackingView()->frame().minY(), c.frame.minY());
     }
+}
+
+// A list screen presented with a Done button: the ad's views sit in the
+// navigation controller's view, and must leave the button free.
+TEST_F(AppDelegateBannerTest, ATableHostsBannerLeavesItsDoneButtonFree) {
+    auto list = fnd::make<ui::TableViewController>();
+    bool donePressed = false;
+    list->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withSystemItem(
+        ui::BarButtonSystemItem::Done, [&donePressed](ui::BarButtonItem&) { donePressed = true; }));
+    auto navigation = fnd::make<ui::NavigationController>(list);
+    window->rootViewController()->presentViewController(navigation, false);
+    advance(1);
+
+    app->setRefreshAdTimeStamp(0);
+    app->dfpGetAdBanner(false, list, true);
+    advance(1);
+    ASSERT_TRUE(app->dfpAdBannerBackingView());
+    EXPECT_EQ(app->dfpAdBannerBackingView()->superview(), list->view()->superview());
+    EXPECT_EQ(app->dfpAdBannerBackingView()->frame().minY(), banner()->frame().minY());
+
+    EXPECT_TRUE(ui::Driver().tapBarButton("Done"));
+    EXPECT_TRUE(donePressed) << "the ad's backing view lies over the Done button";
 }
 
 TEST_F(AppDelegateBannerTest, ReloadsAtMostEveryFifteenSeconds) {

@@ -160,6 +160,40 @@ TEST_F(AppDelegateSessionTest, ACheckedTokenBringsTheAccountAndTheGuestLosesTheS
     EXPECT_TRUE(localProfileActive());
 }
 
+TEST_F(AppDelegateSessionTest, ACheckThatGetsNoAnswerKeepsTheSignedInUser) {
+    const std::string token = storeToken(session().issueToken());
+    ASSERT_TRUE(session().signIn(token, kRiderAccount));
+    KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
+    ASSERT_TRUE(pumpUntil([] { return KRAPI::sharedKRAPI()->accessLevel() != 0; }));
+    const auto api = KRAPI::sharedKRAPI();
+    const std::uint64_t signedInLevel = api->accessLevel();
+    const auto storedLevel = app->userDefaults()->integerForKey("tl_session_auth_access_level");
+    ASSERT_NE(storedLevel, 0);
+
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const Case cases[] = {
+        {"HTTP 500", standin::Fault{.httpStatus = 500, .times = 1}},
+        {"HTTP 503", standin::Fault{.httpStatus = 503, .times = 1}},
+        {"malformed body", standin::Fault{.malformedBody = true, .times = 1}},
+        {"empty body", standin::Fault{.emptyBody = true, .times = 1}},
+        {"dropped connection", standin::Fault{.dropConnection = true, .times = 1}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server().injectFault("/krengine/rest/session/checkToken", test.fault);
+        const int updatesBefore = menu->headerUpdates;
+        KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
+        ASSERT_TRUE(pumpUntil([&] { return menu->headerUpdates > updatesBefore; }));
+        EXPECT_EQ(api->accessLevel(), signedInLevel);
+        EXPECT_EQ(app->userDefaults()->integerForKey("tl_session_auth_access_level"), storedLevel);
+        EXPECT_EQ(setting("credentials_username"), kRiderAccount);
+        EXPECT_EQ(setting("tl_token"), token);
+    }
+}
+
 TEST_F(AppDelegateSessionTest, ACheckOfAReplacedTokenChangesNothing) {
     const std::string signedIn = storeToken(session().issueToken());
     ASSERT_TRUE(session().signIn(signedIn, kRiderAccount));

@@ -24,6 +24,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "tools/standin-server/Fault.h"
 #include "tools/standin-server/GeoMath.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
@@ -161,6 +162,50 @@ TEST_F(TideStationListTest, ARefusedCoordinateEndsTheSearchWithTheFailureShown) 
     list->tableView()->layoutIfNeeded();
     EXPECT_EQ(rowTexts(*list->tableView()), std::vector<std::string>{"Earlier Result | Distance: 2 km"})
         << "the previous result stays (an absent unit reads as km)";
+}
+
+// "No nearby tide stations." only when the server said so: not while it is
+// asked, and not when the answer never came, which says so and offers Retry.
+TEST_F(TideStationListTest, AFailedSearchSaysSoInsteadOfNoStationsAndRetryLoadsThem) {
+    constexpr const char* kSearchPath = "/krengine/rest/spot/getSpotSetByLatLon";
+    const auto stations = tideStationsNear(37.8, -122.45, 80);
+    ASSERT_FALSE(stations.empty());
+    const standin::SpotRecord& home = *stations.front();
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const std::vector<Case> cases{
+        {"HTTP 500", standin::Fault{.delaySeconds = 0.3, .httpStatus = 500, .times = 1}},
+        {"malformed body", standin::Fault{.delaySeconds = 0.3, .malformedBody = true, .times = 1}},
+        {"dropped connection", standin::Fault{.delaySeconds = 0.3, .dropConnection = true, .times = 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TideScreensHost::current()->setTidesArray({});
+        // The last case's good reply would answer without a request.
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().injectFault(kSearchPath, c.fault);
+        const auto list = openList(home.latitude(), home.longitude());
+        EXPECT_EQ(kit::ProgressHUD::state().status, "Searching");
+        list->tableView()->layoutIfNeeded();
+        EXPECT_EQ(rowTexts(*list->tableView()), std::vector<std::string>{""}) << "while searching";
+
+        ASSERT_TRUE(waitWhileBusy());
+        advance(kit::ProgressHUD::displayDurationForStatus("Search failed") + 1);
+        list->tableView()->layoutIfNeeded();
+        ui::Driver driver(window_);
+        EXPECT_EQ(rowTexts(*list->tableView()), std::vector<std::string>{""});
+        ASSERT_TRUE(driver.findByText("Tide stations could not be loaded."));
+
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(waitWhileBusy());
+        EXPECT_FALSE(TideScreensHost::current()->tidesArray().empty());
+        list->tableView()->layoutIfNeeded();
+        EXPECT_FALSE(driver.findByText("Tide stations could not be loaded."));
+        list->dismissViewController(false);
+        advance(1);
+    }
 }
 
 TEST_F(TideStationListTest, ChoosingAStationOpensItsTidePageAndDoneCloses) {

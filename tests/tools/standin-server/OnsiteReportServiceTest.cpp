@@ -77,6 +77,42 @@ TEST_F(OnsiteReportServiceTest, AReportIsKeptAndAnsweredWithItsIdLinkAndNarrativ
     EXPECT_EQ(second.value("narrative", ""), "Kite report: 11 mph WSW, 68°F");
 }
 
+TEST_F(OnsiteReportServiceTest, AReportSentAgainWithItsClientIdIsKeptOnce) {
+    struct Case {
+        const char* name;
+        const char* firstClientId;
+        const char* secondClientId;
+        const char* secondDevice;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"the same report again", "r-1", "r-1", "DEV-1", true},
+        {"another report of the device", "r-2", "r-3", "DEV-1", false},
+        {"the same id from another device", "r-4", "r-4", "DEV-2", false},
+        {"no client ids", "", "", "DEV-1", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto first = report(37.8, -122.4);
+        first["client_report_id"] = test.firstClientId;
+        auto second = first;
+        second["client_report_id"] = test.secondClientId;
+        second["uniqueIdentifier"] = test.secondDevice;
+        const std::size_t before = server().service<OnsiteReportService>()->reports().size();
+
+        const auto firstAnswer = postReport(first);
+        const auto secondAnswer = postReport(second);
+        const bool sameId =
+            firstAnswer.value("onsite_report_id", 0L) == secondAnswer.value("onsite_report_id", -1L);
+        EXPECT_EQ(sameId, test.kept);
+        EXPECT_EQ(server().service<OnsiteReportService>()->reports().size(), before + (test.kept ? 1 : 2));
+        if (test.kept) {
+            EXPECT_EQ(secondAnswer.value("status_message", ""), firstAnswer.value("status_message", "-"));
+            EXPECT_EQ(secondAnswer.value("narrative", ""), firstAnswer.value("narrative", "-"));
+        }
+    }
+}
+
 TEST_F(OnsiteReportServiceTest, BadReportsAreRefusedWithoutAnId) {
     const std::vector<std::pair<const char*, std::string>> cases{
         {"not JSON", "{not json"},

@@ -273,6 +273,37 @@ TEST_F(ServerTest, PathFaultWinsOverTheWildcardAndCountsDown) {
     EXPECT_EQ(server().requestCount("/a"), 2u) << "faulty answers are recorded as well";
 }
 
+TEST_F(ServerTest, GroupFaultCoversThePathsBelowItAndTheNearestGroupWins) {
+    for (const char* path : {"/rest/spot/a", "/rest/spot/deep/b", "/rest/session/c", "/_standin/x"}) {
+        server().setReply(path, jsonReply("ok"));
+    }
+    server().injectFault("*", Fault{.httpStatus = 502});
+    server().injectFault("/rest/spot/*", Fault{.httpStatus = 503});
+    server().injectFault("/rest/spot/deep/*", Fault{.emptyBody = true});
+
+    struct Case {
+        const char* path;
+        int expectedStatus;
+        const char* expectedBody;
+    };
+    const std::vector<Case> cases{
+        {"/rest/spot/a", 503, nullptr},
+        {"/rest/spot/deep/b", 200, ""},
+        {"/rest/session/c", 502, nullptr},
+        {"/_standin/x", 200, "ok"},
+    };
+    auto httpClient = client();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        auto answer = httpClient.Get(test.path);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, test.expectedStatus);
+        if (test.expectedBody) {
+            EXPECT_EQ(answer->body, test.expectedBody);
+        }
+    }
+}
+
 TEST_F(ServerTest, DroppedConnectionIsATransportFailure) {
     server().setReply("/route", jsonReply("{}"));
     server().injectFault("/route", Fault{.dropConnection = true, .times = 1});

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/standin-server/FaultControl.h"
+#include "tools/standin-server/Reply.h"
+#include "tools/standin-server/Server.h"
+
+namespace {
+
+using standin::Fault;
+using standin::FaultControl;
+
+TEST(FaultControlParseTest, ReadsEveryKeyAndRefusesWhatIsNotAFault) {
+    struct Case {
+        const char* json;
+        std::optional<std::string> path;
+        Fault expected;
+    };
+    const std::vector<Case> cases{
+        {R"({})", "*", Fault{}},
+        {R"({"path": "/krengine/rest/spot/*", "status": 503, "times": 2})", "/krengine/rest/spot/*",
+         Fault{.httpStatus = 503, .times = 2}},
+        {R"({"delay": 4.5, "body": "malformed"})", "*", Fault{.delaySeconds = 4.5, .malformedBody = true}},
+        {R"({"body": "empty", "drop": true})", "*", Fault{.emptyBody = true, .dropConnection = true}},
+        {R"([1])", std::nullopt, {}},
+        {R"({"status": 42})", std::nullopt, {}},
+        {R"({"status": "500"})", std::nullopt, {}},
+        {R"({"delay": -1})", std::nullopt, {}},
+        {R"({"delay": 100000})", std::nullopt, {}},
+        {R"({"body": "garbled"})", std::nullopt, {}},
+        {R"({"times": 0})", std::nullopt, {}},
+        {R"({"path": ""})", std::nullopt, {}},
+        {R"({"drop": 1})", std::nullopt, {}},
+        {"{not json", std::nullopt, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.json);
+        std::string problem;
+        auto parsed = FaultControl::parse(test.json, problem);
+        ASSERT_EQ(parsed.has_value(), test.path.has_value()) << problem;
+        if (!parsed) {
+            EXPECT_FALSE(problem.empty()) << "a refusal says why";
+            continue;
+        }
+        EXPECT_EQ(parsed->path, *test.path);
+        EXPECT_EQ(parsed->fault.delaySeconds, test.expected.delaySeconds);
+        EXPECT_EQ(parsed->fault.httpStatus, test.expected.httpStatus);
+        EXPECT_EQ(parsed->fault.malformedBody, test.expected.malformedBody);
+        EXPECT_EQ(parsed->fault.emptyBody, test.expected.emptyBody);
+        EXPECT_EQ(parsed->fault.dropConnection, test.expected.dropConnection);
+        EXPECT_EQ(parsed->fault.times, test.expected.times);
+    }
+}
+
+TEST(FaultControlRouteTest, SwitchesFaultsOnAndOffFromOutsideWhileEveryRouteFails) {
+    standin::Server server;
+    server.addService(std::make_shared<FaultControl>());
+    standin::Reply ok;
+    ok.body = "ok";
+    server.setReply("/rest/spot/a", ok);
+    server.setReply("/rest/session/b", ok);
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(std::chrono::seconds(10));
+
+    ASSERT_EQ(client.Post(FaultControl::kPath, R"({"status": 500})", "application/json")->status, 200);
+    ASSERT_EQ(
+        client.Post(FaultControl::kPath, R"({"path": "/rest/spot/*", "body": "empty"})", "application/json")
+            ->status,
+        200)
+        << "the control route answers although every path fails";
+    EXPECT_EQ(client.Get("/rest/session/b")->status, 500);
+    EXPECT_EQ(client.Get("/rest/spot/a")->body, "");
+
+    EXPECT_EQ(client.Post(FaultControl::kPath, R"({"status": 7})", "application/json")->status, 400);
+    EXPECT_EQ(client.Get(FaultControl::kPath)->status, 405);
+
+    ASSERT_EQ(client.Delete(std::string(FaultControl::kPath) + "?path=%2Frest%2Fspot%2F*")->status, 200);
+    EXPECT_EQ(client.Get("/rest/spot/a")->status, 500) << "the group's fault gives way to the wildcard";
+    ASSERT_EQ(client.Delete(FaultControl::kPath)->status, 200);
+    EXPECT_EQ(client.Get("/rest/spot/a")->body, "ok");
+    EXPECT_EQ(client.Get("/rest/session/b")->body, "ok");
+}
+
+} // namespace
