@@ -176,6 +176,8 @@ TEST_F(AppDelegateSessionTest, ACheckOfAReplacedTokenChangesNothing) {
     EXPECT_EQ(KRAPI::sharedKRAPI()->accessLevel(), 0u) << "the older session's account is not taken";
     EXPECT_FALSE(setting("credentials_username"));
     EXPECT_EQ(menu->headerUpdates, 0);
+    EXPECT_FALSE(setting("memberID")) << "nothing of the older session's user reaches the settings";
+    EXPECT_FALSE(setting("lastProfileViewed"));
 }
 
 TEST_F(AppDelegateSessionTest, ASignInForAReplacedTokenSignsNobodyIn) {
@@ -195,6 +197,8 @@ TEST_F(AppDelegateSessionTest, ASignInForAReplacedTokenSignsNobodyIn) {
     EXPECT_FALSE(setting("credentials_username"));
     EXPECT_TRUE(localProfileActive()) << "the newer session keeps the guest's profile";
     EXPECT_EQ(menu->headerUpdates, 0);
+    EXPECT_FALSE(setting("memberID")) << "nothing of the account's user reaches the settings";
+    EXPECT_FALSE(setting("lastProfileViewed"));
 }
 
 TEST_F(AppDelegateSessionTest, AnExpiredSessionWarnsTheSignedInUserAndGetsANewToken) {
