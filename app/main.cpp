@@ -1,5 +1,7 @@
 // velmora: the application, in a window or driven by a script.
 
+#include <sys/stat.h>
+
 #include "app/ApplicationEntry.h"
 #include "app/Host.h"
 
@@ -13,5 +15,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+    // Our own files are private whatever the mask, but the libraries and
+    // helper processes (the web engine's caches above all) create theirs
+    // with the mask they inherit: make it leave them to this user alone.
+    ::umask(077);
     return host::Host::main(argc, argv, makeApplicationDelegate);
 }

@@ -1,6 +1,7 @@
 // The spot table's reading times, against ICU: the reader's direct path for
 // the canonical forms must give what the date formatters alone give, for the
 // zoned time and for the text shown in the lists.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -34,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto text = velmora::fuzz::textOf(data, size);
     if (KRTimestampReader::zonedTime(text, zoned) != zoned.parse(text)) {
         velmora::fuzz::fail("the reader and ICU read another moment");
+    }
+    // What the rows hand the reader: the first 22 characters and the offset's minutes.
+    const std::string_view part = KRTimestampReader::zonedPart(text, std::min<std::size_t>(22, text.size()));
+    if (text.compare(0, part.size(), part) != 0) {
+        velmora::fuzz::fail("the zoned part is not the start of the time");
+    }
+    if (KRTimestampReader::zonedTime(part, zoned) != zoned.parse(part)) {
+        velmora::fuzz::fail("the reader and ICU read another moment from the zoned part");
     }
     if (KRTimestampReader::displayText(text, locale) != formattersDisplayText(text, locale)) {
         velmora::fuzz::fail("the reader and ICU show another time");

@@ -159,6 +159,7 @@ std::string KRAlertViewController::maximumText(const KRAlert& alert, std::int64_
 // ---- working copy -----------------------------------------------------------------------
 
 void KRAlertViewController::setAlert(std::shared_ptr<KRAlert> alert, std::shared_ptr<KRSpot> spot) {
+    dropPendingRequests();
     alertCopy_ = KRAlert::init();
     if (alert) {
         alertCopy_->updateAlertWith(*alert);
@@ -169,6 +170,35 @@ void KRAlertViewController::setAlert(std::shared_ptr<KRAlert> alert, std::shared
     applyRowVisibility();
     if (isViewLoaded()) {
         tableView()->reloadData();
+    }
+}
+
+// The one form serves alert after alert: the replies to a save or delete of
+// the alert it showed before must not be judged against the next one, nor
+// keep it busy.
+void KRAlertViewController::dropPendingRequests() {
+    bool dropped = false;
+    for (KRAPIRequest* request : std::initializer_list<KRAPIRequest*>{
+             addRequest_.get(), updateRequest_.get(), statusRequest_.get(), deleteRequest_.get()}) {
+        if (request) {
+            request->clearDelegate();
+            dropped = true;
+        }
+    }
+    addRequest_.reset();
+    updateRequest_.reset();
+    statusRequest_.reset();
+    deleteRequest_.reset();
+    updateAlertProcessed_ = false;
+    updateStatusForAlertProcessed_ = false;
+    updateAccepted_.reset();
+    statusAccepted_.reset();
+    if (dropped) {
+        // The server may have taken the dropped change; the lists must ask again.
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    }
+    if (activityInProgress()) {
+        stopActivity();
     }
 }
 

@@ -57,7 +57,9 @@ public:
 
     std::string className() const override;
 
-    // None makes a new alert for `spot`. Starts a new working copy.
+    // None makes a new alert for `spot`. Starts a new working copy; a save
+    // or delete still under way for the alert shown before is no longer
+    // waited for.
     void setAlert(std::shared_ptr<KRAlert> alert, std::shared_ptr<KRSpot> spot);
 
     void loadView() override;
@@ -137,6 +139,7 @@ public:
 private:
     std::shared_ptr<KRAlertViewController> self();
     void buildRows();
+    void dropPendingRequests();
     void applyRowVisibility();
     void showAlertValues();
     void markModels();

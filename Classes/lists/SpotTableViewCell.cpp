@@ -323,8 +323,8 @@ std::string SpotTableViewCell::getTimestampDisplay(const std::optional<std::stri
     // Formatters are costly to build and not thread-safe.
     thread_local const fnd::DateFormatter zonedParser("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::device(),
                                                       fnd::Locale("en_US_POSIX"));
-    const auto moment = KRTimestampReader::zonedTime(
-        std::string_view(*timestamp).substr(0, kStationCellZonedLength), zonedParser);
+    const auto moment =
+        KRTimestampReader::zonedTime(KRTimestampReader::zonedPart(*timestamp, kStationCellZonedLength), zonedParser);
     return moment ? NSDate::relativeDate(*moment) : std::string();
 }
 

@@ -156,11 +156,24 @@ void KRAPI::removeSettingsKey(std::optional<std::string_view> key) {
         KR_REPORT_ASSERT("");
     } else {
         userDefaults()->removeObjectForKey(*key);
-        if (settings_->is_object()) {
-            settings_->erase(std::string(*key));
-        }
+        forgetSettingInDictionary(*key);
     }
     saveSettings();
+}
+
+// The dictionary starts as the built-in values: a removed setting goes back
+// to its built-in value, since the process has no other copy of it.
+void KRAPI::forgetSettingInDictionary(std::string_view key) {
+    if (!settings_->is_object()) {
+        return;
+    }
+    const std::string name(key);
+    const fnd::Value builtIn = builtInSettings();
+    if (const auto found = builtIn.find(name); found != builtIn.end()) {
+        (*settings_)[name] = *found;
+    } else {
+        settings_->erase(name);
+    }
 }
 
 void KRAPI::sendToKestalMessage(std::string_view message, std::string_view key) {

@@ -68,6 +68,8 @@ public:
     std::optional<fnd::Value> copySettingsValueForKey(std::optional<std::string_view> key);
     // Stores the value and flushes the suite to disk at once.
     void saveSettingsValue(const fnd::Value& value, std::string_view key);
+    // Deletes the key from the suite; in the settings dictionary a built-in
+    // setting takes its built-in value again and any other key goes.
     void removeSettingsKey(std::optional<std::string_view> key);
     // One line to the server log.
     void sendToKestalMessage(std::string_view message, std::string_view key);
@@ -162,6 +164,7 @@ public:
 private:
     KRAPI();
     static fnd::Value builtInSettings();
+    void forgetSettingInDictionary(std::string_view key);
 
     mutable std::recursive_mutex lock_;
     std::shared_ptr<net::DownloadCache> mapTileCache_;

@@ -31,7 +31,9 @@ std::string requiredForecastText(const fnd::Value& entry, const char* key) {
 
 std::shared_ptr<KRAPIGetAvailableOperationalForecasts>
 KRAPIGetAvailableOperationalForecasts::initWithToken() {
-    return fnd::make<KRAPIGetAvailableOperationalForecasts>();
+    auto request = fnd::make<KRAPIGetAvailableOperationalForecasts>();
+    request->setCenter(KRApplicationServices::current()->lastKnownLocation());
+    return request;
 }
 
 std::optional<std::vector<KRAPIGetAvailableOperationalForecasts::ForecastEntry>>
@@ -56,7 +58,7 @@ void KRAPIGetAvailableOperationalForecasts::main() {
     // The keys in their order; the list ends at the first missing value, so
     // that no centre is sent before the first location fix.
     fnd::Value parameters = fnd::Value::object();
-    const auto location = KRApplicationServices::current()->lastKnownLocation();
+    const auto& location = center_;
     const std::optional<std::string> values[] = {
         maxLat_ ? std::optional(fnd::shortestText(*maxLat_)) : std::nullopt,
         minLat_ ? std::optional(fnd::shortestText(*minLat_)) : std::nullopt,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/server/KRAPIJSONRequest.h"
+#include "Classes/server/KRApplicationServices.h"
 
 // Lists the meteorologists' forecasts whose region meets a map area. The
 // forecast list screen creates it with initWithToken, sets the delegate and
@@ -36,6 +37,10 @@ public:
     void setMinLon(std::optional<double> longitude) { minLon_ = longitude; }
     const std::optional<double>& maxLon() const { return maxLon_; }
     void setMaxLon(std::optional<double> longitude) { maxLon_ = longitude; }
+    // The device's last location fix, sent as the centre; initWithToken
+    // takes it on the main thread, where it is kept.
+    const std::optional<KRApplicationServices::Coordinate>& center() const { return center_; }
+    void setCenter(std::optional<KRApplicationServices::Coordinate> center) { center_ = center; }
     // None until a reply with status 0 was read; then one entry per
     // forecast, in the reply's order.
     std::optional<std::vector<ForecastEntry>> forecastsArray() const;
@@ -52,6 +57,7 @@ private:
     std::optional<double> maxLat_;
     std::optional<double> minLon_;
     std::optional<double> maxLon_;
+    std::optional<KRApplicationServices::Coordinate> center_;
     mutable std::mutex forecastsLock_;
     std::optional<std::vector<ForecastEntry>> forecastsArray_;
 };

@@ -28,8 +28,13 @@ std::int64_t KRAPIJSONRequest::statusCodeOf(const fnd::Value& reply) {
         return kStatusNoStatus;
     }
     if (const fnd::Value* status = fnd::member(reply, "status")) {
+        if (!status->is_object()) {
+            return kStatusNoStatus;
+        }
+        // Only a status without any code is the server's plain success; a code
+        // that is no number says nothing, least of all that all went well.
         const fnd::Value* code = fnd::member(*status, "status_code");
-        return code == nullptr ? kStatusSuccess : fnd::integerValue(*code, kStatusSuccess);
+        return code == nullptr ? kStatusSuccess : fnd::integerValue(*code, kStatusNoStatus);
     }
     if (const fnd::Value* code = fnd::member(reply, "status_code")) {
         return fnd::integerValue(*code, kStatusNoStatus);

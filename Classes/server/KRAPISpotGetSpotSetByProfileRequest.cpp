@@ -25,6 +25,7 @@ std::shared_ptr<KRAPISpotRequest> KRAPISpotGetSpotSetByProfileRequest::requestWi
     request->setDelegate(delegate, &KRProfileRequestDelegate::profileRequestSucceeded,
                          &KRProfileRequestDelegate::profileRequestFailed);
     request->setRequestedProfile(std::move(profile));
+    request->setLocation(KRApplicationServices::current()->lastKnownLocation());
     request->setManualRequest(isManualRequest);
     request->setMaxNumberOfSpotsReturned(kDefaultPageSize);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(request);
@@ -54,9 +55,9 @@ void KRAPISpotGetSpotSetByProfileRequest::main() {
     if (profileID != 0) {
         parameters["profile_id"] = profileID;
     }
-    if (const auto location = KRApplicationServices::current()->lastKnownLocation()) {
-        parameters["lat"] = location->latitude;
-        parameters["lon"] = location->longitude;
+    if (location_) {
+        parameters["lat"] = location_->latitude;
+        parameters["lon"] = location_->longitude;
     }
     setURLForSpotServiceMethod("getSpotSetByProfile", parameters);
     KRAPISpotRequest::main();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "Classes/server/KRAPISpotRequest.h"
+#include "Classes/server/KRApplicationServices.h"
 
 class KRAPISpotGetSpotSetByProfileRequest;
 class KRProfile;
@@ -30,6 +32,10 @@ public:
     requestWithProfile(std::shared_ptr<KRProfile> profile, bool isManualRequest,
                        const std::shared_ptr<KRProfileRequestDelegate>& delegate);
 
+    // The device's last location fix, sent with the request; the factory
+    // takes it on the main thread, where it is kept.
+    const std::optional<KRApplicationServices::Coordinate>& location() const { return location_; }
+    void setLocation(std::optional<KRApplicationServices::Coordinate> location) { location_ = location; }
     const std::shared_ptr<KRProfile>& requestedProfile() const { return requestedProfile_; }
     void setRequestedProfile(std::shared_ptr<KRProfile> profile) { requestedProfile_ = std::move(profile); }
     // The profile the reply describes, with the received spots once it
@@ -48,4 +54,5 @@ private:
 
     std::shared_ptr<KRProfile> requestedProfile_;
     std::shared_ptr<KRProfile> receivedProfile_;
+    std::optional<KRApplicationServices::Coordinate> location_;
 };

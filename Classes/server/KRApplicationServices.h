@@ -44,6 +44,8 @@ public:
     // The receiver of new tokens and token checks (the application delegate);
     // none by default.
     virtual std::shared_ptr<KestalAPISessionTokenDelegate> sessionTokenDelegate();
+    // Main thread: the location manager writes it there; requests read it
+    // when they are made, not on the queue's threads.
     virtual std::optional<Coordinate> lastKnownLocation();
     // 64 lower-case hexadecimal digits, or none until the platform gave one.
     virtual std::optional<std::string> pushNotificationDeviceToken();

@@ -111,7 +111,8 @@ KRObservation::initWithObservationData(const KRDataRow& data, std::optional<std:
         observation->timestampString_ = KRTimestampReader::displayText(*wallClock, locale);
         const auto zonedTime = utf16Prefix(*timestamp, kZonedTimeLength);
         if (zonedTime && timestampInputFormatter != nullptr) {
-            observation->timestamp_ = KRTimestampReader::zonedTime(*zonedTime, *timestampInputFormatter);
+            observation->timestamp_ = KRTimestampReader::zonedTime(
+                KRTimestampReader::zonedPart(*timestamp, zonedTime->size()), *timestampInputFormatter);
         }
     }
     observation->average_ = observation->readNumber(&data, "avg", false);

@@ -1,5 +1,6 @@
 #include "Classes/server/KRTimestampReader.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -157,18 +158,40 @@ const DisplayFormatters& displayFormattersOfThisThread(const fnd::Locale& locale
     return *formatters;
 }
 
-// "yyyy-MM-dd HH:mm:ss" followed by a whole-hour offset ("-08", "+01"), the
-// form of the spot table cut to 22 characters.
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The minutes of an offset as "MM" or ":MM" right after its hours ("+05"),
+// none when the text holds none there.
+std::optional<int> offsetMinutesAt(std::string_view text, std::size_t position) {
+    if (position == text.size()) {
+        return 0;
+    }
+    if (text.size() == position + 2) {
+        return digitsAt(text, position, 2);
+    }
+    if (text.size() == position + 3 && text[position] == ':') {
+        return digitsAt(text, position + 1, 2);
+    }
+    return std::nullopt;
+}
+
+// "yyyy-MM-dd HH:mm:ss" followed by an offset: whole hours ("-08", "+01"),
+// the form of the spot table cut to 22 characters, or hours and minutes
+// ("+0530", "+05:30").
 std::optional<double> canonicalZonedTime(std::string_view text) {
-    if (text.size() != kTimestampWallClockLength + 3 || (text[19] != '+' && text[19] != '-')) {
+    constexpr std::size_t kSign = kTimestampWallClockLength;
+    if (text.size() < kSign + 3 || (text[kSign] != '+' && text[kSign] != '-')) {
         return std::nullopt;
     }
     const auto clock = canonicalWallClock(text);
-    const auto offsetHours = digitsAt(text, 20, 2);
-    if (!clock || !offsetHours || *offsetHours > kLargestHourOffset) {
+    const auto offsetHours = digitsAt(text, kSign + 1, 2);
+    const auto offsetMinutes = offsetMinutesAt(text, kSign + 3);
+    if (!clock || !offsetHours || *offsetHours > kLargestHourOffset || !offsetMinutes || *offsetMinutes > 59) {
         return std::nullopt;
     }
-    const double offsetSeconds = (text[19] == '-' ? -1.0 : 1.0) * *offsetHours * 3600;
+    const double offsetSeconds = (text[kSign] == '-' ? -1.0 : 1.0) * (*offsetHours * 3600 + *offsetMinutes * 60);
     return clock->epochSeconds() - offsetSeconds;
 }
 
@@ -186,4 +209,26 @@ std::optional<double> KRTimestampReader::zonedTime(std::string_view text, const 
         }
     }
     return parser.parse(text);
+}
+
+std::string_view KRTimestampReader::zonedPart(std::string_view timestamp, std::size_t cut) {
+    cut = std::min(cut, timestamp.size());
+    const std::string_view head = timestamp.substr(0, cut);
+    const bool endsInHours = cut >= 3 && (head[cut - 3] == '+' || head[cut - 3] == '-') &&
+                             isDigit(head[cut - 2]) && isDigit(head[cut - 1]);
+    if (!endsInHours) {
+        return head;
+    }
+    const std::string_view rest = timestamp.substr(cut);
+    std::size_t minutes = 0;
+    if (rest.size() >= 2 && isDigit(rest[0]) && isDigit(rest[1])) {
+        minutes = 2;
+    } else if (rest.size() >= 3 && rest[0] == ':' && isDigit(rest[1]) && isDigit(rest[2])) {
+        minutes = 3;
+    }
+    // More digits would make it some other number than the offset's minutes.
+    if (minutes == 0 || (rest.size() > minutes && isDigit(rest[minutes]))) {
+        return head;
+    }
+    return timestamp.substr(0, cut + minutes);
 }

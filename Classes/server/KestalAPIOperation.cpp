@@ -36,6 +36,7 @@ KestalAPIOperation::KestalAPIOperation(fnd::Passkey key, std::optional<std::stri
     : fnd::Operation(key), token_(std::move(token)) {}
 
 void KestalAPIOperation::main() {
+    ran_ = true;
     if (isCancelled()) {
         invokeCancelAction();
     }
@@ -55,6 +56,12 @@ void KestalAPIOperation::main() {
     }
     showNetworkActivity(false);
     invokeFinishAction(code);
+}
+
+void KestalAPIOperation::operationDidFinish() {
+    if (!ran_ && isCancelled()) {
+        invokeCancelAction();
+    }
 }
 
 bool KestalAPIOperation::validStatusCode(std::int64_t code) const {

@@ -57,6 +57,9 @@ public:
 protected:
     // The run sequence.
     void main() override;
+    // An operation cancelled before it started never runs main(); its
+    // delegate still hears the cancellation, as it would have from main().
+    void operationDidFinish() override;
 
     virtual std::int64_t invokeAPIRequest() { return kStatusSuccess; }
     virtual bool validStatusCode(std::int64_t code) const;
@@ -94,5 +97,7 @@ protected:
 private:
     std::optional<std::string> token_;
     bool manualRequest_ = true;
+    // Written and read on the thread that runs the operation.
+    bool ran_ = false;
     std::optional<std::string> primaryActivity_;
 };

@@ -46,6 +46,10 @@ std::int64_t KestalAPISessionAuthUserOperation::invokeAPIRequest() {
         kSessionServicePath, escapedApiKey(), escaped(token().value_or(std::string())),
         escaped(*requestUsername_), escaped(*requestPassword_), kReplyFormat, kProtocolVersion));
     const std::int64_t code = getStatusCode(reply);
+    if (sessionWasReplaced()) {
+        fnd::Log::info("sign-in reply ignored: the session has been replaced since");
+        return code;
+    }
     if (code == kStatusSuccess) {
         convertJSONDictionaryToUser(reply);
         if (isSignedInUser()) {

@@ -38,6 +38,10 @@ std::int64_t KestalAPISessionCheckTokenOperation::invokeAPIRequest() {
         fnd::format("%@%@checkToken?tl_apikey=%@&tl_token=%@&format=%@&v=%@", baseAddress(),
                     kSessionServicePath, escapedApiKey(), escaped(*token()), kReplyFormat, kProtocolVersion));
     const std::int64_t code = getStatusCode(reply);
+    if (sessionWasReplaced()) {
+        fnd::Log::info("token check reply ignored: the session has been replaced since");
+        return code;
+    }
     if (code == kStatusSuccess) {
         convertJSONDictionaryToUser(reply);
         if (isSignedInUser()) {

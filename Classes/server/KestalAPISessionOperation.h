@@ -89,8 +89,9 @@ protected:
     static constexpr const char* kSessionServicePath = "krengine/rest/session/";
     static constexpr const char* kAlertServicePath = "krengine/rest/alert/";
     static constexpr const char* kMemberServicePath = "krengine/rest/member/";
-    // The device type of this phone in the account's device list.
-    static constexpr const char* kPhoneDeviceType = "Phone";
+    // The device type of this phone in the account's device list, as the
+    // server writes it (compared ignoring case).
+    static constexpr const char* kPhoneDeviceType = "iPhone";
 
 private:
     void readUserObject(const fnd::Value& user);

@@ -1,5 +1,7 @@
 #include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/DebugOutput.h"
@@ -35,7 +37,9 @@ std::int64_t KestalAPISessionPurgeTokenOperation::invokeAPIRequest() {
 
 void KestalAPISessionPurgeTokenOperation::invokeFinishAction(std::int64_t) {
     performOnMain([&] {
-        if (const auto delegate = delegate_.lock()) {
+        // The delegate may be a screen nothing else holds any more: it must
+        // end here, on the main thread, and hear the end only once.
+        if (const auto delegate = std::exchange(delegate_, nullptr)) {
             delegate->sessionPurgeTokenSucceeded();
         }
     });

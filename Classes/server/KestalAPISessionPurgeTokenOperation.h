@@ -17,7 +17,9 @@ public:
 
 // Signs out: unregisters this phone's push token, then gives the session
 // token up. The delegate hears of the end whatever the server answered, as
-// the phone is signed out either way.
+// the phone is signed out either way. The operation holds its delegate until
+// then: the delegate finishes the sign-out (a new anonymous session), which
+// must happen even when the screen that started it has been closed.
 class KestalAPISessionPurgeTokenOperation : public KestalAPISessionOperation {
 public:
     // A missing token or delegate is reported; the operation is made anyway.
@@ -33,5 +35,6 @@ protected:
     void invokeCancelAction() override;
 
 private:
-    std::weak_ptr<KestalAPISessionPurgeTokenDelegate> delegate_;
+    // Let go of on the main thread, once the end has been reported.
+    std::shared_ptr<KestalAPISessionPurgeTokenDelegate> delegate_;
 };

@@ -1,5 +1,7 @@
 #include "Classes/settings/KRActivitySelectionViewController.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/KRRowStyle.h"
@@ -97,19 +99,20 @@ void KRActivitySelectionViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     const auto stored = KRAPI::sharedKRAPI()->settingsValueForKey(kActivitySettingKey);
     const auto activity = stored ? fnd::textValue(*stored) : std::nullopt;
+    shownActivity_ = activity;
     if (!activity) {
         navigationItem()->setHidesBackButton(true, false);
         return;
     }
-    for (std::size_t row = 0; row < activityStringArray_.size(); ++row) {
-        if (activityStringArray_[row] == *activity) {
-            activityPickerView_->selectRow(static_cast<long>(row), 0, true);
-            return;
-        }
+    const auto known = std::find(activityStringArray_.begin(), activityStringArray_.end(), *activity);
+    if (known == activityStringArray_.end()) {
+        otherTextField_->setHidden(false);
+        otherTextField_->setText(*activity);
     }
-    otherTextField_->setHidden(false);
-    otherTextField_->setText(*activity);
-    activityPickerView_->selectRow(static_cast<long>(activityStringArray_.size()) - 1, 0, true);
+    shownRow_ = known == activityStringArray_.end() ? static_cast<long>(activityStringArray_.size()) - 1
+                                                     : static_cast<long>(known - activityStringArray_.begin());
+    shownFieldText_ = otherTextField_->text();
+    activityPickerView_->selectRow(shownRow_, 0, true);
 }
 
 void KRActivitySelectionViewController::viewDidAppear(bool animated) {
@@ -127,8 +130,18 @@ std::string KRActivitySelectionViewController::chosenActivity() const {
     return activityStringArray_.at(static_cast<std::size_t>(row < 0 ? 0 : row));
 }
 
+// A stored "Other" (the wizard's word for an empty free text) selects the
+// last row with the field empty; leaving it so must not turn it into the
+// empty text, which reads as no activity at all.
+std::string KRActivitySelectionViewController::activityToStore() const {
+    const bool unchanged = shownActivity_ && activityPickerView_ &&
+                           activityPickerView_->selectedRowInComponent(0) == shownRow_ &&
+                           otherTextField_->text() == shownFieldText_;
+    return unchanged ? *shownActivity_ : chosenActivity();
+}
+
 void KRActivitySelectionViewController::viewWillDisappear(bool animated) {
-    const std::string activity = chosenActivity();
+    const std::string activity = activityToStore();
     KRAPI::sharedKRAPI()->saveSettingsValue(activity, kActivitySettingKey);
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendEvent("activity_selection", "changed", activity, -1);

@@ -56,6 +56,9 @@ public:
     // The value the screen stores: the free text without surrounding blanks
     // and tabs for the last row, the row's word otherwise.
     std::string chosenActivity() const;
+    // What leaving stores: the stored activity as it was when the user
+    // changed neither the wheel nor the field, else chosenActivity().
+    std::string activityToStore() const;
 
     static constexpr const char* kInterfaceFileName = "ActivitySelectionView";
 
@@ -64,4 +67,9 @@ private:
     std::shared_ptr<ui::TextField> otherTextField_;
     std::shared_ptr<ui::PickerView> activityPickerView_;
     std::vector<std::string> activityStringArray_;
+    // The stored activity the screen appeared with, and the row and field
+    // text it showed for it.
+    std::optional<std::string> shownActivity_;
+    long shownRow_ = 0;
+    std::string shownFieldText_;
 };

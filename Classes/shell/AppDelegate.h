@@ -98,6 +98,7 @@ public:
 
     // --- Services for the server client ---
     std::shared_ptr<fnd::SettingsSuite> userDefaults() override { return userDefaults_; }
+    // Main thread.
     std::optional<Coordinate> lastKnownLocation() override;
     // Any thread.
     std::optional<std::string> pushNotificationDeviceToken() override;
@@ -136,8 +137,8 @@ public:
     const std::optional<double>& lastLongitude() const { return lastLongitude_; }
     void setLastLongitude(std::optional<double> longitude) { lastLongitude_ = longitude; }
     // A guest's saved map views, oldest first, as records and in their stored
-    // form (dictionaries); the two lists hold the same views in the same
-    // order.
+    // form (dictionaries). The stored form holds the views not yet on the
+    // server: after an upload it may hold fewer than the records.
     const std::vector<std::shared_ptr<Container>>& localContainers() const { return localContainers_; }
     void setLocalContainers(std::vector<std::shared_ptr<Container>> containers) {
         localContainers_ = std::move(containers);
@@ -232,8 +233,9 @@ public:
     // Makes the saved view with that id active and copies its options into
     // the map settings. A signed-in user's view is fetched off the main
     // thread; `completion` runs on the main thread, with true when a view
-    // became active (at once for a guest). A failed fetch keeps the active
-    // view and the settings as they are.
+    // became active (at once for a guest). A failed fetch, and one that a
+    // later load overtook, keeps the active view and the settings as they
+    // are.
     void loadActiveMapContainer(const fnd::Value& containerId,
                                 std::function<void(bool loaded)> completion = {});
     // Saves the active view under `name`: on the server for a signed-in user
@@ -256,7 +258,8 @@ public:
     // a guest to the profile last viewed, off the main thread. Each map the
     // server took leaves the device's stored list; the others stay for the
     // next check. `completion` runs on the main thread with the counts; it
-    // does not run when there was nothing to send.
+    // does not run when there was nothing to send, nor while an earlier
+    // upload is still under way.
     void uploadLocalContainers(std::function<void(std::size_t added, std::size_t kept)> completion = {});
 
     // --- Session callbacks, sign-in and default units (AppDelegateSession.cpp) ---
@@ -409,6 +412,8 @@ private:
 
     void applyActiveMapContainerSettings();
     void makeContainerActive(std::shared_ptr<Container> container);
+    // False when the stored list has no entry for that map.
+    bool eraseStoredLocalContainer(const Container& removed);
     void saveLocalMapContainer(const std::string& name, const fnd::Value& options,
                                const std::function<void(bool)>& completion);
     void showSaveConfirmation(const std::string& name);
@@ -446,6 +451,9 @@ private:
     std::vector<std::shared_ptr<Container>> localContainers_;
     // Always a list.
     std::unique_ptr<fnd::Value> localContainersRaw_;
+    bool uploadingLocalContainers_ = false;
+    // Counts loadActiveMapContainer() calls.
+    std::uint64_t activeMapContainerLoads_ = 0;
     std::vector<std::shared_ptr<KRSpot>> spotArray_;
     std::vector<std::shared_ptr<KRSpot>> favoritesArray_;
     std::shared_ptr<ui::ViewController> stationDetailViewController_;

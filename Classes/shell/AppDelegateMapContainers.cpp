@@ -126,17 +126,32 @@ std::optional<std::size_t> AppDelegate::removeLocalContainer(std::int32_t contai
         return std::nullopt;
     }
     const auto index = static_cast<std::size_t>(found - items.begin());
+    const std::shared_ptr<Container> removed = *found;
     items.erase(found);
     setLocalContainers(std::move(items));
-    if (!userIsSignedIn()) {
-        fnd::Value raw = localContainersRaw();
-        if (raw.is_array() && index < raw.size()) {
-            raw.erase(index);
-            setLocalContainersRaw(raw);
-            archiveLocalContainers();
-        }
+    if (!userIsSignedIn() && eraseStoredLocalContainer(*removed)) {
+        archiveLocalContainers();
     }
     return index;
+}
+
+// The stored list loses the maps an upload took while the records keep them,
+// so the two lists need not match position for position: the stored map is
+// found by what it is.
+bool AppDelegate::eraseStoredLocalContainer(const Container& removed) {
+    if (!localContainersRaw_->is_array()) {
+        return false;
+    }
+    auto& raw = *localContainersRaw_;
+    const auto stored = std::find_if(raw.begin(), raw.end(), [&removed](const fnd::Value& entry) {
+        const auto record = Container::initWithDictionary1(entry);
+        return record && record->container_id() == removed.container_id() && record->name() == removed.name();
+    });
+    if (stored == raw.end()) {
+        return false;
+    }
+    raw.erase(stored);
+    return true;
 }
 
 void AppDelegate::loadActiveMapContainer(const fnd::Value& containerId,
@@ -147,6 +162,8 @@ void AppDelegate::loadActiveMapContainer(const fnd::Value& containerId,
         }
     };
     const std::int64_t wanted = fnd::integerValue(containerId);
+    // A later load, of any kind, makes the answer of an earlier one stale.
+    const std::uint64_t load = ++activeMapContainerLoads_;
     if (userIsSignedIn()) {
         if (wanted < 1) {
             applyActiveMapContainerSettings();
@@ -154,11 +171,16 @@ void AppDelegate::loadActiveMapContainer(const fnd::Value& containerId,
             return;
         }
         std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-        fnd::DispatchQueue::global().async([weakSelf, containerId, finish] {
+        fnd::DispatchQueue::global().async([weakSelf, containerId, finish, load] {
             auto container = Tallomir::initWithKey(fnd::AppConfig::apiKey())->getContainer(containerId);
-            fnd::MainLoop::main().post([weakSelf, container, finish, containerId] {
+            fnd::MainLoop::main().post([weakSelf, container, finish, containerId, load] {
                 const auto self = weakSelf.lock();
                 if (!self) {
+                    return;
+                }
+                if (load != self->activeMapContainerLoads_) {
+                    fnd::Log::info(fnd::format("saved map %@ arrived after a later load; not shown", containerId));
+                    finish(false);
                     return;
                 }
                 if (!container) {
@@ -370,10 +392,13 @@ void AppDelegate::animateImageFromCenterToCorner(const std::shared_ptr<ui::View>
 void AppDelegate::uploadLocalContainers(std::function<void(std::size_t, std::size_t)> completion) {
     const auto lastViewed = userDefaults_->objectForKey(kLastProfileViewedKey);
     const std::int64_t profileId = lastViewed ? fnd::integerValue(*lastViewed) : 0;
-    if (!localContainersRaw_->is_array() || localContainersRaw_->empty() || !userIsSignedIn() ||
-        profileId == 0) {
+    if (uploadingLocalContainers_ || !localContainersRaw_->is_array() || localContainersRaw_->empty() ||
+        !userIsSignedIn() || profileId == 0) {
         return;
     }
+    // Every token check asks for an upload; one that comes while another is
+    // under way would send the same maps again, and the server keeps both.
+    uploadingLocalContainers_ = true;
     // The worker gets a copy; the main thread may add or delete maps while
     // it runs, and only the maps the server took leave the list afterwards.
     const fnd::Value pending = *localContainersRaw_;
@@ -397,6 +422,7 @@ void AppDelegate::uploadLocalContainers(std::function<void(std::size_t, std::siz
             if (!self) {
                 return;
             }
+            self->uploadingLocalContainers_ = false;
             if (!added.empty()) {
                 fnd::Value remaining = fnd::Value::array();
                 for (const auto& entry : *self->localContainersRaw_) {

@@ -70,6 +70,21 @@ std::string redactedSessionToken(const std::string& token) {
     return "…" + token.substr(token.size() - 4);
 }
 
+// The device tells its favourites apart by name, so several may share a spot
+// id; only the one the server took leaves.
+void forgetLocalFavourite(const KRSpot& taken) {
+    auto stored = KRAPIProfileLocalSpots::load();
+    const auto found = std::find_if(stored.begin(), stored.end(), [&taken](const auto& kept) {
+        return kept && kept->spotID() == taken.spotID() && kept->name() == taken.name() &&
+               kept->type() == taken.type();
+    });
+    if (found == stored.end()) {
+        return;
+    }
+    stored.erase(found);
+    KRAPIProfileLocalSpots::save(stored);
+}
+
 void reportSessionAssert() {
     DebugOutput::sharedDebug()->output(DebugOutput::assertTitle(), true, false, "AppDelegate", __LINE__, "");
 }
@@ -201,16 +216,14 @@ void AppDelegate::moveLocalProfileSpotsToAccount() {
         request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
         request->setSpot(spot);
         const std::uint64_t spotID = spot->spotID();
-        request->setOnSuccess([spotID](net::HttpRequest& finished) {
+        request->setOnSuccess([spotID, sent = spot](net::HttpRequest& finished) {
             auto& reply = static_cast<KRAPIProfileAddSpotToProfileRequest&>(finished);
             if (reply.statusCode() != 0) {
                 fnd::Log::warning(fnd::format("favourite %lu stays on the device: the server refused it",
                                               static_cast<unsigned long>(spotID)));
                 return;
             }
-            auto stored = KRAPIProfileLocalSpots::load();
-            std::erase_if(stored, [spotID](const auto& kept) { return kept && kept->spotID() == spotID; });
-            KRAPIProfileLocalSpots::save(stored);
+            forgetLocalFavourite(*sent);
         });
         request->setOnFailure([spotID](net::HttpRequest&) {
             fnd::Log::warning(

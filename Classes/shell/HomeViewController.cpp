@@ -10,6 +10,7 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/TextLength.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
@@ -193,7 +194,7 @@ void HomeViewController::locButtonClicked() {
 }
 
 void HomeViewController::doSearch(const std::string& term) {
-    if (term == getPlaceholderText() || term.size() < 3) {
+    if (term == getPlaceholderText() || fnd::TextLength::characters(term) < 3) {
         showNoSearchTerm();
         return;
     }

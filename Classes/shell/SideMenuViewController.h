@@ -155,6 +155,10 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     bool shouldAutorotate() const override { return true; }
+    // The menu turns with whatever screen is beside it, upside down included.
+    ui::InterfaceOrientationMask supportedInterfaceOrientations() const override {
+        return ui::InterfaceOrientationMask::All;
+    }
 
     // ---- table ------------------------------------------------------------------------
     long numberOfSectionsInTableView(ui::TableView& tableView) override;

@@ -22,9 +22,9 @@
 #include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
-#include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/KRGraphLegendViewController.h"
 #include "Classes/station/ModelDataInfoTableCell.h"
+#include "Classes/station/SpotForecastRequests.h"
 #include "Classes/station/StationCellSupport.h"
 #include "Classes/station/StationForecastTableCell.h"
 #include "Classes/station/StationForecastTableViewController.h"
@@ -385,13 +385,11 @@ void StationDetailViewController::receiveLocationNotification(const fnd::Notific
     if (fnd::textValue(notification.object).value_or("") != "presentSettings") {
         return;
     }
-    auto settings = ForecastTableSettingsViewController::init();
-    settings->setModelID(selectedModelID_);
-    settings->setAvailableModelIds(availableModelIds_);
-    settings->setAvailableModels(availableModels_);
-    settings->setSpotID(spot_ ? spot_->spotID() : 0);
     if (const auto navigation = navigationController()) {
-        navigation->pushViewController(settings, true);
+        navigation->pushViewController(SpotForecastRequests::settingsScreen(selectedModelID_, availableModelIds_,
+                                                                            availableModels_,
+                                                                            spot_ ? spot_->spotID() : 0),
+                                       true);
     }
 }
 
@@ -580,13 +578,7 @@ void StationDetailViewController::requestDashboardModels() {
                                 &StationDetailViewController::availableModelsRequestFailed);
         operation_->setManualRequest(true);
     }
-    if (spot->type() == KRSpot::UserDefinedSpot) {
-        operation_->setIsVirtual(1);
-        operation_->setFavSpotId(fnd::format("%lu", static_cast<unsigned long>(spot->favSpotID())));
-    } else {
-        operation_->setIsVirtual(0);
-        operation_->setSpotId(fnd::format("%lu", static_cast<unsigned long>(spot->spotID())));
-    }
+    SpotForecastRequests::aimModelsRequest(*operation_, *spot, spot->type() == KRSpot::UserDefinedSpot);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
 }
 
@@ -619,61 +611,17 @@ void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvaila
         operation1_->setDelegate(self(), &StationDetailViewController::modelDataRequestSucceeded,
                                  &StationDetailViewController::modelDataRequestFailed);
     }
-    std::optional<std::string> modelId =
-        StationForecastTableViewController::savedModelIdForSpot(spot->spotID());
+    const auto modelId = SpotForecastRequests::modelToShow(spot->spotID(), availableModelIds_);
     if (!modelId) {
-        if (availableModelIds_.empty()) {
-            return;
-        }
-        modelId = availableModelIds_.front();
+        return;
     }
-    operation1_->setModelId(*modelId);
     selectedModelID_ = static_cast<std::int32_t>(std::strtol(modelId->c_str(), nullptr, 10));
-    if (spot->type() == KRSpot::UserDefinedSpot) {
-        if (spot->spotID() != 0) {
-            operation1_->setFavSpotId(spot->favSpotID());
-        } else {
-            operation1_->setLat(fnd::format("%f", spot->coordinate().latitude));
-            operation1_->setLon(fnd::format("%f", spot->coordinate().longitude));
-        }
-    } else {
-        operation1_->setSpotId(fnd::format("%lu", static_cast<unsigned long>(spot->spotID())));
-    }
-    operation1_->setManualRequest(true);
+    SpotForecastRequests::aimModelDataRequest(*operation1_, *spot, spot->type() == KRSpot::UserDefinedSpot,
+                                              *modelId);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation1_);
 }
 
 void StationDetailViewController::availableModelsRequestFailed() {}
-
-double StationDetailViewController::forecastRowHeight(const std::vector<std::shared_ptr<KRModelData>>& steps,
-                                                      bool advanced) {
-    bool windSpeed = false, windGust = false, cloudCover = false, temperature = false, pressure = false;
-    bool waveHeight = false, waveDirection = false, wavePeriod = false, totalPrecip = false;
-    for (const auto& step : steps) {
-        windSpeed |= step->windSpeed().has_value();
-        windGust |= step->windGust().has_value();
-        cloudCover |= step->cloud_cover().has_value();
-        temperature |= step->temperature().has_value();
-        pressure |= step->pressure().has_value();
-        waveHeight |= step->waveHeight().has_value();
-        waveDirection |= step->waveDirection().has_value();
-        wavePeriod |= step->wavePeriod().has_value();
-        totalPrecip |= step->totalPrecip().has_value();
-    }
-    double height = windSpeed ? kDashboardGraphRowHeight : kDashboardForecastRowHeight;
-    height += waveHeight || waveDirection ? 60 : 0;
-    height += wavePeriod ? 30 : 0;
-    height += windGust ? 30 : 0;
-    height += temperature ? 30 : 0;
-    height += cloudCover || totalPrecip ? 30 : 0;
-    if (advanced) {
-        height += totalPrecip ? 60 : 0;
-        height += cloudCover ? 30 : 0;
-        height += pressure ? 30 : 0;
-        height += 30 + 20;
-    }
-    return height;
-}
 
 void StationDetailViewController::modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request) {
     if (dashboardForecastCell_) {
@@ -688,7 +636,7 @@ void StationDetailViewController::modelDataRequestSucceeded(KRAPIGetModelDataByS
                 defaults->setObject("currentModelName", *step->modelName());
             }
         }
-        modelDataRowHeight_ = forecastRowHeight(rawModelData_, advanced);
+        modelDataRowHeight_ = SpotForecastRequests::rowHeight(rawModelData_, advanced);
         if (defaults) {
             defaults->synchronize();
         }

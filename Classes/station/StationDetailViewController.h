@@ -139,8 +139,6 @@ public:
     void availableModelsRequestFailed();
     void modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request);
     void modelDataRequestFailed();
-    // The forecast row's height for these steps and view parameters.
-    static double forecastRowHeight(const std::vector<std::shared_ptr<KRModelData>>& steps, bool advanced);
     const std::vector<std::string>& availableModels() const { return availableModels_; }
     const std::vector<std::string>& availableModelIds() const { return availableModelIds_; }
     std::int32_t selectedModelID() const { return selectedModelID_; }

@@ -12,7 +12,6 @@
 #include "Classes/server/Utils.h"
 #include "Classes/shell/KRUtility.h"
 #include "Classes/station/ForecastScreensHost.h"
-#include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/StationForecastTableCell.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
@@ -25,22 +24,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
-
-namespace {
-
-std::string forecastSpotIdText(std::uint64_t id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(id));
-    return text;
-}
-
-std::string forecastCoordinateText(double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
-
-} // namespace
 
 StationForecastTableViewController::StationForecastTableViewController(fnd::Passkey key,
                                                                        ui::TableViewStyle style)
@@ -115,13 +98,7 @@ void StationForecastTableViewController::viewDidAppear(bool animated) {
             &StationForecastTableViewController::availableModelsRequestFailed);
         operation_->setManualRequest(true);
     }
-    if (spotIsVirtual()) {
-        operation_->setIsVirtual(1);
-        operation_->setFavSpotId(forecastSpotIdText(spot_->favSpotID()));
-    } else {
-        operation_->setIsVirtual(0);
-        operation_->setSpotId(forecastSpotIdText(spot_->spotID()));
-    }
+    SpotForecastRequests::aimModelsRequest(*operation_, *spot_, spotIsVirtual());
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
 }
 
@@ -175,23 +152,6 @@ void StationForecastTableViewController::shrinkTableViewForAd() {
 
 // ---- requests --------------------------------------------------------------------------
 
-std::optional<std::string> StationForecastTableViewController::savedModelIdForSpot(std::uint64_t spotId) {
-    const auto saved = KRAPI::userDefaults()->objectForKey("modelRequestParams");
-    if (!saved || !saved->is_array()) {
-        return std::nullopt;
-    }
-    const std::string wanted = forecastSpotIdText(spotId);
-    for (const auto& pair : *saved) {
-        if (!pair.is_array() || pair.size() < 2) {
-            continue;
-        }
-        if (fnd::textValue(pair[0]).value_or("") == wanted) {
-            return fnd::textValue(pair[1]);
-        }
-    }
-    return std::nullopt;
-}
-
 void StationForecastTableViewController::availableModelsRequestSucceeded(
     KRAPIGetAvailableModelsRequest& request) {
     availableModels_.clear();
@@ -214,20 +174,10 @@ void StationForecastTableViewController::availableModelsRequestSucceeded(
             &StationForecastTableViewController::modelDataRequestSucceeded,
             &StationForecastTableViewController::modelDataRequestFailed);
     }
-    const std::string modelId = savedModelIdForSpot(spot_->spotID()).value_or(availableModelIds_.front());
-    operation1_->setModelId(modelId);
+    const std::string modelId =
+        SpotForecastRequests::modelToShow(spot_->spotID(), availableModelIds_).value_or(availableModelIds_.front());
     selectedModelID_ = static_cast<std::int32_t>(std::strtol(modelId.c_str(), nullptr, 10));
-    if (spotIsVirtual()) {
-        if (spot_->spotID() != 0) {
-            operation1_->setFavSpotId(spot_->favSpotID());
-        } else {
-            operation1_->setLat(forecastCoordinateText(spot_->coordinate().latitude));
-            operation1_->setLon(forecastCoordinateText(spot_->coordinate().longitude));
-        }
-    } else {
-        operation1_->setSpotId(forecastSpotIdText(spot_->spotID()));
-    }
-    operation1_->setManualRequest(true);
+    SpotForecastRequests::aimModelDataRequest(*operation1_, *spot_, spotIsVirtual(), modelId);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation1_);
 }
 
@@ -246,38 +196,14 @@ void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModel
     const bool advanced = defaults->integerForKey("modelViewParams") == 1;
     if (const auto& steps = request.modelDataArray()) {
         rawModelData_ = *steps;
-        bool windSpeed = false, windGust = false, cloudCover = false, temperature = false, pressure = false;
-        bool waveHeight = false, waveDirection = false, wavePeriod = false, totalPrecip = false;
         for (const auto& step : rawModelData_) {
             if (step->modelName()) {
                 defaults->setObject("currentModelName", *step->modelName());
             }
-            windSpeed |= step->windSpeed().has_value();
-            windGust |= step->windGust().has_value();
-            cloudCover |= step->cloud_cover().has_value();
-            temperature |= step->temperature().has_value();
-            pressure |= step->pressure().has_value();
-            waveHeight |= step->waveHeight().has_value();
-            waveDirection |= step->waveDirection().has_value();
-            wavePeriod |= step->wavePeriod().has_value();
-            totalPrecip |= step->totalPrecip().has_value();
         }
         // Measured afresh for each reply: a second reply while the screen stays
         // up must not add to the height the first one gave.
-        double height = kInitialRowHeight;
-        height += windSpeed ? 110 : 0;
-        height += waveDirection || waveHeight ? 60 : 0;
-        height += wavePeriod ? 30 : 0;
-        height += windGust ? 30 : 0;
-        height += temperature ? 30 : 0;
-        height += totalPrecip || cloudCover ? 30 : 0;
-        if (advanced) {
-            height += totalPrecip ? 60 : 0;
-            height += cloudCover ? 30 : 0;
-            height += pressure ? 30 : 0;
-            height += 50;
-        }
-        modelDataRowHeight_ = height;
+        modelDataRowHeight_ = SpotForecastRequests::rowHeight(rawModelData_, advanced);
         defaults->synchronize();
         table->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
     }
@@ -293,13 +219,11 @@ void StationForecastTableViewController::receiveLocationNotification(const fnd::
         fnd::textValue(notification.object).value_or("") != "presentSettings") {
         return;
     }
-    auto settings = ForecastTableSettingsViewController::init();
-    settings->setModelID(selectedModelID_);
-    settings->setAvailableModelIds(availableModelIds_);
-    settings->setAvailableModels(availableModels_);
-    settings->setSpotID(spot_ ? spot_->spotID() : 0);
     if (const auto navigation = navigationController()) {
-        navigation->pushViewController(settings, true);
+        navigation->pushViewController(SpotForecastRequests::settingsScreen(selectedModelID_, availableModelIds_,
+                                                                            availableModels_,
+                                                                            spot_ ? spot_->spotID() : 0),
+                                       true);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/station/SpotForecastRequests.h"
 #include "platform/ui/TableViewController.h"
 
 class KRAPIGetAvailableModelsRequest;
@@ -23,7 +24,7 @@ struct Notification;
 // Its settings button pushes the forecast table settings. Main thread only.
 class StationForecastTableViewController : public ui::TableViewController {
 public:
-    static constexpr double kInitialRowHeight = 170;
+    static constexpr double kInitialRowHeight = SpotForecastRequests::kBareRowHeight;
 
     explicit StationForecastTableViewController(fnd::Passkey,
                                                 ui::TableViewStyle style = ui::TableViewStyle::Plain);
@@ -43,10 +44,6 @@ public:
     void modelDataRequestFailed();
     void receiveLocationNotification(const fnd::Notification& notification);
     void shrinkTableViewForAd();
-
-    // The model id saved for `spotId` in "modelRequestParams" (the first
-    // matching pair), or none.
-    static std::optional<std::string> savedModelIdForSpot(std::uint64_t spotId);
 
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;
     std::shared_ptr<ui::TableViewCell>

@@ -1,16 +1,9 @@
 #include "platform/maps/BaseMapData.h"
 
-#include <cstdlib>
-
-#include <shapefil.h>
-
 #include "platform/foundation/Log.h"
+#include "platform/geodata/NaturalEarth.h"
 #include "platform/graphics/Image.h"
 #include "platform/maps/MapGeometry.h"
-
-#ifndef VELMORA_MAP_DATA_DIR
-#define VELMORA_MAP_DATA_DIR "data"
-#endif
 
 namespace maps {
 
@@ -34,38 +27,22 @@ const char* scaleName(MapDetail detail) {
 // Every part (ring or line) of every shape in the file, in map points.
 GeoLayer readShapefile(const std::filesystem::path& path) {
     GeoLayer layer;
-    SHPHandle handle = SHPOpen(path.c_str(), "rb");
-    if (!handle) {
+    auto parts = geodata::NaturalEarth::readParts(path, 2);
+    if (parts.empty()) {
         fnd::Log::warning("base map: cannot read " + path.string() + "; run scripts/install-map-data");
         return layer;
     }
-    int count = 0;
-    int type = 0;
-    SHPGetInfo(handle, &count, &type, nullptr, nullptr);
-    for (int i = 0; i < count; ++i) {
-        SHPObject* shape = SHPReadObject(handle, i);
-        if (!shape) {
-            continue;
+    for (const geodata::GeoPart& part : parts) {
+        std::vector<MapPoint> points;
+        points.reserve(part.size());
+        for (const geodata::LonLat& point : part) {
+            points.push_back(mapPointForCoordinate({point.latitude, point.longitude}));
         }
-        for (int part = 0; part < shape->nParts; ++part) {
-            const int start = shape->panPartStart[part];
-            const int end = part + 1 < shape->nParts ? shape->panPartStart[part + 1] : shape->nVertices;
-            if (start < 0 || end > shape->nVertices || end - start < 2) {
-                continue;
-            }
-            std::vector<MapPoint> points;
-            points.reserve(static_cast<size_t>(end - start));
-            for (int v = start; v < end; ++v) {
-                points.push_back(mapPointForCoordinate({shape->padfY[v], shape->padfX[v]}));
-            }
-            GeoPath path;
-            if (GeoPath::make(std::move(points), 0, path)) {
-                layer.paths.push_back(std::move(path));
-            }
+        GeoPath path;
+        if (GeoPath::make(std::move(points), 0, path)) {
+            layer.paths.push_back(std::move(path));
         }
-        SHPDestroyObject(shape);
     }
-    SHPClose(handle);
     return layer;
 }
 
@@ -82,9 +59,7 @@ std::filesystem::path BaseMapData::dataDirectory() {
     if (!gDataDirectory.empty()) {
         return gDataDirectory;
     }
-    const char* fromEnvironment = std::getenv("VELMORA_MAP_DATA_DIR");
-    return fromEnvironment && *fromEnvironment ? std::filesystem::path(fromEnvironment)
-                                               : std::filesystem::path(VELMORA_MAP_DATA_DIR);
+    return geodata::NaturalEarth::mapDataDirectory();
 }
 
 void BaseMapData::setDataDirectory(std::filesystem::path directory) {

@@ -73,6 +73,13 @@ void Animator::record(AnimationRecord record) {
     Recording::append(records_, std::move(record));
 }
 
+void Animator::resetForTests() {
+    records_.clear();
+    collecting_.clear();
+    enabled_ = true;
+    runningUntil_ = 0;
+}
+
 bool Animator::isAnimating() const {
     return fnd::Clock::monotonic() < runningUntil_;
 }

@@ -66,6 +66,10 @@ public:
     void setAnimationsEnabled(bool enabled) { enabled_ = enabled; }
     bool areAnimationsEnabled() const { return enabled_; }
 
+    // Tests, between cases (after the main loop dropped its work): no
+    // records, nothing running, animations enabled.
+    void resetForTests();
+
 private:
     Animator() = default;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "support/RawReplyServer.h"
+#include "support/ScopedUmask.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "tools/standin-server/Fault.h"
@@ -115,6 +117,27 @@ screenshot fresh.png
     EXPECT_EQ(settings.value("deliveredMessagesArray", nlohmann::json()), nlohmann::json::array());
     // The first activation asked for the newest sea-temperature date.
     EXPECT_TRUE(settings.contains("sst_date")) << settings.dump();
+}
+
+// The web engine keeps its caches in the data home, made by libraries and by
+// its own helper process, which take the file-creation mask velmora hands
+// them: even when the user's own mask leaves everything open, they are the
+// user's alone.
+TEST_F(StartupTest, WhatLibrariesAndHelpersWriteInTheHomeIsTheUsersAlone) {
+    const auto home = homeNamed("private");
+    {
+        velmora::test::ScopedUmask open(0000);
+        launch(home, "settle\nwait Kite\n");
+    }
+    const auto engineCaches = home / "Library" / "Caches" / "WebKit";
+    ASSERT_TRUE(std::filesystem::is_directory(engineCaches)) << "the banner's page started the web engine";
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        const bool folder = entry.is_directory();
+        EXPECT_EQ(velmora::test::permissionsOf(entry.path()), folder ? 0700 : 0600) << entry.path();
+        ++entries;
+    }
+    EXPECT_GT(entries, 5u);
 }
 
 TEST_F(StartupTest, ASecondLaunchChecksTheStoredToken) {

@@ -74,7 +74,7 @@ struct AlertRule {
 // A phone or other receiver of alert pushes.
 struct AlertDevice {
     std::uint64_t id = 0;
-    std::string type = "Phone";
+    std::string type = "iPhone";
     // The client asks for devices by this number ("device_type_ids"); 4 is a
     // phone.
     int typeId = 4;

@@ -53,7 +53,7 @@ std::vector<int> smallNumbers(const nlohmann::json& list) {
 AlertDevice seededDevice(const nlohmann::json& entry) {
     AlertDevice device;
     device.id = static_cast<std::uint64_t>(fnd::integerForKey(entry, "id"));
-    device.type = fnd::textForKey(entry, "type", "Phone");
+    device.type = fnd::textForKey(entry, "type", "iPhone");
     device.typeId = static_cast<int>(fnd::integerForKey(entry, "type_id", 4));
     device.name = fnd::textForKey(entry, "name");
     device.address = fnd::textForKey(entry, "address");

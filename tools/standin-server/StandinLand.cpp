@@ -2,25 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <numbers>
-#include <string>
 
-#include <shapefil.h>
+#include "platform/geodata/NaturalEarth.h"
 
 namespace standin {
-
-namespace {
-
-std::filesystem::path standinMapDataDirectory() {
-    const char* fromEnvironment = std::getenv("VELMORA_MAP_DATA_DIR");
-    return fromEnvironment && *fromEnvironment ? std::filesystem::path(fromEnvironment)
-                                               : std::filesystem::path(VELMORA_STANDIN_MAP_DATA_DIR);
-}
-
-} // namespace
 
 double StandinLand::unitX(double longitude) {
     return (longitude + 180.0) / 360.0;
@@ -50,39 +37,21 @@ const std::vector<StandinLand::Ring>& StandinLand::ringsFor(double worldSize) {
     const int index = worldSize <= 1024 ? 0 : 1;
     Detail& detail = details[index];
     std::call_once(detail.once, [&] {
-        const std::string name = index == 0 ? "ne_110m_land.shp" : "ne_50m_land.shp";
-        const std::filesystem::path path = standinMapDataDirectory() / "naturalearth" / name;
-        SHPHandle handle = SHPOpen(path.c_str(), "rb");
-        if (!handle) {
-            return;
-        }
-        int count = 0;
-        SHPGetInfo(handle, &count, nullptr, nullptr, nullptr);
-        for (int i = 0; i < count; ++i) {
-            SHPObject* shape = SHPReadObject(handle, i);
-            if (!shape) {
-                continue;
+        const auto parts =
+            geodata::NaturalEarth::readParts(geodata::NaturalEarth::shapefile(index == 0 ? "110m" : "50m", "land"), 3);
+        for (const geodata::GeoPart& part : parts) {
+            Ring ring{1, 1, 0, 0, {}};
+            ring.points.reserve(part.size());
+            for (const geodata::LonLat& lonLat : part) {
+                const CanvasPoint point{unitX(lonLat.longitude), unitY(lonLat.latitude)};
+                ring.minX = std::min(ring.minX, point.x);
+                ring.maxX = std::max(ring.maxX, point.x);
+                ring.minY = std::min(ring.minY, point.y);
+                ring.maxY = std::max(ring.maxY, point.y);
+                ring.points.push_back(point);
             }
-            for (int part = 0; part < shape->nParts; ++part) {
-                const int start = shape->panPartStart[part];
-                const int end = part + 1 < shape->nParts ? shape->panPartStart[part + 1] : shape->nVertices;
-                if (start < 0 || end > shape->nVertices || end - start < 3) {
-                    continue;
-                }
-                Ring ring{1, 1, 0, 0, {}};
-                for (int v = start; v < end; ++v) {
-                    const CanvasPoint point{unitX(shape->padfX[v]), unitY(shape->padfY[v])};
-                    ring.minX = std::min(ring.minX, point.x);
-                    ring.maxX = std::max(ring.maxX, point.x);
-                    ring.minY = std::min(ring.minY, point.y);
-                    ring.maxY = std::max(ring.maxY, point.y);
-                    ring.points.push_back(point);
-                }
-                detail.rings.push_back(std::move(ring));
-            }
-            SHPDestroyObject(shape);
+            detail.rings.push_back(std::move(ring));
         }
-        SHPClose(handle);
     });
     return detail.rings;
 }

@@ -22,6 +22,7 @@
 #include "Classes/station/StationDetailViewController.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
@@ -438,6 +439,42 @@ TEST_F(KRAlertViewControllerTest, DeleteAsksFirstAndOKDeletes) {
     ASSERT_TRUE(waitFor([&] { return !editorShown(editor); }));
     EXPECT_FALSE(serverAlert(kQuietAlert));
     EXPECT_EQ(server().requestCount(kDeletePath), 1u);
+}
+
+// Save, Back before the server answered, and the list opens another alert in
+// the same form: the answers about the first alert change nothing now.
+TEST_F(KRAlertViewControllerTest, AFormGivenAnotherAlertForgetsTheSaveStillUnderWay) {
+    signInTester();
+    const auto firing = clientAlert(kFiringAlert);
+    const auto editor = pushEditor(firing, spotOfAlert(kFiringAlert));
+    standin::Fault slow;
+    slow.delaySeconds = 0.4;
+    server().injectFault(kUpdatePath, slow);
+    server().injectFault(kStatusPath, slow);
+    choose(editor, editor->frequencyCell(), {5});
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(editor->activityInProgress());
+    ASSERT_TRUE(ui::Driver(window_).tapBackButton());
+    advance(1);
+
+    const auto quiet = clientAlert(kQuietAlert);
+    editor->setAlert(quiet, spotOfAlert(kQuietAlert));
+    navigation_->pushViewController(editor, false);
+    advance(0.5);
+    EXPECT_FALSE(editor->activityInProgress()) << "the other alert's form opens ready";
+
+    ASSERT_TRUE(waitFor([&] {
+        return server().requestCount(kUpdatePath) == 1 && server().requestCount(kStatusPath) == 1 &&
+               KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0;
+    }));
+    advance(1);
+    EXPECT_EQ(warningText(), "") << "no failure is reported for the alert on the form";
+    EXPECT_TRUE(editorShown(editor)) << "the form stays on the other alert";
+    EXPECT_EQ(editor->alertCopy()->alertID(), kQuietAlert);
+    EXPECT_EQ(quiet->frequency(), 2u) << "the other alert is as the server sent it";
+    const auto stored = serverAlert(kFiringAlert);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->frequencyMinutes, 1440) << "the first save still reached the server";
 }
 
 TEST_F(KRAlertViewControllerTest, WithoutAPushDeviceNothingIsSent) {

@@ -39,6 +39,12 @@ TEST(DebugOutputFormsTest, MessagesAreFormattedWithTheirArguments) {
 
 class DebugOutputServerTest : public velmora::test::StandinServerTest {
 protected:
+    // The token of the reports is the process's: a session of another test
+    // may have left one.
+    void SetUp() override {
+        velmora::test::StandinServerTest::SetUp();
+        DebugOutput::sharedDebug()->setKrToken(std::nullopt);
+    }
     void TearDown() override {
         DebugOutput::sharedDebug()->setKrToken(std::nullopt);
         velmora::test::StandinServerTest::TearDown();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,9 +32,16 @@ public:
     int failures = 0;
 };
 
+// The main thread writes the position, so nothing may read it elsewhere.
 class LocatedServices : public KRApplicationServices {
 public:
-    std::optional<Coordinate> lastKnownLocation() override { return Coordinate{37.8, -122.45}; }
+    std::optional<Coordinate> lastKnownLocation() override {
+        if (!fnd::MainLoop::main().isMainThread()) {
+            readOffTheMainThread = true;
+        }
+        return Coordinate{37.8, -122.45};
+    }
+    std::atomic<bool> readOffTheMainThread{false};
 };
 
 class KRAPIOperationalForecastRequestTest : public velmora::test::StandinServerTest {
@@ -82,7 +90,8 @@ TEST_F(KRAPIOperationalForecastRequestTest, TheListIsAskedForUpToTheFirstMissing
                                          "center_lat", "center_lon", "type"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KRApplicationServices::setCurrent(c.located ? std::make_shared<LocatedServices>() : nullptr);
+        const auto located = c.located ? std::make_shared<LocatedServices>() : nullptr;
+        KRApplicationServices::setCurrent(located);
         auto request = KRAPIGetAvailableOperationalForecasts::initWithToken();
         request->setMinLat(37.0);
         request->setMaxLat(38.5);
@@ -100,6 +109,9 @@ TEST_F(KRAPIOperationalForecastRequestTest, TheListIsAskedForUpToTheFirstMissing
             EXPECT_EQ(query["type"], "all");
         }
         EXPECT_EQ(query["max_lat"], "38.5");
+        if (located) {
+            EXPECT_FALSE(located->readOffTheMainThread) << "the position was read on a worker";
+        }
     }
 
     // The whole world holds every forecast of the stand-in, in its order.

@@ -146,6 +146,10 @@ TEST_F(KRAPIRequestTest, StatusCodesOfTheEnvelope) {
         {"no status", R"({"data":1})", -2, {" Error-2"}},
         {"status 5", R"({"status":{"status_code":5,"status_message":"bad"}})", 5, {" Error5"}},
         {"status 2", R"({"status":{"status_code":2}})", 2, {" Error2"}},
+        // A code that is no number is no success.
+        {"code as a word", R"({"status":{"status_code":"fine"}})", -2, {" Error-2"}},
+        {"null code", R"({"status":{"status_code":null}})", -2, {" Error-2"}},
+        {"status as text", R"({"status":"ok"})", -2, {" Error-2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

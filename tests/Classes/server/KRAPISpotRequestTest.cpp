@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -98,9 +99,16 @@ private:
     }
 };
 
+// The main thread writes the position, so nothing may read it elsewhere.
 class SpotTestLocation : public KRApplicationServices {
 public:
-    std::optional<Coordinate> lastKnownLocation() override { return Coordinate{47.5, 8.25}; }
+    std::optional<Coordinate> lastKnownLocation() override {
+        if (!fnd::MainLoop::main().isMainThread()) {
+            readOffTheMainThread = true;
+        }
+        return Coordinate{47.5, 8.25};
+    }
+    std::atomic<bool> readOffTheMainThread{false};
 };
 
 // A spot table of the given status with the rows given as JSON text.
@@ -236,6 +244,9 @@ TEST_F(KRAPISpotRequestTest, EachMethodSendsItsParameters) {
         c.start();
         finish(before);
         EXPECT_EQ(spotMethodQuery(lastRequest(c.method)), c.expected);
+        if (const auto located = std::dynamic_pointer_cast<SpotTestLocation>(c.services)) {
+            EXPECT_FALSE(located->readOffTheMainThread) << "the position was read on a worker";
+        }
     }
 }
 

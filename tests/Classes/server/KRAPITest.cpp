@@ -94,6 +94,20 @@ TEST_F(KRAPITest, LoadSettingsAnswersYesOnlyAfterTheDictionaryWasSaved) {
     EXPECT_TRUE(api->loadSettings());
 }
 
+TEST_F(KRAPITest, ARemovedBuiltInSettingKeepsItsBuiltInValueInTheDictionary) {
+    api->saveSettingsValue(0, "units_wind_speed");
+    api->removeSettingsKey("units_wind_speed");
+    EXPECT_FALSE(api->settingsValueForKey("units_wind_speed").has_value());
+    EXPECT_EQ(api->settings().value("units_wind_speed", -1), 3);
+    const auto stored = suite()->objectForKey("tl_settings");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value("units_wind_speed", -1), 3) << "the stored dictionary keeps it too";
+
+    api->saveSettingsValue("someone", "credentials_username");
+    api->removeSettingsKey("credentials_username");
+    EXPECT_FALSE(api->settings().contains("credentials_username")) << "no built-in value to go back to";
+}
+
 TEST_F(KRAPITest, MissingKeyTextsAreReportedAndReadNothing) {
     velmora::test::ReportRecorder recorder;
     EXPECT_FALSE(api->copySettingsValueForKey(std::nullopt).has_value());

@@ -95,6 +95,10 @@ TEST(KRObservationTest, TimestampLengthDecidesWhatIsRead) {
         {"2014-03-05 14:07:00-0", "5 Mar 2:07pm", std::nullopt},
         {"2014-03-05 14:07:00-08", "5 Mar 2:07pm", kFivePastTwoPacific},
         {"2014-03-05 14:07:00-0800", "5 Mar 2:07pm", kFivePastTwoPacific},
+        // Half-hour zones keep their half hour.
+        {"2014-03-05 14:07:00+0530", "5 Mar 2:07pm", kFivePastTwoPacific - 13.5 * 3600},
+        {"2014-03-05 14:07:00+05:30", "5 Mar 2:07pm", kFivePastTwoPacific - 13.5 * 3600},
+        {"2014-03-05 14:07:00-0930", "5 Mar 2:07pm", kFivePastTwoPacific + 1.5 * 3600},
         {"2014-03-05 00:30:59+01", "5 Mar 12:30am", 1393975859},
         {"2014-03-05 12:00:00Z", "5 Mar 12:00pm", std::nullopt},
         {"2014-13-05 14:07:00", std::nullopt, std::nullopt},

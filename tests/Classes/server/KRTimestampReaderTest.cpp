@@ -71,16 +71,43 @@ TEST(KRTimestampReaderTest, ZonedTimeAgreesWithTheParser) {
         "2014-03-05 14:07:00-08:00", "2014-03-05 14:07:00",    "2014-03-05 14:07:00-8",
         "2014-03-05 25:07:00-08",    "1581-10-30 14:28:00-04", "1582-10-04 23:59:59+00",
         "1582-10-10 10:00:00+00",    "1582-10-15 00:00:00+00", "0001-01-01 00:00:00+00",
-        "1200-02-29 12:00:00-03",
+        "1200-02-29 12:00:00-03",    "2014-03-05 14:07:00+0530", "2014-03-05 14:07:00+05:30",
+        "2014-03-05 14:07:00-0930",  "2014-03-05 14:07:00+1345", "2014-03-05 14:07:00+0560",
+        "2014-03-05 14:07:00+05:3",  "2014-03-05 14:07:00+05-30", "2014-03-05 14:07:00+1500",
     };
     for (const char* text : texts) {
         EXPECT_EQ(KRTimestampReader::zonedTime(text, parser), parser.parse(text)) << text;
     }
     EXPECT_EQ(KRTimestampReader::zonedTime("2014-03-05 14:07:00-08", parser), 1394057220.0);
+    EXPECT_EQ(KRTimestampReader::zonedTime("2014-03-05 14:07:00+0530", parser), 1394057220.0 - 13.5 * 3600);
 
     // Another pattern is the parser's business alone.
     const fnd::DateFormatter other("yyyy-MM-dd HH:mm:ss", fnd::TimeZone::utc(), fnd::Locale("en_US"));
     EXPECT_EQ(KRTimestampReader::zonedTime("2014-03-05 14:07:00-08", other), std::nullopt);
+}
+
+// The table's times are cut to 22 characters; an offset's minutes after the
+// cut belong to the time all the same.
+TEST(KRTimestampReaderTest, TheZonedPartKeepsTheWholeOffset) {
+    struct Case {
+        const char* timestamp;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"2014-03-05 14:07:00-08", "2014-03-05 14:07:00-08"},
+        {"2014-03-05 14:07:00+0530", "2014-03-05 14:07:00+0530"},
+        {"2014-03-05 14:07:00+05:30", "2014-03-05 14:07:00+05:30"},
+        {"2014-03-05 14:07:00-0930 MART", "2014-03-05 14:07:00-0930"},
+        {"2014-03-05 14:07:00+05:30:00", "2014-03-05 14:07:00+05:30"},
+        {"2014-03-05 14:07:00-08 PST", "2014-03-05 14:07:00-08"},
+        {"2014-03-05 14:07:00+05301", "2014-03-05 14:07:00+05"},
+        {"2014-03-05 14:07:00+05:3", "2014-03-05 14:07:00+05"},
+        {"2014-03-05 14:07:00Z0530", "2014-03-05 14:07:00Z05"},
+        {"2014-03-05 14:07:00.250+01", "2014-03-05 14:07:00.25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KRTimestampReader::zonedPart(c.timestamp, 22), c.part) << c.timestamp;
+    }
 }
 
 } // namespace

@@ -5,10 +5,17 @@
 
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KestalAPIMemberAddMemberOperation.h"
+#include "Classes/server/KestalAPIMemberResetPasswordOperation.h"
+#include "Classes/server/KestalAPIMemberUpdateAccountOperation.h"
 #include "Classes/server/KestalAPIOperation.h"
+#include "Classes/server/KestalAPISessionAuthUserOperation.h"
+#include "Classes/server/KestalAPISessionCheckTokenOperation.h"
+#include "Classes/server/KestalAPISessionGetTokenOperation.h"
+#include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/net/HttpClient.h"
@@ -196,6 +203,66 @@ TEST_F(KestalAPIOperationTest, StatusTwoOfEveryOperationInvalidatesTheTokenOnceA
         EXPECT_TRUE(session().isKnownToken(newToken));
     }
     EXPECT_TRUE(services->alerts.empty()) << "a guest is not told that the session expired";
+}
+
+// Cancelled while still queued (the queue's owner went away): the operation
+// makes no call, and its delegate hears the cancellation once.
+TEST_F(KestalAPIOperationTest, AnOperationCancelledBeforeItStartsReportsTheCancellation) {
+    using Delegate = std::shared_ptr<RecordingSessionDelegate>;
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<fnd::Operation>(const std::string&, const Delegate&)> make;
+        const char* callback;
+    };
+    const Case cases[] = {
+        {"check",
+         [](const std::string& token, const Delegate& d) {
+             return KestalAPISessionCheckTokenOperation::initWithToken(token, d);
+         },
+         "sessionCheckTokenFailed"},
+        {"new token",
+         [](const std::string&, const Delegate& d) { return KestalAPISessionGetTokenOperation::initWithDelegate(d); },
+         "sessionCheckTokenFailed"},
+        {"sign in",
+         [](const std::string& token, const Delegate& d) {
+             return KestalAPISessionAuthUserOperation::initWithToken(token, d);
+         },
+         "sessionAuthUserFailed"},
+        {"sign out",
+         [](const std::string& token, const Delegate& d) {
+             return KestalAPISessionPurgeTokenOperation::initWithToken(token, d);
+         },
+         "sessionPurgeTokenSucceeded"},
+        {"sign up",
+         [](const std::string& token, const Delegate& d) {
+             return KestalAPIMemberAddMemberOperation::initWithToken(token, d);
+         },
+         "memberAddMemberFailed"},
+        {"update",
+         [](const std::string& token, const Delegate& d) {
+             return KestalAPIMemberUpdateAccountOperation::initWithToken(token, d);
+         },
+         "memberUpdateAccountFailed"},
+        {"reset",
+         [](const std::string& token, const Delegate& d) {
+             return KestalAPIMemberResetPasswordOperation::initWithToken(token, d);
+         },
+         "memberResetPasswordFailed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearRecordedRequests();
+        auto recorder = std::make_shared<RecordingSessionDelegate>();
+        const auto operation = c.make(storeNewToken(), recorder);
+        operation->cancel();
+        fnd::OperationQueue queue("cancelled", 1);
+        queue.addOperation(operation);
+        ASSERT_TRUE(waitForEvents(*recorder, 1));
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return queue.operationCount() == 0; }));
+        fnd::MainLoop::main().runPending();
+        EXPECT_EQ(recorder->events, std::vector<std::string>{c.callback});
+        EXPECT_TRUE(server().recordedRequests().empty()) << "a cancelled operation calls nobody";
+    }
 }
 
 TEST_F(KestalAPIOperationTest, NoTokenPasswordOrKeyReachesALogLineOrAReport) {

@@ -254,7 +254,7 @@ TEST_F(KestalAPISessionCheckTokenOperationTest, AlertDeviceIsTheFirstPhoneOfTheA
                           {"max_message_count", 50},
                           {"message_count", 2}};
     };
-    fnd::Value broken = phone(9, "Phone");
+    fnd::Value broken = phone(9, "iPhone");
     broken["id"] = fnd::Value::array({9});
     struct Case {
         const char* name;
@@ -264,19 +264,20 @@ TEST_F(KestalAPISessionCheckTokenOperationTest, AlertDeviceIsTheFirstPhoneOfTheA
     };
     const Case cases[] = {
         {"two phones",
-         {{"status", {{"status_code", 0}}}, {"alert_devices", {phone(1, "Phone"), phone(2, "Phone")}}},
+         {{"status", {{"status_code", 0}}}, {"alert_devices", {phone(1, "iPhone"), phone(2, "iPhone")}}},
          1,
          "More than one Phone device within alert devices."},
         {"type in other letters",
-         {{"status", {{"status_code", 0}}}, {"alert_devices", {phone(3, "PHONE")}}},
+         {{"status", {{"status_code", 0}}}, {"alert_devices", {phone(3, "IPHONE")}}},
          3,
          nullptr},
         {"no phone",
-         {{"status", {{"status_code", 0}}}, {"alert_devices", {phone(4, "Tablet"), phone(5, nullptr)}}},
+         {{"status", {{"status_code", 0}}},
+          {"alert_devices", {phone(4, "Tablet"), phone(5, nullptr), phone(7, "Phone")}}},
          std::nullopt,
          "No Phone device found."},
         {"broken entry",
-         {{"status", {{"status_code", 0}}}, {"alert_devices", {broken, phone(6, "phone")}}},
+         {{"status", {{"status_code", 0}}}, {"alert_devices", {broken, phone(6, "iphone")}}},
          6,
          "Exception on alert device creation. Caught "},
         {"refused",

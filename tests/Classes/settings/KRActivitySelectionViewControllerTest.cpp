@@ -56,7 +56,7 @@ TEST_F(KRActivitySelectionViewControllerTest, TheStoredActivityChoosesTheRowAndL
         {"Sail", "Sail", 2, false, "", false, "Sail"},
         {"free text", "Surfing", 4, true, "Surfing", false, "Surfing"},
         {"case differs", "kite", 4, true, "kite", false, "kite"},
-        {"the word Other", "Other", 4, false, "", false, ""},
+        {"the word Other", "Other", 4, false, "", false, "Other"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,6 +41,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "tools/standin-server/Fault.h"
+#include "tools/standin-server/Service.h"
 
 namespace settings_screen_test {
 
@@ -341,6 +343,37 @@ TEST_F(KRSettingsViewControllerTest, SignOutAsksFirstThenResetsTheDeviceAndStart
         navigation.reset();
         window_.reset();
     }
+}
+
+// The user signs out and goes to another screen before the server has
+// answered: the closed screen still finishes the sign-out.
+TEST_F(KRSettingsViewControllerTest, ASignOutFinishesAfterItsScreenHasBeenClosed) {
+    const auto diskCache = fnd::AppDirectories::documents() / "kestal.cache";
+    const std::string token = signIn("tester", "tester@example.com");
+    app->saveDiskCache();
+    ASSERT_TRUE(std::filesystem::exists(diskCache));
+    showSettings();
+    standin::Fault slow;
+    slow.delaySeconds = 0.5;
+    slow.times = 1;
+    standin->server().injectFault(standin::Service::restPath("session", "purgeToken"), slow);
+
+    ASSERT_TRUE(tapRow(settings->accountSwitchCell()));
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
+    // What the side menu does when another row is chosen.
+    navigation->setViewControllers({fnd::make<ui::ViewController>()}, false);
+    finishTransition();
+    const std::weak_ptr<KRSettingsViewController> closed = settings;
+    settings.reset();
+
+    ASSERT_TRUE(pumpUntil([&] { return !received("session/getToken").empty(); }))
+        << "no new anonymous session after the sign-out";
+    ASSERT_TRUE(waitForIdleQueue());
+    EXPECT_FALSE(std::filesystem::exists(diskCache));
+    const auto stored = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
+    ASSERT_TRUE(stored);
+    EXPECT_NE(fnd::textValue(*stored), token);
+    EXPECT_TRUE(closed.expired()) << "the screen is let go of once the sign-out has finished";
 }
 
 TEST_F(KRSettingsViewControllerTest, PasswordResetAsksForTheNameAndReportsOnlySuccess) {

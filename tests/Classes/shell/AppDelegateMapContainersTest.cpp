@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/Container.h"
@@ -25,12 +26,15 @@
 #include "platform/ui/View.h"
 #include "support/app/AppDelegateTest.h"
 #include "support/app/ReportRecorder.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/Fault.h"
 
 namespace {
 
 constexpr const char* kAddContainerPath = "/krengine/rest/profile/addContainerToProfile";
 constexpr const char* kUpdateContainerPath = "/krengine/rest/profile/updateProfileContainer";
+constexpr const char* kGetContainerPath = "/krengine/rest/profile/getContainer";
 
 class FakeSideMenu : public SideMenuScreen {
 public:
@@ -272,6 +276,100 @@ TEST_F(AppDelegateMapContainersTest, GuestMapsGoToTheServerAfterSignInAndAFailed
         names.push_back(container->name().value_or(""));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Map 2", "Map 1"})) << "each map once";
+}
+
+TEST_F(AppDelegateMapContainersTest, AnUploadAskedForWhileOneRunsSendsNoMapTwice) {
+    app->initializeActiveMapContainer();
+    ASSERT_EQ(save(app->getDefaultMapContainerName()), true);
+    ASSERT_EQ(save(app->getDefaultMapContainerName()), true);
+    signIn();
+    app->userDefaults()->setObject("lastProfileViewed", 502);
+
+    std::vector<std::pair<std::size_t, std::size_t>> outcomes;
+    const auto record = [&outcomes](std::size_t added, std::size_t kept) { outcomes.emplace_back(added, kept); };
+    app->uploadLocalContainers(record);
+    // A second token check before the first upload has answered.
+    app->uploadLocalContainers(record);
+    ASSERT_TRUE(pumpUntil([&] { return !outcomes.empty(); }));
+    EXPECT_FALSE(fnd::MainLoop::main().pumpUntil(
+        [&] { return outcomes.size() > 1 || server().requestCount(kAddContainerPath) > 2; }, 1.0))
+        << "the second request for an upload sent the maps again";
+    EXPECT_EQ(outcomes.front(), std::make_pair(std::size_t{2}, std::size_t{0}));
+
+    const auto trip = client()->getProfiles(502);
+    ASSERT_EQ(trip->profiles().size(), 1u);
+    EXPECT_EQ(trip->profiles()[0]->containers().size(), 2u) << "each map once";
+}
+
+TEST_F(AppDelegateMapContainersTest, AGuestDeletionAfterAPartialUploadKeepsTheMapsStillOnTheDevice) {
+    app->initializeActiveMapContainer();
+    const std::string first = app->getDefaultMapContainerName();
+    ASSERT_EQ(save(first), true);
+    ASSERT_EQ(save(app->getDefaultMapContainerName()), true);
+    const std::int32_t firstId = app->localContainers()[0]->container_id();
+
+    // The server takes the first map and refuses the second.
+    server().setRoute(kAddContainerPath, [first](const standin::Request& request) {
+        if (request.queryValue("name") == first) {
+            return standin::Envelope::reply(standin::Envelope::success, "OK", {{"container_id", 9100}});
+        }
+        return standin::Envelope::reply(standin::Envelope::invalidParameter, "refused");
+    });
+    signIn();
+    app->userDefaults()->setObject("lastProfileViewed", 502);
+    ASSERT_EQ(upload(), std::make_optional(std::make_pair(std::size_t{1}, std::size_t{1})));
+    ASSERT_EQ(app->localContainers().size(), 2u);
+
+    // The session ends without a sign-out (the server dropped it): a guest
+    // again, who deletes the map the server took.
+    KRAPI::sharedKRAPI()->setAccessLevel(0);
+    ASSERT_EQ(app->removeLocalContainer(firstId), std::optional<std::size_t>{0});
+    ASSERT_EQ(app->localContainersRaw().size(), 1u);
+    EXPECT_EQ(app->localContainersRaw()[0]["container_name"], "Map 2");
+
+    restart();
+    app->unarchiveLocalContainers();
+    ASSERT_EQ(app->localContainers().size(), 1u) << "the refused map is still on the device";
+    EXPECT_EQ(app->localContainers()[0]->name(), "Map 2");
+}
+
+// Two loads answered out of order: the map shows the view chosen last.
+TEST_F(AppDelegateMapContainersTest, TheViewChosenLastStaysActiveWhateverOrderTheAnswersCome) {
+    signIn();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    bool releasedOnce = false;
+    const auto releaseOnce = [&] {
+        if (!releasedOnce) {
+            releasedOnce = true;
+            release.set_value();
+        }
+    };
+    const fnd::ScopeGuard unblock(releaseOnce);
+    server().setRoute(kGetContainerPath, [released](const standin::Request& request) {
+        const std::string id = request.queryValue("container_id");
+        if (id == "8001") {
+            released.wait();
+        }
+        const std::string options =
+            R"({"lat":1.0,"lon":2.0,"zoom":9,"mapBackground":"Map","mapMode":"obs","overlays":{}})";
+        return standin::Envelope::reply(standin::Envelope::success, "OK",
+                                        {{"container_id", std::stoi(id)},
+                                         {"profile_id", 501},
+                                         {"container_type_id", "Map"},
+                                         {"options", options},
+                                         {"container_name", "View " + id}});
+    });
+
+    std::vector<std::pair<std::int64_t, bool>> outcomes;
+    app->loadActiveMapContainer(fnd::Value(8001), [&](bool loaded) { outcomes.emplace_back(8001, loaded); });
+    app->loadActiveMapContainer(fnd::Value(8003), [&](bool loaded) { outcomes.emplace_back(8003, loaded); });
+    ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 1; }));
+    EXPECT_EQ(app->activeMapContainer()->name(), "View 8003");
+    releaseOnce();
+    ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes[1], std::make_pair(std::int64_t{8001}, false)) << "the older answer came last";
+    EXPECT_EQ(app->activeMapContainer()->name(), "View 8003");
 }
 
 TEST_F(AppDelegateMapContainersTest, ACorruptSavedMapsFileIsReportedAndReadAsNoMaps) {

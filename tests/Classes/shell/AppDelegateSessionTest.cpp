@@ -10,6 +10,7 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -209,6 +210,8 @@ TEST_F(AppDelegateSessionTest, ACheckOfAReplacedTokenChangesNothing) {
     EXPECT_EQ(KRAPI::sharedKRAPI()->accessLevel(), 0u) << "the older session's account is not taken";
     EXPECT_FALSE(setting("credentials_username"));
     EXPECT_EQ(menu->headerUpdates, 0);
+    EXPECT_FALSE(setting("memberID")) << "nothing of the older session's user reaches the settings";
+    EXPECT_FALSE(setting("lastProfileViewed"));
 }
 
 TEST_F(AppDelegateSessionTest, ASignInForAReplacedTokenSignsNobodyIn) {
@@ -228,6 +231,8 @@ TEST_F(AppDelegateSessionTest, ASignInForAReplacedTokenSignsNobodyIn) {
     EXPECT_FALSE(setting("credentials_username"));
     EXPECT_TRUE(localProfileActive()) << "the newer session keeps the guest's profile";
     EXPECT_EQ(menu->headerUpdates, 0);
+    EXPECT_FALSE(setting("memberID")) << "nothing of the account's user reaches the settings";
+    EXPECT_FALSE(setting("lastProfileViewed"));
 }
 
 TEST_F(AppDelegateSessionTest, AnExpiredSessionWarnsTheSignedInUserAndGetsANewToken) {
@@ -286,6 +291,27 @@ TEST_F(AppDelegateSessionTest, SignInMovesTheGuestsFavouritesAndKeepsTheOneTheSe
     EXPECT_EQ(setting("credentials_username"), kRiderAccount);
     EXPECT_FALSE(KRAPI::sharedKRAPI()->activeProfile());
     EXPECT_EQ(app->userDefaults()->integerForKey("lastProfileViewed"), 0);
+}
+
+// Two favourites of one spot under different names: the server refuses one
+// of the two adds, and only the one it took leaves the device.
+TEST_F(AppDelegateSessionTest, OnlyTheFavouriteTheServerTookLeavesTheDevice) {
+    const auto& known = server().service<standin::SpotService>()->catalog().spots().at(0);
+    KRAPIProfileLocalSpots::save({sessionTestSpot(known.id, known.name), sessionTestSpot(known.id, "Home beach")});
+    storeToken(session().issueToken());
+    app->setLocalProfile();
+    standin::Fault refused;
+    refused.malformedBody = true;
+    refused.times = 1;
+    server().injectFault("/krengine/rest/profile/addSpotToProfile", refused);
+
+    signInThroughDialog(kRiderAccount, kRiderSecret);
+    ASSERT_TRUE(pumpUntil([&] {
+        return server().requestCount("/krengine/rest/profile/addSpotToProfile") == 2 &&
+               KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0;
+    }));
+    fnd::MainLoop::main().runPending();
+    EXPECT_EQ(KRAPIProfileLocalSpots::load().size(), 1u) << "the refused favourite stays for the next sign-in";
 }
 
 TEST_F(AppDelegateSessionTest, PromptsLeadToTheSignInDialogOrTheSettingsScreen) {

@@ -16,6 +16,7 @@
 #include "Classes/shell/OptionsMenuViewController.h"
 #include "Classes/shell/SideMenuViewController.h"
 #include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -142,6 +143,21 @@ TEST_F(SideMenuViewControllerTest, MenuIdsFollowTheRowsPositionWithAndWithoutThe
             KRAPI::sharedKRAPI()->removeSettingsKey("primaryActivity");
         }
         EXPECT_EQ(Menu::getMenuIdByIndexPath(ui::IndexPath::forRow(c.row, c.section)), c.id);
+    }
+}
+
+// The menu turns with the screen beside it, upside down included, on a
+// phone as on a tablet.
+TEST_F(SideMenuViewControllerTest, TheMenuTurnsToEveryOrientation) {
+    using fnd::InterfaceOrientation;
+    for (const auto idiom : {fnd::DeviceIdiom::Phone, fnd::DeviceIdiom::Tablet}) {
+        fnd::Device::setIdiom(idiom);
+        for (const auto orientation : {InterfaceOrientation::Portrait, InterfaceOrientation::PortraitUpsideDown,
+                                       InterfaceOrientation::LandscapeLeft, InterfaceOrientation::LandscapeRight}) {
+            SCOPED_TRACE(testing::Message() << "tablet " << (idiom == fnd::DeviceIdiom::Tablet) << " orientation "
+                                            << static_cast<int>(orientation));
+            EXPECT_TRUE(menu_->allowsRotationTo(orientation));
+        }
     }
 }
 
@@ -619,7 +635,11 @@ TEST_F(HomeViewControllerTest, GoRefusesThePlaceholderAndShortTermsAndHandsOnThe
     const Case cases[] = {{HomeViewController::getPlaceholderText(), true},
                           {"", true},
                           {"ab", true},
+                          // Two letters, however many bytes they take.
+                          {"\u00e4\u00f6", true},
+                          {"\u6771\u4eac", true},
                           {"abc", false},
+                          {"\u00e4\u00f6\u00fc", false},
                           {"37.775,-122.419", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -184,7 +184,7 @@ TEST_F(ForecastScreenTest, ShowsTheFirstModelOrTheOneSavedForTheSpotInTheUsersUn
         "modelRequestParams",
         fnd::Value::array({fnd::Value::array({"12", "3"}), fnd::Value::array({spotText, saved}),
                            fnd::Value::array({spotText, "999"})}));
-    EXPECT_EQ(StationForecastTableViewController::savedModelIdForSpot(station->spotID()), saved);
+    EXPECT_EQ(SpotForecastRequests::savedModelIdForSpot(station->spotID()), saved);
     screen->viewWillDisappear(false);
     screen->viewDidAppear(false);
     ASSERT_TRUE(waitWhileBusy());

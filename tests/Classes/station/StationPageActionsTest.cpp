@@ -153,7 +153,7 @@ TEST_F(StationPageActionsTest, TheForecastRowGrowsWithTheFieldsTheStepsCarry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(StationDetailViewController::forecastRowHeight(c.steps, c.advanced), c.height);
+        EXPECT_EQ(SpotForecastRequests::rowHeight(c.steps, c.advanced), c.height);
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(StationPageActionsTest, TheDashboardShowsTheSavedModelsForecastAndOpensIt
     ASSERT_GE(dashboard->availableModelIds().size(), 2u);
     EXPECT_EQ(std::to_string(dashboard->selectedModelID()), dashboard->availableModelIds().front());
     EXPECT_EQ(dashboard->modelDataRowHeight(),
-              StationDetailViewController::forecastRowHeight(dashboard->rawModelData(), false));
+              SpotForecastRequests::rowHeight(dashboard->rawModelData(), false));
     EXPECT_GT(dashboard->modelDataRowHeight(), 170);
     dashboard->tableView()->layoutIfNeeded();
     const auto forecastRow = std::dynamic_pointer_cast<StationForecastTableCell>(

@@ -23,8 +23,9 @@ void resetUi() {
     fnd::Device::resetForTests();
     fnd::Device::setScale(2);
     ui::Application::shared().resetForTests();
-    ui::Animator::shared().clearRecords();
-    ui::Animator::shared().setAnimationsEnabled(true);
+    // The clock goes on from case to case: an animation of the last case
+    // must not still be running in the next.
+    ui::Animator::shared().resetForTests();
     if (auto responder = ui::View::firstResponder()) {
         responder->endEditing(true);
     }

@@ -180,7 +180,7 @@ TEST_F(AlertServiceTest, DevicesAndAlertsBelongToSignedInAccounts) {
     ASSERT_EQ(devices["alert_devices"].size(), 1u);
     const auto& device = devices["alert_devices"][0];
     EXPECT_EQ(device["id"], kDevice);
-    EXPECT_EQ(device["type"], "Phone");
+    EXPECT_EQ(device["type"], "iPhone");
     EXPECT_EQ(device["alerts_enabled"], true);
     EXPECT_EQ(device["max_message_count"], 200);
     // The seeded count and the messages its alerts sent it lately.
@@ -244,7 +244,7 @@ TEST_F(AlertServiceTest, PushTokensMakeThePhoneAnAlertDevice) {
               Envelope::success);
     auto devices = devicesOf(userToken());
     ASSERT_EQ(devices.size(), 2u);
-    EXPECT_EQ(devices[1]["type"], "Phone");
+    EXPECT_EQ(devices[1]["type"], "iPhone");
     EXPECT_EQ(devices[1]["address"], pushToken);
     ASSERT_EQ(statusOf(asUser("alert", "registerIPhoneToken",
                               {{"iphone_token", pushToken}, {"units_wind", "mph"}})),
