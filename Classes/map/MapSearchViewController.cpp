@@ -136,6 +136,7 @@ void MapSearchViewController::setMode(const std::string& mode) {
         if (const auto app = AppDelegate::sharedDelegate()) {
             app->setCurrentSpot(nullptr);
         }
+        dropRegionReplies();
     } else {
         modeChanged_ = false;
     }

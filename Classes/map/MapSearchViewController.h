@@ -226,7 +226,8 @@ public:
     void spotSetRequestFailed() override {}
     void setMapOverlays();
     void hideEmptyProfileView();
-    // How many region requests were sent; a reply of an older one is dropped.
+    // Advances with every region request sent and every change of mode; a
+    // reply of an older generation is dropped.
     std::uint64_t regionRequestGeneration() const { return regionRequestGeneration_; }
 
     // ---- annotation views ----------------------------------------------------------------
@@ -535,6 +536,8 @@ private:
     void restoreRegion();
     void centreActivityIndicator();
     void sendRegionRequest(bool nowcast);
+    // Replies to the region requests already sent no longer apply.
+    void dropRegionReplies();
     void removeSpotAnnotations(bool keepSelected);
     void recordInContainer(const std::function<void(class MapContainerOptions&)>& change);
     void showEmptyProfileView();

@@ -134,6 +134,11 @@ void MapSearchViewController::sendRegionRequest(bool nowcast) {
     latestRegionRequest_ = request;
 }
 
+void MapSearchViewController::dropRegionReplies() {
+    ++regionRequestGeneration_;
+    latestRegionRequest_.reset();
+}
+
 void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapView,
                                                              [[maybe_unused]] bool animated) {
     if (isPresentingAnotherScreen()) {
