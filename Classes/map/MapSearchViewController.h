@@ -454,6 +454,9 @@ public:
                                                    const std::optional<maps::Location>& oldLocation) override;
     void locationManagerDidFailWithError(maps::LocationManager& manager,
                                          const maps::LocationError& error) override;
+    // A text search's transfer failed (its region requests' failures go to
+    // searchRequestFailed).
+    void textSearchFailed();
     void reloadProfileData();
     void setProfile(const std::shared_ptr<KRProfile>& profile);
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
@@ -552,6 +555,9 @@ private:
     void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
     // search and profile mode
     void showTextSearchFailure();
+    // The favourites map after a profile reply without a profile: the
+    // favourites known so far, or the empty-profile notice.
+    void showKnownFavorites();
     // The reply to the profile's spot-list request (a guest's favourites):
     // shows them and answers true; false for any other list reply.
     bool showProfileSpotListReply(KRAPISpotRequest& request);
@@ -615,8 +621,9 @@ private:
     std::shared_ptr<ui::View> helperInfoView_;
     std::shared_ptr<ui::Label> helperInfoLabel_;
     std::weak_ptr<ui::AlertView> openDialog_;
-    // A text search is out: its failure is the user's to hear about.
-    bool textSearchPending_ = false;
+    // Hears the text searches' answers, so that their failures are told
+    // apart from the region requests'.
+    std::shared_ptr<KRSearchRequestDelegate> textSearchReceiver_;
     std::weak_ptr<KRAPISpotRequest> profileSpotsRequest_;
 
     // ---- selection and callouts ------------------------------------------------------------

@@ -268,7 +268,6 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
             setRightButtons(false);
             return;
         }
-        textSearchPending_ = false;
         if (mapView_) {
             maps::CoordinateRegion region{{0, 0}, {180, 360}};
             int zoom = 0;
@@ -321,9 +320,6 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
 
 void MapSearchViewController::searchRequestFailed() {
     kit::ProgressHUD::dismiss();
-    if (textSearchPending_) {
-        showTextSearchFailure();
-    }
     spotSetRequestFailed();
     setRightButtons(false);
 }
@@ -406,6 +402,8 @@ void MapSearchViewController::showEmptyProfileView() {
         emptyProfileView_->setBackgroundColor(
             gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
     }
+    // A notice already up keeps one hint, not one per empty reply.
+    hideEmptyProfileView();
     view()->addSubview(emptyProfileView_);
     mapView_->setHidden(true);
     auto label = fnd::make<ui::Label>(gfx::Rect(10, 10, emptyProfileView_->bounds().width() - 20, 75));
