@@ -111,6 +111,11 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
         (mode_ == kModeCustomize && defaults->integerForKey("radar_layer") == 0)) {
         tearDownRadarLoop();
     } else if (isForecastMode(mode_)) {
+        // The label names the model and run of the picture being replaced;
+        // the new picture shows it again.
+        if (_metaLabel) {
+            _metaLabel->setHidden(true);
+        }
         kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
     }
 }
