@@ -591,6 +591,7 @@ private:
     // ---- point forecast and nowcast ----
     void watchSelectionAtTouchDown();
     void failForecastPoint(const std::string& reason);
+    bool wantsForecastPointData(std::uint64_t generation) const;
     CalloutView& forecastPointCallout();
     // What the map had selected when the present touch went down: the map
     // deselects on a bare tap before the screen's tap handler hears of it.
