@@ -358,7 +358,6 @@ void MapSearchViewController::customize() {
         }
         modeChanged_ = true;
         setMode(kModeWindForecastCustom);
-        modeChanged_ = true;
         fnd::NotificationCenter::defaultCenter().post("OptionsMenuNotification",
                                                       "ReloadCustomizeMenu-Forecast");
     } else {
@@ -368,7 +367,6 @@ void MapSearchViewController::customize() {
         }
         modeChanged_ = true;
         setMode(kModeCustomize);
-        modeChanged_ = true;
         fnd::NotificationCenter::defaultCenter().post("OptionsMenuNotification", "ReloadCustomizeMenu-Obs");
     }
     auto options = fnd::make<OptionsMenuViewController>(form);
