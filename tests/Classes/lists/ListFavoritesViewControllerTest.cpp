@@ -38,6 +38,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "support/CallOverlapWatch.h"
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/Fault.h"
 
@@ -369,6 +370,26 @@ TEST_F(ListFavoritesViewControllerTest, ASavedItemGoesOnlyWhenTheServerConfirms)
               "8001");
     EXPECT_EQ(table->numberOfRowsInSection(3), 2);
     EXPECT_EQ(KRAPI::userDefaults()->integerForKey("active_profile_object_count"), 1);
+}
+
+// The list's one server client takes one call at a time: a saved item
+// deleted while the saved items load again waits for them.
+TEST_F(ListFavoritesViewControllerTest, TheListsServerCallsTakeTurns) {
+    signIn();
+    const auto list = openList();
+    ASSERT_EQ(list->savedItems().size(), 2u);
+    list->showSwitchProfileView();
+    const auto watch = velmora::test::CallOverlapWatch::savedItemsAndDeletion(server(), 1.0);
+
+    // Back on the list from a page it opened: the saved items load again.
+    nav_->pushViewController(fnd::make<ui::ViewController>(), false);
+    nav_->popViewController(false);
+    const auto table = list->tableView();
+    list->tableViewCommitEditingStyleForRowAtIndexPath(*table, ui::TableViewCellEditingStyle::Delete, {3, 1});
+    ASSERT_TRUE(waitUntilLoaded());
+    EXPECT_EQ(watch.otherCalls(), 1);
+    EXPECT_FALSE(watch.overlapped());
+    EXPECT_EQ(list->savedItems().size(), 1u);
 }
 
 TEST_F(ListFavoritesViewControllerTest, PullingRefreshesAndAFailedTransferForgetsTheProfile) {
