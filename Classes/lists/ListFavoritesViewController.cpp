@@ -229,7 +229,9 @@ void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByP
         setProfile(profile);
     }
     adjustControlPlacement();
-    if ((!profile || profile->spots().empty()) && retryCount_ <= kMaximumRetries) {
+    // Only a profile that came without spots is asked for again: an error
+    // status would only be repeated.
+    if (profile && profile->spots().empty() && retryCount_ <= kMaximumRetries) {
         reloadProfileData();
         ++retryCount_;
     } else {

@@ -432,6 +432,19 @@ TEST_F(ListFavoritesViewControllerTest, AnEmptyProfileIsAskedForSixTimesInAll) {
     EXPECT_EQ(server().recordedRequests("/krengine/rest/spot/getSpotSetByProfile").size(), 6u);
 }
 
+// Only a profile without spots is asked for again: an error status would
+// only be given again.
+TEST_F(ListFavoritesViewControllerTest, AnErrorStatusIsNotAskedForAgain) {
+    signIn();
+    KRAPI::userDefaults()->setObject("lastProfileViewed", 987654);
+    const auto list = openList();
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return list->loadsInFlight() == 0; }));
+    advance(1);
+    ASSERT_TRUE(waitUntilLoaded());
+    EXPECT_EQ(server().recordedRequests("/krengine/rest/spot/getSpotSetByProfile").size(), 1u);
+    EXPECT_EQ(list->retryCount(), 0);
+}
+
 TEST_F(ListFavoritesViewControllerTest, StaleAndForeignRepliesAreToldApart) {
     signIn();
     const auto list = openList();
