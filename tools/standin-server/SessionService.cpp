@@ -18,9 +18,9 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kDataFile = "session.json";
+constexpr const char* kSessionDataFile = "session.json";
 constexpr const char* kServiceName = "session";
-constexpr const char* kSuccessMessage = "OK";
+constexpr const char* kSessionSuccessMessage = "OK";
 
 // What an anonymous session looks like when the data file cannot be read.
 nlohmann::json fallbackGuestUser() {
@@ -80,7 +80,7 @@ struct SessionService::State {
 SessionService::SessionService(const DataSet& data, std::shared_ptr<AccountStore> accounts)
     : state_(std::make_unique<State>()) {
     state_->accounts = accounts ? std::move(accounts) : std::make_shared<AccountStore>();
-    nlohmann::json sessionData = data.load(kDataFile);
+    nlohmann::json sessionData = data.load(kSessionDataFile);
     state_->guestUser = guestUserFrom(sessionData);
     state_->acceptedApiKey = acceptedApiKeyFrom(sessionData);
 }
@@ -150,7 +150,8 @@ Reply SessionService::getToken(const Request& request) {
         return Envelope::reply(Envelope::invalidApiKey, "Invalid API key");
     }
     auto [token, user] = state_->openSession();
-    return Envelope::reply(Envelope::success, kSuccessMessage, {{"tl_token", token}, {"tl_user", user}});
+    return Envelope::reply(Envelope::success, kSessionSuccessMessage,
+                           {{"tl_token", token}, {"tl_user", user}});
 }
 
 Reply SessionService::checkToken(const Request& request) {
@@ -172,7 +173,7 @@ Reply SessionService::checkToken(const Request& request) {
     if (nlohmann::json account = state_->accounts->userRecord(token); account.is_object()) {
         user = std::move(account);
     }
-    return Envelope::reply(Envelope::success, kSuccessMessage, {{"tl_user", *user}});
+    return Envelope::reply(Envelope::success, kSessionSuccessMessage, {{"tl_user", *user}});
 }
 
 Reply SessionService::authUser(const Request& request) {
@@ -192,7 +193,7 @@ Reply SessionService::authUser(const Request& request) {
         return Envelope::reply(Envelope::wrongPassword, "Wrong password");
     }
     store.signIn(token, username);
-    return Envelope::reply(Envelope::success, kSuccessMessage, {{"tl_user", store.userRecord(token)}});
+    return Envelope::reply(Envelope::success, kSessionSuccessMessage, {{"tl_user", store.userRecord(token)}});
 }
 
 Reply SessionService::purgeToken(const Request& request) {
@@ -206,7 +207,7 @@ Reply SessionService::purgeToken(const Request& request) {
     forgetToken(token);
     // The ended session has no token; the synchronous client takes that as
     // the cue to fetch a new anonymous one.
-    return Envelope::reply(Envelope::success, kSuccessMessage, {{"tl_token", ""}});
+    return Envelope::reply(Envelope::success, kSessionSuccessMessage, {{"tl_token", ""}});
 }
 
 } // namespace standin

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/standin-server/DataSet.h"
+#include "tools/standin-server/FaultSpec.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/ServiceCatalog.h"
 #include "tools/standin-server/SessionService.h"
@@ -23,18 +25,22 @@ struct CommandLine {
     standin::Server::Options server;
     std::string dataDirectory = standin::DataSet::defaultDirectory().string();
     std::string apiKey;
+    std::vector<standin::FaultSpec> faults;
 };
 
 void printUsage(std::ostream& out) {
     out << "usage: velmora-standin [--port N] [--host ADDRESS] [--data DIR] [--workers N]\n"
-           "                       [--api-key KEY] [--log-requests]\n"
+           "                       [--api-key KEY] [--log-requests] [--fault PATH:OPTIONS]...\n"
            "  --port N        port to listen on (default 8080; 0 picks a free one)\n"
            "  --host ADDRESS  address to listen on (default 127.0.0.1)\n"
            "  --data DIR      folder of the data set (default: the sample data in the source tree)\n"
            "  --workers N     worker threads (at least 16)\n"
            "  --api-key KEY   the only API key accepted (default: the data set's, else any 36-character "
            "key)\n"
-           "  --log-requests  print a line for every request\n";
+           "  --log-requests  print a line for every request\n"
+           "  --fault PATH:OPTIONS\n"
+           "                  misbehave for PATH (\"*\": every path); OPTIONS, separated by commas:\n"
+           "                  delay=SECONDS, status=CODE, malformed, empty, drop, times=N\n";
 }
 
 std::optional<int> parseNumber(std::string_view text) {
@@ -87,6 +93,13 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
             line.dataDirectory = value;
         } else if (option == "--api-key") {
             line.apiKey = value;
+        } else if (option == "--fault") {
+            auto fault = standin::FaultSpec::parse(value);
+            if (!fault) {
+                std::cerr << "velmora-standin: --fault takes PATH:OPTIONS, not \"" << value << "\"\n";
+                return std::nullopt;
+            }
+            line.faults.push_back(std::move(*fault));
         } else {
             std::cerr << "velmora-standin: unknown option " << option << "\n";
             return std::nullopt;
@@ -124,6 +137,9 @@ int main(int argc, char** argv) {
         if (auto session = server.service<standin::SessionService>()) {
             session->setAcceptedApiKey(line->apiKey);
         }
+    }
+    for (const auto& fault : line->faults) {
+        server.injectFault(fault.path, fault.fault);
     }
     if (!server.start()) {
         return EXIT_FAILURE;
