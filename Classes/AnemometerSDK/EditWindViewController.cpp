@@ -18,6 +18,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
@@ -51,14 +52,15 @@ std::string windEditorText(const char* text) {
 }
 
 // Absent or non-numeric suggestions read as 0.
-float windEditorSuggested(const char* key) {
+double windEditorSuggested(const char* key) {
     const auto text = KRAPI::userDefaults()->stringForKey(key);
-    return static_cast<float>(text ? fnd::doubleValue(fnd::Value(*text)) : 0.0);
+    return text ? fnd::doubleValue(fnd::Value(*text)) : 0.0;
 }
 
-int windEditorWholeDisplaySpeed(const TLUtils& utils, float metresPerSecond) {
-    return static_cast<int>(fnd::doubleValue(fnd::Value(utils.windSpeedPerUnitSetting(metresPerSecond))) +
-                            0.5);
+// The suggested direction in whole degrees; the nowcast writes the server's
+// number as it came, and one that no integer holds reads as 0.
+int windEditorSuggestedDegrees() {
+    return fnd::WholeNumber::towardZero(windEditorSuggested(Composer::kSuggestedDirectionKey)).value_or(0);
 }
 
 std::shared_ptr<ui::Label> windEditorLabel(const gfx::Rect& frame, double size, const gfx::Color& color) {
@@ -127,8 +129,8 @@ void EditWindViewController::viewDidLoad() {
         utils_ = TLUtils::init();
     }
     const int average =
-        windEditorWholeDisplaySpeed(*utils_, windEditorSuggested(Composer::kSuggestedAverageKey));
-    const int gust = windEditorWholeDisplaySpeed(*utils_, windEditorSuggested(Composer::kSuggestedGustKey));
+        utils_->wholeWindSpeedPerUnitSetting(windEditorSuggested(Composer::kSuggestedAverageKey));
+    const int gust = utils_->wholeWindSpeedPerUnitSetting(windEditorSuggested(Composer::kSuggestedGustKey));
 
     const double width = contentWidth();
     const bool phone = fnd::Device::idiom() != fnd::DeviceIdiom::Tablet;
@@ -211,8 +213,7 @@ void EditWindViewController::viewDidLoad() {
                                          ui::ControlEvent::ValueChanged);
     directionPanel->addSubview(windDirectionValueSlider_);
     windDirectionValueLabel_ = windEditorLabel({0, 45, width, 40}, 40, white);
-    windDirectionValueLabel_->setText(
-        directionText(static_cast<int>(windEditorSuggested(Composer::kSuggestedDirectionKey))));
+    windDirectionValueLabel_->setText(directionText(windEditorSuggestedDegrees()));
     directionPanel->addSubview(windDirectionValueLabel_);
     root->addSubview(directionPanel);
 
@@ -253,15 +254,14 @@ void EditWindViewController::loadValues() {
         utils_ = TLUtils::init();
     }
     const int average =
-        windEditorWholeDisplaySpeed(*utils_, windEditorSuggested(Composer::kSuggestedAverageKey));
-    const int gust = windEditorWholeDisplaySpeed(*utils_, windEditorSuggested(Composer::kSuggestedGustKey));
+        utils_->wholeWindSpeedPerUnitSetting(windEditorSuggested(Composer::kSuggestedAverageKey));
+    const int gust = utils_->wholeWindSpeedPerUnitSetting(windEditorSuggested(Composer::kSuggestedGustKey));
     lowRangeValueLabel_->setText(fnd::format("%d", average));
     lowRangeValueStepper_->setValue(average);
     highRangeValueLabel_->setText(fnd::format("%d", gust));
     highRangeValueStepper_->setValue(gust);
-    const float direction = windEditorSuggested(Composer::kSuggestedDirectionKey);
-    windDirectionValueSlider_->setValue(direction);
-    windDirectionValueLabel_->setText(directionText(static_cast<int>(direction)));
+    windDirectionValueSlider_->setValue(windEditorSuggested(Composer::kSuggestedDirectionKey));
+    windDirectionValueLabel_->setText(directionText(windEditorSuggestedDegrees()));
 }
 
 void EditWindViewController::appplicationIsActive() {

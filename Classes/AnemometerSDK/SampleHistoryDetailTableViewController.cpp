@@ -31,6 +31,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
@@ -57,6 +58,11 @@ constexpr double kComposerFahrenheitToCelsius = 0.5555555555555556;
 
 std::atomic<int> composerNowcastsInFlight{0};
 
+// The newest composer's ticket. The pending report belongs to the composer
+// the user sees, the newest: one closed earlier must not reset it when it
+// goes. Main thread only.
+std::uint64_t composerNewestTicket = 0;
+
 enum ComposerRow : long { kComposerDescriptionRow = 0, kComposerWindRow = 2, kComposerTemperatureRow = 4 };
 enum ComposerActionRow : long { kComposerPostRow = 1, kComposerCancelRow = 3 };
 
@@ -77,12 +83,6 @@ std::string composerText(const char* key) {
 // counts as 0.
 double composerNumber(const std::string& text) {
     return fnd::doubleValue(fnd::Value(text));
-}
-
-// A speed of the wind-meter unit as the steppers and rows show it: the
-// formatter's text read back, rounded half up.
-int composerWholeDisplaySpeed(const TLUtils& utils, double metresPerSecond) {
-    return static_cast<int>(composerNumber(utils.windSpeedPerUnitSetting(metresPerSecond)) + 0.5);
 }
 
 std::string composerLocalized(const char* text) {
@@ -134,10 +134,12 @@ struct ComposerNowcastSpot {
 
 SampleHistoryDetailTableViewController::SampleHistoryDetailTableViewController(fnd::Passkey key,
                                                                                ui::TableViewStyle style)
-    : ui::TableViewController(key, style) {}
+    : ui::TableViewController(key, style), ticket_(++composerNewestTicket) {}
 
 SampleHistoryDetailTableViewController::~SampleHistoryDetailTableViewController() {
-    resetStoredValues();
+    if (ticket_ == composerNewestTicket) {
+        resetStoredValues();
+    }
 }
 
 std::shared_ptr<SampleHistoryDetailTableViewController> SampleHistoryDetailTableViewController::init() {
@@ -290,8 +292,8 @@ std::string SampleHistoryDetailTableViewController::windRowText() const {
     const auto utils = utils_ ? utils_ : TLUtils::init();
     return fnd::format("%@ %d - %d %@",
                        NSNumber::directionString(static_cast<float>(composerNumber(direction))),
-                       composerWholeDisplaySpeed(*utils, composerNumber(average)),
-                       composerWholeDisplaySpeed(*utils, composerNumber(gust)), utils->windUnitsAbbLabel());
+                       utils->wholeWindSpeedPerUnitSetting(composerNumber(average)),
+                       utils->wholeWindSpeedPerUnitSetting(composerNumber(gust)), utils->windUnitsAbbLabel());
 }
 
 std::string SampleHistoryDetailTableViewController::temperatureRowText() const {
@@ -483,9 +485,12 @@ void SampleHistoryDetailTableViewController::getNowcast() {
             const auto settings = composerSettings();
             const auto utils = self->utils_ ? self->utils_ : TLUtils::init();
             for (const auto& spot : spots) {
+                // The reply's numbers are the server's: what no integer
+                // holds suggests no wind.
                 const double display = composerNumber(utils->windSpeedPerUnitSetting(spot.average));
-                const int average = static_cast<int>(display + 0.5);
-                const int gust = static_cast<int>(display * kComposerGustFactor + 0.5);
+                const int average = utils->wholeWindSpeedPerUnitSetting(spot.average);
+                const int gust =
+                    fnd::WholeNumber::towardZero(display * kComposerGustFactor + 0.5).value_or(0);
                 settings->setObject(kUsesWindMeterKey, false);
                 settings->setObject(
                     kSuggestedAverageKey,
@@ -506,6 +511,12 @@ float SampleHistoryDetailTableViewController::convertWindUnitsToMPS(float value)
 }
 
 void SampleHistoryDetailTableViewController::postReport() {
+    // The overlay of the upload lets touches through; a second tap on
+    // "Post" would store the reset report as a report of its own.
+    if (uploading_) {
+        fnd::Log::info("onsite report: Post ignored while the last report uploads");
+        return;
+    }
     const auto settings = composerSettings();
     const std::string description = composerText(kPendingDescriptionKey);
     const std::string average = composerText(kPendingAverageKey);
@@ -536,12 +547,26 @@ void SampleHistoryDetailTableViewController::postReport() {
     }
     transmitOnsiteReport(*stored);
     resetStoredValues();
+    // The description field still holds the text just posted.
+    if (isViewLoaded()) {
+        tableView()->reloadData();
+    }
 }
 
 void SampleHistoryDetailTableViewController::transmitOnsiteReport(std::int64_t internalId) {
     kit::ProgressHUD::show();
+    uploading_ = true;
     const auto self = std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
     TLSensorHistory::transmitReportAfterDelay(internalId, [self](bool transmitted) {
+        self->uploading_ = false;
+        // A composer closed meanwhile took its overlay down as it closed; its
+        // alert would stand over whatever screen is there now. The store
+        // keeps the upload's outcome either way.
+        if (self->closed_) {
+            fnd::Log::info(
+                fnd::format("onsite report: uploaded (%@) after its composer closed", transmitted));
+            return;
+        }
         kit::ProgressHUD::dismiss();
         self->showResultAlert(transmitted);
     });
@@ -570,13 +595,9 @@ void SampleHistoryDetailTableViewController::resetStoredValues() {
         return;
     }
     settings->setObject(kUsesWindMeterKey, false);
-    settings->setObject(kPendingAverageKey, "0");
-    settings->setObject(kPendingGustKey, "0");
-    for (const char* key :
-         {kPendingDirectionKey, kPendingTemperatureKey, kPendingSkyKey, kPendingDescriptionKey}) {
-        settings->setObject(key, std::string());
-    }
-    settings->synchronize();
+    // Empty, not "0": a "0" would pass the nothing-to-report check and post
+    // a blank report.
+    emptyPendingReport();
 }
 
 void SampleHistoryDetailTableViewController::initWindUnitsByCountry() {
@@ -600,6 +621,9 @@ std::string SampleHistoryDetailTableViewController::getPlaceholderText() {
 
 void SampleHistoryDetailTableViewController::closeComposer(bool popOnly) {
     closed_ = true;
+    if (uploading_) {
+        kit::ProgressHUD::dismiss();
+    }
     if (popOnly) {
         if (const auto navigation = navigationController()) {
             navigation->popViewController(true);

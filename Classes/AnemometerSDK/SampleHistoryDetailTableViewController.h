@@ -64,7 +64,7 @@ public:
         "Your onsite report could not be submitted. It is kept on this device.";
 
     explicit SampleHistoryDetailTableViewController(fnd::Passkey, ui::TableViewStyle style);
-    // Resets the pending report.
+    // Resets the pending report, unless a newer composer has taken it over.
     ~SampleHistoryDetailTableViewController() override;
 
     static std::shared_ptr<SampleHistoryDetailTableViewController> init();
@@ -176,4 +176,8 @@ private:
     std::shared_ptr<ui::Label> characterCount_;
     std::shared_ptr<ui::Label> placeholderText_;
     bool closed_ = false;
+    // A posted report is on its way to the server.
+    bool uploading_ = false;
+    // Which composer this is: the newest one owns the pending report.
+    std::uint64_t ticket_;
 };

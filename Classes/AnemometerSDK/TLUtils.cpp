@@ -13,6 +13,8 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/WholeNumber.h"
 
 namespace {
 
@@ -67,6 +69,11 @@ std::string TLUtils::windSpeedPerUnitSetting(double metresPerSecond) const {
     default:
         return "---";
     }
+}
+
+int TLUtils::wholeWindSpeedPerUnitSetting(double metresPerSecond) const {
+    const double shown = fnd::doubleValue(fnd::Value(windSpeedPerUnitSetting(metresPerSecond)));
+    return fnd::WholeNumber::towardZero(shown + 0.5).value_or(0);
 }
 
 std::string TLUtils::windUnitsLabel() const {

@@ -26,6 +26,10 @@ public:
     // "%.1f" of the speed in the unit, "%d" of the Beaufort force, or "---"
     // for a setting outside 0 to 4.
     std::string windSpeedPerUnitSetting(double metresPerSecond) const;
+    // The same speed as the steppers and rows show it: that text read back,
+    // plus 0.5, cut toward zero. 0 for what is no number or no integer
+    // holds.
+    int wholeWindSpeedPerUnitSetting(double metresPerSecond) const;
     std::string windUnitsLabel() const;
     std::string windUnitsAbbLabel() const;
     std::string windDirectionUnitsLabel() const;

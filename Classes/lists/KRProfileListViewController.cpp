@@ -128,6 +128,9 @@ bool KRProfileListViewController::shouldAutorotateToInterfaceOrientation(fnd::In
 // ---- replies ----------------------------------------------------------------------------------
 
 void KRProfileListViewController::profileListRequestSucceeded(KRAPIProfileGetProfilesRequest& request) {
+    if (!request.hasProfileList()) {
+        KR_REPORT_ASSERT("The profile list reply holds no profile list; the list is emptied.");
+    }
     std::vector<std::shared_ptr<KRProfile>> received;
     for (const auto& profile : request.receivedProfiles()) {
         if (profile) {

@@ -24,6 +24,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextLayout.h"
@@ -199,13 +200,16 @@ void KRSpotTableCell::updateSpot(std::shared_ptr<KRSpot> spot, bool distanceLabe
     if (spot != spot_) {
         spot_ = std::move(spot);
         previewGraphImageView_->setImage(nullptr);
+        // Nothing is loading for the new spot until a fetch starts for it.
+        activityIndicator_->stopAnimating();
     }
     setColors();
     windstationName_->setText(spot_->name().value_or(""));
 
     const auto& observation = spot_->observation();
+    // A value no integer holds shows as a missing one.
     const double average = observation ? observation->averageInMPS().value_or(0) : 0;
-    windSpeedLabel_->setText(fnd::format("%d", static_cast<int>(average + 0.5)));
+    windSpeedLabel_->setText(fnd::format("%d", fnd::WholeNumber::towardZero(average + 0.5).value_or(0)));
     showTime();
     showGauge();
     const std::uint64_t status = spot_->spotStatus();
@@ -326,7 +330,9 @@ void KRSpotTableCell::startGraphFetch(GraphKind kind) {
 
     const std::uint64_t generation = preview ? ++previewGeneration_ : ++barGeneration_;
     auto self = std::static_pointer_cast<KRSpotTableCell>(shared_from_this());
-    const KRSpot* forSpot = spot_.get();
+    // The owner, not the address: a spot freed meanwhile may leave its
+    // address to the one the row shows now.
+    const std::weak_ptr<KRSpot> forSpot = spot_;
     ++spotCellFetchesInFlight;
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
         .async([self, kind, generation, forSpot, request = std::move(request)]() mutable {
@@ -345,10 +351,10 @@ int KRSpotTableCell::graphFetchesInFlight() {
     return spotCellFetchesInFlight.load();
 }
 
-void KRSpotTableCell::graphArrived(GraphKind kind, std::uint64_t generation, const KRSpot* forSpot,
-                                   std::shared_ptr<gfx::Image> image) {
+void KRSpotTableCell::graphArrived(GraphKind kind, std::uint64_t generation,
+                                   const std::weak_ptr<KRSpot>& forSpot, std::shared_ptr<gfx::Image> image) {
     const bool preview = kind == GraphKind::Preview;
-    if (generation != (preview ? previewGeneration_ : barGeneration_) || forSpot != spot_.get()) {
+    if (generation != (preview ? previewGeneration_ : barGeneration_) || forSpot.lock() != spot_) {
         return;
     }
     auto graph = KRGraph::initWithImage(std::move(image));

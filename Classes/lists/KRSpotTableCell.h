@@ -91,7 +91,7 @@ private:
     void showDistance(bool distanceLabel);
     void showArrow();
     void startGraphFetch(GraphKind kind);
-    void graphArrived(GraphKind kind, std::uint64_t generation, const KRSpot* forSpot,
+    void graphArrived(GraphKind kind, std::uint64_t generation, const std::weak_ptr<KRSpot>& forSpot,
                       std::shared_ptr<gfx::Image> image);
     double nameWidth() const;
 

@@ -172,6 +172,7 @@ void LeadTableViewController::viewDidLoad() {
     table->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setSeparatorColor(gfx::Color::withWhite(1, 0.2));
+    table->setSeparatorInset({});
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     createTableViewHeader();
     graphLoadingQueue_ = std::make_shared<fnd::OperationQueue>("wind list graphs", kLeadGraphLoadsAtOnce);

@@ -231,7 +231,9 @@ void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByP
         setProfile(profile);
     }
     adjustControlPlacement();
-    if ((!profile || profile->spots().empty()) && retryCount_ <= kMaximumRetries) {
+    // Only a profile that came without spots is asked for again: an error
+    // status would only be repeated.
+    if (profile && profile->spots().empty() && retryCount_ <= kMaximumRetries) {
         reloadProfileData();
         ++retryCount_;
     } else {
@@ -320,44 +322,43 @@ void ListFavoritesViewController::fetchSavedItems() {
     std::weak_ptr<ListFavoritesViewController> weakSelf = self();
     auto client = tl_;
     ++favoritesServerCallsInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
-        .async([weakSelf, client, generation, profileID] {
-            std::shared_ptr<Profiles> profiles;
-            try {
-                profiles = client->getProfiles(static_cast<std::int32_t>(profileID));
-            } catch (const std::exception& exception) {
-                fnd::Log::error(fnd::format("Saved items: %@", exception.what()));
-            }
-            std::optional<std::vector<std::shared_ptr<Container>>> items;
-            if (profiles) {
-                items.emplace();
-                for (const auto& profile : profiles->profiles()) {
-                    for (const auto& container :
-                         profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
-                        const auto type = container ? container->container_type_id() : std::nullopt;
-                        if (type == kFavoritesMapType || type == kFavoritesForecastType) {
-                            items->push_back(container);
-                        }
+    tlQueue_->async([weakSelf, client, generation, profileID] {
+        std::shared_ptr<Profiles> profiles;
+        try {
+            profiles = client->getProfiles(static_cast<std::int32_t>(profileID));
+        } catch (const std::exception& exception) {
+            fnd::Log::error(fnd::format("Saved items: %@", exception.what()));
+        }
+        std::optional<std::vector<std::shared_ptr<Container>>> items;
+        if (profiles) {
+            items.emplace();
+            for (const auto& profile : profiles->profiles()) {
+                for (const auto& container :
+                     profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
+                    const auto type = container ? container->container_type_id() : std::nullopt;
+                    if (type == kFavoritesMapType || type == kFavoritesForecastType) {
+                        items->push_back(container);
                     }
                 }
             }
-            fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
-                const fnd::ScopeGuard done([] { --favoritesServerCallsInFlight; });
-                const auto screen = weakSelf.lock();
-                if (!screen || generation != screen->savedItemsGeneration_) {
-                    return;
-                }
-                const auto app = AppDelegate::sharedDelegate();
-                // No reply keeps the items shown.
-                if (items && app) {
-                    app->setLocalContainers(std::move(*items));
-                }
-                if (screen->isViewLoaded()) {
-                    screen->tableView()->reloadData();
-                }
-                kit::ProgressHUD::dismiss();
-            });
+        }
+        fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
+            const fnd::ScopeGuard done([] { --favoritesServerCallsInFlight; });
+            const auto screen = weakSelf.lock();
+            if (!screen || generation != screen->savedItemsGeneration_) {
+                return;
+            }
+            const auto app = AppDelegate::sharedDelegate();
+            // No reply keeps the items shown.
+            if (items && app) {
+                app->setLocalContainers(std::move(*items));
+            }
+            if (screen->isViewLoaded()) {
+                screen->tableView()->reloadData();
+            }
+            kit::ProgressHUD::dismiss();
         });
+    });
 }
 
 // ---- buttons and notifications --------------------------------------------------------------
@@ -441,6 +442,7 @@ void ListFavoritesViewController::shrinkTableViewForAd() {
 void ListFavoritesViewController::viewDidLoad() {
     PullRefreshTableViewController::viewDidLoad();
     tl_ = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+    tlQueue_ = fnd::DispatchQueue::makeSerial("favorites-calls");
     staticItems_ = {favoritesText("Favorites Map")};
     setUpBars();
     setUpTable();
@@ -975,7 +977,7 @@ void ListFavoritesViewController::deleteSavedItem(long row) {
     std::weak_ptr<ListFavoritesViewController> weakSelf = self();
     auto client = tl_;
     ++favoritesServerCallsInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([weakSelf, client, containerID] {
+    tlQueue_->async([weakSelf, client, containerID] {
         std::shared_ptr<Status> status;
         try {
             status = client->removeContainerFromProfile(containerID);

@@ -11,8 +11,9 @@
 #include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
 
 namespace fnd {
+class DispatchQueue;
 struct Notification;
-}
+} // namespace fnd
 namespace kit {
 class SideMenuContainer;
 }
@@ -156,6 +157,8 @@ private:
                                                 const std::string& text, const std::string& image);
 
     std::shared_ptr<Tallomir> tl_;
+    // The client serves one call at a time: every call of it runs here.
+    std::shared_ptr<fnd::DispatchQueue> tlQueue_;
     std::vector<std::string> staticItems_;
     std::shared_ptr<ui::BarButtonItem> bi1_;
     std::shared_ptr<ui::BarButtonItem> bi2_;

@@ -121,6 +121,7 @@ std::shared_ptr<kit::SideMenuContainer> ProfileTableViewController::menuContaine
 void ProfileTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     tl_ = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+    tlQueue_ = fnd::DispatchQueue::makeSerial("profile-calls");
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         navigation->navigationBar()->setTintColor(
             fnd::Device::systemMajorVersion() >= 7 ? gfx::Color::whiteColor() : gfx::Color::blackColor());
@@ -180,38 +181,37 @@ void ProfileTableViewController::fetchSavedItems() {
     std::weak_ptr<ProfileTableViewController> weakSelf = self();
     auto client = tl_;
     ++profileMenuServerCallsInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
-        .async([weakSelf, client, generation, profileID] {
-            std::vector<std::shared_ptr<Container>> items;
-            try {
-                if (const auto profiles = client->getProfiles(profileID)) {
-                    for (const auto& profile : profiles->profiles()) {
-                        for (const auto& container :
-                             profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
-                            if (profileMenuIsSavedItem(container)) {
-                                items.push_back(container);
-                            }
+    tlQueue_->async([weakSelf, client, generation, profileID] {
+        std::vector<std::shared_ptr<Container>> items;
+        try {
+            if (const auto profiles = client->getProfiles(profileID)) {
+                for (const auto& profile : profiles->profiles()) {
+                    for (const auto& container :
+                         profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
+                        if (profileMenuIsSavedItem(container)) {
+                            items.push_back(container);
                         }
                     }
                 }
-            } catch (const std::exception& exception) {
-                fnd::Log::error(fnd::format("Profile menu: %@", exception.what()));
             }
-            fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
-                const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
-                kit::ProgressHUD::dismiss();
-                const auto screen = weakSelf.lock();
-                if (!screen || generation != screen->fetchGeneration_) {
-                    return;
-                }
-                if (const auto app = AppDelegate::sharedDelegate()) {
-                    app->setLocalContainers(std::move(items));
-                }
-                if (screen->isViewLoaded()) {
-                    screen->tableView()->reloadData();
-                }
-            });
+        } catch (const std::exception& exception) {
+            fnd::Log::error(fnd::format("Profile menu: %@", exception.what()));
+        }
+        fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
+            const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
+            kit::ProgressHUD::dismiss();
+            const auto screen = weakSelf.lock();
+            if (!screen || generation != screen->fetchGeneration_) {
+                return;
+            }
+            if (const auto app = AppDelegate::sharedDelegate()) {
+                app->setLocalContainers(std::move(items));
+            }
+            if (screen->isViewLoaded()) {
+                screen->tableView()->reloadData();
+            }
         });
+    });
 }
 
 // ---- table ------------------------------------------------------------------------------------
@@ -412,7 +412,7 @@ void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
     std::weak_ptr<ProfileTableViewController> weakSelf = self();
     auto client = tl_;
     ++profileMenuServerCallsInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([weakSelf, client, containerID] {
+    tlQueue_->async([weakSelf, client, containerID] {
         bool removed = false;
         try {
             const auto status = client->removeContainerFromProfile(containerID);

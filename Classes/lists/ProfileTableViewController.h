@@ -8,6 +8,9 @@
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableViewController.h"
 
+namespace fnd {
+class DispatchQueue;
+}
 namespace kit {
 class SideMenuContainer;
 }
@@ -81,6 +84,8 @@ private:
     void savedItemDeleted(std::int32_t containerID);
 
     std::shared_ptr<Tallomir> tl_;
+    // The client serves one call at a time: every call of it runs here.
+    std::shared_ptr<fnd::DispatchQueue> tlQueue_;
     std::vector<std::string> staticItems_;
     // Raised by every fetch; a fetch that a newer one overtook is dropped.
     std::uint64_t fetchGeneration_ = 0;

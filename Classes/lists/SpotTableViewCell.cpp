@@ -25,6 +25,7 @@
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -63,8 +64,13 @@ bool stationCellHasDirection(const Spot& spot) {
 }
 
 // Half up, then toward zero: 7.5 shows 8, -0.4 shows 0, -2.6 shows -2.
-int stationCellRounded(double value) {
-    return static_cast<int>(value + 0.5);
+// None for the client's no-value mark and for what no integer holds, which
+// the row shows as missing.
+std::optional<std::int32_t> stationCellRounded(double value) {
+    if (value == RecordReader::kNullDouble) {
+        return std::nullopt;
+    }
+    return fnd::WholeNumber::towardZero(value + 0.5);
 }
 
 std::shared_ptr<ui::Label> makeStationCellLabel(const gfx::Font& font, const gfx::Color& color,
@@ -173,9 +179,8 @@ void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup 
                                             fnd::OperationQueue& queue) {
     const SpotQueryUnits units = SpotQueryUnits::fromSettings(*KRAPI::sharedKRAPI());
     std::string temperature;
-    if (spot.atemp() != RecordReader::kNullDouble) {
-        temperature =
-            fnd::format("%i°%@", stationCellRounded(spot.atemp()), units.temperatureUnit == "c" ? "C" : "F");
+    if (const auto air = stationCellRounded(spot.atemp())) {
+        temperature = fnd::format("%i°%@", *air, units.temperatureUnit == "c" ? "C" : "F");
     }
     spotNameLabel_->setText(spot.name().value_or(""));
     const std::int64_t status = stationCellStatus(spot);
@@ -187,8 +192,9 @@ void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup 
         windDescLabel_->setText(windDesc);
     }
     statusLabel_->setText(getStatusMessage(spot));
-    if (spot.avg() != RecordReader::kNullDouble && status != kStationCellDown) {
-        windSpeedLabel_->setText(fnd::format("%d", stationCellRounded(spot.avg())));
+    const auto average = stationCellRounded(spot.avg());
+    if (average && status != kStationCellDown) {
+        windSpeedLabel_->setText(fnd::format("%d", *average));
         windSpeedLabel_->setTextColor(getWindspeedTextColor(spot));
         windSpeedLabel_->setHidden(false);
     } else {
@@ -206,8 +212,9 @@ void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup 
         arrowImageView_->setTransform(gfx::AffineTransform());
     }
     updateTimestamp(spot);
-    distanceLabel_->setText(
-        fnd::format("%d %@ away", stationCellRounded(spot.distance()), units.distanceUnit));
+    const auto distance = stationCellRounded(spot.distance());
+    distanceLabel_->setText(distance ? fnd::format("%d %@ away", *distance, units.distanceUnit)
+                                     : std::string());
 
     graphActivity_->startAnimating();
     loadMiniGraph(spot, lookup, queue);

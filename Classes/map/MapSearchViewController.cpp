@@ -136,6 +136,7 @@ void MapSearchViewController::setMode(const std::string& mode) {
         if (const auto app = AppDelegate::sharedDelegate()) {
             app->setCurrentSpot(nullptr);
         }
+        dropRegionReplies();
     } else {
         modeChanged_ = false;
     }
@@ -357,7 +358,6 @@ void MapSearchViewController::customize() {
         }
         modeChanged_ = true;
         setMode(kModeWindForecastCustom);
-        modeChanged_ = true;
         fnd::NotificationCenter::defaultCenter().post("OptionsMenuNotification",
                                                       "ReloadCustomizeMenu-Forecast");
     } else {
@@ -367,7 +367,6 @@ void MapSearchViewController::customize() {
         }
         modeChanged_ = true;
         setMode(kModeCustomize);
-        modeChanged_ = true;
         fnd::NotificationCenter::defaultCenter().post("OptionsMenuNotification", "ReloadCustomizeMenu-Obs");
     }
     auto options = fnd::make<OptionsMenuViewController>(form);

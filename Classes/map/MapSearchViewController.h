@@ -226,7 +226,8 @@ public:
     void spotSetRequestFailed() override {}
     void setMapOverlays();
     void hideEmptyProfileView();
-    // How many region requests were sent; a reply of an older one is dropped.
+    // Advances with every region request sent and every change of mode; a
+    // reply of an older generation is dropped.
     std::uint64_t regionRequestGeneration() const { return regionRequestGeneration_; }
 
     // ---- annotation views ----------------------------------------------------------------
@@ -453,6 +454,9 @@ public:
                                                    const std::optional<maps::Location>& oldLocation) override;
     void locationManagerDidFailWithError(maps::LocationManager& manager,
                                          const maps::LocationError& error) override;
+    // A text search's transfer failed (its region requests' failures go to
+    // searchRequestFailed).
+    void textSearchFailed();
     void reloadProfileData();
     void setProfile(const std::shared_ptr<KRProfile>& profile);
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
@@ -535,6 +539,8 @@ private:
     void restoreRegion();
     void centreActivityIndicator();
     void sendRegionRequest(bool nowcast);
+    // Replies to the region requests already sent no longer apply.
+    void dropRegionReplies();
     void removeSpotAnnotations(bool keepSelected);
     void recordInContainer(const std::function<void(class MapContainerOptions&)>& change);
     void showEmptyProfileView();
@@ -549,6 +555,9 @@ private:
     void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
     // search and profile mode
     void showTextSearchFailure();
+    // The favourites map after a profile reply without a profile: the
+    // favourites known so far, or the empty-profile notice.
+    void showKnownFavorites();
     // The reply to the profile's spot-list request (a guest's favourites):
     // shows them and answers true; false for any other list reply.
     bool showProfileSpotListReply(KRAPISpotRequest& request);
@@ -582,6 +591,7 @@ private:
     // ---- point forecast and nowcast ----
     void watchSelectionAtTouchDown();
     void failForecastPoint(const std::string& reason);
+    bool wantsForecastPointData(std::uint64_t generation) const;
     CalloutView& forecastPointCallout();
     // What the map had selected when the present touch went down: the map
     // deselects on a bare tap before the screen's tap handler hears of it.
@@ -612,8 +622,9 @@ private:
     std::shared_ptr<ui::View> helperInfoView_;
     std::shared_ptr<ui::Label> helperInfoLabel_;
     std::weak_ptr<ui::AlertView> openDialog_;
-    // A text search is out: its failure is the user's to hear about.
-    bool textSearchPending_ = false;
+    // Hears the text searches' answers, so that their failures are told
+    // apart from the region requests'.
+    std::shared_ptr<KRSearchRequestDelegate> textSearchReceiver_;
     std::weak_ptr<KRAPISpotRequest> profileSpotsRequest_;
 
     // ---- selection and callouts ------------------------------------------------------------

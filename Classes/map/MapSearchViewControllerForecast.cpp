@@ -30,6 +30,7 @@
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
@@ -59,6 +60,10 @@ constexpr const char* kForecastCellIdentifier = "MyIdentifier";
 constexpr std::int32_t kForecastBlendedModelId = -1;
 constexpr std::int32_t kForecastBlendedStepHours = 3;
 constexpr double kForecastSecondsPerHour = 3600;
+// Models forecast days ahead, a few hundred steps at most; a list longer
+// than this comes from runs that span years, and building it would hold
+// the main thread for nothing.
+constexpr std::int64_t kForecastMostTimeSteps = 2000;
 
 constexpr int kForecastToolbarTag = 456;
 constexpr double kForecastToolbarHeight = 50;
@@ -134,6 +139,20 @@ std::int64_t forecastWholeHours(const fnd::DateFormatter& parser, const std::opt
         return 0;
     }
     return static_cast<std::int64_t>(std::trunc((*to - *from) / kForecastSecondsPerHour));
+}
+
+// The hours between a run's steps: 3 for the blended model, else the run's
+// own step as a whole number. None for a step that is not a positive
+// number of hours (the server writes -9999 for none).
+std::optional<std::int32_t> forecastStepHours(const ModelRun& run, std::int32_t modelId) {
+    if (modelId == kForecastBlendedModelId) {
+        return kForecastBlendedStepHours;
+    }
+    const auto step = fnd::WholeNumber::towardZero(static_cast<double>(run.time_step()));
+    if (!step || *step <= 0) {
+        return std::nullopt;
+    }
+    return step;
 }
 
 void forecastPostTimeStep(std::int32_t index) {
@@ -225,11 +244,18 @@ MapSearchViewController::calcTimeStepsFromModelRuns(const std::vector<std::share
     const double end = last.value_or(0);
     // The blended model is stepped at 3 hours; any other at its first run's
     // step, whatever the later runs say.
-    const std::int32_t step = modelId == kForecastBlendedModelId
-                                  ? kForecastBlendedStepHours
-                                  : static_cast<std::int32_t>(runs.front()->time_step());
+    const std::optional<std::int32_t> stepHours = forecastStepHours(*runs.front(), modelId);
     const auto hours = static_cast<std::int64_t>(std::trunc((end - start) / kForecastSecondsPerHour));
-    const std::int64_t count = step == 0 ? 0 : hours / step;
+    if (!stepHours || hours <= 0) {
+        return labels;
+    }
+    const std::int32_t step = *stepHours;
+    const std::int64_t count = hours / step;
+    if (count > kForecastMostTimeSteps) {
+        fnd::Log::info(
+            fnd::format("The runs of model %d give %@ time steps; none are shown.", modelId, count));
+        return labels;
+    }
 
     const fnd::DateFormatter labelFormat(kForecastStepLabelPattern, zone);
     const fnd::DateFormatter dayFormat(kForecastDayPattern, zone, fnd::Locale("en_US_POSIX"));
@@ -262,14 +288,12 @@ std::string MapSearchViewController::modelRunFromModelIndex(std::int32_t index) 
                 continue;
             }
             lastExamined = run->model_run_name().value_or("");
-            const std::int32_t step = modelId == kForecastBlendedModelId
-                                          ? kForecastBlendedStepHours
-                                          : static_cast<std::int32_t>(run->time_step());
+            const std::optional<std::int32_t> step = forecastStepHours(*run, modelId);
             const std::int64_t hours =
                 forecastWholeHours(parser, run->start_time_local(), run->end_time_local());
             // One less than the run's step count: a run's last step is the
             // next run's first.
-            const std::int64_t width = step == 0 ? -1 : hours / step - 1;
+            const std::int64_t width = step ? hours / *step - 1 : -1;
             if (remaining > width) {
                 remaining -= width;
                 continue;

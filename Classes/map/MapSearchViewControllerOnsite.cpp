@@ -23,6 +23,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Image.h"
 #include "platform/maps/AnnotationView.h"
 #include "platform/maps/MapView.h"
@@ -146,10 +147,12 @@ std::string MapSearchViewController::onsiteReportSetURL(const OnsiteReportQuery&
 
 std::string MapSearchViewController::onsiteBubbleURL(float average, std::int32_t direction,
                                                      double screenScale) {
-    const auto speed = static_cast<std::int32_t>(average + 0.5f);
-    const std::int32_t roundedDirection = (direction + 5) / 10 * 10;
+    // The report's numbers are the server's: a speed no integer holds counts
+    // as none, and the direction is rounded where it cannot overflow.
+    const std::int32_t speed = fnd::WholeNumber::towardZero(static_cast<double>(average + 0.5f)).value_or(0);
+    const std::int64_t roundedDirection = (static_cast<std::int64_t>(direction) + 5) / 10 * 10;
     std::string url =
-        fnd::AppConfig::webHost() + fnd::format("cgi-bin/bubble?s=%d&d=%d", speed, roundedDirection);
+        fnd::AppConfig::webHost() + fnd::format("cgi-bin/bubble?s=%d&d=%lld", speed, roundedDirection);
     if (screenScale == 3.0) {
         url += "&sc=3";
     } else if (screenScale == 2.0) {

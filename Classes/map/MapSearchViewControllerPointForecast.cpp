@@ -287,11 +287,13 @@ void MapSearchViewController::fetchForecastPointData() {
                                    : -1;
     const float latitude = static_cast<float>(point->coordinate().latitude);
     const float longitude = static_cast<float>(point->coordinate().longitude);
+    const std::uint64_t generation = calloutGeneration_;
     ++pointForecastCalls;
     // The fetch keeps the screen until its completion has run on the main
     // thread, which then holds the last reference.
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
-        .async([protector = self(), windUnit, distanceUnit, model, latitude, longitude]() mutable {
+        .async([protector = self(), generation, windUnit, distanceUnit, model, latitude,
+                longitude]() mutable {
             std::shared_ptr<ModelDataSet> dataSet;
             try {
                 auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
@@ -304,11 +306,24 @@ void MapSearchViewController::fetchForecastPointData() {
             } catch (const std::exception& exception) {
                 fnd::Log::error(fnd::format("model data by lat / lon exception: %@", exception.what()));
             }
-            fnd::MainLoop::main().post([protector = std::move(protector), dataSet, windUnit] {
+            fnd::MainLoop::main().post([protector = std::move(protector), generation, dataSet, windUnit] {
                 const fnd::ScopeGuard done([] { --pointForecastCalls; });
+                if (!protector->wantsForecastPointData(generation)) {
+                    fnd::Log::info("The model data of a point no longer shown arrived late and is dropped.");
+                    return;
+                }
                 protector->showForecastPointData(dataSet, windUnit);
             });
         });
+}
+
+// The callout, the station page and the right-hand panel belong to the
+// point open now, whose spot is the current one: a reply for an earlier
+// point, or for a point of a forecast mode the user has left, would fill
+// them with the values of another place. Every selection, closed callout
+// and change of mode starts a new callout generation.
+bool MapSearchViewController::wantsForecastPointData(std::uint64_t generation) const {
+    return isForecastMode(mode_) && generation == calloutGeneration_;
 }
 
 CalloutView& MapSearchViewController::forecastPointCallout() {

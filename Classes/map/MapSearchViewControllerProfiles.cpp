@@ -62,6 +62,28 @@ void profilesRemoveMarkerCodes(std::vector<fnd::Value> codes, std::vector<fnd::V
                from.end());
 }
 
+// The text search's own receiver: its answers reach the screen as the
+// region requests' do, but a failure is known to be the search's.
+class MapTextSearchReceiver : public KRSearchRequestDelegate {
+public:
+    explicit MapTextSearchReceiver(std::weak_ptr<MapSearchViewController> screen)
+        : screen_(std::move(screen)) {}
+
+    void searchRequestSucceeded(KRAPISpotSearchRequest& request) override {
+        if (const auto screen = screen_.lock()) {
+            screen->searchRequestSucceeded(request);
+        }
+    }
+    void searchRequestFailed() override {
+        if (const auto screen = screen_.lock()) {
+            screen->textSearchFailed();
+        }
+    }
+
+private:
+    std::weak_ptr<MapSearchViewController> screen_;
+};
+
 } // namespace
 
 // ---- search ---------------------------------------------------------------------------------
@@ -124,9 +146,10 @@ void MapSearchViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert
                 text = " ";
             }
             kit::ProgressHUD::showWithStatus(fnd::format("%@ “%@”...", profilesText("Searching"), text));
-            textSearchPending_ = true;
-            KRAPISpotGetSpotSetBySearchRequest::requestWithBySearch(
-                text, true, std::static_pointer_cast<KRSearchRequestDelegate>(self()));
+            if (!textSearchReceiver_) {
+                textSearchReceiver_ = std::make_shared<MapTextSearchReceiver>(self());
+            }
+            KRAPISpotGetSpotSetBySearchRequest::requestWithBySearch(text, true, textSearchReceiver_);
         } else if (buttonIndex == 2) {
             searchCurrentLocation();
         }
@@ -139,8 +162,13 @@ void MapSearchViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert
 // A text search that found nothing tells the user so, rather than looking
 // like a search that worked.
 void MapSearchViewController::showTextSearchFailure() {
-    textSearchPending_ = false;
     kit::ProgressHUD::showErrorWithStatus(profilesText("No results for search"));
+}
+
+void MapSearchViewController::textSearchFailed() {
+    showTextSearchFailure();
+    spotSetRequestFailed();
+    setRightButtons(false);
 }
 
 // ---- profile mode -----------------------------------------------------------------------------
@@ -176,10 +204,12 @@ void MapSearchViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByProfi
     } catch (const std::exception& exception) {
         fnd::Log::error(fnd::format("Exception: %@", exception.what()));
     }
-    // A reply with an error status carries no profile; what is shown stays.
+    // A reply with an error status carries no profile; the favourites
+    // known so far stay.
     if (!request.receivedProfile()) {
-        fnd::Log::info(
-            fnd::format("The profile reply has status %@; the map keeps its spots.", request.statusCode()));
+        fnd::Log::info(fnd::format("The profile reply has status %@; the map keeps the favourites it knows.",
+                                   request.statusCode()));
+        showKnownFavorites();
         return;
     }
     setProfile(request.receivedProfile());
@@ -194,6 +224,18 @@ void MapSearchViewController::profileRequestFailed() {
     KRAPI::sharedKRAPI()->setActiveProfile(nullptr);
     navigationItem()->setTitle(profilesText("Favorites"));
     spotSetRequestFailed();
+    showKnownFavorites();
+}
+
+// Applying "profiles" hides the map until the profile's spots arrive; a
+// reply without them must not leave the screen blank, nor show the markers
+// of the mode before under the favourites' title.
+void MapSearchViewController::showKnownFavorites() {
+    if (mode_ != kModeProfiles) {
+        return;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    setSpotSet(app ? app->favoritesArray() : SpotList());
 }
 
 void MapSearchViewController::setProfile(const std::shared_ptr<KRProfile>& profile) {

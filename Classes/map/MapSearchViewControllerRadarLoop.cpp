@@ -167,8 +167,10 @@ void MapSearchViewController::startAnimator(const gfx::Rect& rect) {
             }
         },
         player);
+    // A loop whose frames failed to load has nothing to play: started, it
+    // would only end and start again at every tick.
     const auto autoRadar = KRAPI::sharedKRAPI()->settingsValueForKey("auto_radar");
-    if (autoRadar && fnd::textValue(*autoRadar) == "1") {
+    if (autoRadar && fnd::textValue(*autoRadar) == "1" && player->animationNumFrames() > 0) {
         player->startAnimating();
     }
     player->setCurrentRadarTimeLabel();

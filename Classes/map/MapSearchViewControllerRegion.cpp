@@ -111,6 +111,11 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
         (mode_ == kModeCustomize && defaults->integerForKey("radar_layer") == 0)) {
         tearDownRadarLoop();
     } else if (isForecastMode(mode_)) {
+        // The label names the model and run of the picture being replaced;
+        // the new picture shows it again.
+        if (_metaLabel) {
+            _metaLabel->setHidden(true);
+        }
         kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
     }
 }
@@ -132,6 +137,11 @@ void MapSearchViewController::sendRegionRequest(bool nowcast) {
         level, mapView_->region(), std::static_pointer_cast<KRSearchRequestDelegate>(self()), nowcast);
     ++regionRequestGeneration_;
     latestRegionRequest_ = request;
+}
+
+void MapSearchViewController::dropRegionReplies() {
+    ++regionRequestGeneration_;
+    latestRegionRequest_.reset();
 }
 
 void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapView,
@@ -263,7 +273,6 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
             setRightButtons(false);
             return;
         }
-        textSearchPending_ = false;
         if (mapView_) {
             maps::CoordinateRegion region{{0, 0}, {180, 360}};
             int zoom = 0;
@@ -316,9 +325,6 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
 
 void MapSearchViewController::searchRequestFailed() {
     kit::ProgressHUD::dismiss();
-    if (textSearchPending_) {
-        showTextSearchFailure();
-    }
     spotSetRequestFailed();
     setRightButtons(false);
 }
@@ -401,6 +407,8 @@ void MapSearchViewController::showEmptyProfileView() {
         emptyProfileView_->setBackgroundColor(
             gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
     }
+    // A notice already up keeps one hint, not one per empty reply.
+    hideEmptyProfileView();
     view()->addSubview(emptyProfileView_);
     mapView_->setHidden(true);
     auto label = fnd::make<ui::Label>(gfx::Rect(10, 10, emptyProfileView_->bounds().width() - 20, 75));

@@ -17,9 +17,15 @@ bool WildcardGestureRecognizer::shouldReceiveTouch([[maybe_unused]] const ui::Vi
     return true;
 }
 
+// A drag reports a move for every step of the finger; writing the whole
+// settings file each time would only repeat the value already there.
 void WildcardGestureRecognizer::storeMapMoving(bool moving) {
     const auto suite = KRAPI::userDefaults();
-    suite->setObject(kMapMovingKey, fnd::Value(moving ? "1" : "0"));
+    const char* value = moving ? "1" : "0";
+    if (suite->stringForKey(kMapMovingKey) == value) {
+        return;
+    }
+    suite->setObject(kMapMovingKey, fnd::Value(value));
     suite->synchronize();
 }
 

@@ -6,8 +6,8 @@
 
 // Watches the fingers on the map and keeps the setting "mapMoving": "1"
 // while a finger is down or moving, "0" once it lifts or the touch is
-// cancelled; the settings are written at each change so that the map's
-// loading, which waits for "0", sees it at once. It never recognises a
+// cancelled; the settings are written when the value changes, so that the
+// map's loading, which waits for "0", sees it at once. It never recognises a
 // gesture, leaves every touch to the map, and neither blocks nor is blocked
 // by the map's own recognizers.
 //

@@ -31,6 +31,7 @@ void KRAPIProfileGetProfilesRequest::requestFinished() {
 
 void KRAPIProfileGetProfilesRequest::readProfiles() {
     receivedProfiles_.clear();
+    hasProfileList_ = false;
     if (statusCode() != kStatusSuccess) {
         return;
     }
@@ -38,6 +39,7 @@ void KRAPIProfileGetProfilesRequest::readProfiles() {
     if (profiles == nullptr || !profiles->is_array()) {
         return;
     }
+    hasProfileList_ = true;
     for (const fnd::Value& entry : *profiles) {
         try {
             if (!entry.is_object()) {

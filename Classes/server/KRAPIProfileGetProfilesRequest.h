@@ -25,6 +25,9 @@ public:
     // Empty unless the reply had status 0; unreadable entries are reported
     // and left out.
     const std::vector<std::shared_ptr<KRProfile>>& receivedProfiles() const { return receivedProfiles_; }
+    // Whether the reply had status 0 and a list of profiles, which may be
+    // empty; an error status or a reply without the list has none.
+    bool hasProfileList() const { return hasProfileList_; }
 
 protected:
     void main() override;
@@ -34,4 +37,5 @@ private:
     void readProfiles();
 
     std::vector<std::shared_ptr<KRProfile>> receivedProfiles_;
+    bool hasProfileList_ = false;
 };

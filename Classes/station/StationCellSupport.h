@@ -11,7 +11,7 @@ class View;
 }
 
 // What the station page's cells share: emptying a content view for a new
-// fill, the unit settings they read and the values line of a spot's latest
+// fill, the unit settings they read and the time line of a spot's latest
 // reading. Main thread only.
 class StationCellSupport {
 public:
@@ -27,11 +27,6 @@ public:
 
     // The nearest whole number, halves upward.
     static int roundHalfUp(double value);
-
-    // The further values of the spot's latest reading in the user's units:
-    // "Air: 18°F  Water: 14°F  Pressure: 1013mb  Waves: 1.2ft@8s". The short
-    // form labels the pressure "Pres". The empty text without a reading.
-    static std::string valuesLine(const KRSpot& spot, bool abbreviated);
 
     // The time line of a reading: its time text when "time_display" is not
     // 0, otherwise its age ("5 min ago"); empty without a reading or time.

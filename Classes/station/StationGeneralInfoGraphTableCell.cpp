@@ -1,6 +1,8 @@
 #include "Classes/station/StationGeneralInfoGraphTableCell.h"
 
+#include "Classes/lists/KRSpotValueFormatter.h"
 #include "Classes/server/DataDownloader.h"
+#include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIUrlBuilder.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
@@ -91,7 +93,9 @@ void StationGeneralInfoGraphTableCell::setTableCell(const std::shared_ptr<KRSpot
     const auto observation = spot ? spot->observation() : nullptr;
     labelLine1_->setText(spot ? StationCellSupport::timeLine(*spot) : std::string());
     labelLine2_->setText(observation ? observation->windDescString().value_or(std::string()) : std::string());
-    labelLine3_->setText(spot ? StationCellSupport::valuesLine(*spot, false) : std::string());
+    labelLine3_->setText(
+        spot ? KRSpotValueFormatter::additionalValueStringForSpot(*spot, *KRAPI::sharedKRAPI())
+             : std::string());
     contentView()->addSubview(labelLine1_);
     contentView()->addSubview(labelLine2_);
     contentView()->addSubview(labelLine3_);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Classes/lists/KRSpotValueFormatter.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
@@ -92,10 +93,12 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
         label2_->setText(fnd::LocalizedStrings::localizedString("Tap to show Nowcast"));
     } else if (virtualSpot) {
         label2_->setText(fnd::format(
-            "%@\r\n%@", StationCellSupport::valuesLine(*spot, true),
+            "%@\r\n%@", KRSpotValueFormatter::additionalValueAbbStringForSpot(*spot, *KRAPI::sharedKRAPI()),
             fnd::LocalizedStrings::localizedString("Experimental data.  No weather station here.")));
     } else {
-        label2_->setText(spot ? StationCellSupport::valuesLine(*spot, true) : std::string());
+        label2_->setText(
+            spot ? KRSpotValueFormatter::additionalValueAbbStringForSpot(*spot, *KRAPI::sharedKRAPI())
+                 : std::string());
     }
     label2_->sizeToFit();
 

@@ -1,7 +1,6 @@
 #include "Classes/station/TideStationViewController.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/lists/compareSpotsBySortOrder.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPISpotGetNearbyTidesRequest.h"
 #include "Classes/server/KRSpot.h"
@@ -35,29 +35,14 @@
 
 namespace {
 
+constexpr std::int64_t kTideSortByDistance = 1;
+
 bool tideListIsTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
 
 bool tideListIsLandscape() {
     return fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
-}
-
-bool tideNameLess(const KRSpot& a, const KRSpot& b) {
-    const std::string& left = a.name() ? *a.name() : std::string();
-    const std::string& right = b.name() ? *b.name() : std::string();
-    return std::lexicographical_compare(
-        left.begin(), left.end(), right.begin(), right.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-        });
-}
-
-// Nearest first; equal distances by name, case ignored.
-bool tideStationNearer(const std::shared_ptr<KRSpot>& a, const std::shared_ptr<KRSpot>& b) {
-    if (a->distanceInKM() != b->distanceInKM()) {
-        return a->distanceInKM() < b->distanceInKM();
-    }
-    return tideNameLess(*a, *b);
 }
 
 } // namespace
@@ -217,7 +202,8 @@ void TideStationViewController::hideLoadFailure() {
 
 void TideStationViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>> spots) {
     std::erase(spots, nullptr);
-    std::stable_sort(spots.begin(), spots.end(), tideStationNearer);
+    // Nearest first; equal distances by name, case ignored.
+    sortSpotsBySortOrder(spots, fnd::Value(kTideSortByDistance));
     TideScreensHost::current()->setTidesArray(std::move(spots));
     if (isViewLoaded()) {
         tableView()->reloadData();

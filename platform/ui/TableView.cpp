@@ -25,7 +25,8 @@ constexpr double kGroupedSpacing = 10;
 TableView::TableView(fnd::Passkey key, const gfx::Rect& frame, TableViewStyle style)
     : ScrollView(key, frame), style_(style),
       sectionHeaderHeight_(style == TableViewStyle::Plain ? kPlainTitleHeight : kGroupedSpacing),
-      sectionFooterHeight_(style == TableViewStyle::Plain ? kPlainTitleHeight : kGroupedSpacing) {
+      sectionFooterHeight_(style == TableViewStyle::Plain ? kPlainTitleHeight : kGroupedSpacing),
+      separatorInset_(0, TableViewCell::kMargin, 0, 0) {
     setBackgroundColor(style == TableViewStyle::Plain ? gfx::Color::whiteColor()
                                                       : gfx::Color::withWhite(0.94));
     setAlwaysBounceVertical(true);
@@ -72,6 +73,11 @@ void TableView::setSectionFooterHeight(double height) {
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
     separatorStyle_ = style;
+    configureShownCells();
+}
+
+void TableView::setSeparatorInset(const gfx::EdgeInsets& inset) {
+    separatorInset_ = inset;
     configureShownCells();
 }
 
@@ -440,7 +446,7 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& path) {
         editable
             ? (d ? d->tableViewEditingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete)
             : TableViewCellEditingStyle::None;
-    cell.applyTableSettings(separatorStyle_, separatorColor_, editingStyle);
+    cell.applyTableSettings(separatorStyle_, separatorColor_, separatorInset_, editingStyle);
     cell.setShowsReorderControl(source && source->tableViewCanMoveRowAtIndexPath(*this, path));
     cell.setShouldIndentWhileEditing(!d || d->tableViewShouldIndentWhileEditingRowAtIndexPath(*this, path));
     if (cell.isEditing() != editing_) {

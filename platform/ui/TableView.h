@@ -79,6 +79,10 @@ public:
     void setSeparatorStyle(TableViewCellSeparatorStyle style);
     const gfx::Color& separatorColor() const { return separatorColor_; }
     void setSeparatorColor(const gfx::Color& color);
+    // How far each row's separator stays from the row's sides; only the
+    // left and right insets count. 15 points on the left unless set.
+    const gfx::EdgeInsets& separatorInset() const { return separatorInset_; }
+    void setSeparatorInset(const gfx::EdgeInsets& inset);
     const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
     const std::shared_ptr<View>& tableHeaderView() const { return tableHeaderView_; }
@@ -220,6 +224,7 @@ private:
     double sectionFooterHeight_;
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     gfx::Color separatorColor_ = gfx::Color::withWhite(0.78);
+    gfx::EdgeInsets separatorInset_;
     std::shared_ptr<View> backgroundView_;
     std::shared_ptr<View> tableHeaderView_;
     std::shared_ptr<View> tableFooterView_;

@@ -250,9 +250,11 @@ void TableViewCell::setShouldIndentWhileEditing(bool indent) {
 
 void TableViewCell::applyTableSettings(TableViewCellSeparatorStyle separatorStyle,
                                        const gfx::Color& separatorColor,
+                                       const gfx::EdgeInsets& separatorInset,
                                        TableViewCellEditingStyle editingStyle) {
     separator_->setHidden(separatorStyle == TableViewCellSeparatorStyle::None);
     separator_->setBackgroundColor(separatorColor);
+    separatorInset_ = separatorInset;
     if (editingStyle != editingStyle_) {
         editingStyle_ = editingStyle;
         rebuildEditingControls();
@@ -380,7 +382,8 @@ void TableViewCell::layoutSubviews() {
     }
     contentView_->setFrame({left, b.minY(), std::max(0.0, right - left), b.height()});
     const double hairline = 0.5;
-    separator_->setFrame({kMargin, b.maxY() - hairline, std::max(0.0, b.width() - kMargin), hairline});
+    separator_->setFrame({separatorInset_.left, b.maxY() - hairline,
+                          std::max(0.0, b.width() - separatorInset_.left - separatorInset_.right), hairline});
     bringSubviewToFront(separator_);
     placeLabels(contentView_->bounds());
 }

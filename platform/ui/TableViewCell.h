@@ -82,7 +82,7 @@ public:
 
     // The table's settings for the cell, given as it lays the cell out.
     void applyTableSettings(TableViewCellSeparatorStyle separatorStyle, const gfx::Color& separatorColor,
-                            TableViewCellEditingStyle editingStyle);
+                            const gfx::EdgeInsets& separatorInset, TableViewCellEditingStyle editingStyle);
 
     static constexpr double kMargin = 15;
 
@@ -114,6 +114,7 @@ private:
     std::shared_ptr<View> backgroundView_;
     std::shared_ptr<View> selectedBackgroundView_;
     std::shared_ptr<View> separator_;
+    gfx::EdgeInsets separatorInset_{0, kMargin, 0, 0};
     bool selected_ = false;
     bool highlighted_ = false;
     bool editing_ = false;

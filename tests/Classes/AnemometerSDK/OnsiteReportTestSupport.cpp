@@ -40,12 +40,13 @@ void OnsiteReportTest::TearDown() {
 }
 
 void OnsiteReportTest::openComposer(double latitude, double longitude, bool waitForNowcast) {
-    // A composer that goes resets the report: the one before goes first.
-    navigation.reset();
-    composer.reset();
     SampleHistoryDetailTableViewController::emptyPendingReport();
-    composer = SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude);
-    navigation = RotatingNavigationController::initWithRootViewController(composer);
+    auto opened = SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude);
+    auto openedNavigation = RotatingNavigationController::initWithRootViewController(opened);
+    // The composer before goes only now, as it does in the application when
+    // the answer of its upload still holds it.
+    composer = std::move(opened);
+    navigation = std::move(openedNavigation);
     root->presentViewController(navigation, false);
     window->layoutIfNeeded();
     if (waitForNowcast) {

@@ -30,7 +30,8 @@ protected:
     void TearDown() override;
 
     // Empties the pending report and presents a composer for the position
-    // in a rotating navigation controller; waits for its nowcast.
+    // in a rotating navigation controller, as the openers do; waits for its
+    // nowcast. The fixture lets go of the composer before afterwards.
     void openComposer(double latitude = 37.8, double longitude = -122.45, bool waitForNowcast = true);
     // Lets every nowcast request reach the main loop.
     void finishNowcasts();

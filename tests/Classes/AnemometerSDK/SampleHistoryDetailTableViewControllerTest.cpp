@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "tools/standin-server/Fault.h"
 #include "tools/standin-server/OnsiteReportService.h"
 #include "tools/standin-server/Server.h"
+#include "tools/standin-server/SpotService.h"
 
 namespace onsite_composer_test {
 
@@ -144,7 +146,7 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, ANowcastAnsweringAfterTheComp
     navigation.reset();
     composer.reset();
     EXPECT_EQ(setting(Composer::kPendingDescriptionKey), "");
-    EXPECT_EQ(setting(Composer::kPendingAverageKey), "0");
+    EXPECT_EQ(setting(Composer::kPendingAverageKey), "");
 }
 
 TEST_F(SampleHistoryDetailTableViewControllerTest, TheRowsShowThePendingReportInTheUsersUnits) {
@@ -258,8 +260,8 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, APostIsStoredSentAndShownOnTh
     EXPECT_EQ(row->latitude(), 37.8f);
     EXPECT_EQ(row->longitude(), -122.45f);
     EXPECT_EQ(row->user_notes(), "Steady breeze at the pier");
-    EXPECT_EQ(pendingReport(), (std::map<std::string, std::string>{{Composer::kPendingAverageKey, "0"},
-                                                                   {Composer::kPendingGustKey, "0"},
+    EXPECT_EQ(pendingReport(), (std::map<std::string, std::string>{{Composer::kPendingAverageKey, ""},
+                                                                   {Composer::kPendingGustKey, ""},
                                                                    {Composer::kPendingDirectionKey, ""},
                                                                    {Composer::kPendingTemperatureKey, ""},
                                                                    {Composer::kPendingSkyKey, ""},
@@ -297,6 +299,95 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, APostIsStoredSentAndShownOnTh
     EXPECT_EQ(menu->commands, (std::vector<velmora::test::MapCommandSideMenu::MapCommand>{
                                   {"os", 37.8f, -122.45f, 8, false}}));
     EXPECT_TRUE(KRAPI::userDefaults()->boolForKey(Composer::kShouldZoomKey));
+}
+
+// "Post" stores one report. The overlay of its upload lets touches through:
+// a second tap meanwhile stores nothing, and the composer shows the emptied
+// report at once.
+TEST_F(SampleHistoryDetailTableViewControllerTest, ASecondPostWhileUploadingStoresNoBlankReport) {
+    openComposer();
+    typeDescription("Windy at the pier");
+    ASSERT_TRUE(tapComposerRow(1, 1));
+    const auto posted = store()->getLatestSample()->internal_id();
+    ASSERT_TRUE(posted);
+    ASSERT_TRUE(tapComposerRow(1, 1));
+    EXPECT_EQ(store()->getLatestSample()->internal_id(), posted) << "the second tap stored a report";
+    for (const auto& [key, value] : pendingReport()) {
+        EXPECT_EQ(value, "") << key;
+    }
+    EXPECT_EQ(composer->descriptionTextView()->text(), "") << "the rows show the emptied report";
+    EXPECT_EQ(composer->placeholderText()->text(), "Enter onsite report description.");
+    EXPECT_EQ(composerRowText(0, 2), "Add Wind");
+
+    ASSERT_TRUE(waitFor([&] { return visibleAlertView() != nullptr; }));
+    const auto received = reports()->reports();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].note, "Windy at the pier");
+}
+
+// The pending report belongs to the composer on screen. One closed while
+// its report uploads neither empties the next one's report when its upload
+// ends nor puts its alert over it.
+TEST_F(SampleHistoryDetailTableViewControllerTest, AComposerClosedWhileUploadingLeavesTheNextOneAlone) {
+    openComposer();
+    typeDescription("First");
+    ASSERT_TRUE(tapComposerRow(1, 1));
+    ASSERT_TRUE(tapComposerRow(1, 3));
+    advance(1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_FALSE(kit::ProgressHUD::isVisible()) << "the upload's overlay went with its composer";
+
+    const std::weak_ptr<Composer> first = composer;
+    openComposer();
+    ASSERT_FALSE(first.expired()) << "its upload still holds the first composer";
+    typeDescription("Second");
+    ASSERT_TRUE(waitFor([&] { return first.expired(); }));
+    EXPECT_EQ(reports()->reports().size(), 1u);
+    EXPECT_EQ(setting(Composer::kPendingDescriptionKey), "Second");
+    EXPECT_FALSE(visibleAlertView());
+
+    ASSERT_TRUE(tapComposerRow(1, 1));
+    ASSERT_TRUE(waitFor([&] { return visibleAlertView() != nullptr; }));
+    const auto received = reports()->reports();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].note, "First");
+    EXPECT_EQ(received[1].note, "Second");
+}
+
+// Speeds that no integer holds, from the server's nowcast or a stored
+// text, show and suggest no wind.
+TEST_F(SampleHistoryDetailTableViewControllerTest, SpeedsNoIntegerHoldsShowAsNoWind) {
+    const auto spots = server().service<standin::SpotService>();
+    server().setRoute(kNowcastPath, [spots](const standin::Request& request) {
+        standin::Reply reply = spots->getSpotSetByList(request);
+        auto body = nlohmann::json::parse(reply.body);
+        const auto& names = body.at("data_names");
+        const auto average = std::find(names.begin(), names.end(), "avg") - names.begin();
+        for (auto& row : body.at("data_values")) {
+            row.at(static_cast<std::size_t>(average)) = 1e300;
+        }
+        reply.body = body.dump();
+        return reply;
+    });
+    openComposer();
+    EXPECT_EQ(setting(Composer::kSuggestedAverageKey), "0.000000");
+    EXPECT_EQ(setting(Composer::kSuggestedGustKey), "0.000000");
+
+    setSetting(Composer::kPendingAverageKey, "1e300");
+    setSetting(Composer::kPendingGustKey, "-1e300");
+    setSetting(Composer::kPendingDirectionKey, "90");
+    composer->tableView()->reloadData();
+    EXPECT_EQ(composerRowText(0, 2), "E 0 - 0 mph");
+
+    setSetting(Composer::kSuggestedAverageKey, "1e300");
+    setSetting(Composer::kSuggestedGustKey, "1e300");
+    setSetting(Composer::kSuggestedDirectionKey, "1e12");
+    ASSERT_TRUE(tapComposerRow(0, 2));
+    const auto editor = std::dynamic_pointer_cast<EditWindViewController>(navigation->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->lowRangeValueLabel()->text(), "0");
+    EXPECT_EQ(editor->highRangeValueLabel()->text(), "0");
+    EXPECT_EQ(editor->windDirectionValueLabel()->text(), "N / 0°");
 }
 
 TEST_F(SampleHistoryDetailTableViewControllerTest, AReportNeedsWindTemperatureOrADescription) {

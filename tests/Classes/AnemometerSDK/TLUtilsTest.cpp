@@ -53,6 +53,25 @@ TEST_F(TLUtilsTest, SpeedsAndUnitNamesFollowTheSpeedSetting) {
     }
 }
 
+// The whole number the rows and steppers show: the text rounded half up,
+// and no wind for what the text cannot give as an integer.
+TEST_F(TLUtilsTest, WholeSpeedsRoundTheTextAndGiveNoWindBeyondAnInteger) {
+    struct Case {
+        int setting;
+        double metresPerSecond;
+        int whole;
+    };
+    const Case cases[] = {
+        {0, 10, 22}, {2, 10, 36},   {3, 7.44, 7},   {3, 7.5, 8}, {4, 10, 5},
+        {5, 10, 0},  {3, 1e300, 0}, {3, -1e300, 0}, {0, 1e9, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + " " + std::to_string(c.metresPerSecond));
+        setSetting(TLUtils::kSpeedSettingKey, c.setting);
+        EXPECT_EQ(utils_->wholeWindSpeedPerUnitSetting(c.metresPerSecond), c.whole);
+    }
+}
+
 TEST_F(TLUtilsTest, BeaufortTextsSitOnTheBounds) {
     setSetting(TLUtils::kSpeedSettingKey, 4);
     struct Case {

@@ -24,6 +24,8 @@
 #include "platform/ui/ViewController.h"
 #include "tools/standin-server/Account.h"
 #include "tools/standin-server/Fault.h"
+#include "tools/standin-server/Reply.h"
+#include "tools/standin-server/Server.h"
 
 namespace profile_list_test {
 
@@ -175,6 +177,34 @@ TEST_F(KRProfileListViewControllerTest, LeavingWithoutAnActiveProfileSendsTheOpe
     openList(second);
     tapRow("North Sea Trip");
     EXPECT_EQ(second->replies, 0);
+}
+
+// A reply without a list of profiles is a broken answer: it is reported,
+// and the list shows no profiles rather than stale ones.
+TEST_F(KRProfileListViewControllerTest, AReplyWithoutAProfileListIsReportedAndEmptiesTheList) {
+    openList();
+    ASSERT_FALSE(listedNames().empty());
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"no list", R"({"status": {"status_code": 0, "status_message": "OK"}})"},
+        {"an error status", R"({"status": {"status_code": 11, "status_message": "Profile not found"}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t reported = assertionsFrom("KRProfileListViewController.cpp");
+        server().setReply("/krengine/rest/profile/getProfiles", standin::Reply{200, c.body});
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        // Back on the list from a page it opened: the profiles load again.
+        nav_->pushViewController(fnd::make<ui::ViewController>(), false);
+        nav_->popViewController(false);
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(topScreen(), list_);
+        EXPECT_EQ(assertionsFrom("KRProfileListViewController.cpp"), reported + 1);
+        EXPECT_TRUE(listedNames().empty());
+    }
 }
 
 TEST_F(KRProfileListViewControllerTest, AFailedFetchKeepsTheRowsAndTheDetailButtonEditsItsProfile) {

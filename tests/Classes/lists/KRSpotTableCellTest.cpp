@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -25,6 +26,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "tools/standin-server/Fault.h"
+#include "tools/standin-server/Reply.h"
+#include "tools/standin-server/Server.h"
 
 namespace spot_row_cell_test {
 
@@ -94,6 +98,15 @@ TEST_F(KRSpotTableCellTest, FillsTheRowFromTheSpot) {
          0,
          0},
         {"no reading shows 0", {{"name", "Quiet"}}, "0", false, "cell_dot_pdd.png", false, 0, 0, 0},
+        {"a speed no integer holds shows as none",
+         {{"avg", 1e30}, {"dir", 90}},
+         "0",
+         false,
+         "cell_arrow_standard.png",
+         false,
+         1,
+         0,
+         0},
         {"late without direction",
          {{"avg", 4}, {"spot_status", 7}},
          "4",
@@ -375,6 +388,65 @@ TEST_F(KRSpotTableCellGraphTest, AGraphForTheEarlierSpotIsDropped) {
     row->updateSpot(spotFromRow({{"avg", 3}, {"spot_id", 987654321}, {"name", "Gone"}}), false, true);
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(row->previewGraphImageView()->image(), nullptr);
+    EXPECT_FALSE(row->activityIndicator()->isAnimating());
+}
+
+// Storage for one spot that the next spot gets again once the first is
+// gone, as a heap allocator may well do: two spots at one address. The
+// allocator's copies keep the arena, which the spot's control block may
+// outlive the test in a worker's hands.
+struct OneSpotArena {
+    alignas(std::max_align_t) unsigned char storage[4096];
+    bool taken = false;
+};
+
+template <class T> struct OneSpotAllocator {
+    using value_type = T;
+    explicit OneSpotAllocator(std::shared_ptr<OneSpotArena> arena) : arena(std::move(arena)) {}
+    template <class U> OneSpotAllocator(const OneSpotAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(std::size_t count) {
+        if (!arena->taken && count * sizeof(T) <= sizeof(arena->storage)) {
+            arena->taken = true;
+            return reinterpret_cast<T*>(arena->storage);
+        }
+        return static_cast<T*>(::operator new(count * sizeof(T)));
+    }
+    void deallocate(T* pointer, std::size_t) {
+        if (reinterpret_cast<unsigned char*>(pointer) == arena->storage) {
+            arena->taken = false;
+        } else {
+            ::operator delete(pointer);
+        }
+    }
+    template <class U> bool operator==(const OneSpotAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+    std::shared_ptr<OneSpotArena> arena;
+};
+
+// A graph fetched for a spot that is gone must not land on the next spot
+// the row shows, even when that one took the gone spot's place in memory;
+// nor does the spinner turn on for a fetch nobody waits for.
+TEST_F(KRSpotTableCellGraphTest, AGraphForAGoneSpotDoesNotLandOnTheSpotAtItsAddress) {
+    const auto picture = gfx::Image::filled({20, 20}, gfx::Color::withRGB255(200, 40, 40));
+    server().setReply("/krengine/rest/graph/getGraph", standin::Reply{200, picture->pngData(), "image/png"});
+    server().injectFault("/krengine/rest/graph/getGraph", standin::Fault{.delaySeconds = 0.5, .times = 1});
+
+    const auto arena = std::make_shared<OneSpotArena>();
+    const auto row = makeRow();
+    auto gone = std::allocate_shared<KRSpot>(OneSpotAllocator<KRSpot>(arena));
+    const void* goneAddress = gone.get();
+    row->updateSpot(gone, false, true);
+    ASSERT_TRUE(row->activityIndicator()->isAnimating());
+    row->updateSpot(spotFromRow({{"avg", 3}, {"name", "Between"}}), false, false);
+    gone.reset();
+    const auto next = std::allocate_shared<KRSpot>(OneSpotAllocator<KRSpot>(arena));
+    row->updateSpot(next, false, false);
+    EXPECT_FALSE(row->activityIndicator()->isAnimating()) << "nothing loads for the new spot";
+
+    ASSERT_TRUE(waitForBackgroundWork());
+    EXPECT_EQ(row->previewGraphImageView()->image(), nullptr)
+        << (next.get() == goneAddress ? "at the gone spot's address" : "elsewhere");
     EXPECT_FALSE(row->activityIndicator()->isAnimating());
 }
 

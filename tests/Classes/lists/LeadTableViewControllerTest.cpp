@@ -158,6 +158,17 @@ TEST_F(LeadTableViewControllerTest, APlaceSearchFillsTheFirstPageAndRendersItsRo
     EXPECT_TRUE(cell->arrowImageView()->image()) << cell->arrowImageName();
     EXPECT_TRUE(cell->miniGraphImageView()->image()) << "the row's graph came from the queue";
     EXPECT_EQ(cell->reuseIdentifier(), "SpotCell");
+    // The line under the row runs from edge to edge.
+    std::shared_ptr<ui::View> separator;
+    for (const auto& subview : cell->subviews()) {
+        const gfx::Rect frame = subview->frame();
+        if (frame.height() > 0 && frame.height() <= 1 && frame.maxY() == cell->bounds().maxY()) {
+            separator = subview;
+        }
+    }
+    ASSERT_TRUE(separator);
+    EXPECT_EQ(separator->frame().minX(), 0);
+    EXPECT_EQ(separator->frame().width(), cell->bounds().width());
 
     ui::Driver driver(window_);
     const auto screen = driver.screenshot(2);

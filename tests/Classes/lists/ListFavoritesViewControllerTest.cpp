@@ -38,6 +38,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "support/CallOverlapWatch.h"
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/Fault.h"
 
@@ -371,6 +372,26 @@ TEST_F(ListFavoritesViewControllerTest, ASavedItemGoesOnlyWhenTheServerConfirms)
     EXPECT_EQ(KRAPI::userDefaults()->integerForKey("active_profile_object_count"), 1);
 }
 
+// The list's one server client takes one call at a time: a saved item
+// deleted while the saved items load again waits for them.
+TEST_F(ListFavoritesViewControllerTest, TheListsServerCallsTakeTurns) {
+    signIn();
+    const auto list = openList();
+    ASSERT_EQ(list->savedItems().size(), 2u);
+    list->showSwitchProfileView();
+    const auto watch = velmora::test::CallOverlapWatch::savedItemsAndDeletion(server(), 1.0);
+
+    // Back on the list from a page it opened: the saved items load again.
+    nav_->pushViewController(fnd::make<ui::ViewController>(), false);
+    nav_->popViewController(false);
+    const auto table = list->tableView();
+    list->tableViewCommitEditingStyleForRowAtIndexPath(*table, ui::TableViewCellEditingStyle::Delete, {3, 1});
+    ASSERT_TRUE(waitUntilLoaded());
+    EXPECT_EQ(watch.otherCalls(), 1);
+    EXPECT_FALSE(watch.overlapped());
+    EXPECT_EQ(list->savedItems().size(), 1u);
+}
+
 TEST_F(ListFavoritesViewControllerTest, PullingRefreshesAndAFailedTransferForgetsTheProfile) {
     signIn();
     const auto list = openList();
@@ -442,6 +463,19 @@ TEST_F(ListFavoritesViewControllerTest, AnEmptyProfileIsAskedForSixTimesInAll) {
                list->retryCount() == 0;
     }));
     EXPECT_EQ(server().recordedRequests("/krengine/rest/spot/getSpotSetByProfile").size(), 6u);
+}
+
+// Only a profile without spots is asked for again: an error status would
+// only be given again.
+TEST_F(ListFavoritesViewControllerTest, AnErrorStatusIsNotAskedForAgain) {
+    signIn();
+    KRAPI::userDefaults()->setObject("lastProfileViewed", 987654);
+    const auto list = openList();
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return list->loadsInFlight() == 0; }));
+    advance(1);
+    ASSERT_TRUE(waitUntilLoaded());
+    EXPECT_EQ(server().recordedRequests("/krengine/rest/spot/getSpotSetByProfile").size(), 1u);
+    EXPECT_EQ(list->retryCount(), 0);
 }
 
 TEST_F(ListFavoritesViewControllerTest, StaleAndForeignRepliesAreToldApart) {

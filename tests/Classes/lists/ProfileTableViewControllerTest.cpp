@@ -30,6 +30,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "support/CallOverlapWatch.h"
 #include "tools/standin-server/Account.h"
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/Fault.h"
@@ -287,6 +288,25 @@ TEST_F(ProfileTableViewControllerTest, ADeletionGoesOnlyWhenTheServerConfirmsIt)
                                                     "Bay Area Pro Forecast", "Santa Cruz Swell"}));
     EXPECT_EQ(badgeText(), "4");
     EXPECT_EQ(storedCount(), 4);
+}
+
+// The menu's one server client takes one call at a time: a deletion
+// confirmed while the saved items load again waits for them.
+TEST_F(ProfileTableViewControllerTest, TheMenusServerCallsTakeTurns) {
+    signIn();
+    showProfileMenu();
+    const auto watch = velmora::test::CallOverlapWatch::savedItemsAndDeletion(server(), 1.0);
+
+    // Back on the menu from a page of its own: the saved items load again.
+    const auto navigation =
+        std::dynamic_pointer_cast<ui::NavigationController>(container_->centerViewController());
+    ASSERT_TRUE(navigation);
+    navigation->pushViewController(fnd::make<ui::ViewController>(), false);
+    navigation->popViewController(false);
+    deleteItem(8001, 1);
+    EXPECT_EQ(watch.otherCalls(), 1);
+    EXPECT_FALSE(watch.overlapped());
+    EXPECT_EQ(serverContainerIds(), (std::vector<std::uint64_t>{8002}));
 }
 
 TEST_F(ProfileTableViewControllerTest, AGuestKeepsItemsOnTheDeviceAndIsAskedToSignIn) {

@@ -8,9 +8,11 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/ProgressHUD.h"
+#include "platform/kit/SideMenuContainer.h"
 #include "platform/maps/AnnotationView.h"
 #include "platform/maps/MapView.h"
 #include "platform/net/HttpClient.h"
@@ -66,6 +68,13 @@ void MapScreenTest::showScreen(const std::string& mode, double latitude, double 
 void MapScreenTest::moveTo(double latitude, double longitude) {
     screen_->map()->setCenterCoordinate({latitude, longitude}, false);
     ASSERT_TRUE(settle());
+}
+
+void MapScreenTest::applyMode(const std::string& mode) {
+    screen_->setMode(mode);
+    fnd::NotificationCenter::defaultCenter().post(
+        kit::SideMenuContainer::kStateNotification, nullptr,
+        fnd::Value{{"eventType", static_cast<int>(kit::SideMenuEvent::MenuDidClose)}});
 }
 
 bool MapScreenTest::settle() {

@@ -35,6 +35,9 @@ protected:
     // Moves the map by code and pumps until the region change is handled
     // and every request it sent has been answered.
     void moveTo(double latitude, double longitude);
+    // Sets the mode and closes the side menu, as the menu's rows do: the
+    // close applies the mode.
+    void applyMode(const std::string& mode);
     // Runs the main loop until no request is outstanding and posted work ran.
     [[nodiscard]] bool settle();
     // The spots the map shows, by spot id.

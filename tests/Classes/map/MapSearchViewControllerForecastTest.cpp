@@ -152,6 +152,47 @@ TEST_F(MapSearchViewControllerForecastTest, TimeStepsComeFromTheRunsInTheAreasZo
          "",
          "",
          {}},
+        // Broken runs that a plain count would turn into steps.
+        {"a negative step with an end before the start gives none",
+         {run("00Z", "2015-06-02 00:00:00+0000", "2015-06-01 00:00:00+0000", -1)},
+         "Etc/UTC",
+         1,
+         0,
+         "",
+         "",
+         "",
+         "",
+         {}},
+        {"the server's missing step with an end long before the start gives none",
+         {run("00Z", "2015-06-01 00:00:00+0000", "2013-06-01 00:00:00+0000", -9999)},
+         "Etc/UTC",
+         1,
+         0,
+         "",
+         "",
+         "",
+         "",
+         {}},
+        {"a span of years is no model's and gives none",
+         {run("00Z", "2015-06-01 00:00:00+0000", "2035-06-01 00:00:00+0000", 1)},
+         "Etc/UTC",
+         1,
+         0,
+         "",
+         "",
+         "",
+         "",
+         {}},
+        {"a step no integer holds gives none",
+         {run("00Z", "2015-06-01 00:00:00+0000", "2015-06-02 00:00:00+0000", 1e20)},
+         "Etc/UTC",
+         1,
+         0,
+         "",
+         "",
+         "",
+         "",
+         {}},
         {"times without their offset do not parse",
          {run("00Z", "2015-06-01 00:00:00", "2015-06-02 00:00:00", 3)},
          "Etc/UTC",
@@ -354,6 +395,19 @@ TEST_F(MapSearchViewControllerForecastTest,
     EXPECT_NE(pictureOverlays().front(), newest);
     EXPECT_FALSE(screen_->metaLabel()->isHidden());
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
+}
+
+// The label names the model and run of the picture on the map: while a
+// moved map loads its own, the old one's stay hidden.
+TEST_F(MapSearchViewControllerForecastTest, TheLabelIsHiddenWhileTheNewRegionLoads) {
+    showBay(MapSearchViewController::kModeWindForecast);
+    ASSERT_FALSE(screen_->metaLabel()->isHidden());
+    server().injectFault(kModelsPath, standin::Fault{.delaySeconds = 0.5, .times = 1});
+    screen_->map()->setCenterCoordinate({37.7, -122.5}, false);
+    fnd::MainLoop::main().runPending();
+    EXPECT_TRUE(screen_->metaLabel()->isHidden());
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(screen_->metaLabel()->isHidden()) << "the new picture shows it again";
 }
 
 TEST_F(MapSearchViewControllerForecastTest, AFailedModelFetchKeepsWhatWasThereAndStillAsksForThePicture) {

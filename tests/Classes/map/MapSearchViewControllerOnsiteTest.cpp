@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <typeinfo>
 
 #include <nlohmann/json.hpp>
@@ -336,9 +337,19 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheBubbleAddressRoundsSpeedAndDirectio
         const char* query;
     };
     const Case cases[] = {
-        {12.5f, 355, 2.0, "s=13&d=360&sc=2"}, {12.49f, 344, 2.0, "s=12&d=340&sc=2"},
-        {12.49f, 344, 1.0, "s=12&d=340"},     {0.0f, 4, 3.0, "s=0&d=0&sc=3"},
-        {7.5f, 5, 1.5, "s=8&d=10"},           {-0.4f, -4, 1.0, "s=0&d=0"},
+        {12.5f, 355, 2.0, "s=13&d=360&sc=2"},
+        {12.49f, 344, 2.0, "s=12&d=340&sc=2"},
+        {12.49f, 344, 1.0, "s=12&d=340"},
+        {0.0f, 4, 3.0, "s=0&d=0&sc=3"},
+        {7.5f, 5, 1.5, "s=8&d=10"},
+        {-0.4f, -4, 1.0, "s=0&d=0"},
+        // The server's numbers beyond what the address can carry: no speed,
+        // and the direction rounded without overflowing.
+        {1e30f, 90, 1.0, "s=0&d=90"},
+        {std::numeric_limits<float>::quiet_NaN(), 90, 1.0, "s=0&d=90"},
+        {-std::numeric_limits<float>::infinity(), 90, 1.0, "s=0&d=90"},
+        {3.0f, std::numeric_limits<std::int32_t>::max(), 1.0, "s=3&d=2147483650"},
+        {3.0f, std::numeric_limits<std::int32_t>::min(), 1.0, "s=3&d=-2147483640"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

@@ -266,6 +266,63 @@ TEST_F(MapSearchViewControllerPointForecastTest, TapsOnTheBareForecastMapDropClo
     }
 }
 
+// The point's model data arrive a moment after the tap. By then the user
+// may have dropped another point or left the forecast modes: the late
+// answer then fills neither the callout nor the station page, and leaves
+// the right-hand panel alone.
+TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpenIsDropped) {
+    app_->userDefaults()->setObject("active_model_setting", fnd::Value(3));
+    showInContainer(MapSearchViewController::kModeWindForecastCustom, 37.8, -122.45, 9);
+    const auto& map = screen_->map();
+    // The active step is one the stand-in's model has, so that an answer
+    // fills the callout and the station page.
+    const auto reference =
+        Tallomir::initWithKey(fnd::AppConfig::apiKey())->getModelDataByLatLon(3, 37.8f, -122.45f);
+    ASSERT_TRUE(reference && reference->model_data().size() >= 2);
+    screen_->setModelTimeStepsForTesting({*reference->model_data()[1]->model_time_utc()}, 0);
+    const auto tapOn = [&](gfx::Point point) { tapAt(map->convertPointToCoordinate(point, map.get())); };
+    const auto slowAnswer = [&] {
+        server().injectFault(kModelDataPath, standin::Fault{.delaySeconds = 1.0, .times = 1});
+    };
+    const auto station = [&] {
+        return std::dynamic_pointer_cast<StationDetailViewController>(app_->stationDetailViewController());
+    };
+
+    // A point answered late, then another answered at once.
+    slowAnswer();
+    tapOn({100, 200});
+    ASSERT_EQ(forecastPoints().size(), 1u);
+    const auto late = forecastPoints().front();
+    tapOn({250, 350}); // closes its callout
+    tapOn({250, 350}); // removes it
+    tapOn({250, 350}); // drops another
+    ASSERT_EQ(forecastPoints().size(), 1u);
+    const auto open = forecastPoints().front();
+    ASSERT_NE(open, late);
+    // The open point's data come first; the earlier point's are held back.
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return station() && station()->modelData(); }, 30));
+    const auto openData = station()->modelData();
+    const std::string openWind = screen_->calloutView2()->calloutLabel2()->text();
+    waitForPointCalls();
+    EXPECT_EQ(station()->modelData(), openData);
+    EXPECT_EQ(screen_->calloutView2()->calloutLabel2()->text(), openWind);
+
+    // A point answered after the user went to the observation map.
+    tapOn({250, 350});
+    tapOn({250, 350});
+    slowAnswer();
+    tapOn({120, 420});
+    ASSERT_EQ(forecastPoints().size(), 1u);
+    applyMode(MapSearchViewController::kModeWindObs);
+    ASSERT_FALSE(screen_->modeChanged());
+    const auto panel = container_->rightMenuViewController();
+    const std::string calloutWind = screen_->calloutView2()->calloutLabel2()->text();
+    waitForPointCalls();
+    EXPECT_EQ(container_->rightMenuViewController(), panel) << "the panel stays as it was";
+    EXPECT_EQ(station()->modelData(), openData);
+    EXPECT_EQ(screen_->calloutView2()->calloutLabel2()->text(), calloutWind);
+}
+
 TEST_F(MapSearchViewControllerPointForecastTest, TapsOutsideTheForecastModesDropNothing) {
     showInContainer(MapSearchViewController::kModeWindObs, 37.8, -122.45, 9);
     const auto spotsBefore = spotsOnMap().size();

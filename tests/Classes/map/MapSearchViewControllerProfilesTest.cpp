@@ -341,6 +341,87 @@ TEST_F(MapSearchViewControllerProfilesTest, ASignedInUsersProfileIsSortedZoomedT
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
 }
 
+// The favourites map hides itself until the profile's spots arrive. A reply
+// without them, refused or lost, shows the favourites known so far or the
+// empty-profile notice: never a blank screen, nor the stations of the
+// observation map under the favourites' title.
+TEST_F(MapSearchViewControllerProfilesTest, AProfileReplyWithoutTheProfileLeavesTheFavouritesShowing) {
+    signIn();
+    const auto defaults = app_->userDefaults();
+    struct Case {
+        const char* name;
+        bool favouritesKnown;
+        std::int64_t lastProfileViewed; // 0: the account's own
+        bool dropTransfer;
+    };
+    const Case cases[] = {
+        {"a refused reply, favourites known", true, 987654, false},
+        {"a lost transfer, favourites known", true, 0, true},
+        {"a refused reply, no favourites known", false, 987654, false},
+        {"a lost transfer, no favourites known", false, 0, true},
+    };
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults->setObject("lastProfileViewed", 0);
+        app_->setFavoritesArray({});
+        if (c.favouritesKnown) {
+            applyMode(MapSearchViewController::kModeProfiles);
+            ASSERT_TRUE(settle());
+            ASSERT_EQ(app_->favoritesArray().size(), 5u);
+        }
+        const std::vector<std::string> favourites = [&] {
+            std::vector<std::string> names;
+            for (const auto& spot : app_->favoritesArray()) {
+                names.push_back(spot->name().value_or(""));
+            }
+            std::sort(names.begin(), names.end());
+            return names;
+        }();
+        applyMode(MapSearchViewController::kModeWindObs);
+        ASSERT_TRUE(settle());
+        ASSERT_FALSE(spotsOnMap().empty());
+
+        defaults->setObject("lastProfileViewed", c.lastProfileViewed);
+        if (c.dropTransfer) {
+            server().injectFault(kProfilePath, standin::Fault{.dropConnection = true, .times = 5});
+        }
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        applyMode(MapSearchViewController::kModeProfiles);
+        ASSERT_TRUE(settle());
+        server().clearFaults();
+        if (c.favouritesKnown) {
+            EXPECT_FALSE(screen_->map()->isHidden());
+            EXPECT_FALSE(emptyNoticeShown());
+            EXPECT_EQ(spotNames(), favourites);
+        } else {
+            ASSERT_TRUE(emptyNoticeShown());
+            EXPECT_TRUE(spotsOnMap().empty());
+            EXPECT_EQ(screen_->emptyProfileView()->subviews().size(), 1u) << "one hint";
+        }
+    }
+}
+
+// The map's region requests and its text search answer through the same
+// handler; a region request that fails while a search is out is not the
+// search's failure.
+TEST_F(MapSearchViewControllerProfilesTest, AFailedRegionRequestIsNotTheTextSearchsFailure) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    server().injectFault(kSearchPath, standin::Fault{.delaySeconds = 1.0, .times = 1});
+    // Dropped however often the transfer tries again.
+    server().injectFault("/krengine/rest/spot/getSpotSetByZoomLevel",
+                         standin::Fault{.dropConnection = true, .times = 5});
+    kit::ProgressHUD::clearHistory();
+
+    screen_->search();
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {"36.0,-5.6"}));
+    screen_->map()->setCenterCoordinate({53.8, 7.6}, false);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(hudShowed("No results for search")) << "the search found its place";
+    EXPECT_NEAR(screen_->map()->region().center.latitude, 36.0, 1e-3);
+    EXPECT_NEAR(screen_->map()->region().center.longitude, -5.6, 1e-3);
+}
+
 TEST_F(MapSearchViewControllerProfilesTest, TheTapHintShowsInNowcastAndForecastsUntilDismissedForGood) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
     struct Case {

@@ -109,7 +109,7 @@ TEST_F(MapSearchViewControllerRegionTest, TheFirstRegionChangeLoadsNothingAndEve
     auto& map = *screen_->map();
     map.setCenterCoordinate({54.0, 8.0}, 7.0, false);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(screen_->regionRequestGeneration(), 0u) << "the first region change only opens the gate";
+    EXPECT_EQ(regionRequestsSent(), 0u) << "the first region change only opens the gate";
 
     const auto defaults = app_->userDefaults();
     struct Case {
@@ -185,6 +185,63 @@ TEST_F(MapSearchViewControllerRegionTest, ASlowReplyForAnEarlierRegionDoesNotRep
     EXPECT_EQ(spotsInside(earlier), 0u);
     EXPECT_GT(spotsInside(newer), 0u);
     EXPECT_EQ(spotsInside(newer), spotsOnMap().size());
+}
+
+// A reply still on its way when the user picks another mode belongs to the
+// mode left: it puts no station markers on a map that shows none, and it
+// does not become the favourites.
+TEST_F(MapSearchViewControllerRegionTest, ASpotReplyForTheModeLeftIsDropped) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    ASSERT_FALSE(spotsOnMap().empty());
+    const char* modes[] = {MapSearchViewController::kModeRadar, MapSearchViewController::kModeSst,
+                           MapSearchViewController::kModeOnsite, MapSearchViewController::kModeWindForecast,
+                           MapSearchViewController::kModeProfiles};
+    double latitude = 53.8;
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        latitude += 0.05;
+        applyMode(MapSearchViewController::kModeWindObs);
+        ASSERT_TRUE(settle());
+        ASSERT_FALSE(spotsOnMap().empty());
+        server().injectFault(kRegionPath, standin::Fault{.delaySeconds = 1.0, .times = 1});
+        const std::size_t sent = regionRequestsSent();
+        screen_->map()->setCenterCoordinate({latitude, 7.6}, false);
+        fnd::MainLoop::main().runPending();
+        advance(0.05);
+        fnd::MainLoop::main().runPending();
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return regionRequestsSent() == sent + 1; }))
+            << "the observation map asks for the new region";
+
+        applyMode(mode);
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(spotsOnMap().empty());
+        EXPECT_TRUE(app_->favoritesArray().empty()) << "the guest has no favourites";
+        server().clearFaults();
+    }
+}
+
+// A drag reports every step of the finger; the settings file is written
+// when the finger goes down and when it lifts, not at each step.
+TEST_F(MapSearchViewControllerRegionTest, ADragWritesTheSettingsOnlyWhenTheFingerGoesDownAndLifts) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    const auto defaults = app_->userDefaults();
+    const auto probeOnDisk = [&] {
+        return fnd::SettingsSuite(defaults->filePath()).objectForKey("dragProbe").has_value();
+    };
+    const gfx::Point middle = screen_->map()->convertPointToView({160, 250}, nullptr);
+    window_->touchDown(middle);
+    ASSERT_EQ(defaults->stringForKey("mapMoving"), "1");
+    // Held in memory only: the next write of the file takes it along.
+    defaults->setObject("dragProbe", 1);
+    for (int step = 1; step <= 5; ++step) {
+        window_->touchMoved({middle.x + 10 * step, middle.y + 4 * step});
+    }
+    EXPECT_EQ(defaults->stringForKey("mapMoving"), "1");
+    EXPECT_FALSE(probeOnDisk()) << "a step of the finger rewrote the settings";
+    window_->touchUp({middle.x + 50, middle.y + 20});
+    EXPECT_EQ(defaults->stringForKey("mapMoving"), "0");
+    EXPECT_TRUE(probeOnDisk()) << "the lift is written at once";
+    ASSERT_TRUE(settle());
 }
 
 TEST_F(MapSearchViewControllerRegionTest, AnErrorReplyKeepsTheMarkers) {

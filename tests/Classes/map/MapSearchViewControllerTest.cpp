@@ -200,12 +200,15 @@ TEST_F(MapSearchViewControllerTest, CustomizeStartsFromWhatTheModeShows) {
         const char* mode;
         const char* resultMode;
         std::vector<std::int64_t> layers; // weather, virtual, onsite, sst, radar
+        // Customize marks a change, then sets its mode: the mode the screen
+        // already has is no change.
+        bool modeChanged = true;
     };
     const Case cases[] = {
         {"wind_obs", "customize", {0, 1, 0, 1, 1}},  {"nowcast", "customize", {1, 0, 0, 1, 1}},
         {"onsite", "customize", {1, 1, 1, 1, 1}},    {"profiles", "customize", {0, 0, 0, 1, 1}},
         {"sst", "customize", {1, 1, 0, 0, 1}},       {"radar", "customize", {1, 1, 0, 1, 0}},
-        {"satellite", "customize", {1, 1, 0, 1, 1}}, {"customize", "customize", {1, 1, 0, 1, 1}},
+        {"satellite", "customize", {1, 1, 0, 1, 1}}, {"customize", "customize", {1, 1, 0, 1, 1}, false},
     };
     const char* keys[] = {"weather_stations", "virtual_stations", "onsite_reports", "sst_layer",
                           "radar_layer"};
@@ -215,7 +218,7 @@ TEST_F(MapSearchViewControllerTest, CustomizeStartsFromWhatTheModeShows) {
         screen_->setMode(c.mode);
         screen_->customize();
         EXPECT_EQ(screen_->mode(), c.resultMode);
-        EXPECT_TRUE(screen_->modeChanged());
+        EXPECT_EQ(screen_->modeChanged(), c.modeChanged);
         EXPECT_EQ(defaults->integerForKey("customize_mode"), 1);
         EXPECT_EQ(defaults->integerForKey("activeMenuId"), 8);
         for (int i = 0; i < 5; ++i) {
@@ -235,9 +238,14 @@ TEST_F(MapSearchViewControllerTest, CustomizeStartsFromWhatTheModeShows) {
     screen_->setMode(MapSearchViewController::kModeWindForecast);
     screen_->customize();
     EXPECT_EQ(screen_->mode(), MapSearchViewController::kModeWindForecastCustom);
+    EXPECT_TRUE(screen_->modeChanged());
     EXPECT_EQ(defaults->integerForKey("customize_mode"), 2);
     EXPECT_EQ(defaults->integerForKey("active_model_setting"), -1);
     EXPECT_EQ(defaults->integerForKey("active_model_parameter_setting"), 1);
+    screen_->setModeChanged(false);
+    screen_->customize();
+    EXPECT_EQ(screen_->mode(), MapSearchViewController::kModeWindForecastCustom);
+    EXPECT_FALSE(screen_->modeChanged());
 }
 
 } // namespace map_search_view_controller_test

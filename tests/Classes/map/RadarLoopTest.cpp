@@ -156,6 +156,15 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     // The player comes all the same, without frames or controls.
     EXPECT_EQ(player()->animationNumFrames(), 0);
     EXPECT_FALSE(player()->playPauseButton());
+
+    // One that plays by itself does not play without frames: it would end
+    // and start again at every tick.
+    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value(1), "auto_radar");
+    server().injectFault(kRadarPath, broken);
+    screen_->loadLoopFrames(false);
+    ASSERT_TRUE(loopLoaded());
+    ASSERT_EQ(player()->animationNumFrames(), 0);
+    EXPECT_FALSE(player()->isAnimating());
 }
 
 TEST_F(RadarLoopTest, PlaysFourFramesASecondOnTheVirtualClockAndScrubs) {

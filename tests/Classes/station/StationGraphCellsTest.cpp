@@ -5,17 +5,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/lists/KRSpotValueFormatter.h"
+#include "Classes/server/KRAPI.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRGraph.h"
+#include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/station/KRGraphView.h"
 #include "Classes/station/KRGraphViewDelegate.h"
+#include "Classes/station/StationGeneralInfoGraphTableCell.h"
+#include "Classes/station/StationGeneralInfoTableCell.h"
 #include "Classes/station/StationGenericTextTableCell.h"
 #include "Classes/station/StationWindGraphDynamicTableCell.h"
 #include "Classes/station/StationWindGraphStaticTableCell.h"
 #include "StationPageTestSupport.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -48,6 +55,45 @@ protected:
         return pumpUntil([&cell] { return !cell.isLoadingGraph(); });
     }
 };
+
+// The top row and the dashboard write the reading's further values as the
+// spot lists do, a wave height without its period included.
+TEST_F(StationGraphCellsTest, TheTopRowAndTheDashboardWriteTheValuesAsTheListsDo) {
+    struct Case {
+        const char* name;
+        fnd::Value reading;
+        bool waves;
+    };
+    const Case cases[] = {
+        {"waves with their period", {{"wave_height", 4.0}, {"wave_period", 9.0}, {"wtemp", 55.0}}, true},
+        {"waves without a period", {{"wave_height", 4.0}, {"atemp", 61.0}, {"pres", 1012.0}}, true},
+        {"no waves", {{"atemp", 61.0}, {"wtemp", 55.0}, {"pres", 1012.0}}, false},
+    };
+    const auto api = KRAPI::sharedKRAPI();
+    const auto topRow =
+        StationGeneralInfoTableCell::initWithStyle(ui::TableViewCellStyle::Default, "GenInfoCell");
+    const auto dashboard =
+        StationGeneralInfoGraphTableCell::initWithStyle(ui::TableViewCellStyle::Default, "Graph");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto spot = KRSpot::initWithSpotData(KRDataRow(fnd::Value{
+            {"spot_id", 42}, {"name", "Harbour"}, {"type", 1}, {"provider", 3}, {"spot_status", 1}}));
+        fnd::Value reading = c.reading;
+        reading["timestamp"] = "2015-06-01 18:00:00+0000";
+        reading["wind_desc"] = "W 12 kts";
+        const fnd::DateFormatter input("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::utc());
+        spot->setObservation(KRObservation::initWithObservationData(KRDataRow(reading), "F", "kts", &input));
+
+        topRow->setTableCell(spot, {0, 0, 320, 480});
+        EXPECT_EQ(topRow->label2()->text(),
+                  KRSpotValueFormatter::additionalValueAbbStringForSpot(*spot, *api));
+        dashboard->setTableCell(spot, {0, 0, 768, 480});
+        EXPECT_EQ(dashboard->labelLine3()->text(),
+                  KRSpotValueFormatter::additionalValueStringForSpot(*spot, *api));
+        EXPECT_EQ(dashboard->labelLine3()->text().find("Waves") != std::string::npos, c.waves);
+        ASSERT_TRUE(pumpUntil([&] { return !dashboard->isLoadingGraph() && !dashboard->isLoadingGauge(); }));
+    }
+}
 
 TEST_F(StationGraphCellsTest, DynamicCellLoadsTheServersGraphOpensOnNowAndScrolls) {
     const auto& record = stationWithStatus(standin::SpotCodes::reporting);

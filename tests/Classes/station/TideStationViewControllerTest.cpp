@@ -131,6 +131,12 @@ TEST_F(TideStationListTest, SortsByDistanceThenNameAndShowsTheUsersUnit) {
         list->tableView()->layoutIfNeeded();
         EXPECT_EQ(rowTexts(*list->tableView()), c.expected);
     }
+    // Names at one distance compare as the spot lists compare them: letter
+    // by letter with case folded, accented capitals included.
+    list->setSpotSet({tideSpot(5, "\u00c9tang Zeta", 5), tideSpot(6, "\u00e9tang Alpha", 5)});
+    list->tableView()->layoutIfNeeded();
+    EXPECT_EQ(rowTexts(*list->tableView()), (std::vector<std::string>{"\u00e9tang Alpha | Distance: 3 mi",
+                                                                      "\u00c9tang Zeta | Distance: 3 mi"}));
 }
 
 TEST_F(TideStationListTest, APositionWithoutStationsShowsTheEmptyRowWhichLeadsNowhere) {

@@ -7,6 +7,7 @@
 #include "platform/ui/CellEditingControl.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -156,6 +157,46 @@ TEST_F(TableViewTest, SectionsRowsHeadersAndHeightsMakeTheGeometry) {
     auto header = driver.findByText("Nearby");
     ASSERT_TRUE(header);
     EXPECT_EQ(header->superview(), table->headerViewForSection(1));
+}
+
+// A row's line runs between the table's separator insets: 15 points in on
+// the left unless set.
+TEST_F(TableViewTest, SeparatorsKeepToTheTablesInsets) {
+    auto rows = std::make_shared<Rows>(std::vector<long>{3});
+    auto table = makeTable(rows);
+    const gfx::Color red = gfx::Color::withRGB255(255, 0, 0);
+    table->setSeparatorColor(red);
+    struct Case {
+        const char* name;
+        gfx::EdgeInsets inset;
+        double left, right;
+    };
+    const Case cases[] = {
+        {"as made", table->separatorInset(), 15, 320},
+        {"none", {}, 0, 320},
+        {"both sides", {0, 8, 0, 20}, 8, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->setSeparatorInset(c.inset);
+        window->layoutIfNeeded();
+        const auto image = ui::Renderer(2).render(*table);
+        ASSERT_TRUE(image);
+        // The hairline along the first row's bottom, at 2 pixels a point.
+        const int y = static_cast<int>((44 - 0.25) * 2);
+        const auto lineAt = [&](double x) {
+            return velmora::test::pixelIs(*image, static_cast<int>(x * 2), y, red, 40);
+        };
+        EXPECT_TRUE(lineAt(c.left + 1))
+            << velmora::test::describePixel(*image, static_cast<int>(c.left + 1) * 2, y);
+        EXPECT_TRUE(lineAt(c.right - 1));
+        if (c.left > 0) {
+            EXPECT_FALSE(lineAt(c.left - 1));
+        }
+        if (c.right < 320) {
+            EXPECT_FALSE(lineAt(c.right + 1));
+        }
+    }
 }
 
 TEST_F(TableViewTest, GroupedTablesSetSectionsApart) {
