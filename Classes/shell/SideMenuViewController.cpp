@@ -651,6 +651,11 @@ std::shared_ptr<MapSearchScreen> SideMenuViewController::showMapAt(double latitu
         installEmptyOptions();
     }
     setCenterScreen(sideMenuMapScreen(map));
+    // A map that already is the centre screen does not appear again, and
+    // appearing is where it moves to its requested centre.
+    if (map) {
+        map->refreshMapRegionFromDisk();
+    }
     return map;
 }
 
@@ -684,9 +689,7 @@ void SideMenuViewController::navigateToForecastMapWithOptions(double latitude, d
 
 void SideMenuViewController::navigateToOnsiteReportMapWithOptions(double latitude, double longitude,
                                                                   std::int64_t zoomLevel, bool keepCustom) {
-    if (const auto map = showMapAt(latitude, longitude, zoomLevel, keepCustom, "onsite")) {
-        map->refreshMapRegionFromDisk();
-    }
+    showMapAt(latitude, longitude, zoomLevel, keepCustom, "onsite");
     if (!keepCustom) {
         makeMapRowCurrent(kMenuOnsiteMap);
     }
