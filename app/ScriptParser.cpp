@@ -266,6 +266,16 @@ void parseExpectMap(ScriptStep& step, const Tokens& tokens) {
     step.numbers = {latitude, longitude, zoom, tolerance};
 }
 
+void parseLocation(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 2, 2, "location LAT LON");
+    const double latitude = numberArgument(tokens[1], "LAT");
+    const double longitude = numberArgument(tokens[2], "LON");
+    if (std::abs(latitude) > 90 || std::abs(longitude) > 180) {
+        throw std::invalid_argument("the position must lie on the globe");
+    }
+    step.numbers = {latitude, longitude};
+}
+
 void parseOpenUrl(ScriptStep& step, const Tokens& tokens) {
     expectCount(tokens, 1, 1, "open-url ADDRESS");
     step.text = tokens[1].text;
@@ -316,6 +326,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"pinch", {Kind::Pinch, parsePinch}},
         {"rotate", {Kind::Rotate, parseRotate}},
         {"slide", {Kind::Slide, parseSlide}},
+        {"location", {Kind::Location, parseLocation}},
         {"open-url", {Kind::OpenUrl, parseOpenUrl}},
         {"advance", {Kind::Advance, parseAdvance}},
         {"settle", {Kind::Settle, parseSettle}},

@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/maps/LocationProvider.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
@@ -127,6 +128,10 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         break;
     case Kind::Slide:
         done = slide(step);
+        break;
+    case Kind::Location:
+        maps::LocationProvider::shared().deliverLocation(
+            {.coordinate = {step.numbers[0], step.numbers[1]}, .horizontalAccuracy = kFixAccuracyMeters});
         break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs

@@ -34,6 +34,7 @@ struct ScriptStep {
         Pinch,
         Rotate,
         Slide,
+        Location,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };
@@ -49,7 +50,8 @@ struct ScriptStep {
     // Where a drag ends.
     gfx::Point endPoint;
     // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
-    // scale; slide: the value; rotate: 1 for landscape, 0 for portrait.
+    // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
+    // location: latitude and longitude.
     std::vector<double> numbers;
     // wait and settle: the time limit (none: the runner's default);
     // advance: how far the clock moves.

@@ -3,6 +3,8 @@
 // subsystem open those of another: the settings screens' sign-in and web
 // pages, the favourites list's station page, the side menu's screens, and
 // the forecast and tide screens' view of the delegate.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
@@ -29,6 +31,7 @@
 #include "Classes/station/StationDetailViewController.h"
 #include "Classes/station/StationWindGraphDynamicTableCell.h"
 #include "Classes/station/TideScreensHost.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/NavigationBar.h"
@@ -73,6 +76,34 @@ public:
                 menu->navigateToCustomize();
             }
         }
+    }
+    void presentBrowser(ui::ViewController& presenter, const std::string& url) override {
+        presenter.presentViewController(fnd::make<ui::NavigationController>(BrowserViewController::initWithUrls(url)),
+                                        true);
+    }
+    void pushFavoritesMap(ui::NavigationController& navigation) override {
+        const auto app = AppDelegate::sharedDelegate();
+        const auto map = app ? app->mapSearchViewController() : nullptr;
+        if (!map) {
+            return;
+        }
+        map->setMode("profiles");
+        auto screen = map->viewController();
+        if (!screen) {
+            screen = std::dynamic_pointer_cast<ui::ViewController>(map);
+        }
+        // The list may itself have been pushed over the map (the map's list
+        // command): a screen stands on one stack once, so go back to it.
+        const auto& stack = navigation.viewControllers();
+        if (std::find(stack.begin(), stack.end(), screen) != stack.end()) {
+            navigation.popToViewController(screen, true);
+            return;
+        }
+        if (screen && screen->parentViewController()) {
+            fnd::Log::warning("the map is shown elsewhere; the favourites map is not pushed");
+            return;
+        }
+        navigation.pushViewController(screen, true);
     }
 };
 

@@ -87,6 +87,7 @@ TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
         {"rotate landscape", Kind::Rotate, {}, {}, {1}},
         {"rotate portrait", Kind::Rotate, {}, {}, {0}},
         {"slide 0.25", Kind::Slide, {}, {}, {0.25}},
+        {"location 37.77493 -122.41942", Kind::Location, {}, {}, {37.77493, -122.41942}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -175,6 +176,8 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"rotate upside-down", "expected: rotate portrait|landscape"},
         {"slide", "expected: slide VALUE"},
         {"slide label Frames", "expected: slide label LABEL VALUE"},
+        {"location 37.8", "expected: location LAT LON"},
+        {"location 37.8 -190", "on the globe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
