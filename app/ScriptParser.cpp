@@ -266,6 +266,14 @@ void parseExpectMap(ScriptStep& step, const Tokens& tokens) {
     step.numbers = {latitude, longitude, zoom, tolerance};
 }
 
+void parseAlertButton(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "alert-button TITLE");
+    step.text = tokens[1].text;
+    if (step.text.empty()) {
+        throw std::invalid_argument("expected: alert-button TITLE with a title that is not empty");
+    }
+}
+
 void parseLocation(ScriptStep& step, const Tokens& tokens) {
     expectCount(tokens, 2, 2, "location LAT LON");
     const double latitude = numberArgument(tokens[1], "LAT");
@@ -327,6 +335,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"rotate", {Kind::Rotate, parseRotate}},
         {"slide", {Kind::Slide, parseSlide}},
         {"location", {Kind::Location, parseLocation}},
+        {"alert-button", {Kind::AlertButton, parseAlertButton}},
         {"open-url", {Kind::OpenUrl, parseOpenUrl}},
         {"advance", {Kind::Advance, parseAdvance}},
         {"settle", {Kind::Settle, parseSettle}},

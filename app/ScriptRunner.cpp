@@ -11,6 +11,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/maps/LocationProvider.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/AlertPanel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScrollView.h"
@@ -128,6 +129,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         break;
     case Kind::Slide:
         done = slide(step);
+        break;
+    case Kind::AlertButton:
+        done = pressAlertButton(step);
         break;
     case Kind::Location:
         maps::LocationProvider::shared().deliverLocation(
@@ -253,6 +257,20 @@ bool ScriptRunner::slide(const ScriptStep& step) {
                               : "no slider is shown");
     }
     return driver.slide(slider, step.numbers[0]) || fail(step, "the slider does not move");
+}
+
+bool ScriptRunner::pressAlertButton(const ScriptStep& step) {
+    ui::Driver driver;
+    const auto panel = driver.visibleAlert();
+    if (!panel) {
+        return fail(step, "no alert is shown");
+    }
+    for (long index = 0; index < panel->numberOfButtons(); ++index) {
+        if (panel->buttonTitleAtIndex(index) == step.text) {
+            return driver.pressAlertButton(index) || fail(step, "the alert's button is disabled");
+        }
+    }
+    return fail(step, "the alert has no button " + quotedScriptText(step.text));
 }
 
 bool ScriptRunner::tap(const ScriptStep& step) {

@@ -35,6 +35,7 @@ struct ScriptStep {
         Rotate,
         Slide,
         Location,
+        AlertButton,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };

@@ -110,16 +110,7 @@ public:
 class DelegateForecastScreensHost : public ForecastScreensHost {
 public:
     explicit DelegateForecastScreensHost(std::weak_ptr<AppDelegate> app) : app_(std::move(app)) {
-        setGraphCellMaker([](const std::shared_ptr<ui::TableViewCell>& reusable,
-                             const std::shared_ptr<KRSpot>& spot, const gfx::Rect& hostFrame) {
-            auto cell = std::dynamic_pointer_cast<StationWindGraphDynamicTableCell>(reusable);
-            if (!cell) {
-                cell = StationWindGraphDynamicTableCell::initWithStyle(
-                    ui::TableViewCellStyle::Default, StationWindGraphDynamicTableCell::kReuseIdentifier);
-            }
-            cell->setTableCell(spot, hostFrame);
-            return std::static_pointer_cast<ui::TableViewCell>(cell);
-        });
+        setGraphCellMaker(&StationWindGraphDynamicTableCell::graphRow);
     }
     std::shared_ptr<KRSpot> currentSpot() const override {
         const auto app = app_.lock();

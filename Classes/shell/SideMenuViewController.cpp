@@ -29,7 +29,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/ui/AlertView.h"
@@ -109,14 +108,6 @@ std::shared_ptr<ui::ViewController> sideMenuMapInMode(const std::string& mode) {
     }
     map->setMode(mode);
     return sideMenuMapScreen(map);
-}
-
-void sideMenuInstallEmptyOptions() {
-    const auto app = AppDelegate::sharedDelegate();
-    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
-            app ? app->rightOptionsMenuController() : nullptr)) {
-        menu->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-    }
 }
 
 std::shared_ptr<ui::ViewController> sideMenuLead(const std::optional<std::string>& term) {
@@ -259,7 +250,7 @@ std::shared_ptr<ui::ViewController> SideMenuViewController::getActiveViewControl
     case kMenuProForecasts:
     case kMenuAlerts:
     case kMenuSettings:
-        sideMenuInstallEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         return makeScreenForMenuId(menuId);
     case kMenuSearch:
     case kMenuWindList:
@@ -620,7 +611,7 @@ void SideMenuViewController::closeMenu() {
 }
 
 void SideMenuViewController::installEmptyOptions() {
-    sideMenuInstallEmptyOptions();
+    OptionsMenuBuilder::installNoOptionsMenu();
 }
 
 void SideMenuViewController::storeActiveMenuId(std::int64_t menuId) {

@@ -56,6 +56,7 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"expect-no 'No results for search'", Kind::ExpectNo, Target::Text, "No results for search", {},
          std::nullopt},
         {"slide label Frames 0.5", Kind::Slide, Target::AccessibilityLabel, "Frames", {}, std::nullopt},
+        {"alert-button \"Sign In\"", Kind::AlertButton, Target::Text, "Sign In", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -177,6 +178,8 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"slide", "expected: slide VALUE"},
         {"slide label Frames", "expected: slide label LABEL VALUE"},
         {"location 37.8", "expected: location LAT LON"},
+        {"alert-button", "expected: alert-button TITLE"},
+        {"alert-button ''", "not empty"},
         {"location 37.8 -190", "on the globe"},
     };
     for (const auto& c : cases) {
