@@ -266,6 +266,20 @@ void parseExpectMap(ScriptStep& step, const Tokens& tokens) {
     step.numbers = {latitude, longitude, zoom, tolerance};
 }
 
+// switch TEXT on|off | switch label LABEL on|off
+void parseSwitch(ScriptStep& step, const Tokens& tokens) {
+    const bool byLabel = tokens.size() > 1 && isKeyword(tokens[1], "label");
+    const std::string form = byLabel ? "switch label LABEL on|off" : "switch TEXT on|off";
+    expectCount(tokens, byLabel ? 3 : 2, byLabel ? 3 : 2, form);
+    const auto& state = tokens.back();
+    if (!isKeyword(state, "on") && !isKeyword(state, "off")) {
+        throw std::invalid_argument("expected: " + form);
+    }
+    step.target = byLabel ? ScriptStep::Target::AccessibilityLabel : ScriptStep::Target::Text;
+    step.text = tokens[byLabel ? 2 : 1].text;
+    step.numbers = {isKeyword(state, "on") ? 1.0 : 0.0};
+}
+
 void parseAlertButton(ScriptStep& step, const Tokens& tokens) {
     expectCount(tokens, 1, 1, "alert-button TITLE");
     step.text = tokens[1].text;
@@ -336,6 +350,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"slide", {Kind::Slide, parseSlide}},
         {"location", {Kind::Location, parseLocation}},
         {"alert-button", {Kind::AlertButton, parseAlertButton}},
+        {"switch", {Kind::Switch, parseSwitch}},
         {"open-url", {Kind::OpenUrl, parseOpenUrl}},
         {"advance", {Kind::Advance, parseAdvance}},
         {"settle", {Kind::Settle, parseSettle}},

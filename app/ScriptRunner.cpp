@@ -16,6 +16,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -132,6 +133,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         break;
     case Kind::AlertButton:
         done = pressAlertButton(step);
+        break;
+    case Kind::Switch:
+        done = turnSwitch(step);
         break;
     case Kind::Location:
         maps::LocationProvider::shared().deliverLocation(
@@ -257,6 +261,32 @@ bool ScriptRunner::slide(const ScriptStep& step) {
                               : "no slider is shown");
     }
     return driver.slide(slider, step.numbers[0]) || fail(step, "the slider does not move");
+}
+
+bool ScriptRunner::turnSwitch(const ScriptStep& step) {
+    ui::Driver driver;
+    const auto named = step.target == ScriptStep::Target::AccessibilityLabel
+                           ? driver.findByAccessibilityLabel(step.text)
+                           : driver.findByText(step.text);
+    if (!named) {
+        return fail(step, "no view shows the " + lookedFor(step));
+    }
+    // The switch of the row that shows the text: the first one under the
+    // nearest view, from the text's own up, that holds a switch at all.
+    std::shared_ptr<ui::Switch> control;
+    const auto switches = driver.findAllOfType<ui::Switch>();
+    for (auto ancestor = named; !control && ancestor; ancestor = ancestor->superview()) {
+        for (const auto& candidate : switches) {
+            if (candidate->isDescendantOfView(ancestor.get())) {
+                control = candidate;
+                break;
+            }
+        }
+    }
+    if (!control) {
+        return fail(step, "no switch stands with the " + lookedFor(step));
+    }
+    return driver.setSwitch(control, step.numbers[0] != 0) || fail(step, "the switch does not turn");
 }
 
 bool ScriptRunner::pressAlertButton(const ScriptStep& step) {

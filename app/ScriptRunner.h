@@ -65,6 +65,7 @@ private:
     bool slide(const ScriptStep& step);
     bool tap(const ScriptStep& step);
     bool pressAlertButton(const ScriptStep& step);
+    bool turnSwitch(const ScriptStep& step);
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);
     bool screenshot(const ScriptStep& step);

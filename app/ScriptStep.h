@@ -36,6 +36,7 @@ struct ScriptStep {
         Slide,
         Location,
         AlertButton,
+        Switch,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };
@@ -52,7 +53,7 @@ struct ScriptStep {
     gfx::Point endPoint;
     // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
     // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
-    // location: latitude and longitude.
+    // location: latitude and longitude; switch: 1 for on, 0 for off.
     std::vector<double> numbers;
     // wait and settle: the time limit (none: the runner's default);
     // advance: how far the clock moves.

@@ -89,6 +89,8 @@ TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
         {"rotate portrait", Kind::Rotate, {}, {}, {0}},
         {"slide 0.25", Kind::Slide, {}, {}, {0.25}},
         {"location 37.77493 -122.41942", Kind::Location, {}, {}, {37.77493, -122.41942}},
+        {"switch Radar on", Kind::Switch, {}, {}, {1}},
+        {"switch label 'Onsite Reports' off", Kind::Switch, {}, {}, {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -180,6 +182,9 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"location 37.8", "expected: location LAT LON"},
         {"alert-button", "expected: alert-button TITLE"},
         {"alert-button ''", "not empty"},
+        {"switch Radar", "expected: switch TEXT on|off"},
+        {"switch Radar maybe", "expected: switch TEXT on|off"},
+        {"switch label Radar", "expected: switch label LABEL on|off"},
         {"location 37.8 -190", "on the globe"},
     };
     for (const auto& c : cases) {
