@@ -77,6 +77,20 @@ public:
             }
         }
     }
+    // A list presented over the side-menu container (a profile address)
+    // cannot push the map, which stands at the centre: the list closes and
+    // the map shows the favourites there.
+    static void showFavoritesMapAtCentre(ui::NavigationController& navigation,
+                                         const std::shared_ptr<ui::ViewController>& map) {
+        const auto app = AppDelegate::sharedDelegate();
+        const auto centre = app ? app->velMoraParentContainerViewController() : nullptr;
+        if (!centre || !navigation.presentingViewController()) {
+            fnd::Log::warning("the map is shown elsewhere; the favourites map is not pushed");
+            return;
+        }
+        navigation.dismissViewController(true);
+        centre->setViewControllers({map}, false);
+    }
     void presentBrowser(ui::ViewController& presenter, const std::string& url) override {
         presenter.presentViewController(fnd::make<ui::NavigationController>(BrowserViewController::initWithUrls(url)),
                                         true);
@@ -100,7 +114,7 @@ public:
             return;
         }
         if (screen && screen->parentViewController()) {
-            fnd::Log::warning("the map is shown elsewhere; the favourites map is not pushed");
+            showFavoritesMapAtCentre(navigation, screen);
             return;
         }
         navigation.pushViewController(screen, true);
