@@ -281,6 +281,38 @@ void parseExpectMap(ScriptStep& step, const Tokens& tokens) {
     step.numbers = {latitude, longitude, zoom, tolerance};
 }
 
+// switch TEXT on|off | switch label LABEL on|off
+void parseSwitch(ScriptStep& step, const Tokens& tokens) {
+    const bool byLabel = tokens.size() > 1 && isKeyword(tokens[1], "label");
+    const std::string form = byLabel ? "switch label LABEL on|off" : "switch TEXT on|off";
+    expectCount(tokens, byLabel ? 3 : 2, byLabel ? 3 : 2, form);
+    const auto& state = tokens.back();
+    if (!isKeyword(state, "on") && !isKeyword(state, "off")) {
+        throw std::invalid_argument("expected: " + form);
+    }
+    step.target = byLabel ? ScriptStep::Target::AccessibilityLabel : ScriptStep::Target::Text;
+    step.text = tokens[byLabel ? 2 : 1].text;
+    step.numbers = {isKeyword(state, "on") ? 1.0 : 0.0};
+}
+
+void parseAlertButton(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "alert-button TITLE");
+    step.text = tokens[1].text;
+    if (step.text.empty()) {
+        throw std::invalid_argument("expected: alert-button TITLE with a title that is not empty");
+    }
+}
+
+void parseLocation(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 2, 2, "location LAT LON");
+    const double latitude = numberArgument(tokens[1], "LAT");
+    const double longitude = numberArgument(tokens[2], "LON");
+    if (std::abs(latitude) > 90 || std::abs(longitude) > 180) {
+        throw std::invalid_argument("the position must lie on the globe");
+    }
+    step.numbers = {latitude, longitude};
+}
+
 void parseOpenUrl(ScriptStep& step, const Tokens& tokens) {
     expectCount(tokens, 1, 1, "open-url ADDRESS");
     step.text = tokens[1].text;
@@ -331,6 +363,9 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"pinch", {Kind::Pinch, parsePinch}},
         {"rotate", {Kind::Rotate, parseRotate}},
         {"slide", {Kind::Slide, parseSlide}},
+        {"location", {Kind::Location, parseLocation}},
+        {"alert-button", {Kind::AlertButton, parseAlertButton}},
+        {"switch", {Kind::Switch, parseSwitch}},
         {"open-url", {Kind::OpenUrl, parseOpenUrl}},
         {"advance", {Kind::Advance, parseAdvance}},
         {"settle", {Kind::Settle, parseSettle}},

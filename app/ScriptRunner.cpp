@@ -10,12 +10,15 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/maps/LocationProvider.h"
 #include "platform/maps/MapView.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/ui/AlertPanel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -135,6 +138,16 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         break;
     case Kind::Fault:
         done = fault(step);
+        break;
+    case Kind::AlertButton:
+        done = pressAlertButton(step);
+        break;
+    case Kind::Switch:
+        done = turnSwitch(step);
+        break;
+    case Kind::Location:
+        maps::LocationProvider::shared().deliverLocation(
+            {.coordinate = {step.numbers[0], step.numbers[1]}, .horizontalAccuracy = kFixAccuracyMeters});
         break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs
@@ -272,6 +285,46 @@ bool ScriptRunner::slide(const ScriptStep& step) {
                               : "no slider is shown");
     }
     return driver.slide(slider, step.numbers[0]) || fail(step, "the slider does not move");
+}
+
+bool ScriptRunner::turnSwitch(const ScriptStep& step) {
+    ui::Driver driver;
+    const auto named = step.target == ScriptStep::Target::AccessibilityLabel
+                           ? driver.findByAccessibilityLabel(step.text)
+                           : driver.findByText(step.text);
+    if (!named) {
+        return fail(step, "no view shows the " + lookedFor(step));
+    }
+    // The switch of the row that shows the text: the first one under the
+    // nearest view, from the text's own up, that holds a switch at all.
+    std::shared_ptr<ui::Switch> control;
+    const auto switches = driver.findAllOfType<ui::Switch>();
+    for (auto ancestor = named; !control && ancestor; ancestor = ancestor->superview()) {
+        for (const auto& candidate : switches) {
+            if (candidate->isDescendantOfView(ancestor.get())) {
+                control = candidate;
+                break;
+            }
+        }
+    }
+    if (!control) {
+        return fail(step, "no switch stands with the " + lookedFor(step));
+    }
+    return driver.setSwitch(control, step.numbers[0] != 0) || fail(step, "the switch does not turn");
+}
+
+bool ScriptRunner::pressAlertButton(const ScriptStep& step) {
+    ui::Driver driver;
+    const auto panel = driver.visibleAlert();
+    if (!panel) {
+        return fail(step, "no alert is shown");
+    }
+    for (long index = 0; index < panel->numberOfButtons(); ++index) {
+        if (panel->buttonTitleAtIndex(index) == step.text) {
+            return driver.pressAlertButton(index) || fail(step, "the alert's button is disabled");
+        }
+    }
+    return fail(step, "the alert has no button " + quotedScriptText(step.text));
 }
 
 bool ScriptRunner::tap(const ScriptStep& step) {

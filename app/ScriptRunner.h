@@ -49,6 +49,8 @@ private:
     static constexpr int kFingerSteps = 8;
     // How far apart the fingers of a pinch start (or end, when they close), in points.
     static constexpr double kPinchDistance = 80;
+    // A script's position fix is as good as a phone's receiver outdoors.
+    static constexpr double kFixAccuracyMeters = 10;
 
     bool fail(const ScriptStep& step, const std::string& reason);
     bool stopped() const;
@@ -63,6 +65,8 @@ private:
     bool slide(const ScriptStep& step);
     bool fault(const ScriptStep& step);
     bool tap(const ScriptStep& step);
+    bool pressAlertButton(const ScriptStep& step);
+    bool turnSwitch(const ScriptStep& step);
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);
     bool screenshot(const ScriptStep& step);

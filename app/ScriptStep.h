@@ -35,6 +35,9 @@ struct ScriptStep {
         Rotate,
         Slide,
         Fault,
+        Location,
+        AlertButton,
+        Switch,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };
@@ -50,7 +53,8 @@ struct ScriptStep {
     // Where a drag ends.
     gfx::Point endPoint;
     // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
-    // scale; slide: the value; rotate: 1 for landscape, 0 for portrait.
+    // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
+    // location: latitude and longitude; switch: 1 for on, 0 for off.
     std::vector<double> numbers;
     // wait and settle: the time limit (none: the runner's default);
     // advance: how far the clock moves.

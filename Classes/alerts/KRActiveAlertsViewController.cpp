@@ -106,12 +106,14 @@ std::shared_ptr<KRActiveAlertsViewController> KRActiveAlertsViewController::self
 
 void KRActiveAlertsViewController::loadView() {
     KRTableViewController::loadView();
-    std::weak_ptr<KRActiveAlertsViewController> weakSelf = self();
-    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
-        if (const auto list = weakSelf.lock()) {
-            list->showMenu();
-        }
-    })));
+    if (MenuButton::belongsOn(*this)) {
+        std::weak_ptr<KRActiveAlertsViewController> weakSelf = self();
+        navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
+            if (const auto list = weakSelf.lock()) {
+                list->showMenu();
+            }
+        })));
+    }
     setTitle(alertListText("Active Alerts"));
     alertStatCell_ =
         KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, "alertStatTableViewCell");

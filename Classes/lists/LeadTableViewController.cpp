@@ -198,6 +198,9 @@ void LeadTableViewController::setHeader() {
                                                act(&LeadTableViewController::showSearch));
     auto onsite = ui::BarButtonItem::withImage(gfx::Image::named("chat"), ui::BarButtonItemStyle::Plain,
                                                act(&LeadTableViewController::onsiteReportAction));
+    // Picture buttons go by their picture's name for scripts and assistive tools.
+    search->setAccessibilityLabel("magnify");
+    onsite->setAccessibilityLabel("chat");
     item->setRightBarButtonItems({search, onsite});
 }
 

@@ -486,6 +486,9 @@ void ListFavoritesViewController::setUpBars() {
     bi1_->setTintColor(gfx::Color::whiteColor());
     bi2_ = ui::BarButtonItem::withImage(gfx::Image::named("nav_button_wrench"), ui::BarButtonItemStyle::Plain,
                                         act(&ListFavoritesViewController::showSwitchProfileView));
+    // Picture buttons go by their picture's name for scripts and assistive tools.
+    bi1_->setAccessibilityLabel("arrow-down");
+    bi2_->setAccessibilityLabel("nav_button_wrench");
     const auto item = navigationItem();
     item->setHidesBackButton(true);
     setTitle(favoritesText("Favorites"));

@@ -3,6 +3,8 @@
 // subsystem open those of another: the settings screens' sign-in and web
 // pages, the favourites list's station page, the side menu's screens, and
 // the forecast and tide screens' view of the delegate.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
@@ -29,6 +31,7 @@
 #include "Classes/station/StationDetailViewController.h"
 #include "Classes/station/StationWindGraphDynamicTableCell.h"
 #include "Classes/station/TideScreensHost.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/NavigationBar.h"
@@ -74,21 +77,54 @@ public:
             }
         }
     }
+    // A list presented over the side-menu container (a profile address)
+    // cannot push the map, which stands at the centre: the list closes and
+    // the map shows the favourites there.
+    static void showFavoritesMapAtCentre(ui::NavigationController& navigation,
+                                         const std::shared_ptr<ui::ViewController>& map) {
+        const auto app = AppDelegate::sharedDelegate();
+        const auto centre = app ? app->velMoraParentContainerViewController() : nullptr;
+        if (!centre || !navigation.presentingViewController()) {
+            fnd::Log::warning("the map is shown elsewhere; the favourites map is not pushed");
+            return;
+        }
+        navigation.dismissViewController(true);
+        centre->setViewControllers({map}, false);
+    }
+    void presentBrowser(ui::ViewController& presenter, const std::string& url) override {
+        presenter.presentViewController(fnd::make<ui::NavigationController>(BrowserViewController::initWithUrls(url)),
+                                        true);
+    }
+    void pushFavoritesMap(ui::NavigationController& navigation) override {
+        const auto app = AppDelegate::sharedDelegate();
+        const auto map = app ? app->mapSearchViewController() : nullptr;
+        if (!map) {
+            return;
+        }
+        map->setMode("profiles");
+        auto screen = map->viewController();
+        if (!screen) {
+            screen = std::dynamic_pointer_cast<ui::ViewController>(map);
+        }
+        // The list may itself have been pushed over the map (the map's list
+        // command): a screen stands on one stack once, so go back to it.
+        const auto& stack = navigation.viewControllers();
+        if (std::find(stack.begin(), stack.end(), screen) != stack.end()) {
+            navigation.popToViewController(screen, true);
+            return;
+        }
+        if (screen && screen->parentViewController()) {
+            showFavoritesMapAtCentre(navigation, screen);
+            return;
+        }
+        navigation.pushViewController(screen, true);
+    }
 };
 
 class DelegateForecastScreensHost : public ForecastScreensHost {
 public:
     explicit DelegateForecastScreensHost(std::weak_ptr<AppDelegate> app) : app_(std::move(app)) {
-        setGraphCellMaker([](const std::shared_ptr<ui::TableViewCell>& reusable,
-                             const std::shared_ptr<KRSpot>& spot, const gfx::Rect& hostFrame) {
-            auto cell = std::dynamic_pointer_cast<StationWindGraphDynamicTableCell>(reusable);
-            if (!cell) {
-                cell = StationWindGraphDynamicTableCell::initWithStyle(
-                    ui::TableViewCellStyle::Default, StationWindGraphDynamicTableCell::kReuseIdentifier);
-            }
-            cell->setTableCell(spot, hostFrame);
-            return std::static_pointer_cast<ui::TableViewCell>(cell);
-        });
+        setGraphCellMaker(&StationWindGraphDynamicTableCell::graphRow);
     }
     std::shared_ptr<KRSpot> currentSpot() const override {
         const auto app = app_.lock();

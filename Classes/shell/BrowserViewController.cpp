@@ -168,7 +168,7 @@ void BrowserViewController::viewDidLoad() {
         bindBrowserAction(doneItem, std::static_pointer_cast<BrowserViewController>(shared_from_this()),
                           &BrowserViewController::done);
         navigationItem()->setLeftBarButtonItem(doneItem);
-    } else {
+    } else if (MenuButton::belongsOn(*this)) {
         showMenuButton();
     }
 

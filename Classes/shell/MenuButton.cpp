@@ -3,6 +3,7 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 
 std::shared_ptr<ui::Button> MenuButton::make(std::function<void()> onTap) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -16,4 +17,13 @@ std::shared_ptr<ui::Button> MenuButton::make(std::function<void()> onTap) {
     button->setAccessibilityLabel(kAccessibilityLabel);
     button->addTarget([onTap = std::move(onTap)](ui::Control&) { onTap(); }, ui::ControlEvent::TouchUpInside);
     return button;
+}
+
+bool MenuButton::belongsOn(const ui::ViewController& screen) {
+    const auto navigation = screen.navigationController();
+    if (!navigation) {
+        return true;
+    }
+    const auto& stack = navigation->viewControllers();
+    return stack.empty() || stack.front().get() == &screen;
 }

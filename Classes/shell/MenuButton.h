@@ -5,7 +5,8 @@
 
 namespace ui {
 class Button;
-}
+class ViewController;
+} // namespace ui
 
 // The button at the left of a centre screen's bar that opens the side
 // menu: the "menu_button" picture, or the word "Menu" where the picture is
@@ -17,4 +18,8 @@ public:
     static constexpr const char* kAccessibilityLabel = "menu_button";
 
     static std::shared_ptr<ui::Button> make(std::function<void()> onTap);
+    // Whether `screen` stands where the menu button belongs: anywhere but
+    // above another screen of its navigation stack, where the user expects
+    // the way back instead.
+    static bool belongsOn(const ui::ViewController& screen);
 };

@@ -488,6 +488,14 @@ std::shared_ptr<kit::FormRoot> OptionsMenuBuilder::createNoDetail() {
     return optionsMenuPlaceholder("No Detail Available");
 }
 
+void OptionsMenuBuilder::installNoOptionsMenu() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
+            app ? app->rightOptionsMenuController() : nullptr)) {
+        menu->setRoot(createNoOptionsMenu());
+    }
+}
+
 std::vector<std::string> OptionsMenuBuilder::getModes() {
     return {"Observation", "Forecast"};
 }

@@ -22,6 +22,9 @@ public:
     static std::shared_ptr<kit::FormRoot> createCustomize(bool observation, bool forecast);
     static std::shared_ptr<kit::FormRoot> createNoOptionsMenu();
     static std::shared_ptr<kit::FormRoot> createNoDetail();
+    // Makes createNoOptionsMenu the root of the application delegate's
+    // right-hand options menu, where there is one.
+    static void installNoOptionsMenu();
 
     static std::vector<std::string> getModes();
     static std::vector<std::string> getDurations();

@@ -29,7 +29,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/ui/AlertView.h"
@@ -109,14 +108,6 @@ std::shared_ptr<ui::ViewController> sideMenuMapInMode(const std::string& mode) {
     }
     map->setMode(mode);
     return sideMenuMapScreen(map);
-}
-
-void sideMenuInstallEmptyOptions() {
-    const auto app = AppDelegate::sharedDelegate();
-    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
-            app ? app->rightOptionsMenuController() : nullptr)) {
-        menu->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-    }
 }
 
 std::shared_ptr<ui::ViewController> sideMenuLead(const std::optional<std::string>& term) {
@@ -265,7 +256,7 @@ std::shared_ptr<ui::ViewController> SideMenuViewController::getActiveViewControl
     case kMenuProForecasts:
     case kMenuAlerts:
     case kMenuSettings:
-        sideMenuInstallEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         return makeScreenForMenuId(menuId);
     case kMenuSearch:
     case kMenuWindList:
@@ -626,7 +617,7 @@ void SideMenuViewController::closeMenu() {
 }
 
 void SideMenuViewController::installEmptyOptions() {
-    sideMenuInstallEmptyOptions();
+    OptionsMenuBuilder::installNoOptionsMenu();
 }
 
 void SideMenuViewController::storeActiveMenuId(std::int64_t menuId) {
@@ -657,6 +648,11 @@ std::shared_ptr<MapSearchScreen> SideMenuViewController::showMapAt(double latitu
         installEmptyOptions();
     }
     setCenterScreen(sideMenuMapScreen(map));
+    // A map that already is the centre screen does not appear again, and
+    // appearing is where it moves to its requested centre.
+    if (map) {
+        map->refreshMapRegionFromDisk();
+    }
     return map;
 }
 
@@ -690,9 +686,7 @@ void SideMenuViewController::navigateToForecastMapWithOptions(double latitude, d
 
 void SideMenuViewController::navigateToOnsiteReportMapWithOptions(double latitude, double longitude,
                                                                   std::int64_t zoomLevel, bool keepCustom) {
-    if (const auto map = showMapAt(latitude, longitude, zoomLevel, keepCustom, "onsite")) {
-        map->refreshMapRegionFromDisk();
-    }
+    showMapAt(latitude, longitude, zoomLevel, keepCustom, "onsite");
     if (!keepCustom) {
         makeMapRowCurrent(kMenuOnsiteMap);
     }

@@ -21,6 +21,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "Classes/station/KRGraphLegendViewController.h"
 #include "Classes/station/ModelDataInfoTableCell.h"
@@ -66,6 +67,7 @@ namespace {
 
 constexpr const char* kStationRefreshNotification = "UpdateStationDetailIfApplicable";
 constexpr const char* kStationDetailPageNotification = "detailPage";
+constexpr const char* kSpotNotFoundTitle = "Spot not found";
 
 bool stationPageIsTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
@@ -166,6 +168,8 @@ ui::InterfaceOrientationMask StationDetailViewController::supportedInterfaceOrie
 
 void StationDetailViewController::viewDidLoad() {
     PullRefreshTableViewController::viewDidLoad();
+    // The map's Customize form has nothing to act on while the page shows.
+    OptionsMenuBuilder::installNoOptionsMenu();
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
     }
@@ -452,6 +456,11 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
     }
     stopLoading();
     showSpotTitle();
+    if (!spot_) {
+        // An address from another application may name a spot the server
+        // does not know: say so rather than show an empty page.
+        setTitle(fnd::LocalizedStrings::localizedString(kSpotNotFoundTitle));
+    }
     updateAddToProfileAndAlertsButtonAppearance(false);
     adjustControlPlacement();
 }

@@ -36,7 +36,9 @@ void StationForecastGraphViewController::viewDidLoad() {
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
     }
-    spot_ = ForecastScreensHost::current()->currentSpot();
+    if (!spot_) {
+        spot_ = ForecastScreensHost::current()->currentSpot();
+    }
     if (!spot_) {
         fnd::Log::info("Exception: no current spot");
     }

@@ -7,10 +7,11 @@
 
 class KRSpot;
 
-// The wind graph of the current spot (ForecastScreensHost::currentSpot, read
-// as the view loads) in one row of 280 points, presented modally in its own
-// navigation controller; a spot message of more than 5 characters is shown
-// in an alert as the screen appears. Main thread only.
+// The wind graph of a spot (the one its opener gives, else the current
+// spot, ForecastScreensHost::currentSpot, read as the view loads) in one row
+// of 280 points, presented modally in its own navigation controller; a spot
+// message of more than 5 characters is shown in an alert as the screen
+// appears. Main thread only.
 class StationForecastGraphViewController : public ui::TableViewController {
 public:
     static constexpr double kRowHeight = 280;
@@ -28,6 +29,9 @@ public:
     void shrinkTableViewForAd();
 
     const std::shared_ptr<KRSpot>& spot() const { return spot_; }
+    // The spot to show, given before the view loads; a screen given none
+    // shows the current spot.
+    void setSpot(std::shared_ptr<KRSpot> spot) { spot_ = std::move(spot); }
 
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;
     std::shared_ptr<ui::TableViewCell>

@@ -168,6 +168,8 @@ void StationForecastTableCell::setTableCell(const Steps& steps, const gfx::Rect&
     const auto image = gfx::Image::named("model_settings");
     button->setImage(image);
     button->imageView()->setImage(image);
+    // Known by its picture's name to scripts and assistive tools.
+    button->setAccessibilityLabel("model_settings");
     button->setEnabled(false);
     if (!steps.empty()) {
         generateData(steps);

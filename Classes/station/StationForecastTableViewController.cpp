@@ -48,7 +48,9 @@ std::string StationForecastTableViewController::className() const {
 
 void StationForecastTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    spot_ = ForecastScreensHost::current()->currentSpot();
+    if (!spot_) {
+        spot_ = ForecastScreensHost::current()->currentSpot();
+    }
     if (!spot_) {
         fnd::Log::info("Exception: no current spot");
     }

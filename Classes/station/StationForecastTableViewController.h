@@ -16,12 +16,13 @@ namespace fnd {
 struct Notification;
 }
 
-// The forecast table of the current spot (ForecastScreensHost::currentSpot,
-// read as the view loads), presented modally in its own navigation
-// controller: on each appearance it fetches the models available at the
-// spot, requests the model saved for that spot in "modelRequestParams" (or
-// the first one), and shows its time steps in one StationForecastTableCell.
-// Its settings button pushes the forecast table settings. Main thread only.
+// The forecast table of a spot (the one its opener gives, else the current
+// spot, ForecastScreensHost::currentSpot, read as the view loads), presented
+// modally in its own navigation controller: on each appearance it fetches
+// the models available at the spot, requests the model saved for that spot
+// in "modelRequestParams" (or the first one), and shows its time steps in
+// one StationForecastTableCell. Its settings button pushes the forecast
+// table settings. Main thread only.
 class StationForecastTableViewController : public ui::TableViewController {
 public:
     static constexpr double kInitialRowHeight = SpotForecastRequests::kBareRowHeight;
@@ -55,6 +56,9 @@ public:
                                                               long section) override;
 
     const std::shared_ptr<KRSpot>& spot() const { return spot_; }
+    // The spot to show, given before the view loads; a screen given none
+    // shows the current spot.
+    void setSpot(std::shared_ptr<KRSpot> spot) { spot_ = std::move(spot); }
     const std::vector<std::string>& availableModels() const { return availableModels_; }
     const std::vector<std::string>& availableModelIds() const { return availableModelIds_; }
     std::int32_t selectedModelID() const { return selectedModelID_; }

@@ -25,23 +25,6 @@ std::shared_ptr<StationPageActions>& installedStationPageActions() {
     return actions;
 }
 
-// The forecast screens read the spot from their host as their views load;
-// the graph screen's row is the station page's scrolling wind graph.
-void prepareForecastScreensHost(const std::shared_ptr<KRSpot>& spot) {
-    const auto host = ForecastScreensHost::current();
-    host->setCurrentSpot(spot);
-    host->setGraphCellMaker([](const std::shared_ptr<ui::TableViewCell>& reusable,
-                               const std::shared_ptr<KRSpot>& graphSpot, const gfx::Rect& hostFrame) {
-        auto cell = std::dynamic_pointer_cast<StationWindGraphDynamicTableCell>(reusable);
-        if (!cell) {
-            cell = StationWindGraphDynamicTableCell::initWithStyle(
-                ui::TableViewCellStyle::Default, StationWindGraphDynamicTableCell::kReuseIdentifier);
-        }
-        cell->setTableCell(graphSpot, hostFrame);
-        return std::static_pointer_cast<ui::TableViewCell>(cell);
-    });
-}
-
 constexpr const char* kStationNowcastNote =
     "No weather station here. Data at this spot is based on the Tallomir Nowcast model, which incorporates "
     "the "
@@ -81,14 +64,23 @@ std::shared_ptr<ui::ViewController> StationPageActions::openRow(StationDetailVie
     const auto spot = page.spot();
     std::shared_ptr<ui::ViewController> screen;
     switch (row) {
-    case 1:
-        prepareForecastScreensHost(spot);
-        screen = StationForecastGraphViewController::init();
+    // The forecast screens get the page's spot rather than the application's
+    // current spot: that one stays what the page refreshes from, also after
+    // a reply that left the page without a spot.
+    case 1: {
+        // The graph screen's row is the page's scrolling wind graph.
+        ForecastScreensHost::current()->setGraphCellMaker(&StationWindGraphDynamicTableCell::graphRow);
+        auto graph = StationForecastGraphViewController::init();
+        graph->setSpot(spot);
+        screen = graph;
         break;
-    case 2:
-        prepareForecastScreensHost(spot);
-        screen = StationForecastTableViewController::init();
+    }
+    case 2: {
+        auto table = StationForecastTableViewController::init();
+        table->setSpot(spot);
+        screen = table;
         break;
+    }
     case 3: {
         if (!spot) {
             return nullptr;

@@ -17,6 +17,17 @@ std::string StationWindGraphDynamicTableCell::className() const {
     return "StationWindGraphDynamicTableCell";
 }
 
+std::shared_ptr<ui::TableViewCell>
+StationWindGraphDynamicTableCell::graphRow(const std::shared_ptr<ui::TableViewCell>& reusable,
+                                           const std::shared_ptr<KRSpot>& spot, const gfx::Rect& hostFrame) {
+    auto cell = std::dynamic_pointer_cast<StationWindGraphDynamicTableCell>(reusable);
+    if (!cell) {
+        cell = initWithStyle(ui::TableViewCellStyle::Default, kReuseIdentifier);
+    }
+    cell->setTableCell(spot, hostFrame);
+    return cell;
+}
+
 void StationWindGraphDynamicTableCell::setTableCell(const std::shared_ptr<KRSpot>& spot,
                                                     const gfx::Rect& frame) {
     StationCellSupport::purgeContentView(*contentView());

@@ -16,6 +16,11 @@ public:
     std::string className() const override;
 
     void setTableCell(const std::shared_ptr<KRSpot>& spot, const gfx::Rect& frame);
+    // The graph screen's row for `spot`: `reusable` when it is such a cell,
+    // else a new one, filled for a host of `hostFrame`.
+    static std::shared_ptr<ui::TableViewCell> graphRow(const std::shared_ptr<ui::TableViewCell>& reusable,
+                                                      const std::shared_ptr<KRSpot>& spot,
+                                                      const gfx::Rect& hostFrame);
     void setSpotGraph(const std::shared_ptr<KRGraph>& graph) override;
 
     static constexpr const char* kReuseIdentifier = "StationeGraphDynamicCell";

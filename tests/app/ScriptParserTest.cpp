@@ -56,6 +56,7 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"expect-no 'No results for search'", Kind::ExpectNo, Target::Text, "No results for search", {},
          std::nullopt},
         {"slide label Frames 0.5", Kind::Slide, Target::AccessibilityLabel, "Frames", {}, std::nullopt},
+        {"alert-button \"Sign In\"", Kind::AlertButton, Target::Text, "Sign In", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -87,6 +88,9 @@ TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
         {"rotate landscape", Kind::Rotate, {}, {}, {1}},
         {"rotate portrait", Kind::Rotate, {}, {}, {0}},
         {"slide 0.25", Kind::Slide, {}, {}, {0.25}},
+        {"location 37.77493 -122.41942", Kind::Location, {}, {}, {37.77493, -122.41942}},
+        {"switch Radar on", Kind::Switch, {}, {}, {1}},
+        {"switch label 'Onsite Reports' off", Kind::Switch, {}, {}, {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -197,6 +201,13 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"rotate upside-down", "expected: rotate portrait|landscape"},
         {"slide", "expected: slide VALUE"},
         {"slide label Frames", "expected: slide label LABEL VALUE"},
+        {"location 37.8", "expected: location LAT LON"},
+        {"alert-button", "expected: alert-button TITLE"},
+        {"alert-button ''", "not empty"},
+        {"switch Radar", "expected: switch TEXT on|off"},
+        {"switch Radar maybe", "expected: switch TEXT on|off"},
+        {"switch label Radar", "expected: switch label LABEL on|off"},
+        {"location 37.8 -190", "on the globe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

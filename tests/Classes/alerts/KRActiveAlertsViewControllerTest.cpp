@@ -24,6 +24,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
@@ -105,7 +106,7 @@ TEST_F(KRActiveAlertsViewControllerTest, TheMenuOpensTheListInEitherMode) {
         EXPECT_FALSE(list->isLoading());
         EXPECT_EQ(list->activityText()->text(), c.message);
         EXPECT_FALSE(list->activityText()->isHidden());
-        // The list's left button is the menu button, not Back.
+        EXPECT_FALSE(list->navigationItem()->leftBarButtonItem()) << "pushed: Back, not the menu button";
         navigation_->popViewController(false);
         advance(1);
     }

@@ -288,6 +288,18 @@ TEST_F(BrowserViewControllerTest, PresentedItClosesWithDoneInTheMenuContainerItO
     ASSERT_TRUE(ui::Driver(window).tap(menuButton));
     advance(1);
     EXPECT_EQ(container->menuState(), kit::SideMenuState::LeftMenuOpen);
+
+    // Pushed over another screen of the centre (the settings' help rows),
+    // the way back replaces the menu button.
+    container->setMenuState(kit::SideMenuState::Closed);
+    advance(1);
+    auto pushed = BrowserViewController::initWithUrls(pageUrl("second.html"));
+    centreNavigation->pushViewController(pushed, false);
+    advance(1);
+    EXPECT_FALSE(pushed->navigationItem()->leftBarButtonItem());
+    ASSERT_TRUE(ui::Driver(window).tapBackButton());
+    advance(1);
+    EXPECT_EQ(centreNavigation->topViewController(), centre);
 }
 
 } // namespace

@@ -16,7 +16,10 @@
 #include "Classes/server/ModelData.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/OptionsMenuViewController.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/KRGraphView.h"
 #include "Classes/station/MetaDataViewController.h"
 #include "Classes/station/ModelDataInfoTableCell.h"
@@ -31,6 +34,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
+#include "platform/kit/FormRoot.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/BarButtonItem.h"
@@ -402,6 +406,45 @@ TEST_F(StationDetailPageTest, PushedFromTheFavouritesListShowsEachNewCurrentSpot
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
     }
     EXPECT_EQ(StationDetailViewController::sharedStationPage(), page) << "one kept page";
+}
+
+TEST_F(StationDetailPageTest, PutsTheEmptyOptionsFormOnTheRightHandMenu) {
+    auto options = fnd::make<OptionsMenuViewController>(OptionsMenuBuilder::createCustomizeObservation());
+    app_->setRightOptionsMenuController(options);
+    const auto& record = stationWithStatus(standin::SpotCodes::reporting);
+    openFromMap(listSpot(record));
+    ASSERT_TRUE(options->root());
+    EXPECT_EQ(options->root()->title(), "Options") << "the map's Customize form has nothing to act on here";
+    app_->setRightOptionsMenuController(nullptr);
+}
+
+// An address from another application that names a spot the server does
+// not know: the page says so, its forecast rows open for the page's own
+// spot, and the application's current spot stays the address's, which the
+// next refresh asks for again.
+TEST_F(StationDetailPageTest, ASpotTheServerDoesNotKnowKeepsTheCurrentSpotForTheNextRefresh) {
+    const auto address = KRSpot::initWithSpotData(KRDataRow(fnd::Value{{"spot_id", 12}}));
+    ForecastScreensHost::current()->setCurrentSpot(address);
+    const auto page = openFromMap(address);
+    EXPECT_FALSE(page->spot());
+    EXPECT_EQ(page->title(), "Spot not found");
+    for (const long row : {1L, 2L}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(ui::Driver(window_).tapRow(page->tableView(), {0, row}));
+        advance(1);
+        ASSERT_TRUE(navigation_->presentedViewController());
+        EXPECT_EQ(app_->currentSpot(), address);
+        EXPECT_EQ(ForecastScreensHost::current()->currentSpot(), address);
+        navigation_->dismissViewController(false);
+        advance(1);
+    }
+    // The page refreshed as it came back on screen; that reply is in.
+    ASSERT_TRUE(waitForSpot(*page));
+    const auto before = spotRequests();
+    page->refresh();
+    ASSERT_TRUE(waitForSpot(*page));
+    EXPECT_EQ(spotRequests(), before + 1) << "the next refresh tries again";
+    ForecastScreensHost::current()->setCurrentSpot(nullptr);
 }
 
 TEST_F(StationDetailPageTest, PresentedFromALinkHasDoneAndOpensTheInformationScreen) {
