@@ -1,5 +1,7 @@
 #include "Classes/settings/KRSignUpViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "Classes/controls/KRButtonTableCell.h"
 #include "Classes/controls/KRSwitchTableCell.h"
 #include "Classes/controls/KRTextFieldTableCell.h"

@@ -12,6 +12,7 @@
 #include "Classes/server/Utils.h"
 #include "Classes/shell/KRUtility.h"
 #include "Classes/station/ForecastScreensHost.h"
+#include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/StationForecastTableCell.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
