@@ -61,7 +61,7 @@ public:
     static constexpr const char* kSubmittedMessage = "Your onsite report has sucessfully been submitted.";
     static constexpr const char* kNotStoredMessage = "Your onsite report could not be saved.";
     static constexpr const char* kNotSubmittedMessage =
-        "Your onsite report could not be submitted. It is kept on this device.";
+        "Your onsite report could not be submitted. It is kept on this device and will be sent automatically.";
 
     explicit SampleHistoryDetailTableViewController(fnd::Passkey, ui::TableViewStyle style);
     // Resets the pending report, unless a newer composer has taken it over.
