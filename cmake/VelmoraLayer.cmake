@@ -41,5 +41,29 @@ function(velmora_test_suite name folder)
   # Test files share most of their headers; compiling them in batches keeps
   # the two builds of the suite inside the CI budget.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(VELMORA_SHUFFLED_SUITES)
+    velmora_shuffled_suite_tests(${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# The test program NAME run whole, its tests in a shuffled order that the
+# environment's GTEST_RANDOM_SEED repeats, in ${NAME}_SHARDS pieces (one
+# unless the caller says) that run side by side.
+function(velmora_shuffled_suite_tests name)
+  set(shards 1)
+  if(DEFINED ${name}_SHARDS)
+    set(shards ${${name}_SHARDS})
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(test ${name})
+    if(shards GREATER 1)
+      set(test ${name}.${index})
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_shuffle --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES LABELS suite TIMEOUT 1800
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

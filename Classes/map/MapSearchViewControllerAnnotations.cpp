@@ -40,14 +40,15 @@ MapSearchViewController::mapViewViewForAnnotation([[maybe_unused]] maps::MapView
     if (calloutAnnotation_ && annotation == calloutAnnotation_) {
         return calloutContainerForAnnotation(mapView, annotation);
     }
-    if (typeid(*annotation) == typeid(OnsiteReportAnnotation)) {
+    const maps::Annotation& object = *annotation;
+    if (typeid(object) == typeid(OnsiteReportAnnotation)) {
         return onsiteReportPinForAnnotation(mapView, annotation);
     }
-    if (typeid(*annotation) == typeid(maps::UserLocation)) {
+    if (typeid(object) == typeid(maps::UserLocation)) {
         // The map draws the user's position itself.
         return nullptr;
     }
-    if (typeid(*annotation) != typeid(KRSpot)) {
+    if (typeid(object) != typeid(KRSpot)) {
         fnd::Log::info(fnd::format("Unknown map annotation type: %@", annotationsFileClassName(*annotation)));
         auto pin = fnd::make<maps::PinAnnotationView>(annotation, "Pin");
         pin->setPinColor(maps::PinColor::Red);

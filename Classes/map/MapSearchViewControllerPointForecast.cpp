@@ -194,7 +194,8 @@ void MapSearchViewController::handleHoldGesture(ui::TapGestureRecognizer& recogn
 
     std::vector<std::shared_ptr<maps::Annotation>> removed;
     for (const auto& annotation : mapView_->annotations()) {
-        const auto& type = typeid(*annotation);
+        const maps::Annotation& object = *annotation;
+        const auto& type = typeid(object);
         if (type == typeid(KRSpot)) {
             const auto& spot = static_cast<const KRSpot&>(*annotation);
             if (spot.spotID() == 0 && spot.favSpotID() == 0) {

@@ -532,7 +532,8 @@ void MapSearchViewController::mapViewDidDeselectAnnotationView(
         container->setMenuState(kit::SideMenuState::Closed, [] {});
     }
     for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(view->subviews())) {
-        if (typeid(*subview) == typeid(CalloutView)) {
+        const ui::View& object = *subview;
+        if (typeid(object) == typeid(CalloutView)) {
             subview->removeFromSuperview();
         }
     }

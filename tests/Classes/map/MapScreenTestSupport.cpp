@@ -96,7 +96,8 @@ bool MapScreenTest::settle() {
 std::vector<std::shared_ptr<KRSpot>> MapScreenTest::spotsOnMap() const {
     std::vector<std::shared_ptr<KRSpot>> spots;
     for (const auto& annotation : screen_->map()->annotations()) {
-        if (typeid(*annotation) == typeid(KRSpot)) {
+        const maps::Annotation& object = *annotation;
+        if (typeid(object) == typeid(KRSpot)) {
             spots.push_back(std::static_pointer_cast<KRSpot>(annotation));
         }
     }

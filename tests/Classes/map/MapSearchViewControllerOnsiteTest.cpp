@@ -51,7 +51,8 @@ protected:
     std::vector<std::shared_ptr<OnsiteReportAnnotation>> pins() const {
         std::vector<std::shared_ptr<OnsiteReportAnnotation>> found;
         for (const auto& annotation : screen_->map()->annotations()) {
-            if (typeid(*annotation) == typeid(OnsiteReportAnnotation)) {
+            const maps::Annotation& object = *annotation;
+            if (typeid(object) == typeid(OnsiteReportAnnotation)) {
                 found.push_back(std::static_pointer_cast<OnsiteReportAnnotation>(annotation));
             }
         }
@@ -417,7 +418,7 @@ public:
     std::shared_ptr<maps::AnnotationView>
     mapViewViewForAnnotation(maps::MapView& mapView,
                              const std::shared_ptr<maps::Annotation>& annotation) override {
-        if (annotation && typeid(*annotation) == typeid(OnsiteReportAnnotation)) {
+        if (annotation && dynamic_cast<const OnsiteReportAnnotation*>(annotation.get())) {
             auto view = GenericAnnotationView::initWithAnnotation(annotation, "onsiteReportPin");
             setOnsitePinImage(*view, static_cast<const OnsiteReportAnnotation&>(*annotation));
             return view;

@@ -163,6 +163,17 @@ protected:
         }
         return nullptr;
     }
+    // Two markers far enough apart that a tap on one never reaches the
+    // other's callout; the first station with room for its callout, or the
+    // next, since the order of the markers follows the replies.
+    std::pair<std::shared_ptr<KRSpotView>, std::shared_ptr<KRSpotView>> markersApart() const {
+        for (const auto& marker : stationMarkers()) {
+            if (auto other = markerAwayFrom(*marker)) {
+                return {marker, other};
+            }
+        }
+        return {};
+    }
     // A point of the bare map, away from markers and the callout.
     std::optional<gfx::Point> bareMapPoint() const {
         const auto& map = screen_->map();
@@ -308,11 +319,8 @@ TEST_F(MapSearchViewControllerSelectionTest, EachCalloutButtonPostsItsName) {
 // marker is selected again and the next tap elsewhere closes the callout.
 TEST_F(MapSearchViewControllerSelectionTest, TapsWithinTheSecondAfterATapOnTheCalloutDoNothing) {
     showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
-    const auto markers = stationMarkers();
-    ASSERT_FALSE(markers.empty());
-    const auto a = markers.front();
-    const auto b = markerAwayFrom(*a);
-    ASSERT_TRUE(b);
+    const auto [a, b] = markersApart();
+    ASSERT_TRUE(a && b);
     const auto spotA = std::static_pointer_cast<KRSpot>(a->annotation());
     tapMarker(a);
     ASSERT_TRUE(settle());
@@ -351,11 +359,8 @@ TEST_F(MapSearchViewControllerSelectionTest, TapsWithinTheSecondAfterATapOnTheCa
 // callout, or opened another) is not shown.
 TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsNotShown) {
     showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
-    const auto markers = stationMarkers();
-    ASSERT_FALSE(markers.empty());
-    const auto a = markers.front();
-    const auto b = markerAwayFrom(*a);
-    ASSERT_TRUE(b);
+    const auto [a, b] = markersApart();
+    ASSERT_TRUE(a && b);
     for (const bool openAnother : {false, true}) {
         SCOPED_TRACE(openAnother ? "another spot opened" : "callout closed");
         server().clearRecordedRequests();
@@ -553,7 +558,7 @@ TEST_F(MapSearchViewControllerSelectionTest, AnOnsiteReportShowsItsTextAndLeaves
     const auto reusedFor = pin->annotation();
     ASSERT_TRUE(reusedFor) << "pins are recycled";
     EXPECT_NE(reusedFor, report);
-    EXPECT_EQ(typeid(*reusedFor), typeid(OnsiteReportAnnotation));
+    EXPECT_TRUE(std::dynamic_pointer_cast<OnsiteReportAnnotation>(reusedFor));
 }
 
 // Taps on the map framework's own accessories: the standard pin asks for a

@@ -442,8 +442,10 @@ TEST_F(StationDetailPageTest, ASpotTheServerDoesNotKnowKeepsTheCurrentSpotForThe
     ASSERT_TRUE(waitForSpot(*page));
     const auto before = spotRequests();
     page->refresh();
+    // The request reaches the server on the transfer thread, maybe after
+    // the page has stopped waiting for it.
+    EXPECT_TRUE(pumpUntil([&] { return spotRequests() > before; })) << "the next refresh tries again";
     ASSERT_TRUE(waitForSpot(*page));
-    EXPECT_EQ(spotRequests(), before + 1) << "the next refresh tries again";
     ForecastScreensHost::current()->setCurrentSpot(nullptr);
 }
 
