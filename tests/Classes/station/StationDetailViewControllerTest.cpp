@@ -440,12 +440,12 @@ TEST_F(StationDetailPageTest, ASpotTheServerDoesNotKnowKeepsTheCurrentSpotForThe
     }
     // The page refreshed as it came back on screen; that reply is in.
     ASSERT_TRUE(waitForSpot(*page));
-    const auto before = spotRequests();
+    // Whether the server or a cached reply answers is the transfer layer's
+    // choice; the page asks again.
     page->refresh();
-    // The request reaches the server on the transfer thread, maybe after
-    // the page has stopped waiting for it.
-    EXPECT_TRUE(pumpUntil([&] { return spotRequests() > before; })) << "the next refresh tries again";
+    EXPECT_TRUE(page->isWaitingForSpot()) << "the next refresh tries again";
     ASSERT_TRUE(waitForSpot(*page));
+    EXPECT_EQ(page->title(), "Spot not found");
     ForecastScreensHost::current()->setCurrentSpot(nullptr);
 }
 
