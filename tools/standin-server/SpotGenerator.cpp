@@ -318,7 +318,11 @@ LatLon randomCoastPoint(SeededRandom& random, const std::vector<Coast>& coasts) 
 }
 
 LatLon scattered(SeededRandom& random, LatLon point, double spreadKm) {
-    return moved(point, random.gaussian() * spreadKm, random.gaussian() * spreadKm);
+    // Drawn one at a time: the order of a call's arguments is the
+    // compiler's, and the data set must not depend on it.
+    const double eastKm = random.gaussian() * spreadKm;
+    const double northKm = random.gaussian() * spreadKm;
+    return moved(point, northKm, eastKm);
 }
 
 class NameBook {
@@ -328,8 +332,11 @@ public:
     std::string placeName(SeededRandom& random) {
         std::string name;
         for (int attempt = 0; attempt < 50; ++attempt) {
-            name = pick(random, syllables_.first) + pick(random, syllables_.middle) +
-                   pick(random, syllables_.last);
+            // Drawn last syllable first, one at a time (see scattered()).
+            const std::string& last = pick(random, syllables_.last);
+            const std::string& middle = pick(random, syllables_.middle);
+            const std::string& first = pick(random, syllables_.first);
+            name = first + middle + last;
             if (random.chance(syllables_.prefixShare)) {
                 name = pick(random, syllables_.prefixes) + name;
             }
