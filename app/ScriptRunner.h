@@ -61,6 +61,8 @@ private:
     bool pinch(const ScriptStep& step);
     bool rotate(const ScriptStep& step);
     bool slide(const ScriptStep& step);
+    bool pick(const ScriptStep& step);
+    bool pickTime(const ScriptStep& step);
     bool tap(const ScriptStep& step);
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);

@@ -34,14 +34,16 @@ struct ScriptStep {
         Pinch,
         Rotate,
         Slide,
+        Pick,
+        PickTime,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };
 
     Kind kind = Kind::Dump;
     Target target = Target::Text;
-    // The text or label looked for, the text typed, the address opened or
-    // the screenshot's path.
+    // The text or label looked for, the text typed, the address opened,
+    // the row picked or the screenshot's path.
     std::string text;
     // Where tap at touches; how far scroll moves the content; where a drag
     // starts; the middle of a pinch.
@@ -49,7 +51,8 @@ struct ScriptStep {
     // Where a drag ends.
     gfx::Point endPoint;
     // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
-    // scale; slide: the value; rotate: 1 for landscape, 0 for portrait.
+    // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
+    // pick: the wheel; pick-time: the hour and the minute.
     std::vector<double> numbers;
     // wait and settle: the time limit (none: the runner's default);
     // advance: how far the clock moves.

@@ -87,6 +87,10 @@ TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
         {"rotate landscape", Kind::Rotate, {}, {}, {1}},
         {"rotate portrait", Kind::Rotate, {}, {}, {0}},
         {"slide 0.25", Kind::Slide, {}, {}, {0.25}},
+        {"pick 'Any'", Kind::Pick, {}, {}, {0}},
+        {"pick \"12 mph\" 1", Kind::Pick, {}, {}, {1}},
+        {"pick-time 8:00", Kind::PickTime, {}, {}, {8, 0}},
+        {"pick-time 23:59", Kind::PickTime, {}, {}, {23, 59}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -175,6 +179,14 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"rotate upside-down", "expected: rotate portrait|landscape"},
         {"slide", "expected: slide VALUE"},
         {"slide label Frames", "expected: slide label LABEL VALUE"},
+        {"pick", "expected: pick TEXT [WHEEL]"},
+        {"pick ''", "not empty"},
+        {"pick Any 1.5", "the wheel must be a whole number"},
+        {"pick Any -1", "the wheel must be a whole number"},
+        {"pick-time 24:00", "from 0:00 to 23:59"},
+        {"pick-time 8:5", "from 0:00 to 23:59"},
+        {"pick-time 8", "from 0:00 to 23:59"},
+        {"pick-time 8:00 PM", "expected: pick-time H:MM"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
