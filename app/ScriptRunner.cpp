@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/maps/LocationProvider.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DatePicker.h"
@@ -135,6 +136,10 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         break;
     case Kind::PickTime:
         done = pickTime(step);
+        break;
+    case Kind::Locate:
+        maps::LocationProvider::shared().deliverLocation(
+            {.coordinate = {step.numbers[0], step.numbers[1]}, .horizontalAccuracy = kFixAccuracyMetres});
         break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs
