@@ -288,8 +288,8 @@ void parsePickTime(ScriptStep& step, const Tokens& tokens) {
     step.numbers = {static_cast<double>(hour), static_cast<double>(minute)};
 }
 
-void parseLocate(ScriptStep& step, const Tokens& tokens) {
-    expectCount(tokens, 2, 2, "locate LAT LON");
+void parseLocation(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 2, 2, "location LAT LON");
     const double latitude = numberArgument(tokens[1], "LAT");
     const double longitude = numberArgument(tokens[2], "LON");
     if (std::abs(latitude) > 90 || std::abs(longitude) > 180) {
@@ -365,7 +365,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"slide", {Kind::Slide, parseSlide}},
         {"pick", {Kind::Pick, parsePick}},
         {"pick-time", {Kind::PickTime, parsePickTime}},
-        {"locate", {Kind::Locate, parseLocate}},
+        {"location", {Kind::Location, parseLocation}},
         {"open-url", {Kind::OpenUrl, parseOpenUrl}},
         {"advance", {Kind::Advance, parseAdvance}},
         {"settle", {Kind::Settle, parseSettle}},

@@ -137,9 +137,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::PickTime:
         done = pickTime(step);
         break;
-    case Kind::Locate:
+    case Kind::Location:
         maps::LocationProvider::shared().deliverLocation(
-            {.coordinate = {step.numbers[0], step.numbers[1]}, .horizontalAccuracy = kFixAccuracyMetres});
+            {.coordinate = {step.numbers[0], step.numbers[1]}, .horizontalAccuracy = kFixAccuracyMeters});
         break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs

@@ -49,8 +49,8 @@ private:
     static constexpr int kFingerSteps = 8;
     // How far apart the fingers of a pinch start (or end, when they close), in points.
     static constexpr double kPinchDistance = 80;
-    // How closely a located device knows where it is.
-    static constexpr double kFixAccuracyMetres = 10;
+    // A script's position fix is as good as a phone's receiver outdoors.
+    static constexpr double kFixAccuracyMeters = 10;
 
     bool fail(const ScriptStep& step, const std::string& reason);
     bool stopped() const;

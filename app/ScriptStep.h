@@ -36,7 +36,7 @@ struct ScriptStep {
         Slide,
         Pick,
         PickTime,
-        Locate,
+        Location,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };
@@ -53,8 +53,8 @@ struct ScriptStep {
     gfx::Point endPoint;
     // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
     // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
-    // pick: the wheel; pick-time: the hour and the minute; locate: the
-    // latitude and the longitude.
+    // location: latitude and longitude; pick: the wheel; pick-time: the
+    // hour and the minute.
     std::vector<double> numbers;
     // wait and settle: the time limit (none: the runner's default);
     // advance: how far the clock moves.

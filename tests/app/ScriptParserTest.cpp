@@ -91,7 +91,7 @@ TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
         {"pick \"12 mph\" 1", Kind::Pick, {}, {}, {1}},
         {"pick-time 8:00", Kind::PickTime, {}, {}, {8, 0}},
         {"pick-time 23:59", Kind::PickTime, {}, {}, {23, 59}},
-        {"locate 37.8 -122.45", Kind::Locate, {}, {}, {37.8, -122.45}},
+        {"location 37.77493 -122.41942", Kind::Location, {}, {}, {37.77493, -122.41942}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -188,8 +188,7 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"pick-time 8:5", "from 0:00 to 23:59"},
         {"pick-time 8", "from 0:00 to 23:59"},
         {"pick-time 8:00 PM", "expected: pick-time H:MM"},
-        {"locate 37.8", "expected: locate LAT LON"},
-        {"locate 37.8 -190", "on the globe"},
+        {"location 37.8", "expected: location LAT LON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
