@@ -266,6 +266,53 @@ void parseSlide(ScriptStep& step, const Tokens& tokens) {
     step.numbers = {numberArgument(tokens.back(), "VALUE")};
 }
 
+// pick TEXT [WHEEL]: the wheel counts from 0, the left one.
+void parsePick(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 2, "pick TEXT [WHEEL]");
+    step.text = tokens[1].text;
+    if (step.text.empty()) {
+        throw std::invalid_argument("expected: pick TEXT [WHEEL] with a text that is not empty");
+    }
+    const double wheel = tokens.size() > 2 ? numberArgument(tokens[2], "WHEEL") : 0;
+    if (wheel < 0 || wheel != std::floor(wheel)) {
+        throw std::invalid_argument("the wheel must be a whole number from 0, not " + tokens[2].text);
+    }
+    step.numbers = {wheel};
+}
+
+// pick-time H:MM, on a 24-hour clock.
+void parsePickTime(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "pick-time H:MM");
+    const std::string& text = tokens[1].text;
+    const size_t colon = text.find(':');
+    int hour = -1;
+    int minute = -1;
+    if (colon != std::string::npos && colon > 0 && text.size() - colon == 3) {
+        const auto [hourEnd, hourError] = std::from_chars(text.data(), text.data() + colon, hour);
+        const auto [minuteEnd, minuteError] =
+            std::from_chars(text.data() + colon + 1, text.data() + text.size(), minute);
+        if (hourError != std::errc() || hourEnd != text.data() + colon || minuteError != std::errc() ||
+            minuteEnd != text.data() + text.size()) {
+            hour = -1;
+        }
+    }
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        throw std::invalid_argument("expected: pick-time H:MM with a time of day from 0:00 to 23:59, not \"" +
+                                    text + "\"");
+    }
+    step.numbers = {static_cast<double>(hour), static_cast<double>(minute)};
+}
+
+void parseLocation(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 2, 2, "location LAT LON");
+    const double latitude = numberArgument(tokens[1], "LAT");
+    const double longitude = numberArgument(tokens[2], "LON");
+    if (std::abs(latitude) > 90 || std::abs(longitude) > 180) {
+        throw std::invalid_argument("the position must lie on the globe");
+    }
+    step.numbers = {latitude, longitude};
+}
+
 void parseExpectMap(ScriptStep& step, const Tokens& tokens) {
     expectCount(tokens, 4, 4, "expect-map LAT LON ZOOM TOLERANCE");
     const double latitude = numberArgument(tokens[1], "LAT");
@@ -301,16 +348,6 @@ void parseAlertButton(ScriptStep& step, const Tokens& tokens) {
     if (step.text.empty()) {
         throw std::invalid_argument("expected: alert-button TITLE with a title that is not empty");
     }
-}
-
-void parseLocation(ScriptStep& step, const Tokens& tokens) {
-    expectCount(tokens, 2, 2, "location LAT LON");
-    const double latitude = numberArgument(tokens[1], "LAT");
-    const double longitude = numberArgument(tokens[2], "LON");
-    if (std::abs(latitude) > 90 || std::abs(longitude) > 180) {
-        throw std::invalid_argument("the position must lie on the globe");
-    }
-    step.numbers = {latitude, longitude};
 }
 
 void parseOpenUrl(ScriptStep& step, const Tokens& tokens) {
@@ -366,6 +403,8 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"location", {Kind::Location, parseLocation}},
         {"alert-button", {Kind::AlertButton, parseAlertButton}},
         {"switch", {Kind::Switch, parseSwitch}},
+        {"pick", {Kind::Pick, parsePick}},
+        {"pick-time", {Kind::PickTime, parsePickTime}},
         {"open-url", {Kind::OpenUrl, parseOpenUrl}},
         {"advance", {Kind::Advance, parseAdvance}},
         {"settle", {Kind::Settle, parseSettle}},

@@ -15,7 +15,9 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
@@ -144,6 +146,12 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         break;
     case Kind::Switch:
         done = turnSwitch(step);
+        break;
+    case Kind::Pick:
+        done = pick(step);
+        break;
+    case Kind::PickTime:
+        done = pickTime(step);
         break;
     case Kind::Location:
         maps::LocationProvider::shared().deliverLocation(
@@ -325,6 +333,47 @@ bool ScriptRunner::pressAlertButton(const ScriptStep& step) {
         }
     }
     return fail(step, "the alert has no button " + quotedScriptText(step.text));
+}
+
+bool ScriptRunner::pick(const ScriptStep& step) {
+    ui::Driver driver;
+    const auto pickers = driver.findAllOfType<ui::PickerView>();
+    if (pickers.empty()) {
+        return fail(step, "no picker wheel is shown");
+    }
+    const auto& picker = pickers.back();
+    const long wheel = static_cast<long>(step.numbers[0]);
+    if (wheel >= picker->numberOfComponents()) {
+        return fail(step, "the picker has " + std::to_string(picker->numberOfComponents()) + " wheels");
+    }
+    for (long row = 0; row < picker->numberOfRowsInComponent(wheel); ++row) {
+        const auto title = picker->titleForRow(row, wheel);
+        if (title && title->string() == step.text) {
+            return driver.pickRow(picker, row, wheel) || fail(step, "the wheel does not turn");
+        }
+    }
+    return fail(step, "no row of the wheel shows the text " + quotedScriptText(step.text));
+}
+
+bool ScriptRunner::pickTime(const ScriptStep& step) {
+    ui::Driver driver;
+    std::shared_ptr<ui::DatePicker> picker;
+    for (const auto& shown : driver.findAllOfType<ui::DatePicker>()) {
+        if (shown->datePickerMode() == ui::DatePickerMode::Time) {
+            picker = shown;
+        }
+    }
+    if (!picker) {
+        return fail(step, "no time wheel is shown");
+    }
+    // The same day in the wheel's zone, at the time of day asked for.
+    constexpr double kSecondsPerDay = 86400;
+    const double date = picker->date();
+    const fnd::TimeZone zone = picker->timeZone().value_or(fnd::TimeZone::device());
+    const double local = date + zone.secondsFromGMT(date);
+    const double intoDay = local - kSecondsPerDay * std::floor(local / kSecondsPerDay);
+    const double wanted = date - intoDay + step.numbers[0] * 3600 + step.numbers[1] * 60;
+    return driver.pickDate(picker, wanted) || fail(step, "the time wheel does not turn");
 }
 
 bool ScriptRunner::tap(const ScriptStep& step) {

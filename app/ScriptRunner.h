@@ -64,6 +64,8 @@ private:
     bool rotate(const ScriptStep& step);
     bool slide(const ScriptStep& step);
     bool fault(const ScriptStep& step);
+    bool pick(const ScriptStep& step);
+    bool pickTime(const ScriptStep& step);
     bool tap(const ScriptStep& step);
     bool pressAlertButton(const ScriptStep& step);
     bool turnSwitch(const ScriptStep& step);

@@ -38,6 +38,8 @@ struct ScriptStep {
         Location,
         AlertButton,
         Switch,
+        Pick,
+        PickTime,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };
@@ -45,7 +47,8 @@ struct ScriptStep {
     Kind kind = Kind::Dump;
     Target target = Target::Text;
     // The text or label looked for, the text typed, the address opened, the
-    // screenshot's path or the stand-in's fault as JSON (empty: clear them).
+    // row picked, the screenshot's path or the stand-in's fault as JSON
+    // (empty: clear them).
     std::string text;
     // Where tap at touches; how far scroll moves the content; where a drag
     // starts; the middle of a pinch.
@@ -54,7 +57,8 @@ struct ScriptStep {
     gfx::Point endPoint;
     // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
     // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
-    // location: latitude and longitude; switch: 1 for on, 0 for off.
+    // location: latitude and longitude; switch: 1 for on, 0 for off; pick:
+    // the wheel; pick-time: the hour and the minute.
     std::vector<double> numbers;
     // wait and settle: the time limit (none: the runner's default);
     // advance: how far the clock moves.

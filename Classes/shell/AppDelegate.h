@@ -406,6 +406,8 @@ private:
     // Presents `screen` in a plain navigation controller over the window's
     // root, not animated.
     void presentFromWindowRoot(const std::shared_ptr<ui::ViewController>& screen);
+    // The first-run wizard over the screen the user sees, once at a time.
+    void presentSettingsWizard();
 
     void observeSessionNotifications();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
@@ -425,6 +427,7 @@ private:
     std::shared_ptr<ui::ViewController> activeAlertsViewController_;
     std::shared_ptr<ui::ViewController> signUpViewController_;
     std::shared_ptr<ui::ViewController> updateAccountViewController_;
+    std::weak_ptr<ui::ViewController> settingsWizard_;
     std::shared_ptr<ui::ImageView> startupImageView_;
     std::optional<double> lastResign_;
     std::optional<double> startShowAdvertisment_;

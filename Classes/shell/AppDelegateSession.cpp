@@ -136,20 +136,36 @@ void AppDelegate::sessionGetTokenSucceeded(const std::string& token) {
         });
         return;
     }
-    auto wizard = AccountScreens::make(AccountScreens::Kind::SettingsWizard);
-    auto navigation = fnd::make<ui::NavigationController>(wizard);
-    if (mapSearchViewController_) {
-        auto presenter = mapSearchViewController_->viewController();
+    presentSettingsWizard();
+}
+
+// A later session (after a sign-out, say) may find no activity while
+// another screen than the map is the centre or a form covers it: the wizard
+// then covers that screen, since one presented from the map, off the window,
+// would not show until the user went back to the map.
+void AppDelegate::presentSettingsWizard() {
+    if (const auto shown = settingsWizard_.lock(); shown && shown->presentingViewController()) {
+        return;
+    }
+    auto presenter = window_ ? window_->rootViewController() : nullptr;
+    while (presenter && presenter->presentedViewController()) {
+        presenter = presenter->presentedViewController();
+    }
+    if (!presenter && mapSearchViewController_) {
+        presenter = mapSearchViewController_->viewController();
         if (!presenter) {
             // The map screen is itself the view controller.
             presenter = std::dynamic_pointer_cast<ui::ViewController>(mapSearchViewController_);
         }
-        if (presenter) {
-            presenter->presentViewController(navigation, false);
-            return;
-        }
     }
-    fnd::Log::info("no map screen to present the first-run wizard from");
+    if (!presenter) {
+        fnd::Log::info("no screen to present the first-run wizard from");
+        return;
+    }
+    auto navigation =
+        fnd::make<ui::NavigationController>(AccountScreens::make(AccountScreens::Kind::SettingsWizard));
+    settingsWizard_ = navigation;
+    presenter->presentViewController(navigation, false);
 }
 
 void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult>& result) {

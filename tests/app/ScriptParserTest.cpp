@@ -91,6 +91,10 @@ TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
         {"location 37.77493 -122.41942", Kind::Location, {}, {}, {37.77493, -122.41942}},
         {"switch Radar on", Kind::Switch, {}, {}, {1}},
         {"switch label 'Onsite Reports' off", Kind::Switch, {}, {}, {0}},
+        {"pick 'Any'", Kind::Pick, {}, {}, {0}},
+        {"pick \"12 mph\" 1", Kind::Pick, {}, {}, {1}},
+        {"pick-time 8:00", Kind::PickTime, {}, {}, {8, 0}},
+        {"pick-time 23:59", Kind::PickTime, {}, {}, {23, 59}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -208,6 +212,14 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"switch Radar maybe", "expected: switch TEXT on|off"},
         {"switch label Radar", "expected: switch label LABEL on|off"},
         {"location 37.8 -190", "on the globe"},
+        {"pick", "expected: pick TEXT [WHEEL]"},
+        {"pick ''", "not empty"},
+        {"pick Any 1.5", "the wheel must be a whole number"},
+        {"pick Any -1", "the wheel must be a whole number"},
+        {"pick-time 24:00", "from 0:00 to 23:59"},
+        {"pick-time 8:5", "from 0:00 to 23:59"},
+        {"pick-time 8", "from 0:00 to 23:59"},
+        {"pick-time 8:00 PM", "expected: pick-time H:MM"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
