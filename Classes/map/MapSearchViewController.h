@@ -531,6 +531,9 @@ private:
     // The shared banner over the side-menu container; `keepToolbarRoom` in
     // the forecast modes.
     void requestAdBanner(bool keepToolbarRoom);
+    bool bannerBelongsElsewhere() const;
+    // Sets the map's frame around the banner; true when it changed.
+    bool fitMapAroundBanner();
     void sendScreenView(const std::string& format);
     void restoreRegion();
     void centreActivityIndicator();
