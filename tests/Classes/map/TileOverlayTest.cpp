@@ -187,7 +187,7 @@ protected:
 
 TEST_F(TileOverlayScreenTest, SeaTemperatureTilesFillTheSeaAtHalfOpacityAndAreFetchedOnce) {
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("2026-12-14"), "sst_date");
-    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 5);
+    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 6);
     ASSERT_TRUE(tilesSettled());
     const ui::Renderer renderer(2);
     auto bare = renderer.render(*screen_->map());
@@ -243,7 +243,7 @@ TEST_F(TileOverlayScreenTest, TheLayersShowOverTheMapAtHalfOpacityWithoutAFrameT
         {"nautical charts", MapSearchViewController::kModeWindObs, "2", NOAATileOverlay::init()},
     };
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("2026-12-14"), "sst_date");
-    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 5);
+    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 6);
     ASSERT_TRUE(tilesSettled());
     const ui::Renderer renderer(2);
     auto bare = renderer.render(*screen_->map());
@@ -287,7 +287,7 @@ TEST_F(TileOverlayScreenTest, TheLayersShowOverTheMapAtHalfOpacityWithoutAFrameT
 
 TEST_F(TileOverlayScreenTest, FailedTilesAndErrorPagesLeaveTheAreaEmptyAndAreNotKept) {
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("2026-12-14"), "sst_date");
-    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 5);
+    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 6);
     ASSERT_TRUE(tilesSettled());
     const ui::Renderer renderer(2);
     const std::string bare = renderer.render(*screen_->map())->pngData();
