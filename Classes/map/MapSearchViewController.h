@@ -458,6 +458,7 @@ public:
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;
     virtual void showHelperInfoWindow();
+    void placeHelperInfoWindow();
     virtual void hideHelperInfoWindow(bool remember);
     void saveMap();
     // Stores the visible map in the active map container and saves that as

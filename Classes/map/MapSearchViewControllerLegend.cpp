@@ -374,8 +374,9 @@ std::shared_ptr<ui::View> MapSearchViewController::generateLegendView() {
     auto close = ui::Button::buttonWithType(ui::ButtonType::Custom);
     close->setBackgroundImage(closeImage, ui::ControlState::Normal);
     close->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    const double viewWidth = isViewLoaded() ? view()->bounds().width() : width;
-    close->setFrame({viewWidth - closeSize.width - 10, closeSize.height, closeSize.width, closeSize.height});
+    // By the bar's own width: on a tablet held sideways the map, and the bar
+    // with it, leaves the screen's right edge to the advertising tower.
+    close->setFrame({width - closeSize.width - 10, closeSize.height, closeSize.width, closeSize.height});
     close->setAccessibilityLabel("close_legend");
     close->addTarget(self(), &MapSearchViewController::closeLegend, ui::ControlEvent::TouchUpInside);
     bar->addSubview(close);
@@ -435,6 +436,7 @@ void MapSearchViewController::updateLegendVisibility() {
     if (legendArray_.empty() && legendView_) {
         legendView_->setHidden(true);
     }
+    placeHelperInfoWindow();
 }
 
 void MapSearchViewController::closeLegend() {
