@@ -584,9 +584,18 @@ void MapSearchViewController::viewWillAppear(bool animated) {
     restoreRegion();
 }
 
+// The favourites map pushed from the favourites list goes back to it; shown
+// as the centre screen from the menu it has no screen to go back to and
+// keeps the menu button.
+bool MapSearchViewController::isRootOfItsNavigation() const {
+    const auto navigation = navigationController();
+    return !navigation || navigation->viewControllers().empty() ||
+           navigation->viewControllers().front().get() == this;
+}
+
 void MapSearchViewController::viewDidAppear(bool animated) {
     configureUIForMode();
-    if (mode_ == kModeProfiles) {
+    if (mode_ == kModeProfiles && !isRootOfItsNavigation()) {
         navigationItem()->setLeftBarButtonItem(nullptr);
     } else {
         const auto image = gfx::Image::named("menu_button");

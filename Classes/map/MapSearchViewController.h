@@ -533,6 +533,7 @@ private:
     // the forecast modes.
     void requestAdBanner(bool keepToolbarRoom);
     bool bannerBelongsElsewhere() const;
+    bool isRootOfItsNavigation() const;
     // Sets the map's frame around the banner; true when it changed.
     bool fitMapAroundBanner();
     void sendScreenView(const std::string& format);
