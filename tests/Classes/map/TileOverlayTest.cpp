@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -123,30 +124,21 @@ protected:
     // Until no tile is downloading and every visible tile is drawn, twice
     // over: an arrival asks for a redraw a turn later.
     bool tilesSettled() {
-        auto& loop = fnd::MainLoop::main();
-        auto map = screen_->map();
-        for (int round = 0; round < 100; ++round) {
-            const auto idle = [&] { return tiles()->downloadsInFlight() == 0 && map->visibleTilesReady(); };
-            if (!loop.pumpUntil(idle)) {
-                return false;
-            }
-            loop.runPending();
-            loop.runPending();
-            if (idle()) {
-                return true;
-            }
-        }
-        return false;
+        const auto map = screen_->map();
+        return pumpUntilIdleTwice([&] { return tiles()->downloadsInFlight() == 0 && map->visibleTilesReady(); });
     }
 
     // Until no tile is downloading or being drawn and what they posted back
     // has run, without drawing the map: as a screen nobody touches.
     bool tilesArrivedWithoutAFrame() {
+        return pumpUntilIdleTwice([&] {
+            return tiles()->downloadsInFlight() == 0 && maps::TileWorkQueue::shared().pendingCount() == 0;
+        });
+    }
+
+    static bool pumpUntilIdleTwice(const std::function<bool()>& idle) {
         auto& loop = fnd::MainLoop::main();
         for (int round = 0; round < 100; ++round) {
-            const auto idle = [&] {
-                return tiles()->downloadsInFlight() == 0 && maps::TileWorkQueue::shared().pendingCount() == 0;
-            };
             if (!loop.pumpUntil(idle)) {
                 return false;
             }
