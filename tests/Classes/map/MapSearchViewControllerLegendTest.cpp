@@ -274,6 +274,23 @@ TEST_F(MapSearchViewControllerLegendTest, TheBarShowsTheFirstPageAndSwipesTurnTh
     EXPECT_EQ(shownPage(), pages[2]);
     EXPECT_EQ(screen_->pageControl()->currentPage(), 2);
 
+    // No page's text runs under the close button.
+    const auto closeLeft = bar->subviews().back()->frame().minX();
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        SCOPED_TRACE("page " + std::to_string(index));
+        pager->setContentOffset({static_cast<double>(index) * width, 0});
+        fnd::MainLoop::main().runPending();
+        std::vector<std::shared_ptr<ui::View>> pending{shownPage()};
+        while (!pending.empty()) {
+            const auto view = pending.back();
+            pending.pop_back();
+            pending.insert(pending.end(), view->subviews().begin(), view->subviews().end());
+            if (const auto label = std::dynamic_pointer_cast<ui::Label>(view)) {
+                EXPECT_LE(label->convertPointToView({label->bounds().width(), 0}, bar.get()).x, closeLeft)
+                    << label->text();
+            }
+        }
+    }
     // A map narrower than the screen (a tablet's beside the advertising
     // tower) keeps the close button on its bar.
     gfx::Rect narrower = screen_->map()->frame();
