@@ -121,7 +121,8 @@ void expectCount(const std::vector<ScriptToken>& tokens, size_t least, size_t mo
     }
 }
 
-// wait TEXT [SECONDS] | wait label LABEL [SECONDS]; tap TEXT | tap label LABEL | tap at X Y
+// wait TEXT [SECONDS] | wait label LABEL [SECONDS]; tap TEXT | tap label LABEL | tap button TEXT |
+// tap at X Y
 void parseTarget(ScriptStep& step, const std::vector<ScriptToken>& tokens, bool withLimit) {
     const std::string name = tokens[0].text;
     if (tokens.size() > 1 && isKeyword(tokens[1], "at") && !withLimit) {
@@ -131,12 +132,17 @@ void parseTarget(ScriptStep& step, const std::vector<ScriptToken>& tokens, bool 
         return;
     }
     size_t textIndex = 1;
+    std::string what = " TEXT";
     if (tokens.size() > 1 && isKeyword(tokens[1], "label")) {
         step.target = ScriptStep::Target::AccessibilityLabel;
         textIndex = 2;
+        what = " label LABEL";
+    } else if (tokens.size() > 1 && isKeyword(tokens[1], "button") && !withLimit) {
+        step.target = ScriptStep::Target::Button;
+        textIndex = 2;
+        what = " button TEXT";
     }
-    const std::string form =
-        name + (textIndex == 2 ? " label LABEL" : " TEXT") + (withLimit ? " [SECONDS]" : "");
+    const std::string form = name + what + (withLimit ? " [SECONDS]" : "");
     expectCount(tokens, textIndex, textIndex + (withLimit ? 1 : 0), form);
     step.text = tokens[textIndex].text;
     if (step.text.empty()) {

@@ -16,6 +16,7 @@
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
@@ -403,6 +404,18 @@ bool ScriptRunner::tap(const ScriptStep& step) {
             return true;
         }
         return fail(step, "no view shows the text " + quotedScriptText(step.text));
+    case ScriptStep::Target::Button: {
+        // A dialog's title and its button often say the same; the finger
+        // means the button.
+        const auto buttons = driver.findAll([&](const ui::View& view) {
+            return dynamic_cast<const ui::Control*>(&view) != nullptr && view.displayedText() == step.text;
+        });
+        if (!buttons.empty()) {
+            driver.tap(buttons.front());
+            return true;
+        }
+        return fail(step, "no button shows the text " + quotedScriptText(step.text));
+    }
     }
     return true;
 }

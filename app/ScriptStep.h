@@ -41,8 +41,8 @@ struct ScriptStep {
         Pick,
         PickTime,
     };
-    // What wait and tap look for.
-    enum class Target { Text, AccessibilityLabel, Point };
+    // What wait and tap look for; a button is a control that shows the text.
+    enum class Target { Text, AccessibilityLabel, Point, Button };
 
     Kind kind = Kind::Dump;
     Target target = Target::Text;

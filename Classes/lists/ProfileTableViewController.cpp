@@ -174,6 +174,27 @@ void ProfileTableViewController::viewDidAppear(bool animated) {
 // profile when none is named). They replace the shown ones on the main
 // thread in one step; no reply leaves none, as the server holds what
 // counts for a signed-in user.
+namespace {
+
+// The profile asked for, else the account's master profile, else the first.
+std::string nameOfProfileShown(const std::vector<std::shared_ptr<Profile>>& profiles, std::int32_t profileID) {
+    std::shared_ptr<Profile> shown;
+    for (const auto& profile : profiles) {
+        if (!profile) {
+            continue;
+        }
+        if (profileID != 0 && profile->profile_id() == profileID) {
+            return profile->name().value_or("");
+        }
+        if (!shown || (profile->master() && !shown->master())) {
+            shown = profile;
+        }
+    }
+    return shown ? shown->name().value_or("") : std::string();
+}
+
+} // namespace
+
 void ProfileTableViewController::fetchSavedItems() {
     const std::uint64_t generation = ++fetchGeneration_;
     const auto profileID =
@@ -183,8 +204,10 @@ void ProfileTableViewController::fetchSavedItems() {
     ++profileMenuServerCallsInFlight;
     tlQueue_->async([weakSelf, client, generation, profileID] {
         std::vector<std::shared_ptr<Container>> items;
+        std::string shownProfileName;
         try {
             if (const auto profiles = client->getProfiles(profileID)) {
+                shownProfileName = nameOfProfileShown(profiles->profiles(), profileID);
                 for (const auto& profile : profiles->profiles()) {
                     for (const auto& container :
                          profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
@@ -197,7 +220,7 @@ void ProfileTableViewController::fetchSavedItems() {
         } catch (const std::exception& exception) {
             fnd::Log::error(fnd::format("Profile menu: %@", exception.what()));
         }
-        fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
+        fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items), shownProfileName]() mutable {
             const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
             kit::ProgressHUD::dismiss();
             const auto screen = weakSelf.lock();
@@ -206,6 +229,11 @@ void ProfileTableViewController::fetchSavedItems() {
             }
             if (const auto app = AppDelegate::sharedDelegate()) {
                 app->setLocalContainers(std::move(items));
+            }
+            // Right after a sign-in no profile is active yet: the title
+            // names the profile the list came from.
+            if (!KRAPI::sharedKRAPI()->activeProfile() && !shownProfileName.empty()) {
+                screen->setTitle(shownProfileName);
             }
             if (screen->isViewLoaded()) {
                 screen->tableView()->reloadData();

@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kCalloutViewWidth = 180;
 constexpr double kCalloutViewButtonRowHeight = 24;
+constexpr double kCalloutViewMinimumTextScale = 0.7;
+// Four buttons share 180 points: "Save Spot" needs a smaller title.
+constexpr double kCalloutViewMinimumButtonTitleScale = 0.6;
 
 const gfx::Color kCalloutViewButtonColour = gfx::Color::withRGB(1, 1, 1, 0.2);
 
@@ -36,12 +39,16 @@ std::shared_ptr<gfx::Image> calloutViewDetailMark() {
     return canvas.makeImage();
 }
 
+// The callout is narrow: a long name, wind line or run shrinks a little
+// before it loses its end.
 std::shared_ptr<ui::Label> calloutViewLabel(const gfx::Rect& frame, int lines = 1) {
     auto label = fnd::make<ui::Label>(frame);
     label->setTextColor(gfx::Color::whiteColor());
     label->setBackgroundColor(gfx::Color::clearColor());
     label->setNumberOfLines(lines);
     label->setUserInteractionEnabled(false);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(kCalloutViewMinimumTextScale);
     return label;
 }
 
@@ -91,7 +98,9 @@ void CalloutView::buildElements() {
     calloutLabel3_ = calloutViewLabel({8, 43, width - 16, 13});
     calloutLabel4_ = calloutViewLabel({8, 56, width - 16, 13});
     calloutImageView1_ = fnd::make<ui::ImageView>(gfx::Rect(14, 44, 152, 62));
-    calloutOnsiteReportLabel_ = calloutViewLabel({8, 6, width - 16, buttonsTop - 8}, 0);
+    // Shown alone (the buttons are hidden with it): it takes the whole body,
+    // so that a report's title, the empty line and its time all fit.
+    calloutOnsiteReportLabel_ = calloutViewLabel({8, 6, width - 16, body - 12}, 0);
     callout7DayForecastLabel_ = calloutViewLabel({8, 6, width - 28, std::max(14.0, buttonsTop - 8)}, 0);
     callout7DayForecastLabel_->setTextAlignment(gfx::TextAlignment::Center);
     detailIndicator_ = fnd::make<ui::ImageView>(gfx::Rect(width - 16, 8, 8, 12));
@@ -113,6 +122,9 @@ void CalloutView::buildElements() {
             {static_cast<double>(i) * (buttonWidth + 4), 0, buttonWidth, kCalloutViewButtonRowHeight});
         button->setBackgroundColor(kCalloutViewButtonColour);
         button->setTitleColor(gfx::Color::whiteColor());
+        button->setContentEdgeInsets({0, 2, 0, 2});
+        button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+        button->titleLabel()->setMinimumScaleFactor(kCalloutViewMinimumButtonTitleScale);
         button->addTarget(self, actions[i], ui::ControlEvent::TouchUpInside);
         buttonContainer_->addSubview(button);
         *buttons[i] = std::move(button);

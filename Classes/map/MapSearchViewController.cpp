@@ -418,12 +418,28 @@ bool MapSearchViewController::isPresentingAnotherScreen() const {
     return navigation && navigation->presentedViewController();
 }
 
+// A new banner may stand where the old one did not (or another screen's
+// banner may have given way to it): the map is fitted to it again.
 void MapSearchViewController::requestAdBanner(bool keepToolbarRoom) {
     const auto app = AppDelegate::sharedDelegate();
     const auto container = menuContainerViewController();
     if (app && container) {
         app->dfpGetAdBanner(keepToolbarRoom, container, false);
+        if (fitMapAroundBanner()) {
+            adjustMapView();
+        }
     }
+}
+
+// The banner another screen took along (a modal screen hosts its own) has
+// no place in this screen's layout; the screen asks for its own before it
+// lays the map out around it.
+bool MapSearchViewController::bannerBelongsElsewhere() const {
+    const auto app = AppDelegate::sharedDelegate();
+    const auto banner = app ? app->dfpAdBanner() : nullptr;
+    const auto container = menuContainerViewController();
+    return banner && container && container->isViewLoaded() &&
+           !banner->isDescendantOfView(container->view().get());
 }
 
 // ---- layout --------------------------------------------------------------------------------
@@ -432,6 +448,16 @@ void MapSearchViewController::adjustMapView() {
     if (!mapView_ || !isViewLoaded()) {
         return;
     }
+    fitMapAroundBanner();
+    adjustToolbarAndMetaLabel();
+    refreshLegendView();
+}
+
+bool MapSearchViewController::fitMapAroundBanner() {
+    if (!mapView_ || !isViewLoaded()) {
+        return false;
+    }
+    const gfx::Rect before = mapView_->frame();
     const auto app = AppDelegate::sharedDelegate();
     const std::shared_ptr<ui::View> banner = app ? app->dfpAdBanner() : nullptr;
     const std::shared_ptr<ui::View> backing = app ? app->dfpAdBannerBackingView() : nullptr;
@@ -457,8 +483,7 @@ void MapSearchViewController::adjustMapView() {
     } else {
         mapView_->setFrame({0, 0, bounds.width(), bounds.height() - bannerSize.height});
     }
-    adjustToolbarAndMetaLabel();
-    refreshLegendView();
+    return mapView_->frame() != before;
 }
 
 void MapSearchViewController::centreActivityIndicator() {
@@ -558,9 +583,18 @@ void MapSearchViewController::viewWillAppear(bool animated) {
     restoreRegion();
 }
 
+// The favourites map pushed from the favourites list goes back to it; shown
+// as the centre screen from the menu it has no screen to go back to and
+// keeps the menu button.
+bool MapSearchViewController::isRootOfItsNavigation() const {
+    const auto navigation = navigationController();
+    return !navigation || navigation->viewControllers().empty() ||
+           navigation->viewControllers().front().get() == this;
+}
+
 void MapSearchViewController::viewDidAppear(bool animated) {
     configureUIForMode();
-    if (mode_ == kModeProfiles) {
+    if (mode_ == kModeProfiles && !isRootOfItsNavigation()) {
         navigationItem()->setLeftBarButtonItem(nullptr);
     } else {
         const auto image = gfx::Image::named("menu_button");
@@ -612,6 +646,9 @@ void MapSearchViewController::viewDidAppear(bool animated) {
     }
     if (suite()->integerForKey(kShouldCenterOnLocationKey) == 1) {
         postActionSheetNotification("RefreshCustom");
+    }
+    if (bannerBelongsElsewhere()) {
+        requestAdBanner(isForecastMode(mode_));
     }
     adjustMapView();
     if (appearanceState() != ui::AppearanceState::Appeared) {

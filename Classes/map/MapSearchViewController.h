@@ -462,6 +462,7 @@ public:
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;
     virtual void showHelperInfoWindow();
+    void placeHelperInfoWindow();
     virtual void hideHelperInfoWindow(bool remember);
     void saveMap();
     // Stores the visible map in the active map container and saves that as
@@ -535,6 +536,10 @@ private:
     // The shared banner over the side-menu container; `keepToolbarRoom` in
     // the forecast modes.
     void requestAdBanner(bool keepToolbarRoom);
+    bool bannerBelongsElsewhere() const;
+    bool isRootOfItsNavigation() const;
+    // Sets the map's frame around the banner; true when it changed.
+    bool fitMapAroundBanner();
     void sendScreenView(const std::string& format);
     void restoreRegion();
     void centreActivityIndicator();

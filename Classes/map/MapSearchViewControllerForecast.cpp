@@ -81,6 +81,7 @@ constexpr double kForecastChooserWidth = 320;
 constexpr double kForecastChooserTabletHeight = 400;
 constexpr double kForecastChooserLandscapeHeight = 100;
 constexpr double kForecastChooserPortraitHeight = 250;
+constexpr double kForecastMinimumTextScale = 0.5;
 
 // Model and picture fetches still away, for tests that wait for them.
 std::atomic<int> forecastFetchesAway{0};
@@ -752,6 +753,10 @@ MapSearchViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView
     auto cell = tableView.dequeueReusableCellWithIdentifier(kForecastCellIdentifier);
     if (!cell) {
         cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kForecastCellIdentifier);
+        // A step's label with its zone is wider than the chooser on a phone;
+        // it shrinks rather than lose the hours.
+        cell->textLabel()->setAdjustsFontSizeToFitWidth(true);
+        cell->textLabel()->setMinimumScaleFactor(kForecastMinimumTextScale);
     }
     const std::vector<std::string> labels = timeStepLabelsOfActiveModel();
     const bool inList = indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < labels.size();

@@ -42,6 +42,8 @@ constexpr double kLegendItemGap = 10;
 constexpr double kLegendTabletBoxWidth = 160;
 constexpr double kLegendTabletBoxOverlap = 50;
 constexpr double kLegendTabletPageWidth = 340;
+// The right end of a phone's bar that the close button takes.
+constexpr double kLegendCloseRoom = 32;
 // The pages on screen carry this tag, so that a swap finds the one to replace.
 constexpr int kLegendPageTag = 999;
 // The symbols point the way the map's markers do at rest.
@@ -87,6 +89,32 @@ std::shared_ptr<ui::Label> legendLabel(const gfx::Rect& frame, const char* engli
     fitted.size.height = kLegendBarHeight;
     label->setFrame(fitted);
     return label;
+}
+
+void narrowLabel(ui::Label& label, double width) {
+    gfx::Rect frame = label.frame();
+    frame.size.width = width;
+    label.setFrame(frame);
+    label.setAdjustsFontSizeToFitWidth(true);
+    label.setMinimumScaleFactor(0.6);
+}
+
+// A phone's row spans the whole bar: rather than run under the close button,
+// both texts shrink, each by its share of the room missing.
+void keepClearOfCloseButton(ui::Label& firstLabel, ui::View& secondSymbol, ui::Label& secondLabel) {
+    const double overflow = secondLabel.frame().maxX() - (kLegendRowWidth - kLegendCloseRoom);
+    const double widths = firstLabel.frame().width() + secondLabel.frame().width();
+    if (overflow <= 0 || widths <= 0) {
+        return;
+    }
+    const double firstShare = overflow * firstLabel.frame().width() / widths;
+    narrowLabel(firstLabel, firstLabel.frame().width() - firstShare);
+    for (ui::View* moved : {&secondSymbol, static_cast<ui::View*>(&secondLabel)}) {
+        gfx::Rect frame = moved->frame();
+        frame.origin.x -= firstShare;
+        moved->setFrame(frame);
+    }
+    narrowLabel(secondLabel, secondLabel.frame().width() - (overflow - firstShare));
 }
 
 const ui::AutoresizingMask kLegendSideMargins =
@@ -138,6 +166,9 @@ std::shared_ptr<ui::View> MapSearchViewController::legendRow(const LegendItem& f
     auto secondLabel = legendLabel(
         {secondSymbol->frame().maxX() - secondOverlap, 0, kLegendFirstLabelWidth, kLegendBarHeight},
         second.text);
+    if (!legendOnTablet()) {
+        keepClearOfCloseButton(*firstLabel, *secondSymbol, *secondLabel);
+    }
     for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>>{firstSymbol, firstLabel,
                                                                              secondSymbol, secondLabel}) {
         row->addSubview(part);
@@ -374,8 +405,9 @@ std::shared_ptr<ui::View> MapSearchViewController::generateLegendView() {
     auto close = ui::Button::buttonWithType(ui::ButtonType::Custom);
     close->setBackgroundImage(closeImage, ui::ControlState::Normal);
     close->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    const double viewWidth = isViewLoaded() ? view()->bounds().width() : width;
-    close->setFrame({viewWidth - closeSize.width - 10, closeSize.height, closeSize.width, closeSize.height});
+    // By the bar's own width: on a tablet held sideways the map, and the bar
+    // with it, leaves the screen's right edge to the advertising tower.
+    close->setFrame({width - closeSize.width - 10, closeSize.height, closeSize.width, closeSize.height});
     close->setAccessibilityLabel("close_legend");
     close->addTarget(self(), &MapSearchViewController::closeLegend, ui::ControlEvent::TouchUpInside);
     bar->addSubview(close);
@@ -435,6 +467,7 @@ void MapSearchViewController::updateLegendVisibility() {
     if (legendArray_.empty() && legendView_) {
         legendView_->setHidden(true);
     }
+    placeHelperInfoWindow();
 }
 
 void MapSearchViewController::closeLegend() {

@@ -299,6 +299,19 @@ void MapSearchViewController::showHelperInfoWindow() {
     }
     helperInfoView_->addSubview(helperInfoLabel_);
     view()->addSubview(helperInfoView_);
+    placeHelperInfoWindow();
+}
+
+// Under the legend bar where one shows, as the bar would hide the hint.
+void MapSearchViewController::placeHelperInfoWindow() {
+    if (!helperInfoView_ || !helperInfoView_->superview()) {
+        return;
+    }
+    const bool legendShown = legendView_ && legendView_->superview() && !legendView_->isHidden();
+    gfx::Rect frame = helperInfoView_->frame();
+    frame.origin.y = legendShown ? legendView_->frame().maxY() : 0;
+    helperInfoView_->setFrame(frame);
+    view()->bringSubviewToFront(helperInfoView_);
 }
 
 void MapSearchViewController::hideHelperInfoWindow(bool remember) {

@@ -253,8 +253,10 @@ struct TextLayout::Layout {
 
     bool fitsAt(double fontScale) {
         if (style.numberOfLines == 1) {
-            layOut(fontScale, false);
-            return lines.empty() || lines.front().width <= box.width + 0.01;
+            // Measured as it will be laid out: a line exactly as wide as the
+            // box may still break where the wrap rounds to whole units.
+            layOut(fontScale, true);
+            return lines.size() <= 1 && (lines.empty() || lines.front().width <= box.width + 0.01);
         }
         layOut(fontScale, true);
         const bool linesFit =
@@ -272,6 +274,7 @@ struct TextLayout::Layout {
         if (style.numberOfLines == 1) {
             // Width grows in proportion to the size with unhinted fonts, so
             // one step usually lands; the loop guards against rounding.
+            layOut(1, false);
             double scale = std::max(minimum, box.width / std::max(lines.front().width, 1e-6));
             for (int attempt = 0; attempt < 8 && scale > minimum && !fitsAt(scale); ++attempt) {
                 scale = std::max(minimum, scale * 0.98);

@@ -11,6 +11,7 @@ AnnotationView::AnnotationView(fnd::Passkey key, std::shared_ptr<Annotation> ann
       reuseIdentifier_(std::move(reuseIdentifier)) {
     setBackgroundColor(gfx::Color::clearColor());
     setOpaque(false);
+    labelWithAnnotationTitle();
 }
 
 AnnotationView::~AnnotationView() = default;
@@ -19,8 +20,19 @@ std::string AnnotationView::className() const {
     return "AnnotationView";
 }
 
+// Like a phone's map, a marker reads out the title of what it marks, unless
+// its owner gave it a label of its own.
+void AnnotationView::labelWithAnnotationTitle() {
+    if (!accessibilityLabel().empty() && accessibilityLabel() != titleLabel_) {
+        return;
+    }
+    titleLabel_ = annotation_ ? annotation_->title().value_or("") : "";
+    setAccessibilityLabel(titleLabel_);
+}
+
 void AnnotationView::setAnnotation(std::shared_ptr<Annotation> annotation) {
     annotation_ = std::move(annotation);
+    labelWithAnnotationTitle();
     if (auto container = superview()) {
         container->setNeedsLayout();
     }

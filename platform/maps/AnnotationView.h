@@ -32,6 +32,8 @@ public:
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     std::shared_ptr<Annotation> annotation() const { return annotation_; }
+    // Also makes the annotation's title the view's accessibility label,
+    // unless the view was given another one.
     virtual void setAnnotation(std::shared_ptr<Annotation> annotation);
 
     // Drawn to fill the view; setting one makes the view as large as the
@@ -72,7 +74,12 @@ public:
     std::string description() const override;
 
 private:
+    void labelWithAnnotationTitle();
+
     std::shared_ptr<Annotation> annotation_;
+    // The label taken from the annotation's title, told apart from one set
+    // by the view's owner.
+    std::string titleLabel_;
     std::string reuseIdentifier_;
     std::shared_ptr<gfx::Image> image_;
     gfx::Point centerOffset_;

@@ -105,6 +105,9 @@ struct ComposedMapTile {
 struct OverlayTile {
     OverlayTileStatus status = OverlayTileStatus::Pending;
     std::shared_ptr<gfx::Image> image;
+    // The drawing job that answers for the tile; a job whose tile was asked
+    // for again since (its view wants it drawn anew) is not its answer.
+    unsigned long job = 0;
 };
 
 gfx::TextStyle attributionStyle() {
@@ -169,7 +172,7 @@ struct MapView::State {
     std::unordered_map<const Overlay*, std::shared_ptr<OverlayView>> overlayViews;
     std::unordered_set<const Overlay*> overlaysAsked;
     std::unordered_map<OverlayTileKey, OverlayTile, OverlayTileKeyHash> overlayTiles;
-    std::unordered_map<const OverlayView*, unsigned long> overlayGenerations;
+    unsigned long overlayJobs = 0;
     // By zoom and tile (view null); only tiles of the last frame are kept.
     std::unordered_map<OverlayTileKey, ComposedMapTile, OverlayTileKeyHash> composedTiles;
 
@@ -813,6 +816,11 @@ void MapView::scheduleContentUpdate() {
 void MapView::updateContent() {
     updateAnnotationViews();
     updateOverlayViews();
+    for (const auto& overlay : d_->overlays) {
+        if (auto view = viewForOverlay(overlay)) {
+            requestVisibleOverlayTiles(view);
+        }
+    }
 }
 
 void MapView::updateAnnotationViews() {
@@ -1056,7 +1064,6 @@ void MapView::removeOverlay(const std::shared_ptr<Overlay>& overlay) {
         const OverlayView* view = found->second.get();
         found->second->setInvalidationHandler(nullptr);
         std::erase_if(d_->overlayTiles, [view](const auto& entry) { return entry.first.view == view; });
-        d_->overlayGenerations.erase(view);
         d_->overlayViews.erase(found);
     }
     setNeedsDisplay();
@@ -1111,7 +1118,6 @@ void MapView::overlayNeedsDisplay(const OverlayView* view, const MapRect& rect) 
     if (!known) {
         return;
     }
-    ++d_->overlayGenerations[view];
     std::erase_if(d_->overlayTiles, [&](const auto& entry) {
         if (entry.first.view != view) {
             return false;
@@ -1124,6 +1130,12 @@ void MapView::overlayNeedsDisplay(const OverlayView* view, const MapRect& rect) 
         return tile.intersects(rect) || tile.intersects(rect.offsetBy(MapRect::kWorldWidth, 0)) ||
                tile.intersects(rect.offsetBy(-MapRect::kWorldWidth, 0));
     });
+    for (const auto& [overlay, shown] : d_->overlayViews) {
+        if (shown.get() == view) {
+            requestVisibleOverlayTiles(shown);
+            break;
+        }
+    }
     setNeedsDisplay();
 }
 
@@ -1369,12 +1381,12 @@ bool MapView::requestOverlayTile(const std::shared_ptr<OverlayView>& view, int z
     if (found != d_->overlayTiles.end()) {
         return found->second.status != OverlayTileStatus::Pending;
     }
-    d_->overlayTiles[key] = OverlayTile{};
-    const unsigned long generation = d_->overlayGenerations[view.get()];
+    const unsigned long job = ++d_->overlayJobs;
+    d_->overlayTiles[key] = OverlayTile{OverlayTileStatus::Pending, nullptr, job};
     const double scale = fnd::Device::scale();
     const double zoomScale = TileKey::kTilePoints / tileRect.size.width;
     const std::weak_ptr<ui::View> weak = weak_from_this();
-    TileWorkQueue::shared().submit([weak, view, key, tileRect, zoomScale, scale, generation] {
+    TileWorkQueue::shared().submit([weak, view, key, tileRect, zoomScale, scale, job] {
         std::shared_ptr<gfx::Image> image;
         if (view->canDrawMapRect(tileRect, zoomScale)) {
             gfx::ImageContext canvas({TileKey::kTilePoints, TileKey::kTilePoints}, scale);
@@ -1385,22 +1397,17 @@ bool MapView::requestOverlayTile(const std::shared_ptr<OverlayView>& view, int z
             view->drawMapRect(tileRect, zoomScale, context);
             image = canvas.makeImage();
         }
-        fnd::MainLoop::main().post([weak, key, image, generation] {
+        fnd::MainLoop::main().post([weak, key, image, job] {
             auto map = std::static_pointer_cast<MapView>(weak.lock());
             if (!map) {
                 return;
             }
             auto tile = map->d_->overlayTiles.find(key);
-            if (tile == map->d_->overlayTiles.end()) {
+            if (tile == map->d_->overlayTiles.end() || tile->second.job != job) {
                 return;
             }
-            if (map->d_->overlayGenerations[key.view] != generation) {
-                // Drawn before the view asked to be drawn again: ask anew.
-                map->d_->overlayTiles.erase(tile);
-            } else {
-                tile->second.status = image ? OverlayTileStatus::Drawn : OverlayTileStatus::Empty;
-                tile->second.image = image;
-            }
+            tile->second.status = image ? OverlayTileStatus::Drawn : OverlayTileStatus::Empty;
+            tile->second.image = image;
             map->setNeedsDisplay();
         });
     });
@@ -1437,7 +1444,25 @@ void MapView::drawOverlayTiles(gfx::DrawingContext& context, int zoom) {
             }
         }
     }
-    // Tiles of other zooms are not shown again soon; they go.
+    forgetOverlayTilesOfOtherZooms(zoom);
+}
+
+void MapView::requestVisibleOverlayTiles(const std::shared_ptr<OverlayView>& view) {
+    if (!view || bounds().isEmpty()) {
+        return;
+    }
+    const int zoom = tileZoom();
+    forgetOverlayTilesOfOtherZooms(zoom);
+    const TileRange range = tilesCovering(visibleMapRect(), zoom);
+    for (long y = range.firstY; y <= range.lastY; ++y) {
+        for (long x = range.firstX; x <= range.lastX; ++x) {
+            requestOverlayTile(view, zoom, x, y);
+        }
+    }
+}
+
+// Tiles of other zooms are not shown again soon; they go.
+void MapView::forgetOverlayTilesOfOtherZooms(int zoom) {
     std::erase_if(d_->overlayTiles, [zoom](const auto& entry) {
         return entry.first.zoom != zoom && entry.second.status != OverlayTileStatus::Pending;
     });

@@ -218,6 +218,11 @@ private:
     void drawOverlayTiles(gfx::DrawingContext& context, int zoom);
     void drawAttribution(gfx::DrawingContext& context);
     bool requestOverlayTile(const std::shared_ptr<OverlayView>& view, int zoom, long x, long y);
+    // Asks for the overlay tiles the present view needs: a layer's tiles
+    // come when it is added, when the map moves and when its view asks to
+    // be drawn again, not only when something else draws the map.
+    void requestVisibleOverlayTiles(const std::shared_ptr<OverlayView>& view);
+    void forgetOverlayTilesOfOtherZooms(int zoom);
     void overlayNeedsDisplay(const OverlayView* view, const MapRect& rect);
 
     std::unique_ptr<State> d_;

@@ -7,8 +7,8 @@ namespace maps {
 
 namespace {
 
-constexpr double kZoomPixelOffset = 268435456.0;
-constexpr double kZoomPixelRadius = 85445659.44705395;
+constexpr double kZoomPixelOffset = 134217728.0;
+constexpr double kZoomPixelRadius = kZoomPixelOffset / std::numbers::pi;
 
 double pixelXForLongitude(double longitude) {
     return std::round(kZoomPixelOffset + kZoomPixelRadius * longitude * std::numbers::pi / 180.0);
@@ -45,11 +45,11 @@ CoordinateSpan spanForZoomLevel(const Coordinate& center, double zoomLevel, gfx:
 }
 
 double zoomScaleForZoomLevel(double zoomLevel) {
-    return std::exp2(zoomLevel - 19);
+    return std::exp2(zoomLevel - 20);
 }
 
 double zoomLevelForZoomScale(double zoomScale) {
-    return std::log2(zoomScale) + 19;
+    return std::log2(zoomScale) + 20;
 }
 
 } // namespace maps

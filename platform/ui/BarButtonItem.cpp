@@ -11,6 +11,8 @@ namespace ui {
 
 namespace {
 
+constexpr double kMinimumTitleScale = 0.5;
+
 struct SystemItemText {
     const char* name;
     // What the button shows: the word, or a symbol DejaVu has.
@@ -203,6 +205,12 @@ std::shared_ptr<View> BarButtonItem::makeView(const gfx::Color& tint) {
         button->setImage(image_);
     } else {
         button->setTitle(displayTitle());
+        // A button given its width keeps its whole title, in a smaller font
+        // where it must.
+        if (width_ > 0) {
+            button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+            button->titleLabel()->setMinimumScaleFactor(kMinimumTitleScale);
+        }
     }
     button->setAccessibilityLabel(name());
     button->setTag(tag_);

@@ -58,13 +58,19 @@ std::weak_ptr<BarItemHost> BarView::selfAsHost() {
 }
 
 void BarView::draw(gfx::DrawingContext& context) {
-    if (drawHook_) {
-        drawHook_(*this, context, bounds());
-    } else if (const auto& hook = appearanceBackgroundHook()) {
-        hook(*this, context, bounds());
-    } else {
+    const BackgroundHook& hook = drawHook_ ? drawHook_ : appearanceBackgroundHook();
+    if (!hook) {
         drawRect(context, bounds());
+        return;
     }
+    // A hook may draw only parts of the bar (a line, nothing at all); an
+    // opaque bar still shows its style's colour under them, as the content
+    // behind must not show through.
+    if (!translucent_) {
+        context.setFillColor(hasDarkStyle() ? gfx::Color::blackColor() : gfx::Color::withWhite(0.98));
+        context.fillRect(bounds());
+    }
+    hook(*this, context, bounds());
 }
 
 void BarView::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {

@@ -15,7 +15,9 @@ namespace ui {
 // item views rebuilt on the next layout after an item changes, and a
 // background drawn by, in this order of preference, the bar's own drawing
 // hook, the hook installed for every bar of its kind, a subclass's drawRect,
-// or the default gradient of the bar style and tint.
+// or the default gradient of the bar style and tint. Bars are translucent
+// until told otherwise; under a hook, a bar that is not translucent is first
+// filled with its style's colour.
 class BarView : public View, public BarItemHost {
 public:
     // The hooks of the concrete bars take the concrete bar; they are kept in
@@ -86,7 +88,7 @@ private:
 
     BarStyle barStyle_ = BarStyle::Default;
     std::optional<gfx::Color> tintColor_;
-    bool translucent_ = false;
+    bool translucent_ = true;
     HairlineEdge hairline_;
     BackgroundHook drawHook_;
     bool itemsDirty_ = true;

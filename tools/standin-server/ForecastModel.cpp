@@ -14,6 +14,7 @@ namespace standin {
 namespace {
 
 constexpr double kForecastHour = 3600.0;
+constexpr int kBlendModelId = -1;
 // Model errors wander from one value to the next over this many hours.
 constexpr double kErrorKnotHours = 6.0;
 
@@ -212,9 +213,30 @@ ForecastRun ForecastModel::latestRun(const ForecastModelInfo& model, double now)
     return run;
 }
 
-std::vector<ForecastRun> ForecastModel::latestRuns(const ForecastModelInfo& model, double now) {
+const ForecastModelInfo& ForecastModel::blend() {
+    static const ForecastModelInfo info = [] {
+        ForecastModelInfo blended;
+        blended.id = kBlendModelId;
+        blended.name = "Best Forecast";
+        blended.group = "Best Forecast";
+        blended.runEveryHours = 6;
+        blended.publishedAfterHours = 5;
+        blended.horizonHours = 120;
+        return blended;
+    }();
+    return info;
+}
+
+std::vector<ForecastRun> ForecastModel::listedRuns(const ForecastModelInfo& model, double now) {
     const ForecastRun newest = latestRun(model, now);
-    return {newest, latestRun(model, newest.runTime + model.publishedAfterHours * kForecastHour - 1.0)};
+    ForecastRun previous = latestRun(model, newest.runTime + model.publishedAfterHours * kForecastHour - 1.0);
+    previous.endTime = newest.runTime;
+    return {previous, newest};
+}
+
+ForecastRun ForecastModel::listedRunAt(const ForecastModelInfo& model, double now, double time) {
+    const std::vector<ForecastRun> runs = listedRuns(model, now);
+    return time < runs.back().runTime ? runs.front() : runs.back();
 }
 
 double ForecastModel::gridLatitude(const ForecastModelInfo& model, double latitude) {

@@ -107,10 +107,23 @@ public:
     static std::vector<const ForecastModelInfo*> modelsAt(double latitude, double longitude, bool hasWaves);
     static std::vector<const ForecastModelInfo*> modelsIn(const GeoBox& box);
 
+    // The forecast map's default, id -1: at each place the finest model
+    // there, published on a schedule of its own (its runs, steps and
+    // horizon), so that the area's list, a point's data and the picture of a
+    // step agree wherever the finest model changes.
+    static const ForecastModelInfo& blend();
+
     // The newest run published by `now`.
     static ForecastRun latestRun(const ForecastModelInfo& model, double now);
-    // The newest run and the one before it, newest first.
-    static std::vector<ForecastRun> latestRuns(const ForecastModelInfo& model, double now);
+    // The runs a model list shows, oldest first, one after the other: the run
+    // before the newest covers the hours until the newest starts (its end is
+    // the newest's start, which is not its step), the newest reaches its
+    // horizon. Clients build the map's time steps from the first start to
+    // the last end and find a step's run by walking them in this order.
+    static std::vector<ForecastRun> listedRuns(const ForecastModelInfo& model, double now);
+    // The listed run that forecasts `time`: the newest from its start on,
+    // the one before it earlier.
+    static ForecastRun listedRunAt(const ForecastModelInfo& model, double now, double time);
 
     // The run's steps from the step at or before `from` to `to` (both
     // clipped to the run), oldest first.

@@ -127,10 +127,13 @@ private:
         return nullptr;
     }
 
+    // The run of the model list that holds the step: the chosen model's, or
+    // the blend's when the picture shows each place's finest model.
     const ForecastRun& runOf(const ForecastModelInfo& model) {
-        auto found = runs_.find(model.id);
+        const ForecastModelInfo& schedule = request_.model != nullptr ? model : ForecastModel::blend();
+        auto found = runs_.find(schedule.id);
         if (found == runs_.end()) {
-            found = runs_.emplace(model.id, ForecastModel::latestRun(model, now_)).first;
+            found = runs_.emplace(schedule.id, ForecastModel::listedRunAt(schedule, now_, request_.time)).first;
         }
         return found->second;
     }

@@ -27,8 +27,6 @@ namespace standin {
 namespace {
 
 constexpr const char* kModelServiceName = "model";
-constexpr int kBlendedModelId = -1;
-constexpr const char* kBlendedModelName = "Best Forecast";
 constexpr double kModelHour = 3600.0;
 constexpr double kMillimetresPerInch = 25.4;
 // Rain of this much in the hour cuts the visibility.
@@ -95,7 +93,7 @@ nlohmann::json modelRunJson(const ForecastModelInfo& model, const ForecastRun& r
 
 nlohmann::json modelSummaryJson(const ForecastModelInfo& model, double now, int utcOffsetHours) {
     nlohmann::json runs = nlohmann::json::array();
-    for (const ForecastRun& run : ForecastModel::latestRuns(model, now)) {
+    for (const ForecastRun& run : ForecastModel::listedRuns(model, now)) {
         runs.push_back(modelRunJson(model, run, utcOffsetHours));
     }
     const ForecastRun newest = ForecastModel::latestRun(model, now);
@@ -117,7 +115,7 @@ nlohmann::json modelSummaryJson(const ForecastModelInfo& model, double now, int 
 // The model lists of every method, for the place at `latitude`,
 // `longitude`. With `blended`, an area's list ends with the blend of its
 // models (id -1, the forecast map's default): at each place the finest model
-// there, listed with the runs of the finest model of the area.
+// there, on the blend's own schedule.
 Reply modelListReply(const std::vector<const ForecastModelInfo*>& models, double latitude, double longitude,
                      int utcOffsetHours, bool blended = false) {
     const double now = fnd::Clock::now();
@@ -126,12 +124,7 @@ Reply modelListReply(const std::vector<const ForecastModelInfo*>& models, double
         summary.push_back(modelSummaryJson(*model, now, utcOffsetHours));
     }
     if (blended && !models.empty()) {
-        nlohmann::json blend = modelSummaryJson(*models.front(), now, utcOffsetHours);
-        blend["model_id"] = kBlendedModelId;
-        blend["model_name"] = kBlendedModelName;
-        blend["group_name"] = kBlendedModelName;
-        blend["priority"] = 0;
-        summary.push_back(std::move(blend));
+        summary.push_back(modelSummaryJson(ForecastModel::blend(), now, utcOffsetHours));
     }
     const bool empty = summary.empty();
     return Envelope::reply(empty ? Envelope::noData : Envelope::success,
@@ -200,50 +193,64 @@ Reply ModelService::getAvailableModelsByLatLon(const Request& request) {
     return modelListReply(place.models(), *latitude, *longitude, place.utcOffsetHours);
 }
 
-Reply ModelService::getModelDataBySpot(const Request& request) {
-    PlaceLookup lookup = PlaceLookup::fromRequest(request, spots(), accounts());
-    if (!lookup.place) {
-        return Envelope::reply(lookup.status, lookup.message);
-    }
-    const WeatherPlace& place = *lookup.place;
+namespace {
+
+// The model whose values a place's data shows and the model whose runs
+// they come from: a model of its own, or the blend (model_id absent, 0 or
+// less), whose values are the place's finest model's on the blend's runs.
+struct ModelChoice {
+    const ForecastModelInfo* values = nullptr;
+    const ForecastModelInfo* schedule = nullptr;
+    std::optional<Reply> problem;
+};
+
+ModelChoice chooseModel(const Request& request, const WeatherPlace& place, bool blendOnItsOwnRuns) {
     const std::vector<const ForecastModelInfo*> models = place.models();
-    const ForecastModelInfo* model = models.empty() ? nullptr : models.front();
+    ModelChoice choice;
+    choice.values = models.empty() ? nullptr : models.front();
+    choice.schedule = blendOnItsOwnRuns ? &ForecastModel::blend() : choice.values;
     if (request.hasQuery("model_id") && !request.queryValue("model_id").empty()) {
         auto id = QueryValues::integer(request, "model_id");
         if (!id) {
-            return Envelope::reply(Envelope::invalidParameter, "model_id is not a number");
+            choice.problem = Envelope::reply(Envelope::invalidParameter, "model_id is not a number");
+            return choice;
         }
         if (*id > 0) {
-            model = ForecastModel::find(static_cast<int>(*id));
+            const ForecastModelInfo* model = ForecastModel::find(static_cast<int>(*id));
             if (model == nullptr) {
-                return Envelope::reply(Envelope::notFound, "Model not found");
+                choice.problem = Envelope::reply(Envelope::notFound, "Model not found");
+                return choice;
             }
             if (std::find(models.begin(), models.end(), model) == models.end()) {
-                return Envelope::reply(
+                choice.problem = Envelope::reply(
                     Envelope::noData, "The model does not cover this place",
                     {{"model_name", model->name}, {"model_data", nlohmann::json::array()}});
+                return choice;
             }
+            choice.values = model;
+            choice.schedule = model;
         }
     }
-    if (model == nullptr) {
-        return Envelope::reply(Envelope::noData, "No models for this place");
+    if (choice.values == nullptr) {
+        choice.problem = Envelope::reply(Envelope::noData, "No models for this place");
     }
-    const double now = fnd::Clock::now();
-    const ForecastRun run = ForecastModel::latestRun(*model, now);
-    const UnitWords units = modelUnits(request);
+    return choice;
+}
+
+Reply modelDataReply(const ModelChoice& choice, const WeatherPlace& place,
+                     const std::vector<std::pair<ForecastRun, ForecastStep>>& steps, const UnitWords& units) {
+    const ForecastModelInfo& shown = *choice.schedule;
     nlohmann::json data = nlohmann::json::array();
     const ForecastStep* strongest = nullptr;
-    const std::vector<ForecastStep> steps =
-        ForecastModel::steps(*model, run, place.climate, place.hasWaves, now, run.endTime);
-    for (const ForecastStep& step : steps) {
-        data.push_back(stepJson(*model, run, step, place.utcOffsetHours, units));
+    for (const auto& [run, step] : steps) {
+        data.push_back(ModelService::stepJson(shown, run, step, place.utcOffsetHours, units));
         if (!strongest || step.windSpeed > strongest->windSpeed) {
             strongest = &step;
         }
     }
-    nlohmann::json reply = {{"model_name", model->name},
-                            {"model_id", model->id},
-                            {"model_color", model->color},
+    nlohmann::json reply = {{"model_name", shown.name},
+                            {"model_id", shown.id},
+                            {"model_color", shown.color},
                             {"tz_name", TimeText::zoneName(place.utcOffsetHours)},
                             {"local_timezone_short", TimeText::zoneAbbreviation(place.utcOffsetHours)},
                             {"units_wind", units.wind},
@@ -262,11 +269,54 @@ Reply ModelService::getModelDataBySpot(const Request& request) {
     return Envelope::reply(Envelope::success, "OK", std::move(reply));
 }
 
+} // namespace
+
+Reply ModelService::getModelDataBySpot(const Request& request) {
+    PlaceLookup lookup = PlaceLookup::fromRequest(request, spots(), accounts());
+    if (!lookup.place) {
+        return Envelope::reply(lookup.status, lookup.message);
+    }
+    const WeatherPlace& place = *lookup.place;
+    const ModelChoice choice = chooseModel(request, place, false);
+    if (choice.problem) {
+        return *choice.problem;
+    }
+    const double now = fnd::Clock::now();
+    const ForecastRun run = ForecastModel::latestRun(*choice.values, now);
+    std::vector<std::pair<ForecastRun, ForecastStep>> steps;
+    for (const ForecastStep& step :
+         ForecastModel::steps(*choice.values, run, place.climate, place.hasWaves, now, run.endTime)) {
+        steps.emplace_back(run, step);
+    }
+    return modelDataReply(choice, place, steps, modelUnits(request));
+}
+
+// A point on the forecast map is asked for the steps of the map's time-step
+// list: every step of the listed runs, from the first run's start, each from
+// the run that holds it.
 Reply ModelService::getModelDataByLatLon(const Request& request) {
     if (!request.hasQuery("lat") || !request.hasQuery("lon")) {
         return Envelope::reply(Envelope::invalidParameter, "lat and lon are required");
     }
-    return getModelDataBySpot(request);
+    PlaceLookup lookup = PlaceLookup::fromRequest(request, spots(), accounts());
+    if (!lookup.place) {
+        return Envelope::reply(lookup.status, lookup.message);
+    }
+    const WeatherPlace& place = *lookup.place;
+    const ModelChoice choice = chooseModel(request, place, true);
+    if (choice.problem) {
+        return *choice.problem;
+    }
+    const double now = fnd::Clock::now();
+    const std::vector<ForecastRun> runs = ForecastModel::listedRuns(*choice.schedule, now);
+    const double stepSeconds = std::max(1, choice.schedule->stepHours) * kModelHour;
+    std::vector<std::pair<ForecastRun, ForecastStep>> steps;
+    for (double time = runs.front().runTime; time <= runs.back().endTime; time += stepSeconds) {
+        const ForecastRun run = ForecastModel::listedRunAt(*choice.schedule, now, time);
+        steps.emplace_back(run,
+                           ForecastModel::stepAt(*choice.values, run, place.climate, place.hasWaves, time));
+    }
+    return modelDataReply(choice, place, steps, modelUnits(request));
 }
 
 nlohmann::json ModelService::stepJson(const ForecastModelInfo& model, const ForecastRun& run,

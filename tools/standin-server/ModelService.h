@@ -42,25 +42,30 @@ public:
     // "resolution_km", "time_step" (hours), the newest run's
     // "model_run_id", "model_run_name", "model_run_time_utc",
     // "start_time_local", "end_time_local" (these two of runs with the
-    // offset: "yyyy-MM-dd HH:mm:ss-0800"), and "model_runs" (the newest
-    // run and the one before it, each with its ids, name and start and end
-    // times in UTC and local time, and "time_step"); with the place's "lat",
+    // offset: "yyyy-MM-dd HH:mm:ss-0800"), and "model_runs" (the run
+    // before the newest and the newest, each with its ids, name and start and
+    // end times in UTC and local time, and "time_step"); with the place's "lat",
     // "lon", "tz_name", "local_timezone", "local_timezone_short",
     // "local_utc_offset", "current_time_utc" and "current_time_local".
-    // No model: status 6.
+    // No model: status 6. The runs are those of ForecastModel::listedRuns,
+    // oldest first.
     Reply getAvailableModelsBySpot(const Request& request);
     // max_lat, max_lon, min_lat, min_lon: the models that meet the box, for
     // the box's centre, and last their blend: model_id -1, "Best Forecast",
-    // with the runs of the box's finest model.
+    // with the blend's runs.
     Reply getAvailableModelsByArea(const Request& request);
     // lat, lon: the models that cover the point.
     Reply getAvailableModelsByLatLon(const Request& request);
     // model_id (absent, 0 or less: the place's finest model): "model_name",
     // "model_id", "model_color", "tz_name", "local_timezone_short", the
     // units, "max_wind" with "max_wind_dir_txt" and "max_wind_time_local",
-    // and "model_data", the run's steps from the current hour on. A model
-    // that does not cover the place: status 6.
+    // and "model_data", the newest run's steps from the current hour on. A
+    // model that does not cover the place: status 6.
     Reply getModelDataBySpot(const Request& request);
+    // lat, lon: the same for a point, with every step of the listed runs
+    // from the first run's start, each from the run that holds it, so that
+    // every step of the forecast map's list has its data; model_id absent, 0
+    // or less is the blend.
     Reply getModelDataByLatLon(const Request& request);
 
     // One step as the replies carry it.

@@ -137,19 +137,31 @@ nlohmann::json searchMeta(double latitude, double longitude, double radiusKm, in
 
 // The highest-ranked spot of each marker-sized cell of the screen at that
 // zoom, as a map shows one marker where several would overlap.
+// One spot per marker cell: the type that comes first in "spot_types" wins
+// the cell (the nowcast map asks for "100,101,1", so that its points are not
+// all hidden by stations), then the higher rank, then the older spot.
 std::vector<const SpotRecord*> thinnedForZoom(const std::vector<const SpotRecord*>& spots, double zoom,
-                                              double markerWidth, double markerHeight) {
+                                              double markerWidth, double markerHeight,
+                                              const std::vector<int>& typeOrder) {
+    const auto preference = [&typeOrder](const SpotRecord* spot) {
+        return std::find(typeOrder.begin(), typeOrder.end(), spot->type) - typeOrder.begin();
+    };
+    const auto better = [&preference](const SpotRecord* spot, const SpotRecord* held) {
+        const auto mine = preference(spot);
+        const auto theirs = preference(held);
+        if (mine != theirs) {
+            return mine < theirs;
+        }
+        return spot->rank > held->rank || (spot->rank == held->rank && spot->id < held->id);
+    };
     std::unordered_map<std::uint64_t, const SpotRecord*> best;
     best.reserve(spots.size());
     for (const SpotRecord* spot : spots) {
         auto column = static_cast<std::uint64_t>(GeoMath::worldPointX(spot->longitude(), zoom) / markerWidth);
         auto row = static_cast<std::uint64_t>(GeoMath::worldPointY(spot->latitude(), zoom) / markerHeight);
         auto [slot, added] = best.emplace((column << 32) | row, spot);
-        if (!added) {
-            const SpotRecord* held = slot->second;
-            if (spot->rank > held->rank || (spot->rank == held->rank && spot->id < held->id)) {
-                slot->second = spot;
-            }
+        if (!added && better(spot, slot->second)) {
+            slot->second = spot;
         }
     }
     std::vector<const SpotRecord*> kept;
@@ -329,7 +341,8 @@ Reply SpotService::getSpotSetByZoomLevel(const Request& request) {
             std::max(1.0, QueryValues::number(request, "marker_w").value_or(kDefaultMarkerPoints));
         double markerHeight =
             std::max(1.0, QueryValues::number(request, "marker_h").value_or(kDefaultMarkerPoints));
-        inside = thinnedForZoom(inside, std::clamp(*zoom, 0.0, kMaximumZoom), markerWidth, markerHeight);
+        inside = thinnedForZoom(inside, std::clamp(*zoom, 0.0, kMaximumZoom), markerWidth, markerHeight,
+                                query.types);
     }
 
     double centreLat = (*latMin + *latMax) / 2.0;

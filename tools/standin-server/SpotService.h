@@ -34,9 +34,9 @@ public:
     const SpotCatalog& catalog() const { return spots(); }
 
     // lat_min, lon_min, lat_max, lon_max, zoom, marker_w, marker_h, nowcast:
-    // the spots inside the box; with a zoom, only the highest-ranked spot of
-    // each marker-sized cell of the screen. "nowcast" 0 leaves out nowcast
-    // points. Distances from the box's centre; sorted by distance unless told.
+    // the spots inside the box; with a zoom, one spot of each marker-sized
+    // cell of the screen: of the type "spot_types" names first, the highest
+    // ranked. "nowcast" 0 leaves out nowcast points. Distances from the box's centre; sorted by distance unless told.
     Reply getSpotSetByZoomLevel(const Request& request);
     // search, search_dist: a position "lat,lon" (accuracy 3), a region's name
     // (accuracy 1), a place's name (accuracy 2, spots within search_dist km),

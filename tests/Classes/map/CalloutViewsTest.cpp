@@ -11,6 +11,7 @@
 #include "platform/maps/MapView.h"
 #include "platform/maps/MapViewDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -152,6 +153,38 @@ TEST_F(CalloutViewsTest, TheBubbleIsABodyWithAPointerBelowIt) {
         SCOPED_TRACE(c.name);
         const int x = static_cast<int>(c.x * 2), y = static_cast<int>(c.y * 2);
         EXPECT_EQ(pixelIs(*image, x, y, bubble, 8), c.drawn) << describePixel(*image, x, y);
+    }
+}
+
+// What the callouts show at their longest in the stand-in's world stays
+// whole: the buttons' titles, the wind line and the run, and an onsite
+// report's title, empty line and time.
+TEST_F(CalloutViewsTest, TheTextsOfEachCalloutFitTheirPlaces) {
+    const std::string report = "Steady side-shore, small chop.  Launch from the north end";
+    for (const char* name : {"calloutView", "calloutView1", "calloutView2"}) {
+        SCOPED_TRACE(name);
+        auto content = CalloutView::loadFromInterfaceFile(name);
+        ASSERT_TRUE(content);
+        content->calloutLabel1()->setText("Saint Tamena Lighthouse");
+        content->calloutLabel2()->setText("WNW 18 mph, gusting 29 (302\u00b0)");
+        content->calloutLabel3()->setText("Mon 14 Dec 4 PM");
+        content->calloutLabel4()->setText("Best Forecast 00Z Mon 14 Dec 2026");
+        content->calloutOnsiteReportLabel()->setText(report + "\r\n\r\n12/15/26, 6:05:00 AM GMT-08:00");
+        const std::vector<std::pair<std::string, std::string>> titles = {
+            {"More", "button1"}, {"Forecast", "button2"}, {"Save Spot", "button3"}, {"Graph", "button4"}};
+        const std::shared_ptr<ui::Button> buttons[] = {content->button1(), content->button2(),
+                                                       content->button3(), content->button4()};
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            buttons[i]->setTitle(titles[i].first);
+        }
+        ASSERT_TRUE(ui::Renderer(2).render(*content)) << "the fonts are set as it draws";
+        for (const auto& label : {content->calloutLabel1(), content->calloutLabel2(), content->calloutLabel3(),
+                                  content->calloutLabel4(), content->calloutOnsiteReportLabel()}) {
+            EXPECT_FALSE(label->isTruncated()) << label->text() << " is cut in " << label->frame();
+        }
+        for (const auto& button : buttons) {
+            EXPECT_FALSE(button->titleLabel()->isTruncated()) << button->currentTitle() << " is cut";
+        }
     }
 }
 

@@ -414,6 +414,43 @@ TEST_F(MapSearchViewControllerCommandsTest,
     ASSERT_TRUE(settle());
 }
 
+// A forecast screen shown over the map hosts the banner itself; when it
+// closes, the map lies above the map's own banner again, not under it.
+TEST_F(MapSearchViewControllerCommandsTest, TheMapFitsAboveTheBannerAgainWhenAForecastScreenCloses) {
+    showInContainer(MapSearchViewController::kModeWindObs);
+    app_->setContainerViewController(container_);
+    const auto station = server().service<standin::SpotService>()->catalog().spots().front();
+    app_->setCurrentSpot(makeSpot(station.id, station.name, station.latitude(), station.longitude()));
+    const auto mapHeightLeft = [&] {
+        const auto banner = app_->dfpAdBanner();
+        return screen_->view()->bounds().height() - (banner ? banner->frame().height() : 0);
+    };
+    app_->setRefreshAdTimeStamp(0);
+    screen_->refreshMap();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(app_->dfpAdBanner());
+    EXPECT_GT(app_->dfpAdBanner()->frame().height(), 0);
+    EXPECT_DOUBLE_EQ(screen_->map()->frame().height(), mapHeightLeft());
+
+    for (const char* button : {"button4", "button2"}) {
+        SCOPED_TRACE(button);
+        post("AnnotationButtonAction", button);
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(container_->presentedViewController());
+        container_->dismissViewController(false);
+        ASSERT_TRUE(settle());
+        advance(1);
+        ASSERT_TRUE(settle());
+        const auto banner = app_->dfpAdBanner();
+        ASSERT_TRUE(banner);
+        EXPECT_TRUE(banner->isDescendantOfView(container_->view().get()));
+        EXPECT_DOUBLE_EQ(screen_->map()->frame().height(), mapHeightLeft());
+        EXPECT_GT(app_->dfpAdBanner()->frame().height(), 0);
+    }
+    app_->removeAdsFromView();
+    app_->setContainerViewController(nullptr);
+}
+
 TEST_F(MapSearchViewControllerCommandsTest, CalloutButtonsOpenThePanelTheForecastScreensAndSaveTheSpot) {
     showInContainer(MapSearchViewController::kModeWindObs);
     const auto& station = server().service<standin::SpotService>()->catalog().spots().front();

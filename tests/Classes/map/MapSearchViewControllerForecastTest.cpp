@@ -10,18 +10,21 @@
 #include "Classes/server/Model.h"
 #include "Classes/server/ModelRun.h"
 #include "Classes/server/ModelSet.h"
+#include "Classes/controls/UIToolbar.h"
 #include "Classes/shell/AppDelegate.h"
 #include "MapScreenTestSupport.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/PopoverController.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -508,6 +511,9 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
         app_->currentModel()->model_runs(), app_->currentModelSet()->local_timezone().value_or(""), -1);
     ASSERT_EQ(table->numberOfRowsInSection(0), static_cast<long>(labels.size()));
     EXPECT_TRUE(driver.findByText(labels.front())) << driver.dump();
+    for (const auto& cell : table->visibleCells()) {
+        EXPECT_FALSE(cell->textLabel()->isTruncated()) << cell->textLabel()->text() << " is cut";
+    }
 
     kit::ProgressHUD::clearHistory();
     ASSERT_TRUE(driver.tapRow(table, {0, 3}));
@@ -541,14 +547,26 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
 }
 
 TEST_F(MapSearchViewControllerForecastTest, TheForecastMapIsDrawnWithItsPictureLabelAndToolbar) {
+    // The application's drawing of toolbars, which leaves this one to its style.
+    UIToolbar::installAppearance();
+    const fnd::ScopeGuard uninstall([] { UIToolbar::removeAppearance(); });
     showBay(MapSearchViewController::kModeWindForecast);
     ui::Driver driver(window_);
     driver.layout();
     EXPECT_TRUE(driver.findByText(screen_->metaLabel()->text())) << driver.dump();
-    EXPECT_TRUE(driver.findByText(screen_->timeStepButton()->title())) << driver.dump();
+    const auto button = std::dynamic_pointer_cast<ui::Button>(driver.findByText(screen_->timeStepButton()->title()));
+    ASSERT_TRUE(button) << driver.dump();
+    EXPECT_FALSE(button->titleLabel()->isTruncated()) << "the step's whole label, hour included";
     const auto shot = driver.screenshot();
     ASSERT_TRUE(shot);
     const double scale = shot->scale();
+    // A black bar lies behind the arrows and the title, not the map.
+    const gfx::Rect bar = screen_->forecastToolBar()->convertRectToView(screen_->forecastToolBar()->bounds(), nullptr);
+    for (const double y : {bar.minY() + 2, bar.maxY() - 2}) {
+        const int px = static_cast<int>((bar.minX() + 50) * scale);
+        const int py = static_cast<int>(y * scale);
+        EXPECT_TRUE(pixelIs(*shot, px, py, gfx::Color::blackColor(), 4)) << describePixel(*shot, px, py);
+    }
     // The back arrow is a white triangle pointing left inside its square.
     const auto back = driver.findByAccessibilityLabel("forecast_back");
     ASSERT_TRUE(back);

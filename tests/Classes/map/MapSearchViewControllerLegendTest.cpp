@@ -273,6 +273,33 @@ TEST_F(MapSearchViewControllerLegendTest, TheBarShowsTheFirstPageAndSwipesTurnTh
     EXPECT_EQ(pager->contentOffset().x, 2 * width);
     EXPECT_EQ(shownPage(), pages[2]);
     EXPECT_EQ(screen_->pageControl()->currentPage(), 2);
+
+    // No page's text runs under the close button.
+    const auto closeLeft = bar->subviews().back()->frame().minX();
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        SCOPED_TRACE("page " + std::to_string(index));
+        pager->setContentOffset({static_cast<double>(index) * width, 0});
+        fnd::MainLoop::main().runPending();
+        std::vector<std::shared_ptr<ui::View>> pending{shownPage()};
+        while (!pending.empty()) {
+            const auto view = pending.back();
+            pending.pop_back();
+            pending.insert(pending.end(), view->subviews().begin(), view->subviews().end());
+            if (const auto label = std::dynamic_pointer_cast<ui::Label>(view)) {
+                EXPECT_LE(label->convertPointToView({label->bounds().width(), 0}, bar.get()).x, closeLeft)
+                    << label->text();
+            }
+        }
+    }
+    // A map narrower than the screen (a tablet's beside the advertising
+    // tower) keeps the close button on its bar.
+    gfx::Rect narrower = screen_->map()->frame();
+    narrower.size.width -= 160;
+    screen_->map()->setFrame(narrower);
+    screen_->refreshLegendView();
+    const auto closeButton = screen_->legendView()->subviews().back();
+    EXPECT_LE(closeButton->frame().maxX(), narrower.width() - 10);
+    EXPECT_GE(closeButton->frame().minX(), narrower.width() - 60);
 }
 
 TEST_F(MapSearchViewControllerLegendTest, ClosingKeepsTheLegendHiddenUntilTheMenuTurnsItOn) {
@@ -280,11 +307,15 @@ TEST_F(MapSearchViewControllerLegendTest, ClosingKeepsTheLegendHiddenUntilTheMen
     ASSERT_FALSE(defaults->objectForKey("legend_setting_key")) << "no stored value: the legend is on";
     showScreen(MapSearchViewController::kModeNowcast, 54.0, 8.0, 7);
     ASSERT_TRUE(legendShown());
+    const auto hint = screen_->helperInfoView();
+    ASSERT_TRUE(hint && hint->superview()) << "the nowcast map's tap hint";
+    EXPECT_EQ(hint->frame().minY(), screen_->legendView()->frame().maxY()) << "the hint lies under the bar";
 
     ui::Driver driver(window_);
     ASSERT_TRUE(driver.tapAccessibilityLabel("close_legend"));
     EXPECT_EQ(defaults->integerForKey("legend_setting_key"), 1);
     EXPECT_FALSE(legendShown());
+    EXPECT_EQ(hint->frame().minY(), 0) << "with the bar gone the hint moves up";
     EXPECT_EQ(fnd::SettingsSuite(defaults->filePath()).integerForKey("legend_setting_key"), 1)
         << "written to storage";
 

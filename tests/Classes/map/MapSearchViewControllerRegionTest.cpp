@@ -338,11 +338,12 @@ TEST_F(MapSearchViewControllerRegionTest, ATextSearchCentresTheMapByTheAccuracyO
         std::string text;
         std::optional<maps::Coordinate> centre; // none: the whole world
         int level;
+        int screenLevel; // the screen's own level, one above the level centred at
     };
     const Case cases[] = {
-        {"a position", "36.0,-5.6", maps::Coordinate{36.0, -5.6}, 12},
-        {"a region", region.name, maps::Coordinate{region.latitude, region.longitude}, 5},
-        {"nothing found: the map stays", "Qqqxxzz Nowhere", std::nullopt, 0},
+        {"a position", "36.0,-5.6", maps::Coordinate{36.0, -5.6}, 12, 13},
+        {"a region", region.name, maps::Coordinate{region.latitude, region.longitude}, 5, 6},
+        {"nothing found: the map stays", "Qqqxxzz Nowhere", std::nullopt, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,6 +360,9 @@ TEST_F(MapSearchViewControllerRegionTest, ATextSearchCentresTheMapByTheAccuracyO
         EXPECT_NEAR(shown.center.longitude, expected.center.longitude, 1e-3);
         EXPECT_NEAR(shown.span.longitudeDelta, expected.span.longitudeDelta,
                     expected.span.longitudeDelta * 1e-3);
+        if (c.screenLevel != 0) {
+            EXPECT_EQ(MapSearchViewController::zoomScaleToZoomLevel(map.zoomScale()), c.screenLevel);
+        }
         const auto saved =
             MapZoomRegion::fromBytes(app_->userDefaults()->dataForKey("savedMapRegion").value_or(""));
         ASSERT_TRUE(saved);

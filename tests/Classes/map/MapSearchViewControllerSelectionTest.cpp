@@ -112,6 +112,10 @@ protected:
         ASSERT_TRUE(settle());
         driver_ = std::make_unique<ui::Driver>(window_);
         driver_->layout();
+        // The first reply brings the banner, and the map laid out above it
+        // shows a smaller region, which it loads again.
+        ASSERT_TRUE(settle());
+        driver_->layout();
     }
 
     std::shared_ptr<AccessorizedCalloutMapAnnotationView> callout() const {
@@ -216,7 +220,7 @@ protected:
 // the station becomes the current spot and its page fills the right-hand
 // panel. A tap on the bare map closes the callout.
 TEST_F(MapSearchViewControllerSelectionTest, TappingAMarkerOpensItsCalloutAndTheStationPage) {
-    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     const auto markers = stationMarkers();
     ASSERT_FALSE(markers.empty());
     const auto marker = markers.front();
@@ -284,7 +288,7 @@ TEST_F(MapSearchViewControllerSelectionTest, TappingAMarkerOpensItsCalloutAndThe
 }
 
 TEST_F(MapSearchViewControllerSelectionTest, EachCalloutButtonPostsItsName) {
-    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     const auto markers = stationMarkers();
     ASSERT_FALSE(markers.empty());
     tapMarker(markers.front());
@@ -318,7 +322,7 @@ TEST_F(MapSearchViewControllerSelectionTest, EachCalloutButtonPostsItsName) {
 // taps on another marker and on the bare map do nothing meanwhile; then the
 // marker is selected again and the next tap elsewhere closes the callout.
 TEST_F(MapSearchViewControllerSelectionTest, TapsWithinTheSecondAfterATapOnTheCalloutDoNothing) {
-    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     const auto [a, b] = markersApart();
     ASSERT_TRUE(a && b);
     const auto spotA = std::static_pointer_cast<KRSpot>(a->annotation());
@@ -358,7 +362,7 @@ TEST_F(MapSearchViewControllerSelectionTest, TapsWithinTheSecondAfterATapOnTheCa
 // A graph that comes back after the user has left its spot (closed the
 // callout, or opened another) is not shown.
 TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsNotShown) {
-    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     const auto [a, b] = markersApart();
     ASSERT_TRUE(a && b);
     for (const bool openAnother : {false, true}) {
@@ -401,7 +405,7 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
 // A new region replaces the markers but keeps the selected one, its callout
 // and the graph in it.
 TEST_F(MapSearchViewControllerSelectionTest, ReloadingTheRegionKeepsTheSelectedMarkerAndItsCallout) {
-    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     const auto markers = stationMarkers();
     ASSERT_FALSE(markers.empty());
     const auto marker = markers.front();
@@ -430,7 +434,7 @@ TEST_F(MapSearchViewControllerSelectionTest, ReloadingTheRegionKeepsTheSelectedM
 // Which callout a selection gets, by the kind of annotation, its spot and
 // the mode.
 TEST_F(MapSearchViewControllerSelectionTest, TheCalloutKindFollowsTheSelectionAndTheMode) {
-    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     struct Case {
         const char* name;
         const char* mode;
@@ -494,7 +498,7 @@ TEST_F(MapSearchViewControllerSelectionTest, TheCalloutKindFollowsTheSelectionAn
 // An onsite report's pin shows the report's text with no buttons; it leaves
 // the current spot and the panel alone. Its pin is recycled.
 TEST_F(MapSearchViewControllerSelectionTest, AnOnsiteReportShowsItsTextAndLeavesTheCurrentSpot) {
-    showMap(MapSearchViewController::kModeOnsite, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeOnsite, 54.0, 8.0, 8);
     // The mode loads the reports around first; the test's own comes after
     // them, so that their arrival cannot replace it.
     const auto onsitePinsShown = [&] {
@@ -548,23 +552,17 @@ TEST_F(MapSearchViewControllerSelectionTest, AnOnsiteReportShowsItsTextAndLeaves
 
     screen_->map()->removeAnnotation(report);
     screen_->removeCalloutAnnotation();
+    // Taken straight from the queue, before the reports the onsite mode loads
+    // meanwhile can take it.
+    const auto recycled = screen_->map()->dequeueReusableAnnotationViewWithIdentifier("onsiteReportPin");
+    EXPECT_EQ(recycled, pin) << "pins are recycled";
     ASSERT_TRUE(settle());
-    auto second = std::make_shared<OnsiteReportAnnotation>();
-    second->setCoordinate(screen_->map()->centerCoordinate());
-    screen_->map()->addAnnotation(second);
-    fnd::MainLoop::main().runPending();
-    screen_->map()->layoutIfNeeded();
-    // The reports the onsite mode loads meanwhile may take the pin first.
-    const auto reusedFor = pin->annotation();
-    ASSERT_TRUE(reusedFor) << "pins are recycled";
-    EXPECT_NE(reusedFor, report);
-    EXPECT_TRUE(std::dynamic_pointer_cast<OnsiteReportAnnotation>(reusedFor));
 }
 
 // Taps on the map framework's own accessories: the standard pin asks for a
 // forecast at its place; a marker's detail button makes its spot current.
 TEST_F(MapSearchViewControllerSelectionTest, AccessoryTapsByTheKindOfView) {
-    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     auto place = CalloutMapAnnotation::initWithLatitude(54.1, 7.9);
     screen_->map()->addAnnotation(place);
     fnd::MainLoop::main().runPending();
@@ -604,7 +602,7 @@ TEST_F(MapSearchViewControllerSelectionTest, AccessoryTapsByTheKindOfView) {
 // stands above the marker and holds the server's graph.
 TEST_F(MapSearchViewControllerSelectionTest, AnOpenCalloutIsDrawnAsABubbleWithTheGraph) {
     maps::BaseMapTiles::shared().clearMemory();
-    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     const auto markers = stationMarkers();
     ASSERT_FALSE(markers.empty());
     tapMarker(markers.front());

@@ -149,7 +149,9 @@ TEST_F(MapSearchViewControllerTest, ModesOfferTheirBarButtons) {
         {MapSearchViewController::kModeSatellite, atRest, true},
         {MapSearchViewController::kModeSst, atRest, true},
         {MapSearchViewController::kModeOnsite, atRest, true},
-        {MapSearchViewController::kModeProfiles, {"nav_button_gears", "chat"}, false},
+        // The centre screen, as the menu shows the favourites map: no screen
+        // to go back to, so the menu button.
+        {MapSearchViewController::kModeProfiles, {"nav_button_gears", "chat"}, true},
         {MapSearchViewController::kModeWindForecast, atRest, true},
         {MapSearchViewController::kModeWindForecastCustom, atRest, true},
     };
@@ -167,6 +169,17 @@ TEST_F(MapSearchViewControllerTest, ModesOfferTheirBarButtons) {
     EXPECT_EQ(rightButtonNames(*screen_),
               (std::vector<std::string>{"nav_button_gears", "chat", "star", "magnify", "spinner"}))
         << "the spinner takes the refresh button's place while the map loads";
+
+    // Pushed over the favourites list, the favourites map leaves the place to
+    // the back button.
+    auto pushed = fnd::make<MapSearchViewController>();
+    pushed->setMode(MapSearchViewController::kModeProfiles);
+    screen_->navigationController()->pushViewController(pushed, false);
+    ASSERT_TRUE(settle());
+    pushed->viewDidAppear(false);
+    EXPECT_FALSE(pushed->navigationItem()->leftBarButtonItem());
+    screen_->navigationController()->popViewController(false);
+    ASSERT_TRUE(settle());
 }
 
 TEST_F(MapSearchViewControllerTest, AModeChangeWaitsForTheMenuToCloseAndClearsTheCurrentSpotAtOnce) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,7 @@
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/TileKey.h"
+#include "platform/maps/TileWorkQueue.h"
 #include "platform/net/UrlDataQueue.h"
 #include "platform/ui/Renderer.h"
 #include "support/TempHome.h"
@@ -122,10 +124,21 @@ protected:
     // Until no tile is downloading and every visible tile is drawn, twice
     // over: an arrival asks for a redraw a turn later.
     bool tilesSettled() {
+        const auto map = screen_->map();
+        return pumpUntilIdleTwice([&] { return tiles()->downloadsInFlight() == 0 && map->visibleTilesReady(); });
+    }
+
+    // Until no tile is downloading or being drawn and what they posted back
+    // has run, without drawing the map: as a screen nobody touches.
+    bool tilesArrivedWithoutAFrame() {
+        return pumpUntilIdleTwice([&] {
+            return tiles()->downloadsInFlight() == 0 && maps::TileWorkQueue::shared().pendingCount() == 0;
+        });
+    }
+
+    static bool pumpUntilIdleTwice(const std::function<bool()>& idle) {
         auto& loop = fnd::MainLoop::main();
-        auto map = screen_->map();
         for (int round = 0; round < 100; ++round) {
-            const auto idle = [&] { return tiles()->downloadsInFlight() == 0 && map->visibleTilesReady(); };
             if (!loop.pumpUntil(idle)) {
                 return false;
             }
@@ -138,12 +151,13 @@ protected:
         return false;
     }
 
-    // The address and the pixel of the SST tile under a view point.
+    // The address and the pixel of a layer's tile under a view point.
     struct TilePixel {
         std::string url;
         gfx::Color colour;
     };
-    TilePixel sstTilePixelAt(gfx::Point point) {
+    TilePixel sstTilePixelAt(gfx::Point point) { return tilePixelAt(*SSTTileOverlay::init(), point); }
+    TilePixel tilePixelAt(TileOverlay& layer, gfx::Point point) {
         auto map = screen_->map();
         const int zoom = map->tileZoom();
         const maps::MapPoint at = map->mapPointForPoint(point);
@@ -151,10 +165,10 @@ protected:
         const auto x = static_cast<unsigned long>(std::floor(at.x / width));
         const auto y = static_cast<unsigned long>(std::floor(at.y / width));
         TilePixel result;
-        result.url = SSTTileOverlay::init()->urlForPointWithX(x, y, static_cast<unsigned long>(zoom));
+        result.url = layer.urlForPointWithX(x, y, static_cast<unsigned long>(zoom));
         if (auto data = tiles()->dataForUrl(result.url)) {
             if (auto image = gfx::Image::fromData(*data)) {
-                const double scale = image->size().width > 0 ? 256.0 / width : 0;
+                const double scale = image->pixelWidth() / width;
                 result.colour = image->colorAtPixel(static_cast<int>((at.x - x * width) * scale),
                                                     static_cast<int>((at.y - y * width) * scale));
             }
@@ -165,7 +179,7 @@ protected:
 
 TEST_F(TileOverlayScreenTest, SeaTemperatureTilesFillTheSeaAtHalfOpacityAndAreFetchedOnce) {
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("2026-12-14"), "sst_date");
-    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 5);
+    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 6);
     ASSERT_TRUE(tilesSettled());
     const ui::Renderer renderer(2);
     auto bare = renderer.render(*screen_->map());
@@ -207,9 +221,65 @@ TEST_F(TileOverlayScreenTest, SeaTemperatureTilesFillTheSeaAtHalfOpacityAndAreFe
     EXPECT_TRUE(renderer.render(*screen_->map())->pngData() == drawn->pngData());
 }
 
+// Both layers lie over the map at half opacity once their tiles have come,
+// without waiting for anything else to draw the map: a screen the user only
+// looks at shows them too.
+TEST_F(TileOverlayScreenTest, TheLayersShowOverTheMapAtHalfOpacityWithoutAFrameToAskForThem) {
+    const struct {
+        const char* name;
+        const char* mode;
+        const char* mapLayer;
+        std::shared_ptr<TileOverlay> layer;
+    } cases[] = {
+        {"sea temperature", MapSearchViewController::kModeSst, "0", SSTTileOverlay::init()},
+        {"nautical charts", MapSearchViewController::kModeWindObs, "2", NOAATileOverlay::init()},
+    };
+    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("2026-12-14"), "sst_date");
+    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 6);
+    ASSERT_TRUE(tilesSettled());
+    const ui::Renderer renderer(2);
+    auto bare = renderer.render(*screen_->map());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value(c.mapLayer), "map_layer");
+        screen_->setMode(c.mode);
+        screen_->applyModeChange();
+        ASSERT_TRUE(tilesArrivedWithoutAFrame());
+        ASSERT_EQ(screen_->map()->overlays().size(), 1u);
+        auto drawn = renderer.render(*screen_->map());
+
+        const gfx::Rect bounds = screen_->map()->bounds();
+        int checked = 0;
+        for (double fx : {0.31, 0.57, 0.83}) {
+            for (double fy : {0.29, 0.53, 0.81}) {
+                const gfx::Point point{bounds.width() * fx, bounds.height() * fy};
+                const TilePixel tile = tilePixelAt(*c.layer, point);
+                ASSERT_TRUE(tiles()->hasDataForUrl(tile.url)) << tile.url;
+                if (tile.colour.alpha() < 0.99) {
+                    continue;
+                }
+                ++checked;
+                const int px = static_cast<int>(point.x * 2);
+                const int py = static_cast<int>(point.y * 2);
+                const gfx::Color base = bare->colorAtPixel(px, py);
+                const gfx::Color seen = drawn->colorAtPixel(px, py);
+                EXPECT_NEAR(seen.red(), 0.5 * tile.colour.red() + 0.5 * base.red(), 0.05)
+                    << describePixel(*drawn, px, py) << " over " << describePixel(*bare, px, py);
+                EXPECT_NEAR(seen.green(), 0.5 * tile.colour.green() + 0.5 * base.green(), 0.05);
+                EXPECT_NEAR(seen.blue(), 0.5 * tile.colour.blue() + 0.5 * base.blue(), 0.05);
+            }
+        }
+        EXPECT_GT(checked, 0) << "no point of the view lies under an opaque part of a tile";
+        KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("0"), "map_layer");
+        screen_->setMode(MapSearchViewController::kModeWindObs);
+        screen_->applyModeChange();
+        ASSERT_TRUE(settle());
+    }
+}
+
 TEST_F(TileOverlayScreenTest, FailedTilesAndErrorPagesLeaveTheAreaEmptyAndAreNotKept) {
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("2026-12-14"), "sst_date");
-    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 5);
+    showScreen(MapSearchViewController::kModeWindObs, 30.0, -40.0, 6);
     ASSERT_TRUE(tilesSettled());
     const ui::Renderer renderer(2);
     const std::string bare = renderer.render(*screen_->map())->pngData();

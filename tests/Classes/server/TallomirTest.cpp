@@ -42,6 +42,7 @@
 #include "Classes/server/User.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -476,13 +477,21 @@ TEST_F(TallomirTest, ModelsAndTheirForecastsAtAPoint) {
     EXPECT_EQ(request.queryValue("model_id"), "-1") << "0 asks for the server's choice";
     EXPECT_EQ(keysOf(request),
               concatenated(concatenated({"tl_token", "model_id", "lat", "lon"}, kSpotGroup), kUnitGroup));
-    EXPECT_EQ(forecast->model_name(), "Coastal HD") << "the finest model of the point";
+    EXPECT_EQ(forecast->model_name(), "Best Forecast") << "the blend the forecast map starts with";
     EXPECT_EQ(forecast->local_timezone_short(), "GMT-8");
     ASSERT_FALSE(forecast->model_data().empty());
+    // The point's steps begin where the area's list of the blend begins: the
+    // first step of the forecast map has its data.
     const ModelData& first = *forecast->model_data()[0];
     ASSERT_TRUE(first.modelTime());
     EXPECT_LE(*first.modelTime(), fnd::Clock::now());
-    EXPECT_GT(*first.modelTime(), fnd::Clock::now() - 3600);
+    for (const auto& model : bay->models()) {
+        if (model->model_id() == -1) {
+            const auto start = model->model_runs().front()->start_time_local();
+            ASSERT_TRUE(start);
+            EXPECT_EQ(first.modelTime(), fnd::DateFormatter("yyyy-MM-dd HH:mm:ssZZZ").parse(*start));
+        }
+    }
     EXPECT_TRUE(first.wind_dir_txt());
     EXPECT_GE(forecast->max_wind(), first.wind_speed());
 

@@ -207,6 +207,18 @@ TEST(TextLayoutTest, ShrinksToFitDownToTheMinimumScale) {
 
     const TextLayout roomy("Calm", style, {150, 30});
     EXPECT_EQ(roomy.fontScale(), 1);
+
+    // Shrunk to the box's very width, the line must not break on rounding
+    // and then lose its end.
+    for (const Font& font : {Font::systemFont(18), Font::systemFont(17), Font::named("ProximaNova-Bold", 17)}) {
+        TextStyle step = styleWith(17, 1, LineBreakMode::TruncateTail);
+        step.font = font;
+        step.minimumScaleFactor = 0.5;
+        for (double width = 160; width <= 300; width += 0.5) {
+            const TextLayout label("Tue 4 Mar 4 PM GMT-8 (+0 hrs)", step, {width, 44});
+            EXPECT_FALSE(label.isTruncated()) << "in " << width << " points at scale " << label.fontScale();
+        }
+    }
 }
 
 TEST(TextLayoutTest, ShadowIsDrawnAtItsOffset) {

@@ -78,6 +78,7 @@ TEST_F(MapViewAnnotationTest, ViewsThatLeaveTheMapAreReusedByIdentifier) {
     settle();
     auto first = map->viewForAnnotation(helgoland);
     ASSERT_TRUE(first);
+    EXPECT_EQ(first->accessibilityLabel(), "helgoland") << "a marker reads out what it marks";
     map->selectAnnotation(helgoland, false);
     map->removeAnnotation(helgoland);
     EXPECT_EQ(first->superview(), nullptr);
@@ -88,7 +89,13 @@ TEST_F(MapViewAnnotationTest, ViewsThatLeaveTheMapAreReusedByIdentifier) {
     settle();
     EXPECT_EQ(map->viewForAnnotation(sylt), first);
     EXPECT_EQ(first->annotation(), sylt);
+    EXPECT_EQ(first->accessibilityLabel(), "sylt");
     EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("place"), nullptr);
+    // A label of the owner's own stays through a change of annotation.
+    first->setAccessibilityLabel("island");
+    first->setAnnotation(helgoland);
+    EXPECT_EQ(first->accessibilityLabel(), "island");
+    first->setAnnotation(sylt);
 
     // Moving away queues it again; coming back takes it out again.
     map->setCenterCoordinate({-33.9, 18.4}, false);

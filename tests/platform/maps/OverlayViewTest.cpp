@@ -10,6 +10,7 @@
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/Overlay.h"
 #include "platform/maps/OverlayView.h"
+#include "platform/maps/TileWorkQueue.h"
 #include "platform/ui/Renderer.h"
 #include "support/TempHome.h"
 
@@ -34,8 +35,12 @@ class FillView : public maps::OverlayView {
 public:
     using maps::OverlayView::OverlayView;
     std::atomic<bool> ready{true};
+    std::atomic<int> asked{0};
     std::atomic<int> draws{0};
-    bool canDrawMapRect(const maps::MapRect&, double) override { return ready.load(); }
+    bool canDrawMapRect(const maps::MapRect&, double) override {
+        ++asked;
+        return ready.load();
+    }
     void drawMapRect(const maps::MapRect&, double, gfx::DrawingContext& context) override {
         ++draws;
         context.setFillColor(gfx::Color::withRGB255(200, 30, 30));
@@ -65,6 +70,23 @@ protected:
             view = fnd::make<FillView>(overlay);
             return view;
         };
+    }
+    // Adds the overlay with a view that cannot draw yet.
+    void addNotReady(const std::shared_ptr<maps::Overlay>& overlay) {
+        delegate->makeOverlayView = [this](const std::shared_ptr<maps::Overlay>& shown) {
+            view = fnd::make<FillView>(shown);
+            view->ready = false;
+            return view;
+        };
+        map->addOverlay(overlay);
+        settle();
+        ASSERT_TRUE(view);
+    }
+    // Runs the drawing threads and what they post back, without a frame.
+    static bool tileWorkDone() {
+        const bool done = pump([] { return maps::TileWorkQueue::shared().pendingCount() == 0; });
+        settle();
+        return done;
     }
     std::shared_ptr<gfx::Image> renderWhenReady() {
         EXPECT_TRUE(pump([&] { return map->visibleTilesReady(); }));
@@ -106,10 +128,7 @@ TEST_F(OverlayViewTest, OverlaysAreDrawnOverTheBaseMapAtTheirAlpha) {
 TEST_F(OverlayViewTest, AViewThatCannotDrawYetIsAskedAgainAfterSetNeedsDisplay) {
     const maps::MapRect rect = map->mapRectForRect({100, 200, 100, 100});
     auto overlay = std::make_shared<Box>(rect);
-    map->addOverlay(overlay);
-    settle();
-    ASSERT_TRUE(view);
-    view->ready = false;
+    addNotReady(overlay);
     auto before = renderWhenReady();
     EXPECT_EQ(view->draws.load(), 0);
     EXPECT_FALSE(pixelIs(*before, 300, 500, gfx::Color::withRGB255(200, 30, 30), 10));
@@ -120,6 +139,34 @@ TEST_F(OverlayViewTest, AViewThatCannotDrawYetIsAskedAgainAfterSetNeedsDisplay) 
     EXPECT_GT(view->draws.load(), 0);
     EXPECT_TRUE(pixelIs(*after, 300, 500, gfx::Color::withRGB255(200, 30, 30), 10))
         << describePixel(*after, 300, 500);
+}
+
+// A layer whose tile arrives (the view asks to be drawn again) is drawn
+// then, not at the next frame something else happens to draw: a map on a
+// screen that does not change would never show it.
+TEST_F(OverlayViewTest, ALayerAsksForItsTilesWhenAddedAndMovedAndDrawsThemWhenTheyArrive) {
+    const maps::MapRect rect = map->mapRectForRect({100, 200, 100, 100});
+    auto overlay = std::make_shared<Box>(rect);
+    addNotReady(overlay);
+    ASSERT_TRUE(tileWorkDone());
+    EXPECT_GT(view->asked.load(), 0) << "the visible tiles are asked for without a frame";
+    EXPECT_EQ(view->draws.load(), 0);
+
+    view->ready = true;
+    view->setNeedsDisplayInMapRect(rect, map->zoomScale());
+    settle();
+    ASSERT_TRUE(tileWorkDone());
+    EXPECT_GT(view->draws.load(), 0) << "the arrived tile is drawn before any frame";
+    const int drawn = view->draws.load();
+    auto frame = ui::Renderer(2).render(*map);
+    EXPECT_TRUE(pixelIs(*frame, 300, 500, gfx::Color::withRGB255(200, 30, 30), 10))
+        << "the first frame shows it: " << describePixel(*frame, 300, 500);
+
+    // Zooming in asks for the tiles of the new view, again without a frame.
+    map->setVisibleMapRect(rect);
+    settle();
+    ASSERT_TRUE(tileWorkDone());
+    EXPECT_GT(view->draws.load(), drawn);
 }
 
 // A frame keeps each place's base tile and layer tiles blended together;

@@ -8,10 +8,10 @@
 namespace zoom_level_test {
 
 // At the equator a level's longitude span is the view's width in the level's
-// pixels: 360 degrees for the 2^29 pixels of the circumference.
+// pixels: 360 degrees for the 2^28 pixels of the circumference.
 TEST(ZoomLevelTest, SpansOfLevelsAtCentres) {
     const gfx::Size phone{320, 480};
-    const double radius = 85445659.44705395;
+    const double radius = std::exp2(27) / std::numbers::pi;
     const double degrees = 180 / std::numbers::pi;
     struct Case {
         const char* name;
@@ -22,23 +22,23 @@ TEST(ZoomLevelTest, SpansOfLevelsAtCentres) {
         double tolerance;
     };
     const Case cases[] = {
-        {"level 1 at the origin", {0, 0}, 1, 112.5, 128.336213796, 1e-6},
-        {"level 11 at the origin", {0, 0}, 11, 0.10986328125, 0.16479492, 1e-6},
-        {"level 11 across the date line", {0, 179.99}, 11, 0.10986328125, 0.16479492, 1e-6},
-        {"level 11 west of the date line", {0, -179.99}, 11, 0.10986328125, 0.16479492, 1e-6},
+        {"level 1 at the origin", {0, 0}, 1, 225, 167.958518998, 1e-6},
+        {"level 11 at the origin", {0, 0}, 11, 0.2197265625, 0.32958939, 1e-6},
+        {"level 11 across the date line", {0, 179.99}, 11, 0.2197265625, 0.32958939, 1e-6},
+        {"level 11 west of the date line", {0, -179.99}, 11, 0.2197265625, 0.32958939, 1e-6},
         {"level 11 near the north pole",
          {80, 0},
          11,
-         0.10986328125,
-         0.16479492 * std::cos(80 * std::numbers::pi / 180),
+         0.2197265625,
+         0.32958939 * std::cos(80 * std::numbers::pi / 180),
          2e-5},
         {"level 11 near the south pole",
          {-80, 0},
          11,
-         0.10986328125,
-         0.16479492 * std::cos(80 * std::numbers::pi / 180),
+         0.2197265625,
+         0.32958939 * std::cos(80 * std::numbers::pi / 180),
          2e-5},
-        {"level 20", {0, 0}, 20, 320 * 360.0 / std::exp2(29), 480 * 360.0 / std::exp2(29), 1e-9},
+        {"level 20", {0, 0}, 20, 320 * 360.0 / std::exp2(28), 480 * 360.0 / std::exp2(28), 1e-9},
         // 320 points are 1.25 pixels at level 28: the edges round outwards to
         // two whole pixels, 480 points (1.875 pixels) to two as well.
         {"level 28", {0, 0}, 28, 2 / radius * degrees, 2 / radius * degrees, 1e-12},
@@ -56,7 +56,7 @@ TEST(ZoomLevelTest, ZoomScalesOfLevels) {
         double level;
         double scale;
     };
-    for (const Case& c : {Case{19, 1}, Case{20, 2}, Case{1, std::exp2(-18)}, Case{28, 512}}) {
+    for (const Case& c : {Case{20, 1}, Case{21, 2}, Case{1, std::exp2(-19)}, Case{28, 256}}) {
         SCOPED_TRACE(c.level);
         EXPECT_DOUBLE_EQ(maps::zoomScaleForZoomLevel(c.level), c.scale);
         EXPECT_DOUBLE_EQ(maps::zoomLevelForZoomScale(c.scale), c.level);

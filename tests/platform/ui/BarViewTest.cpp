@@ -4,6 +4,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
@@ -106,6 +107,45 @@ TEST_F(BarViewTest, ChangingTheStyleRebuildsTheItemsInTheStylesTint) {
     navigationBar->layoutIfNeeded();
     EXPECT_EQ(tintOf(toolbar->itemViews().at(0)), Color::whiteColor());
     EXPECT_EQ(tintOf(navigationBar->rightItemViews().at(0)), Color::whiteColor());
+}
+
+TEST_F(BarViewTest, AnOpaqueBarShowsItsStyleColourUnderAHookThatLeavesItBare) {
+    ui::Toolbar::setAppearanceDrawHook([](ui::Toolbar&, gfx::DrawingContext&, const gfx::Rect&) {});
+    const struct {
+        const char* name;
+        ui::BarStyle style;
+        bool translucent;
+        Color colour;
+    } cases[] = {
+        {"black, opaque", ui::BarStyle::Black, false, Color::blackColor()},
+        {"default, opaque", ui::BarStyle::Default, false, kGradientTop},
+        {"black, translucent", ui::BarStyle::Black, true, Color::clearColor()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto toolbar = fnd::make<ui::Toolbar>();
+        toolbar->setBarStyle(c.style);
+        toolbar->setTranslucent(c.translucent);
+        expectPixel(*ui::Renderer(2).render(*toolbar), 40, c.colour, c.name);
+    }
+}
+
+TEST_F(BarViewTest, AButtonGivenItsWidthShrinksItsTitleToShowAllOfIt) {
+    const std::string title = "Tue 15 Dec 12 AM GMT+1 (+0 hrs)";
+    auto toolbar = fnd::make<ui::Toolbar>();
+    auto fixed = ui::BarButtonItem::withTitle(title, ui::BarButtonItemStyle::Bordered);
+    fixed->setWidth(180);
+    toolbar->setItems({fixed, ui::BarButtonItem::withTitle(title, ui::BarButtonItemStyle::Plain)});
+    toolbar->setFrame({0, 0, 600, ui::Toolbar::kHeight});
+    toolbar->layoutIfNeeded();
+    const auto labelOf = [&](size_t index) {
+        return std::dynamic_pointer_cast<ui::Button>(toolbar->itemViews().at(index))->titleLabel();
+    };
+    EXPECT_DOUBLE_EQ(toolbar->itemViews().at(0)->frame().width(), 180);
+    EXPECT_FALSE(labelOf(0)->isTruncated());
+    EXPECT_LT(labelOf(0)->fontScale(), 1);
+    EXPECT_FALSE(labelOf(1)->isTruncated()) << "a button of its own width fits its title";
+    EXPECT_DOUBLE_EQ(labelOf(1)->fontScale(), 1);
 }
 
 } // namespace bar_view_test

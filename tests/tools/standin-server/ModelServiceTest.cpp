@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/foundation/Clock.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/ForecastModel.h"
+#include "tools/standin-server/ForecastPicture.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
 #include "tools/standin-server/Units.h"
@@ -224,10 +227,12 @@ TEST_F(ModelServiceTest, ModelsCoverTheirAreas) {
                 EXPECT_TRUE(model.contains(key)) << key;
             }
             ASSERT_EQ(model["model_runs"].size(), 2u);
-            EXPECT_EQ(model["model_runs"][0]["model_run_id"], model["model_run_id"]);
-            EXPECT_GT(model["model_runs"][0]["model_run_time_utc"].get<std::string>(),
+            EXPECT_EQ(model["model_runs"][1]["model_run_id"], model["model_run_id"]) << "the newest last";
+            EXPECT_LT(model["model_runs"][0]["model_run_time_utc"].get<std::string>(),
                       model["model_runs"][1]["model_run_time_utc"].get<std::string>())
-                << "newest run first";
+                << "oldest run first";
+            EXPECT_EQ(model["model_runs"][0]["end_time_utc"], model["model_runs"][1]["start_time_utc"])
+                << "the runs follow one another";
         }
     }
     EXPECT_EQ(statusOf(asGuest("model", "getAvailableModelsByLatLon", {{"lat", "91"}, {"lon", "0"}})),
@@ -252,7 +257,8 @@ TEST_F(ModelServiceTest, ForecastsAgreeWithTheNowcastOfThePoint) {
         const char* modelId;
         int expectedModel;
     };
-    for (const Case& c : {Case{"-1", finest["model_id"].get<int>()}, Case{"7", 7}, Case{"1", 1}}) {
+    EXPECT_GT(finest["resolution_km"].get<double>(), 0);
+    for (const Case& c : {Case{"-1", -1}, Case{"7", 7}, Case{"1", 1}}) {
         SCOPED_TRACE(c.modelId);
         Params params = point;
         params.emplace_back("model_id", c.modelId);
@@ -268,14 +274,16 @@ TEST_F(ModelServiceTest, ForecastsAgreeWithTheNowcastOfThePoint) {
         EXPECT_EQ(forecast["units_wind"], "mph");
         EXPECT_EQ(forecast["units_distance"], "mi");
         EXPECT_EQ(forecast["local_timezone_short"], "GMT-8");
-        const auto& first = forecast["model_data"][0];
-        EXPECT_EQ(first["model_time_utc"], "2014-03-05 12:00:00+0000")
-            << "the current step of the test clock";
+        const auto& steps = forecast["model_data"];
+        const auto current = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& step) {
+            return step["model_time_utc"] == "2014-03-05 12:00:00+0000";
+        });
+        ASSERT_NE(current, steps.end()) << "the current step of the test clock";
         for (const char* key : {"prob_precip", "vis", "max_wind_speed_distance"}) {
-            EXPECT_TRUE(first.contains(key)) << key;
+            EXPECT_TRUE(current->contains(key)) << key;
         }
         // A few hours after its run, a model's error is a few mph at most.
-        EXPECT_NEAR(first["wind_speed"].get<double>(), observed, 3.0);
+        EXPECT_NEAR((*current)["wind_speed"].get<double>(), observed, 3.0);
         double strongest = 0;
         for (const auto& step : forecast["model_data"]) {
             strongest = std::max(strongest, step["wind_speed"].get<double>());
@@ -286,6 +294,61 @@ TEST_F(ModelServiceTest, ForecastsAgreeWithTheNowcastOfThePoint) {
 
     Params outside = {{"lat", "0"}, {"lon", "-30"}, {"model_id", "7"}};
     EXPECT_EQ(statusOf(asGuest("model", "getModelDataByLatLon", outside)), Envelope::noData);
+}
+
+// The forecast map builds its time steps from an area's model list (from
+// the first run's start to the last run's end, three hours apart for the
+// blend, the first run's step otherwise), names a step's run by walking the
+// runs in list order, and then asks a point for the step's data. Every one
+// of those steps must be answered, by the run the list says holds it.
+TEST_F(ModelServiceTest, APointAnswersEveryStepOfItsAreasListFromTheRunTheListNames) {
+    const auto area = asGuest(
+        "model", "getAvailableModelsByArea",
+        {{"max_lat", "38.2"}, {"max_lon", "-122.0"}, {"min_lat", "37.4"}, {"min_lon", "-122.9"}});
+    ASSERT_EQ(statusOf(area), Envelope::success);
+    const auto time = [](const nlohmann::json& text) {
+        const auto parsed = standin::ForecastPicture::parseStepTime(text.get<std::string>());
+        EXPECT_TRUE(parsed) << text;
+        return parsed.value_or(0);
+    };
+    std::set<int> checked;
+    for (const auto& model : area["model_summary"]) {
+        const int id = model["model_id"].get<int>();
+        SCOPED_TRACE(testing::Message() << "model " << id);
+        const auto& runs = model["model_runs"];
+        ASSERT_FALSE(runs.empty());
+        const double start = time(runs.front()["start_time_local"]);
+        const double end = time(runs.back()["end_time_local"]);
+        const int stepHours = id == -1 ? 3 : runs.front()["time_step"].get<int>();
+        ASSERT_GT(stepHours, 0);
+        const auto count = static_cast<int>((end - start) / 3600) / stepHours;
+        ASSERT_GT(count, 8);
+
+        auto data = asGuest("model", "getModelDataByLatLon",
+                            {{"lat", "37.7"}, {"lon", "-122.7"}, {"model_id", std::to_string(id)}});
+        ASSERT_EQ(statusOf(data), Envelope::success);
+        std::map<double, std::string> runOfStep;
+        for (const auto& step : data["model_data"]) {
+            runOfStep[time(step["model_time_utc"])] = step["model_run_name"].get<std::string>();
+        }
+        for (int k = 0; k < count; ++k) {
+            const double at = start + k * stepHours * 3600.0;
+            const auto found = runOfStep.find(at);
+            ASSERT_NE(found, runOfStep.end()) << "step +" << k * stepHours << " hrs has no data";
+            std::string listed;
+            for (const auto& run : runs) {
+                if (at >= time(run["start_time_local"]) && at < time(run["end_time_local"])) {
+                    listed = run["model_run_name"].get<std::string>();
+                    break;
+                }
+            }
+            EXPECT_EQ(found->second, listed) << "step +" << k * stepHours << " hrs";
+        }
+
+        checked.insert(id);
+    }
+    EXPECT_TRUE(checked.count(-1)) << "the blend the forecast map starts with";
+    EXPECT_GE(checked.size(), 3u);
 }
 
 } // namespace model_service_test

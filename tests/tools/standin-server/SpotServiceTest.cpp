@@ -103,32 +103,50 @@ TEST_F(SpotServiceTest, ZoomLevelBoxAnswersTheColumnTableOfSpotsInsideIt) {
     }
 }
 
-TEST_F(SpotServiceTest, LowZoomKeepsOnlyTheBestRankedSpotOfEachMarkerCell) {
+// Of each marker cell the map gets one spot: of the type named first in
+// "spot_types" (the nowcast map names its points first, the other maps
+// stations), the best ranked of them.
+TEST_F(SpotServiceTest, LowZoomKeepsOneSpotOfEachMarkerCellOfTheTypeAskedForFirst) {
     const double zoom = 7.0;
     const double marker = 60.0;
-    Params everything = with(kBayBox, {{"num_per_page", "10000"}});
-    auto all = rowsOf(spots("getSpotSetByZoomLevel", everything));
-    auto thinned = rowsOf(spots("getSpotSetByZoomLevel",
-                                with(everything, {{"zoom", "7"}, {"marker_w", "60"}, {"marker_h", "60"}})));
-    ASSERT_FALSE(thinned.empty());
-    ASSERT_LT(thinned.size() * 3, all.size());
+    for (const char* types : {"1,100,101", "100,101,1"}) {
+        SCOPED_TRACE(types);
+        Params everything = with(kBayBox, {{"num_per_page", "10000"}, {"spot_types", types}, {"nowcast", "1"}});
+        auto all = rowsOf(spots("getSpotSetByZoomLevel", everything));
+        auto thinned = rowsOf(spots("getSpotSetByZoomLevel",
+                                    with(everything, {{"zoom", "7"}, {"marker_w", "60"}, {"marker_h", "60"}})));
+        ASSERT_FALSE(thinned.empty());
+        ASSERT_LT(thinned.size() * 3, all.size());
 
-    auto cellOf = [&](const nlohmann::json& row) {
-        return std::make_pair(
-            static_cast<long>(standin::GeoMath::worldPointX(row["lon"].get<double>(), zoom) / marker),
-            static_cast<long>(standin::GeoMath::worldPointY(row["lat"].get<double>(), zoom) / marker));
-    };
-    std::map<std::pair<long, long>, double> bestRank;
-    for (const auto& row : all) {
-        double& best = bestRank[cellOf(row)];
-        best = std::max(best, row["spot_rank"].get<double>());
+        const std::string order = std::string(",") + types + ",";
+        auto preference = [&](const nlohmann::json& row) {
+            return order.find("," + std::to_string(row["type"].get<int>()) + ",");
+        };
+        auto cellOf = [&](const nlohmann::json& row) {
+            return std::make_pair(
+                static_cast<long>(standin::GeoMath::worldPointX(row["lon"].get<double>(), zoom) / marker),
+                static_cast<long>(standin::GeoMath::worldPointY(row["lat"].get<double>(), zoom) / marker));
+        };
+        // The best of each cell: first type, then highest rank.
+        std::map<std::pair<long, long>, std::pair<std::size_t, double>> best;
+        for (const auto& row : all) {
+            const std::pair<std::size_t, double> mine{preference(row), -row["spot_rank"].get<double>()};
+            auto [at, added] = best.emplace(cellOf(row), mine);
+            if (!added && mine < at->second) {
+                at->second = mine;
+            }
+        }
+        std::set<std::pair<long, long>> seen;
+        std::size_t firstType = 0;
+        for (const auto& row : thinned) {
+            EXPECT_TRUE(seen.insert(cellOf(row)).second) << "two markers in one cell";
+            const std::pair<std::size_t, double> mine{preference(row), -row["spot_rank"].get<double>()};
+            EXPECT_EQ(mine, best[cellOf(row)]) << row["name"];
+            firstType += preference(row) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(seen.size(), best.size()) << "every occupied cell shows its spot";
+        EXPECT_GT(firstType, 0u) << "the type asked for first shows where it is";
     }
-    std::set<std::pair<long, long>> seen;
-    for (const auto& row : thinned) {
-        EXPECT_TRUE(seen.insert(cellOf(row)).second) << "two markers in one cell";
-        EXPECT_EQ(row["spot_rank"].get<double>(), bestRank[cellOf(row)]) << row["name"];
-    }
-    EXPECT_EQ(seen.size(), bestRank.size()) << "every occupied cell shows its spot";
 }
 
 TEST_F(SpotServiceTest, SpotTypesAndTheNowcastSwitchChooseWhatTheMapShows) {
