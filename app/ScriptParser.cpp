@@ -244,6 +244,8 @@ ScriptStep parseStep(const std::vector<ScriptToken>& tokens) {
         noArguments(Kind::Activate);
     } else if (word == "dump") {
         noArguments(Kind::Dump);
+    } else if (word == "check-layout") {
+        noArguments(Kind::CheckLayout);
     } else {
         throw std::invalid_argument("unknown step \"" + word + "\"");
     }

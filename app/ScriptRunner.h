@@ -51,6 +51,7 @@ private:
     bool tap(const ScriptStep& step);
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);
+    bool checkLayout(const ScriptStep& step);
     bool screenshot(const ScriptStep& step);
     std::ostream& output() const;
 

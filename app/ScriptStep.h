@@ -26,6 +26,7 @@ struct ScriptStep {
         Resign,
         Activate,
         Dump,
+        CheckLayout,
     };
     // What wait and tap look for.
     enum class Target { Text, AccessibilityLabel, Point };

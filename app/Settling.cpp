@@ -8,6 +8,7 @@
 #include "platform/maps/TileWorkQueue.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/ui/Animator.h"
+#include "platform/web/WebView.h"
 
 namespace host {
 
@@ -19,7 +20,8 @@ constexpr double kVirtualSettleStep = 0.1;
 constexpr double kSettleRecheckSeconds = 0.02;
 
 bool workersBusy() {
-    return net::CurlTransfer::transfersInFlight() > 0 || maps::TileWorkQueue::shared().pendingCount() > 0;
+    return net::CurlTransfer::transfersInFlight() > 0 || maps::TileWorkQueue::shared().pendingCount() > 0 ||
+           web::WebView::anyPageInProgress();
 }
 
 } // namespace

@@ -6,8 +6,8 @@ namespace host {
 
 // When the application has settled: nothing it started is still under way.
 // No posted or delayed work (nor one-shot timer) falls due within
-// kHorizonSeconds, no HTTP transfer runs, no map tile is being drawn and no
-// animation runs. Repeating timers do not count, since they never end.
+// kHorizonSeconds, no HTTP transfer runs, no web page is loading, no map
+// tile is being drawn and no animation runs. Repeating timers do not count, since they never end.
 //
 // Main thread only.
 class Settling {

@@ -197,8 +197,8 @@ void Button::updateContent() {
     setNeedsDisplay();
 }
 
-gfx::Size Button::titleSize() const {
-    return titleLabel_->text().empty() ? gfx::Size() : titleLabel_->sizeThatFits({});
+gfx::Size Button::titleSize(double width) const {
+    return titleLabel_->text().empty() ? gfx::Size() : titleLabel_->sizeThatFits({width, 0});
 }
 
 gfx::Size Button::imageSize() const {
@@ -227,8 +227,8 @@ gfx::Size Button::sizeThatFits(gfx::Size) const {
 
 void Button::layoutSubviews() {
     const gfx::Rect content = insetRect(bounds(), contentInsets_);
-    gfx::Size title = titleSize();
     const gfx::Size image = imageSize();
+    gfx::Size title = titleSize(std::max(0.0, content.width() - image.width));
     title.width = std::min(title.width, std::max(0.0, content.width() - image.width));
     const double total = title.width + image.width;
     double x = content.minX();

@@ -51,6 +51,7 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"resign", Kind::Resign, Target::Text, "", {}, std::nullopt},
         {"activate\r", Kind::Activate, Target::Text, "", {}, std::nullopt},
         {"dump", Kind::Dump, Target::Text, "", {}, std::nullopt},
+        {"check-layout", Kind::CheckLayout, Target::Text, "", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -114,6 +115,7 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"scroll 10", "expected: scroll DX DY"},
         {"scroll \"10\" 20", "DX must be a number"},
         {"back now", "expected: back"},
+        {"check-layout everything", "expected: check-layout"},
         {"open-url", "expected: open-url ADDRESS"},
         {"open-url ''", "the address is empty"},
         {"open-url \"velmora:map\\n/1\"", "control characters"},

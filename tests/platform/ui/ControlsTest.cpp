@@ -4,8 +4,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NotificationNames.h"
@@ -85,6 +85,17 @@ TEST_F(ControlsTest, LabelShrinksToFitOnlyWhenAllowed) {
     EXPECT_LT(label->fontScale(), 1);
     EXPECT_GE(label->fontScale(), 0.5);
     EXPECT_LE(label->textSize().width, 100.5);
+
+    // Without a minimum of its own it still shrinks, down to the default.
+    auto wind = fnd::make<ui::Label>(Rect(0, 0, 160, 20));
+    wind->setText("WNW 12 kts, gusting 17 (292°)");
+    wind->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_LT(wind->fontScale(), 1);
+    EXPECT_GE(wind->fontScale(), ui::Label::kDefaultMinimumScaleFactor);
+    EXPECT_FALSE(wind->isTruncated());
+    wind->setFrame({0, 0, 20, 20});
+    EXPECT_EQ(wind->fontScale(), ui::Label::kDefaultMinimumScaleFactor);
+    EXPECT_TRUE(wind->isTruncated()) << "below the minimum the end is cut";
 }
 
 // ---- button ------------------------------------------------------------------------------
