@@ -30,8 +30,13 @@ gfx::Color KRRowStyle::backgroundTile() {
 std::shared_ptr<ui::ImageView> KRRowStyle::makeTableIndicator(double x, double y) {
     auto view = fnd::make<ui::ImageView>(gfx::Rect(x, y, 10, 15));
     view->setImage(gfx::Image::named(kIndicatorImageName));
-    // A row is made at the platform's default width and then takes its
-    // table's: the mark keeps its distance from the right edge.
+    return view;
+}
+
+// Rows are made at the platform's default width and then take their
+// table's, wider on a tablet.
+std::shared_ptr<ui::ImageView> KRRowStyle::makeRightEdgeIndicator(double width, double y) {
+    auto view = makeTableIndicator(width - 20, y);
     view->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     return view;
 }

@@ -372,6 +372,20 @@ Rect TextLayout::textRect(const Rect& rect) const {
     return {at.x + left, at.y, right - left, extent.height};
 }
 
+Rect TextLayout::inkRect(const Rect& rect) const {
+    const Rect text = textRect(rect);
+    if (text.isNull()) {
+        return text;
+    }
+    const Layout& l = *layout_;
+    PangoRectangle ink;
+    pango_layout_get_extents(l.pango, &ink, nullptr);
+    const Point at = origin(rect);
+    const Rect glyphs(at.x + points(ink.x), at.y - l.lines.front().y + points(ink.y), points(ink.width),
+                      points(ink.height));
+    return glyphs.intersection(text);
+}
+
 void TextLayout::draw(DrawingContext& context, const Rect& rect) const {
     const Layout& l = *layout_;
     if (l.text.isEmpty() || rect.isNull()) {

@@ -178,6 +178,10 @@ gfx::Rect Label::textRect() const {
     return text_.empty() ? gfx::Rect::null() : layout().textRect(bounds());
 }
 
+gfx::Rect Label::occupiedRect() const {
+    return text_.empty() ? gfx::Rect::null() : layout().inkRect(bounds());
+}
+
 gfx::Size Label::sizeThatFits(gfx::Size size) const {
     if (text_.empty()) {
         return {0, 0};

@@ -76,7 +76,9 @@ public:
     // Where the text is drawn, in the label's own coordinates; null without
     // text.
     gfx::Rect textRect() const;
-    gfx::Rect occupiedRect() const override { return textRect(); }
+    // Where the letters are: what another label's letters must keep clear
+    // of (the lines' leading may overlap unseen).
+    gfx::Rect occupiedRect() const override;
 
     // A one-line summary that the design lets run out in an ellipsis (a list
     // row's subtitle) says so here; the layout check then accepts it

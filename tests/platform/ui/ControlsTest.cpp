@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NotificationNames.h"
 #include "platform/ui/ProgressView.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/Slider.h"
@@ -177,6 +178,29 @@ TEST_F(ControlsTest, ButtonTitlesFallBackPerState) {
     button->setSelected(true);
     EXPECT_EQ(button->currentTitle(), "Chosen");
     EXPECT_EQ(button->titleLabel()->text(), "Chosen");
+}
+
+// A detail button given a finger-sized frame at the screen's right edge
+// (a profile row's) draws its ring at the platform's size in the middle,
+// clear of the edge, not stretched to the frame.
+TEST_F(ControlsTest, ASymbolButtonDrawsItsRingAtItsOwnSizeInALargerFrame) {
+    window->setBackgroundColor(gfx::Color::blackColor());
+    auto detail = place(ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure));
+    detail->setFrame({276, 17, 44, 44});
+    const auto image = ui::Renderer(2).render(*window);
+    ASSERT_TRUE(image);
+    const auto blueIn = [&](double left, double right) {
+        int found = 0;
+        for (int x = static_cast<int>(left * 2); x < static_cast<int>(right * 2); ++x) {
+            for (int y = 17 * 2; y < 61 * 2; ++y) {
+                found += image->colorAtPixel(x, y).blue() > 0.5 ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    EXPECT_GT(blueIn(287, 309), 20) << "the ring, 22 points across the middle";
+    EXPECT_EQ(blueIn(276, 286), 0) << "nothing in the frame's left margin";
+    EXPECT_EQ(blueIn(310, 320), 0) << "nothing up to the screen's edge";
 }
 
 TEST_F(ControlsTest, ImageInsetsMoveTheImageWithoutShrinkingIt) {

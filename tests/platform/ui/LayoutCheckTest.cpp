@@ -126,11 +126,21 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsAndControlsOffTheScreen) {
              auto first = fnd::make<ui::View>(Rect{0, 30, 320, 40});
              first->addSubview(label({10, 0, 200, 20}, "Fenby Marina"));
              auto second = fnd::make<ui::View>(Rect{0, 44, 320, 40});
-             second->addSubview(label({10, 0, 200, 20}, "Fenby Point"));
+             second->addSubview(label({10, -6, 200, 20}, "Fenby Point"));
              w.addSubview(first);
              w.addSubview(second);
          },
          {Kind::Overlap}},
+        {"a name over its caption, the lines' leading touching but not the letters",
+         [](ui::View& w) {
+             auto name = label({65, 25, 222, 22}, "Favorites");
+             name->setFont(gfx::Font::systemFont(16));
+             auto caption = label({65, 40, 222, 22}, "Master Profile");
+             caption->setFont(gfx::Font::systemFont(12));
+             w.addSubview(name);
+             w.addSubview(caption);
+         },
+         {}},
         {"a button over a label",
          [](ui::View& w) {
              w.addSubview(label({10, 30, 200, 20}, "Frequency"));
