@@ -106,6 +106,18 @@ const std::map<std::string, ShotCheck>& shotChecks() {
              EXPECT_TRUE(near(shot.colorAtPixel(shot.pixelWidth() / 2, bodyTop + 640), 255, 255, 255, 3))
                  << "the page's body";
          }},
+        // A meteorologist's forecast paints by itself too: its light page
+        // and dark text, not the empty white of a page never drawn.
+        {"forecast.png",
+         [](const gfx::Image& shot) {
+             const int bodyTop = 128;
+             EXPECT_TRUE(near(shot.colorAtPixel(shot.pixelWidth() / 2, 900), 0xf9, 0xf9, 0xf9, 8))
+                 << "the page's body";
+             EXPECT_GT(count(shot, 0, bodyTop, shot.pixelWidth(), bodyTop + 400,
+                             [](const gfx::Color& c) { return near(c, 0x33, 0x33, 0x33, 24); }),
+                       50)
+                 << "the forecast's text";
+         }},
         // Bar titles are white on the dark bars, and so is the status bar's
         // time above them.
         {"forecast-list.png",
