@@ -87,16 +87,30 @@ std::string rectText(const gfx::Rect& rect) {
     return text.str();
 }
 
+bool paintsBackground(const View& view) {
+    return view.backgroundColor().isPattern() || view.backgroundColor().alpha() > 0.5;
+}
+
 // A view that some other view covers (a menu's tap catcher over a screen
-// slid aside, an alert's dimming, a table's pinned header) is out of the
-// user's sight or reach by design. A label or control on top is no cover:
-// that is an overlap.
+// slid aside, an alert's dimming, a table's pinned header, a form sheet
+// over the map) is out of the user's sight or reach by design. A label or
+// control on top is no cover, that is an overlap, unless it lies on a
+// surface of its own that hides the view.
 bool coveredByAnother(Window& window, const LayoutCheck::Shown& entry) {
     const auto hit = window.hitTest(entry.rect.center());
     if (!hit || hit->isDescendantOfView(entry.view.get()) || entry.view->isDescendantOfView(hit.get())) {
         return false;
     }
-    return !dynamic_cast<const Label*>(hit.get()) && !dynamic_cast<const Control*>(hit.get());
+    if (!dynamic_cast<const Label*>(hit.get()) && !dynamic_cast<const Control*>(hit.get())) {
+        return true;
+    }
+    for (auto surface = hit->superview(); surface && !entry.view->isDescendantOfView(surface.get());
+         surface = surface->superview()) {
+        if (paintsBackground(*surface)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void reviewText(Window& window, const LayoutCheck::Shown& entry, std::vector<LayoutFinding>& findings) {

@@ -167,6 +167,17 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsAndControlsOffTheScreen) {
              w.addSubview(fnd::make<ui::View>(Rect{0, 0, 320, 568}));
          },
          {}},
+        {"what a sheet in front hides, its controls included, is out of sight",
+         [](ui::View& w) {
+             w.addSubview(label({100, 120, 40, 20}, "12"));
+             auto sheet = fnd::make<ui::View>(Rect{20, 60, 280, 300});
+             sheet->setBackgroundColor(gfx::Color::darkGrayColor());
+             auto row = fnd::make<ui::View>(Rect{0, 40, 280, 60});
+             row->addSubview(button({70, 10, 80, 40}, "+"));
+             sheet->addSubview(row);
+             w.addSubview(sheet);
+         },
+         {}},
         {"a button hanging off the screen",
          [](ui::View& w) {
              w.addSubview(button({290, 30, 44, 44}, "i"));
