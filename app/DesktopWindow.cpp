@@ -235,6 +235,7 @@ void DesktopWindow::State::turnForSize(int width, int height) {
 }
 
 void DesktopWindow::State::present() {
+    ui::Window::takeDisplayRequest();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (const auto window = ui::Application::shared().keyWindow()) {
@@ -256,7 +257,9 @@ bool DesktopWindow::displayPresent() {
 
 DesktopWindow::DesktopWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-DesktopWindow::~DesktopWindow() = default;
+DesktopWindow::~DesktopWindow() {
+    ui::Window::setDisplayHandler({});
+}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(std::string* problem) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -283,6 +286,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(std::string* problem) {
     }
     state->fitWindowToScreen();
     SDL_StartTextInput();
+    // A view marked for display (a web page's new frame among them) asks
+    // for the next frame.
+    ui::Window::setDisplayHandler([raw = state.get()] { raw->dirty = true; });
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(state)));
 }
 

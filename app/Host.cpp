@@ -7,9 +7,11 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/DesktopWindow.h"
+#include "app/HeadlessScreen.h"
 #include "app/InstanceChannel.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
@@ -238,6 +240,12 @@ int Host::run() {
 
     auto& application = ui::Application::shared();
     auto& loop = fnd::MainLoop::main();
+    const bool windowed = !options_.scriptFile && !options_.screenshotFile && !options_.headless &&
+                          DesktopWindow::displayPresent();
+    std::optional<HeadlessScreen> headlessScreen;
+    if (!windowed) {
+        headlessScreen.emplace();
+    }
     application.setDelegate(makeDelegate_());
     if (!application.launch()) {
         diagnostics() << "velmora: the application did not finish launching\n";
@@ -262,7 +270,7 @@ int Host::run() {
         }
     } else if (options_.screenshotFile) {
         status = runScreenshot();
-    } else if (options_.headless || !DesktopWindow::displayPresent()) {
+    } else if (!windowed) {
         status = runUntilStopped();
     } else {
         status = runWindow();

@@ -419,6 +419,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"resign", {Kind::Resign, parseNothing}},
         {"activate", {Kind::Activate, parseNothing}},
         {"dump", {Kind::Dump, parseNothing}},
+        {"check-layout", {Kind::CheckLayout, parseNothing}},
     };
     return forms;
 }

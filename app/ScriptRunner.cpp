@@ -158,6 +158,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         maps::LocationProvider::shared().deliverLocation(
             {.coordinate = {step.numbers[0], step.numbers[1]}, .horizontalAccuracy = kFixAccuracyMeters});
         break;
+    case Kind::CheckLayout:
+        done = checkLayout(step);
+        break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs
     // before the next step looks at the screen.
@@ -440,6 +443,11 @@ bool ScriptRunner::scroll(const ScriptStep& step) {
     const gfx::Point wanted =
         target->clampedContentOffset({offset.x + step.point.x, offset.y + step.point.y});
     return driver.scroll(target, wanted) || fail(step, "the scroll view does not scroll");
+}
+
+bool ScriptRunner::checkLayout(const ScriptStep& step) {
+    const auto findings = ui::Driver().checkLayout();
+    return findings.empty() || fail(step, "the layout has faults:\n" + ui::LayoutCheck::describe(findings));
 }
 
 bool ScriptRunner::advance(const ScriptStep& step) {

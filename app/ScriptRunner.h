@@ -71,6 +71,7 @@ private:
     bool turnSwitch(const ScriptStep& step);
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);
+    bool checkLayout(const ScriptStep& step);
     bool screenshot(const ScriptStep& step);
     std::ostream& output() const;
 

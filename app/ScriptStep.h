@@ -40,6 +40,7 @@ struct ScriptStep {
         Switch,
         Pick,
         PickTime,
+        CheckLayout,
     };
     // What wait and tap look for; a button is a control that shows the text.
     enum class Target { Text, AccessibilityLabel, Point, Button };

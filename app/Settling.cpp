@@ -11,6 +11,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 
 namespace host {
 
@@ -23,7 +24,7 @@ constexpr double kSettleRecheckSeconds = 0.02;
 
 bool workersBusy() {
     return net::CurlTransfer::transfersInFlight() > 0 || maps::TileWorkQueue::shared().pendingCount() > 0 ||
-           fnd::MainLoop::main().workInFlight() > 0;
+           fnd::MainLoop::main().workInFlight() > 0 || web::WebView::anyPageInProgress();
 }
 
 void collectShownMaps(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<maps::MapView>>& found) {

@@ -7,9 +7,10 @@ namespace host {
 // When the application has settled: nothing it started is still under way.
 // No posted or delayed work (nor one-shot timer) falls due within
 // kHorizonSeconds, no HTTP transfer runs, no work handed off with a reply to
-// come (MainLoop::workInFlight) is out, no map tile is being drawn, every
-// map the key window shows has the tiles of its visible area, and no
-// animation runs. Repeating timers do not count, since they never end.
+// come (MainLoop::workInFlight) is out, no web page is loading, no map tile
+// is being drawn, every map the key window shows has the tiles of its
+// visible area, and no animation runs. Repeating timers do not count, since
+// they never end.
 //
 // Main thread only.
 class Settling {

@@ -275,6 +275,15 @@ double SampleHistoryDetailTableViewController::tableViewHeightForFooterInSection
     return 0.1;
 }
 
+// A row made at the width it shows at (a form sheet's on a tablet): the
+// parts placed by that width and growing with the row keep their size.
+std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::composerCell(double width) {
+    auto cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, std::string());
+    cell->setFrame({0, 0, width, cell->frame().height()});
+    cell->layoutIfNeeded();
+    return cell;
+}
+
 double SampleHistoryDetailTableViewController::contentWidth() {
     if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
         return kComposerTabletWidth;
@@ -314,7 +323,7 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeD
     const auto flexibleSides = ui::AutoresizingMask::FlexibleWidth |
                                ui::AutoresizingMask::FlexibleLeftMargin |
                                ui::AutoresizingMask::FlexibleRightMargin;
-    auto cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, std::string());
+    auto cell = composerCell(width);
     for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(cell->contentView()->subviews())) {
         subview->removeFromSuperview();
     }
@@ -367,7 +376,7 @@ SampleHistoryDetailTableViewController::tableViewCellForRowAtIndexPath(ui::Table
     if (indexPath.section == 0 && indexPath.row == kComposerDescriptionRow) {
         cell = makeDescriptionCell();
     } else {
-        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, std::string());
+        cell = composerCell(contentWidth());
     }
     cell->setBackgroundColor(composerCellColor());
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);

@@ -160,6 +160,7 @@ public:
 
 private:
     double contentWidth();
+    static std::shared_ptr<ui::TableViewCell> composerCell(double width);
     std::string windRowText() const;
     std::string temperatureRowText() const;
     std::shared_ptr<ui::TableViewCell> makeDescriptionCell();

@@ -16,7 +16,7 @@ KRWindroseTableCell::KRWindroseTableCell(fnd::Passkey key, std::string reuseIden
     const auto pinnedRightTop =
         ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleBottomMargin;
 
-    tableIndicator_ = KRRowStyle::makeTableIndicator(width - 20, 37);
+    tableIndicator_ = KRRowStyle::makeRightEdgeIndicator(width, 37);
     tableIndicator_->setAutoresizingMask(pinnedRightTop);
     contentView()->addSubview(tableIndicator_);
 

@@ -16,7 +16,7 @@ KRLabelValueTableCell::KRLabelValueTableCell(fnd::Passkey key, bool disclosureIn
     if (multiSelectionList) {
         buildOptionList();
     }
-    tableIndicator_ = KRRowStyle::makeTableIndicator(contentWidth() - 20, 13);
+    tableIndicator_ = KRRowStyle::makeRightEdgeIndicator(contentWidth(), 13);
     if (disclosureIndicator) {
         contentView()->addSubview(tableIndicator_);
     }

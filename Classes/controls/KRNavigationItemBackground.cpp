@@ -17,6 +17,9 @@ KRNavigationItemBackground::KRNavigationItemBackground(fnd::Passkey key, const g
     titleLabel_->setTextColor(gfx::Color::whiteColor());
     titleLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     titleLabel_->setNumberOfLines(2);
+    // A two-line title ("Configure Alert for" over a spot's name) keeps both
+    // lines in a narrow title view by taking a smaller font.
+    titleLabel_->setAdjustsFontSizeToFitWidth(true);
     addSubview(titleLabel_);
 }
 

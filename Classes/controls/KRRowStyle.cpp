@@ -33,6 +33,14 @@ std::shared_ptr<ui::ImageView> KRRowStyle::makeTableIndicator(double x, double y
     return view;
 }
 
+// Rows are made at the platform's default width and then take their
+// table's, wider on a tablet.
+std::shared_ptr<ui::ImageView> KRRowStyle::makeRightEdgeIndicator(double width, double y) {
+    auto view = makeTableIndicator(width - 20, y);
+    view->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    return view;
+}
+
 std::shared_ptr<ui::ImageView> KRRowStyle::makeCheckmark(double x, double y) {
     auto view = fnd::make<ui::ImageView>(gfx::Rect(x, y, 15, 15));
     view->setImage(gfx::Image::named(kCheckmarkImageName));

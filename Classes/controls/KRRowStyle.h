@@ -28,6 +28,10 @@ public:
 
     // The disclosure mark, shown 10 x 15 at (x, y).
     static std::shared_ptr<ui::ImageView> makeTableIndicator(double x, double y);
+    // The disclosure mark 20 points in from the right edge of a row whose
+    // content is `width` wide now, keeping that distance as the row takes
+    // its table's width.
+    static std::shared_ptr<ui::ImageView> makeRightEdgeIndicator(double width, double y);
     // The option checkmark, shown 15 x 15 at (x, y).
     static std::shared_ptr<ui::ImageView> makeCheckmark(double x, double y);
 

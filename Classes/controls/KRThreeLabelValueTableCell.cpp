@@ -11,7 +11,7 @@ KRThreeLabelValueTableCell::KRThreeLabelValueTableCell(fnd::Passkey key, bool di
     setBackgroundColor(KRRowStyle::rowBlack());
     setHeight(kStyledRowHeight);
     setAccessoryType(ui::TableViewCellAccessoryType::None);
-    tableIndicator_ = KRRowStyle::makeTableIndicator(contentWidth() - 20, 30);
+    tableIndicator_ = KRRowStyle::makeRightEdgeIndicator(contentWidth(), 30);
     if (disclosureIndicator) {
         contentView()->addSubview(tableIndicator_);
     }

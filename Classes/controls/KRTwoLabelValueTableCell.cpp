@@ -10,7 +10,7 @@ KRTwoLabelValueTableCell::KRTwoLabelValueTableCell(fnd::Passkey key, bool disclo
                                std::move(reuseIdentifier)) {
     setBackgroundColor(KRRowStyle::rowBlack());
     setAccessoryType(ui::TableViewCellAccessoryType::None);
-    tableIndicator_ = KRRowStyle::makeTableIndicator(contentWidth() - 20, 20);
+    tableIndicator_ = KRRowStyle::makeRightEdgeIndicator(contentWidth(), 20);
     if (disclosureIndicator) {
         contentView()->addSubview(tableIndicator_);
     }

@@ -86,6 +86,7 @@ void KRProfileViewController::loadView() {
     nameCell_ = KRTextFieldTableCell::initWithReuseIdentifier("nameCell");
     nameCell_->label()->setText(profileFormText("Name"));
     nameCell_->textField()->setPlaceholder(profileFormText("Required"));
+    nameCell_->textField()->setKeyboardAppearance(ui::KeyboardAppearance::Dark);
     nameCell_->setDidSelectRow(&SXTableViewController::deselectCellInRow);
 
     deleteProfileCell_ = KRButtonTableCell::initWithReuseIdentifier("removeProfileCell");

@@ -820,6 +820,8 @@ void LeadTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::Tabl
     } else {
         label->setFont(gfx::Font::systemFont(12));
     }
+    // Titles longer than the row take a smaller size rather than losing their end.
+    label->setAdjustsFontSizeToFitWidth(true);
 
     if (allStationsShown_) {
         return;

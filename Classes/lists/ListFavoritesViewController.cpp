@@ -741,6 +741,8 @@ void ListFavoritesViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::
     label->setShadowColor(gfx::Color::withWhite(23 / 255.0));
     label->setShadowOffset({0, 1});
     label->setBackgroundColor(gfx::Color::clearColor());
+    // Titles longer than the row take a smaller size rather than losing their end.
+    label->setAdjustsFontSizeToFitWidth(true);
 }
 
 void ListFavoritesViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,

@@ -131,12 +131,17 @@ void SpotTableViewCell::buildViews() {
     windDescLabel_ =
         makeStationCellLabel(gfx::Font::systemFont(12), stationCellGrey(), gfx::TextAlignment::Left);
     dataView_->addSubview(windDescLabel_);
+    // A row's name and wind line are one-line summaries; the station page
+    // shows them whole.
+    spotNameLabel_->setTruncatesByDesign(true);
+    windDescLabel_->setTruncatesByDesign(true);
     arrowImageView_ = fnd::make<ui::ImageView>(gfx::Rect{0, 30, 40, 40});
     dataView_->addSubview(arrowImageView_);
     windSpeedLabel_ = makeStationCellLabel(gfx::Font::boldSystemFont(18), white, gfx::TextAlignment::Left);
     dataView_->addSubview(windSpeedLabel_);
     statusLabel_ =
         makeStationCellLabel(gfx::Font::named("ProximaNova-Light", 12), white, gfx::TextAlignment::Left);
+    statusLabel_->setAdjustsFontSizeToFitWidth(true);
     dataView_->addSubview(statusLabel_);
     timestampLabel_ =
         makeStationCellLabel(gfx::Font::systemFont(10), stationCellGrey(), gfx::TextAlignment::Right);
@@ -173,6 +178,25 @@ void SpotTableViewCell::layoutSubviews() {
     const double cellWidth = bounds().width();
     timestampLabel_->setFrame({cellWidth - right, 0, 80, 20});
     distanceLabel_->setFrame({cellWidth - right, dH - 25, 80, 20});
+    keepStatusClearOfDistance();
+}
+
+// The status line and the distance share the row's foot: a status text
+// that would run into the distance's text ends before it, in a smaller size.
+void SpotTableViewCell::keepStatusClearOfDistance() {
+    constexpr double kGap = 4;
+    const gfx::Rect distanceText = distanceLabel_->textRect();
+    if (distanceText.isNull() || statusLabel_->text().empty()) {
+        return;
+    }
+    const double distanceLeft = distanceLabel_->frame().minX() + distanceText.minX();
+    gfx::Rect status = statusLabel_->frame();
+    const double statusLeft = dataView_->frame().minX() + status.minX();
+    const double statusText = statusLabel_->sizeThatFits({}).width;
+    if (statusLeft + std::min(statusText, status.width()) > distanceLeft - kGap) {
+        status.size.width = std::max(0.0, distanceLeft - kGap - statusLeft);
+        statusLabel_->setFrame(status);
+    }
 }
 
 void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup lookup,
@@ -215,6 +239,7 @@ void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup 
     const auto distance = stationCellRounded(spot.distance());
     distanceLabel_->setText(distance ? fnd::format("%d %@ away", *distance, units.distanceUnit)
                                      : std::string());
+    setNeedsLayout();
 
     graphActivity_->startAnimating();
     loadMiniGraph(spot, lookup, queue);

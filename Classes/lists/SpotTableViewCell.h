@@ -101,6 +101,8 @@ public:
 private:
     enum class GraphKind { Mini, Bar };
 
+    void keepStatusClearOfDistance();
+
     void buildViews();
     void loadGraph(GraphKind kind, const Spot& spot, CurrentCellLookup lookup, fnd::OperationQueue& queue);
     void graphLoaded(GraphKind kind, std::uint64_t generation, const CurrentCellLookup& lookup,

@@ -76,6 +76,7 @@ std::shared_ptr<KRTextFieldTableCell> KRModalView::makeTextFieldRow(const char* 
     field->setAutocapitalizationType(ui::AutocapitalizationType::None);
     field->setAutocorrectionType(ui::AutocorrectionType::No);
     field->setReturnKeyType(returnKey);
+    field->setKeyboardAppearance(ui::KeyboardAppearance::Dark);
     return cell;
 }
 

@@ -125,8 +125,13 @@ void KRSettingsWizardViewController::loadView() {
     table->setBackgroundView(nullptr);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 
+    // On a tablet the caption spans the screen less its margins, in either
+    // orientation, rather than running past the right edge.
+    const double captionWidth = tablet ? screen.width() - 30 : 300;
     captionLabel_ =
-        fnd::make<ui::Label>(gfx::Rect(15, kWizardCaptionTop, tablet ? 768 : 300, kWizardCaptionHeight));
+        fnd::make<ui::Label>(gfx::Rect(15, kWizardCaptionTop, captionWidth, kWizardCaptionHeight));
+    captionLabel_->setAutoresizingMask(tablet ? ui::AutoresizingMask::FlexibleWidth
+                                              : ui::AutoresizingMask::None);
     captionLabel_->setText(wizardText("Initial Setup Caption"));
     captionLabel_->setBackgroundColor(gfx::Color::clearColor());
     captionLabel_->setTextColor(gfx::Color::withWhite(1, 0.7));

@@ -39,6 +39,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -60,6 +62,25 @@ constexpr const char* kSstDatesPath = "krengine/rest/sst/getDates";
 bool launchTokenStored() {
     const auto token = KRAPI::sharedKRAPI()->settingsValueForKey(kLaunchTokenKey);
     return token && token->is_string() && !token->get_ref<const std::string&>().empty();
+}
+
+// The bars' look for the whole application: white titles with a dark
+// shadow in the heavy title font over the bar images, and light status-bar
+// text on newer systems.
+void setBarAppearance(ui::Application& application) {
+    ui::TitleTextAttributes title;
+    title.color = gfx::Color::whiteColor();
+    title.shadowColor = gfx::Color::blackColor();
+    title.shadowOffset = gfx::Size{0, -1};
+    title.font = gfx::Font::named("ProximaNova-Extrabld", 23);
+    ui::NavigationBar::setAppearanceTitleTextAttributes(title);
+    ui::NavigationBar::setAppearanceBackgroundImage(gfx::Image::named("navbar"), ui::BarMetrics::Default);
+    const auto toolbarImage = gfx::Image::named("toolbar");
+    ui::Toolbar::setAppearanceBackgroundImage(toolbarImage, ui::BarMetrics::Default);
+    ui::Toolbar::setAppearanceBackgroundImage(toolbarImage, ui::BarMetrics::LandscapePhone);
+    if (fnd::Device::foundationVersionNumber() > 993) {
+        application.setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    }
 }
 
 bool trackingAllowed(fnd::SettingsSuite& suite) {
@@ -109,6 +130,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
     // 8-9
     UINavigationBar::installAppearance();
     UIToolbar::installAppearance();
+    setBarAppearance(application);
     window_ = fnd::make<ui::Window>(ui::Window::screenBounds());
     // 10
     const auto cache = net::UrlCache::setShared(kLaunchUrlCacheMemory, kLaunchUrlCacheDisk);
@@ -127,6 +149,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
     userDefaults_->synchronize();
     lastResign_.reset();
     application.setStatusBarHidden(false);
+    application.setStatusBarStyle(ui::StatusBarStyle::BlackOpaque);
     // 14
     userDefaults_->registerDefaults(fnd::Value{{"allowTracking", true}});
     auto& analytics = kit::Analytics::shared();

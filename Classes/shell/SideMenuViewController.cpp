@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Classes/controls/CustomBadge.h"
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/lists/ListFavoritesViewController.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
@@ -363,6 +364,7 @@ void SideMenuViewController::viewDidLoad() {
 
     const auto table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(KRRowStyle::backgroundTile());
     table->setBounces(false);
     auto insets = table->contentInset();
     insets.bottom = 50;
@@ -512,6 +514,9 @@ void SideMenuViewController::tableViewWillDisplayCellForRowAtIndexPath(
     label->setShadowColor(gfx::Color::withWhite(23.0 / 255.0, 1));
     label->setShadowOffset({0, 1});
     label->setBackgroundColor(gfx::Color::clearColor());
+    // The menu font's stand-in runs wider than the font it stands for: a
+    // long title takes a smaller size rather than losing its end.
+    label->setAdjustsFontSizeToFitWidth(true);
 }
 
 void SideMenuViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,

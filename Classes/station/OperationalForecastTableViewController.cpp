@@ -303,6 +303,7 @@ OperationalForecastTableViewController::tableViewCellForRowAtIndexPath(ui::Table
     }
     cell->textLabel()->setTextColor(gfx::Color::whiteColor());
     cell->textLabel()->setBackgroundColor(gfx::Color::clearColor());
+    cell->textLabel()->setAdjustsFontSizeToFitWidth(true);
     cell->setBackgroundColor(gfx::Color::clearColor());
     auto indicator = fnd::make<ui::ImageView>(gfx::Image::named("table_indicator_standard"));
     indicator->setFrame({0, 0, 10, 15});
@@ -336,6 +337,8 @@ OperationalForecastTableViewController::tableViewViewForHeaderInSection(ui::Tabl
     auto label = fnd::make<ui::Label>(gfx::Rect{10, 3, width - 10, 30});
     label->setText(tableViewTitleForHeaderInSection(tableView, section).value_or(std::string()));
     label->setFont(gfx::Font::boldSystemFont(16));
+    // A long section title takes a smaller size rather than losing its end.
+    label->setAdjustsFontSizeToFitWidth(true);
     label->setTextColor(gfx::Color::withWhite(1, 0.75));
     label->setBackgroundColor(gfx::Color::clearColor());
     header->addSubview(label);

@@ -72,7 +72,8 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
     const bool virtualSpot = spot && generalInfoIsVirtual(*spot);
     const bool ownNetwork = spot && spot->provider() == KRSpot::kOwnNetworkProvider;
 
-    label1_ = generalInfoLabel({85, 8, width - 80, 20}, "ProximaNova-Bold", 15);
+    // The wind and values lines end inside the row, not five points past it.
+    label1_ = generalInfoLabel({85, 8, width - 90, 20}, "ProximaNova-Bold", 15);
     label1_->setNumberOfLines(1);
     label1_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label1_->setAdjustsFontSizeToFitWidth(true);
@@ -86,7 +87,7 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
             fnd::format("%@ (%d°)", windText, static_cast<int>(*observation->directionInDegree())));
     }
 
-    label2_ = generalInfoLabel({85, 29, width - 80, 30}, "ProximaNova-Light", 13);
+    label2_ = generalInfoLabel({85, 29, width - 90, 30}, "ProximaNova-Light", 13);
     label2_->setNumberOfLines(0);
     label2_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
     if (nowcastForm) {

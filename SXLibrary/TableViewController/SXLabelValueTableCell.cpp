@@ -1,5 +1,7 @@
 #include "SXLibrary/TableViewController/SXLabelValueTableCell.h"
 
+#include <algorithm>
+
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "platform/ui/Label.h"
 
@@ -22,6 +24,7 @@ SXLabelValueTableCell::SXLabelValueTableCell(fnd::Passkey key, ui::TableViewCell
     value_->setTextColor(valueColor_);
     value_->setBackgroundColor(gfx::Color::clearColor());
     value_->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    value_->setTruncatesByDesign(true);
     contentView()->addSubview(value_);
 }
 
@@ -56,6 +59,7 @@ void SXLabelValueTableCell::retrieveValueFromSelectedSubCells() {
     }
     if (value_) {
         value_->setText(std::move(text));
+        setNeedsLayout();
     }
 }
 
@@ -71,8 +75,42 @@ std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::Label>> SXLabelValueTa
         labelStyledLike(firstLabel, {labelFrame.minX(), y, labelFrame.width(), labelFrame.height()});
     contentView()->addSubview(lineLabel);
     auto lineValue = labelStyledLike(firstValue, {10, y, valueFrame.width(), valueFrame.height()});
+    lineValue->setTruncatesByDesign(true);
     contentView()->addSubview(lineValue);
+    lines_.push_back({lineLabel, lineValue});
     return {std::move(lineLabel), std::move(lineValue)};
+}
+
+void SXLabelValueTableCell::layoutSubviews() {
+    SXContainerTableCell::layoutSubviews();
+    if (label() && value_) {
+        keepValueClearOfLabel(*label(), *value_);
+    }
+    for (const Line& line : lines_) {
+        const auto lineLabel = line.label.lock();
+        const auto lineValue = line.value.lock();
+        if (lineLabel && lineValue) {
+            keepValueClearOfLabel(*lineLabel, *lineValue);
+        }
+    }
+}
+
+// The value keeps its right edge (it is pinned there) and starts no
+// further left than just after the label's text.
+void SXLabelValueTableCell::keepValueClearOfLabel(const ui::Label& label, ui::Label& value) {
+    constexpr double kGap = 8;
+    if (label.superview() != value.superview() || label.text().empty()) {
+        return;
+    }
+    const gfx::Rect text = label.textRect();
+    const double clear = label.frame().minX() + (text.isNull() ? 0 : text.maxX()) + kGap;
+    const gfx::Rect frame = value.frame();
+    const double valueText = value.sizeThatFits({}).width;
+    // A value that fits beside the label, or one already clear of it, stays.
+    if (frame.maxX() - std::min(valueText, frame.width()) >= clear || frame.minX() >= clear) {
+        return;
+    }
+    value.setFrame({clear, frame.minY(), std::max(0.0, frame.maxX() - clear), frame.height()});
 }
 
 std::shared_ptr<ui::Label> SXLabelValueTableCell::labelStyledLike(const ui::Label& model,

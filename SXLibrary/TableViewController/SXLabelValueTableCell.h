@@ -1,6 +1,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "SXLibrary/TableViewController/SXContainerTableCell.h"
 
@@ -21,6 +22,9 @@ public:
     std::string className() const override;
 
     void setSelected(bool selected, bool animated) override;
+    // A long value gives way to its label: it starts after the label's text
+    // and ends in an ellipsis, rather than running over the label.
+    void layoutSubviews() override;
     // The labels of the marked options, joined by ", "; empty without a list.
     void retrieveValueFromSelectedSubCells() override;
 
@@ -47,7 +51,15 @@ private:
     static std::shared_ptr<ui::Label> labelStyledLike(const ui::Label& model, const gfx::Rect& frame);
     void colourValue(const std::shared_ptr<ui::Label>& value, bool selected) const;
 
+    // The further lines' labels and values, as addLine made them.
+    struct Line {
+        std::weak_ptr<ui::Label> label;
+        std::weak_ptr<ui::Label> value;
+    };
+    static void keepValueClearOfLabel(const ui::Label& label, ui::Label& value);
+
     std::shared_ptr<ui::Label> value_;
+    std::vector<Line> lines_;
     gfx::Color valueColor_;
     gfx::Color valueSelectedColor_;
 };

@@ -15,6 +15,9 @@ namespace gfx {
 namespace {
 
 constexpr const char* kSans = "DejaVu Sans";
+// For the narrow sans faces the screens were laid out in: their texts keep
+// to about the widths the layouts give them.
+constexpr const char* kNarrowSans = "DejaVu Sans Condensed";
 constexpr const char* kSerif = "DejaVu Serif";
 constexpr const char* kMono = "DejaVu Sans Mono";
 
@@ -33,6 +36,9 @@ bool contains(const std::string& text, std::string_view part) {
 }
 
 const char* familyFor(const std::string& family) {
+    if (contains(family, "proximanova")) {
+        return kNarrowSans;
+    }
     for (std::string_view mono : {"mono", "courier", "menlo", "consol"}) {
         if (contains(family, mono)) {
             return kMono;

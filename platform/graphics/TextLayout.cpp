@@ -253,10 +253,10 @@ struct TextLayout::Layout {
 
     bool fitsAt(double fontScale) {
         if (style.numberOfLines == 1) {
-            // Measured as it will be laid out: a line exactly as wide as the
-            // box may still break where the wrap rounds to whole units.
-            layOut(fontScale, true);
-            return lines.size() <= 1 && (lines.empty() || lines.front().width <= box.width + 0.01);
+            // Compared as Pango compares when it wraps to the box: a line a
+            // hair wider than the box would wrap, and be cut, once laid out.
+            layOut(fontScale, false);
+            return lines.empty() || pangoUnits(lines.front().width) <= pangoUnits(box.width);
         }
         layOut(fontScale, true);
         const bool linesFit =
@@ -339,11 +339,8 @@ Size TextLayout::measure(const AttributedString& text, const TextStyle& style, S
     return TextLayout(text, style, box).size();
 }
 
-void TextLayout::draw(DrawingContext& context, const Rect& rect) const {
+Point TextLayout::origin(const Rect& rect) const {
     const Layout& l = *layout_;
-    if (l.text.isEmpty() || rect.isNull()) {
-        return;
-    }
     const Size extent = size();
     double x = rect.minX();
     if (!l.widthLimited && rect.width() > 0) {
@@ -353,6 +350,50 @@ void TextLayout::draw(DrawingContext& context, const Rect& rect) const {
     if (rect.height() > 0) {
         y += alignmentFactor(l.style.verticalAlignment) * (rect.height() - extent.height);
     }
+    return {x, y};
+}
+
+Rect TextLayout::textRect(const Rect& rect) const {
+    const Layout& l = *layout_;
+    if (l.text.isEmpty() || l.lines.empty() || rect.isNull()) {
+        return Rect::null();
+    }
+    const Point at = origin(rect);
+    const Size extent = size();
+    if (!l.widthLimited) {
+        return {at, extent};
+    }
+    // Wrapped lines are aligned by Pango inside the box's width.
+    double left = l.lines.front().x;
+    double right = left;
+    for (size_t i = 0; i < l.visibleLines; ++i) {
+        left = std::min(left, l.lines[i].x);
+        right = std::max(right, l.lines[i].x + l.lines[i].width);
+    }
+    return {at.x + left, at.y, right - left, extent.height};
+}
+
+Rect TextLayout::inkRect(const Rect& rect) const {
+    const Rect text = textRect(rect);
+    if (text.isNull()) {
+        return text;
+    }
+    const Layout& l = *layout_;
+    PangoRectangle ink;
+    pango_layout_get_extents(l.pango, &ink, nullptr);
+    const Point at = origin(rect);
+    const Rect glyphs(at.x + points(ink.x), at.y - l.lines.front().y + points(ink.y), points(ink.width),
+                      points(ink.height));
+    return glyphs.intersection(text);
+}
+
+void TextLayout::draw(DrawingContext& context, const Rect& rect) const {
+    const Layout& l = *layout_;
+    if (l.text.isEmpty() || rect.isNull()) {
+        return;
+    }
+    const Size extent = size();
+    const auto [x, y] = origin(rect);
     const Color color = l.style.color.isPattern() ? Color::blackColor() : l.style.color;
 
     // Everything the layout paints (glyphs, attachments, background runs)

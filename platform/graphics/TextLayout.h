@@ -40,11 +40,20 @@ public:
     // Draws in `rect`, aligned in it by the style; the text does not spill
     // beyond the visible lines.
     void draw(DrawingContext& context, const Rect& rect) const;
+    // Where draw() puts the visible lines' logical boxes when drawing in
+    // `rect`: what the text takes up on the screen. Null without text.
+    Rect textRect(const Rect& rect) const;
+    // The part of textRect() that the glyphs themselves cover: without the
+    // line's leading above and below the letters. Null without text.
+    Rect inkRect(const Rect& rect) const;
 
     static Size measure(std::string_view text, const TextStyle& style, Size box = {});
     static Size measure(const AttributedString& text, const TextStyle& style, Size box = {});
 
 private:
+    // The top-left corner of the text when drawn in `rect`.
+    Point origin(const Rect& rect) const;
+
     struct Layout;
     std::unique_ptr<Layout> layout_;
 };

@@ -49,6 +49,9 @@ public:
     ~MapView() override;
 
     std::string className() const override;
+    // The world moves under the user's fingers: markers past the edges are
+    // out of sight, not cut off.
+    bool pansContent() const override { return true; }
 
     // Not owned.
     std::shared_ptr<MapViewDelegate> delegate() const;

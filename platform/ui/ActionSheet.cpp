@@ -13,7 +13,6 @@ namespace ui {
 namespace {
 
 constexpr double kMargin = 8;
-constexpr double kSheetButtonHeight = 44;
 constexpr double kMaximumWidth = 320;
 
 } // namespace
@@ -93,17 +92,19 @@ double ActionSheet::layOut(double width, bool apply) {
         if (index == cancelButtonIndex()) {
             continue;
         }
+        const double height = buttonHeight(index, width);
         if (apply) {
-            views[static_cast<size_t>(index)]->setFrame({0, y, width, kSheetButtonHeight});
+            views[static_cast<size_t>(index)]->setFrame({0, y, width, height});
         }
-        y += kSheetButtonHeight;
+        y += height;
     }
     if (cancelButtonIndex() >= 0 && cancelButtonIndex() < numberOfButtons()) {
         y += kMargin;
+        const double height = buttonHeight(cancelButtonIndex(), width);
         if (apply) {
-            views[static_cast<size_t>(cancelButtonIndex())]->setFrame({0, y, width, kSheetButtonHeight});
+            views[static_cast<size_t>(cancelButtonIndex())]->setFrame({0, y, width, height});
         }
-        y += kSheetButtonHeight;
+        y += height;
     }
     return y;
 }

@@ -1,5 +1,8 @@
 #include "platform/ui/AlertPanel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -41,6 +44,11 @@ const std::vector<std::shared_ptr<Button>>& AlertPanel::buttons() {
         button->setTitleColor(gfx::Color::withRGB255(0, 122, 255, 0.3), ControlState::Highlighted);
         button->titleLabel()->setFont(index == cancelIndex_ ? gfx::Font::boldSystemFont(17)
                                                             : gfx::Font::systemFont(17));
+        // A long title wraps onto more lines and the button grows to hold them.
+        button->titleLabel()->setNumberOfLines(0);
+        button->titleLabel()->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+        button->titleLabel()->setTextAlignment(gfx::TextAlignment::Center);
+        button->setContentEdgeInsets({0, kButtonTitleMargin, 0, kButtonTitleMargin});
         styleButton(*button, index);
         button->addTarget(
             [index](Control& sender) {
@@ -53,6 +61,16 @@ const std::vector<std::shared_ptr<Button>>& AlertPanel::buttons() {
         buttons_.push_back(button);
     }
     return buttons_;
+}
+
+double AlertPanel::buttonHeight(long index, double width) {
+    const auto& views = buttons();
+    if (index < 0 || index >= static_cast<long>(views.size())) {
+        return kButtonHeight;
+    }
+    const auto& label = views[static_cast<size_t>(index)]->titleLabel();
+    const double title = label->sizeThatFits({width - 2 * kButtonTitleMargin, 0}).height;
+    return std::max(kButtonHeight, std::ceil(title) + 2 * kButtonTitleMargin);
 }
 
 std::shared_ptr<Button> AlertPanel::buttonAtIndex(long index) const {

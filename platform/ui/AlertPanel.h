@@ -54,6 +54,12 @@ protected:
 
     const std::vector<std::shared_ptr<Button>>& buttons();
     void invalidateButtons();
+    // How tall the button must be at `width` to show its whole title: a
+    // row of kButtonHeight, or more for a title that wraps.
+    double buttonHeight(long index, double width);
+
+    static constexpr double kButtonHeight = 44;
+    static constexpr double kButtonTitleMargin = 8;
 
 private:
     std::vector<std::string> titles_;

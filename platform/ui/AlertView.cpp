@@ -16,7 +16,6 @@ namespace ui {
 namespace {
 
 constexpr double kPadding = 16;
-constexpr double kAlertButtonHeight = 44;
 constexpr double kFieldHeight = 28;
 constexpr double kCornerRadius = 7;
 const gfx::Color kSeparator = gfx::Color::withWhite(0.8);
@@ -154,13 +153,14 @@ double AlertView::layOut(bool apply) {
     y += 12;
     const auto& views = buttons();
     if (buttonsSideBySide()) {
+        const double height = std::max(buttonHeight(0, kWidth / 2), buttonHeight(1, kWidth / 2));
         for (long index = 0; index < 2; ++index) {
             if (apply) {
                 views[static_cast<size_t>(index)]->setFrame(
-                    {kWidth / 2 * static_cast<double>(index), y, kWidth / 2, kAlertButtonHeight});
+                    {kWidth / 2 * static_cast<double>(index), y, kWidth / 2, height});
             }
         }
-        return y + kAlertButtonHeight;
+        return y + height;
     }
     std::vector<long> order;
     for (long index = 0; index < numberOfButtons(); ++index) {
@@ -172,10 +172,11 @@ double AlertView::layOut(bool apply) {
         order.push_back(cancelButtonIndex());
     }
     for (long index : order) {
+        const double height = buttonHeight(index, kWidth);
         if (apply) {
-            views[static_cast<size_t>(index)]->setFrame({0, y, kWidth, kAlertButtonHeight});
+            views[static_cast<size_t>(index)]->setFrame({0, y, kWidth, height});
         }
-        y += kAlertButtonHeight;
+        y += height;
     }
     return y;
 }

@@ -200,6 +200,13 @@ void Application::setStatusBarHidden(bool hidden) {
     }
 }
 
+void Application::setStatusBarStyle(StatusBarStyle style) {
+    statusBarStyle_ = style;
+    if (const auto window = keyWindow()) {
+        window->setNeedsDisplay();
+    }
+}
+
 gfx::Rect Application::applicationFrame() const {
     const fnd::ScreenSize screen = fnd::Device::orientedScreenSize();
     const double top = statusBarHeight();
@@ -312,6 +319,7 @@ void Application::resetForTests() {
     networkActivity_ = false;
     idleTimerDisabled_ = false;
     statusBarHidden_ = false;
+    statusBarStyle_ = StatusBarStyle::Default;
     for (const auto& window : windows()) {
         window->showPanel(nullptr);
     }

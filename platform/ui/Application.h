@@ -17,6 +17,11 @@ class Window;
 
 enum class ApplicationState { Inactive, Active, Background };
 
+// The status bar's looks, numbered as the phone platform numbers them. The
+// black-opaque style draws as light content on the dark bars, as it does on
+// the platform's newer systems.
+enum class StatusBarStyle { Default = 0, LightContent = 1, BlackOpaque = 2 };
+
 // The running application: its lifecycle (driven by the host or by tests,
 // told to the delegate and posted as notifications), its windows, the
 // alerts it shows, the status bar and the addresses it opens.
@@ -74,6 +79,10 @@ public:
     void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden);
+    // How the status bar draws its text (the time) over the window's top:
+    // dark by default, light in the other styles.
+    StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(StatusBarStyle style);
     double statusBarHeight() const { return statusBarHidden_ ? 0 : kStatusBarHeight; }
     // The screen less the status bar, in the present orientation.
     gfx::Rect applicationFrame() const;
@@ -116,6 +125,7 @@ private:
     bool networkActivity_ = false;
     bool idleTimerDisabled_ = false;
     bool statusBarHidden_ = false;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     std::weak_ptr<Window> keyWindow_;
     std::vector<std::weak_ptr<Window>> windows_;
     std::vector<std::shared_ptr<AlertPanel>> panels_;

@@ -1,7 +1,9 @@
 #include "platform/ui/BarView.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Gradient.h"
+#include "platform/graphics/Image.h"
 
 namespace ui {
 
@@ -22,6 +24,42 @@ void BarView::setBarStyle(BarStyle style) {
 void BarView::setTintColor(std::optional<gfx::Color> color) {
     tintColor_ = std::move(color);
     barItemsDidChange();
+}
+
+namespace {
+
+std::shared_ptr<gfx::Image> imageFor(const BarBackgroundImages& images, BarMetrics metrics) {
+    if (const auto found = images.find(metrics); found != images.end() && found->second) {
+        return found->second;
+    }
+    const auto fallback = images.find(BarMetrics::Default);
+    return fallback != images.end() ? fallback->second : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<gfx::Image> BarView::backgroundImage(BarMetrics metrics) const {
+    const auto found = backgroundImages_.find(metrics);
+    return found != backgroundImages_.end() ? found->second : nullptr;
+}
+
+void BarView::setBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics) {
+    backgroundImages_[metrics] = std::move(image);
+    setNeedsDisplay();
+}
+
+BarMetrics BarView::currentMetrics() {
+    const bool phone = fnd::Device::idiom() != fnd::DeviceIdiom::Tablet;
+    return phone && fnd::Device::isLandscape(fnd::Device::statusBarOrientation()) ? BarMetrics::LandscapePhone
+                                                                                  : BarMetrics::Default;
+}
+
+std::shared_ptr<gfx::Image> BarView::shownBackgroundImage() const {
+    const BarMetrics metrics = currentMetrics();
+    if (auto own = imageFor(backgroundImages_, metrics)) {
+        return own;
+    }
+    return imageFor(appearanceBackgroundImages(), metrics);
 }
 
 void BarView::setBackgroundHook(BackgroundHook hook) {
@@ -50,6 +88,9 @@ double BarView::placeItemView(View& view, double x) {
 }
 
 gfx::Color BarView::itemTint() const {
+    if (tintColor_) {
+        return *tintColor_;
+    }
     return hasDarkStyle() ? gfx::Color::whiteColor() : gfx::Color::withRGB255(0, 122, 255);
 }
 
@@ -60,6 +101,10 @@ std::weak_ptr<BarItemHost> BarView::selfAsHost() {
 void BarView::draw(gfx::DrawingContext& context) {
     const BackgroundHook& hook = drawHook_ ? drawHook_ : appearanceBackgroundHook();
     if (!hook) {
+        if (const auto image = shownBackgroundImage()) {
+            context.drawImage(*image, bounds());
+            return;
+        }
         drawRect(context, bounds());
         return;
     }

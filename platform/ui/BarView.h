@@ -5,19 +5,22 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/BarItemHost.h"
 #include "platform/ui/BarStyle.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
-// What a navigation bar and a toolbar have in common: the bar style and tint,
-// item views rebuilt on the next layout after an item changes, and a
-// background drawn by, in this order of preference, the bar's own drawing
-// hook, the hook installed for every bar of its kind, a subclass's drawRect,
-// or the default gradient of the bar style and tint. Bars are translucent
-// until told otherwise; under a hook, a bar that is not translucent is first
-// filled with its style's colour.
+// What a navigation bar and a toolbar have in common: the bar style and tint
+// (the tint colours the items' titles), item views rebuilt on the next
+// layout after an item changes, and a background drawn by, in this order of
+// preference, the bar's own drawing hook, the hook installed for every bar
+// of its kind, the bar's background image for its metrics, the image set
+// for every bar of its kind, a subclass's drawRect, or the default gradient
+// of the bar style and tint. Bars are translucent until told otherwise;
+// under a hook, a bar that is not translucent is first filled with its
+// style's colour.
 class BarView : public View, public BarItemHost {
 public:
     // The hooks of the concrete bars take the concrete bar; they are kept in
@@ -31,6 +34,15 @@ public:
     void setTintColor(std::optional<gfx::Color> color);
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool translucent) { translucent_ = translucent; }
+
+    // The bar's own image for `metrics`, stretched over its bounds; null
+    // while unset. A bar without an image for the landscape phone metrics
+    // uses the default one.
+    std::shared_ptr<gfx::Image> backgroundImage(BarMetrics metrics) const;
+    void setBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics);
+    // The metrics the bar has now: a phone's bar while the interface lies
+    // on its side uses the landscape phone ones.
+    static BarMetrics currentMetrics();
 
     void barItemsDidChange() override;
     void layoutSubviews() override;
@@ -58,6 +70,17 @@ protected:
         return hook;
     }
     virtual const BackgroundHook& appearanceBackgroundHook() const = 0;
+    // The images set for every bar of a kind.
+    template <class Bar> static BarBackgroundImages& appearanceImagesOf() {
+        static BarBackgroundImages images;
+        return images;
+    }
+    template <class Bar> static std::shared_ptr<gfx::Image> appearanceImageOf(BarMetrics metrics) {
+        const auto& images = appearanceImagesOf<Bar>();
+        const auto found = images.find(metrics);
+        return found != images.end() ? found->second : nullptr;
+    }
+    virtual const BarBackgroundImages& appearanceBackgroundImages() const = 0;
 
     // Drops the bar from the items it held, takes the new ones (without
     // nulls) and hosts them.
@@ -85,12 +108,15 @@ protected:
 
 private:
     std::weak_ptr<BarItemHost> selfAsHost();
+    // The image the background shows now, own before the kind's; null for none.
+    std::shared_ptr<gfx::Image> shownBackgroundImage() const;
 
     BarStyle barStyle_ = BarStyle::Default;
     std::optional<gfx::Color> tintColor_;
     bool translucent_ = true;
     HairlineEdge hairline_;
     BackgroundHook drawHook_;
+    BarBackgroundImages backgroundImages_;
     bool itemsDirty_ = true;
 };
 

@@ -14,6 +14,8 @@ namespace ui {
 namespace {
 
 const gfx::Color kSystemTint = gfx::Color::withRGB255(0, 122, 255);
+// The detail, info and add symbols' size on the platform, in points.
+constexpr double kSymbolSize = 22;
 
 bool isSymbolType(ButtonType type) {
     return type != ButtonType::Custom && type != ButtonType::System;
@@ -197,8 +199,8 @@ void Button::updateContent() {
     setNeedsDisplay();
 }
 
-gfx::Size Button::titleSize() const {
-    return titleLabel_->text().empty() ? gfx::Size() : titleLabel_->sizeThatFits({});
+gfx::Size Button::titleSize(double width) const {
+    return titleLabel_->text().empty() ? gfx::Size() : titleLabel_->sizeThatFits({width, 0});
 }
 
 gfx::Size Button::imageSize() const {
@@ -208,7 +210,7 @@ gfx::Size Button::imageSize() const {
 
 gfx::Size Button::sizeThatFits(gfx::Size) const {
     if (isSymbolType(type_)) {
-        return {22, 22};
+        return {kSymbolSize, kSymbolSize};
     }
     const gfx::Size title = titleSize();
     const gfx::Size image = imageSize();
@@ -227,8 +229,8 @@ gfx::Size Button::sizeThatFits(gfx::Size) const {
 
 void Button::layoutSubviews() {
     const gfx::Rect content = insetRect(bounds(), contentInsets_);
-    gfx::Size title = titleSize();
     const gfx::Size image = imageSize();
+    gfx::Size title = titleSize(std::max(0.0, content.width() - image.width));
     title.width = std::min(title.width, std::max(0.0, content.width() - image.width));
     const double total = title.width + image.width;
     double x = content.minX();
@@ -280,9 +282,10 @@ void Button::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
 }
 
 // The detail, info and add buttons draw a ring with a mark instead of
-// shipping images.
+// shipping images. The ring keeps the platform's size in the middle of a
+// larger button: the rest is room for the finger, not for the symbol.
 void Button::drawSymbol(gfx::DrawingContext& context, const gfx::Rect& rect) const {
-    const double size = std::min(rect.width(), rect.height()) - 2;
+    const double size = std::min(std::min(rect.width(), rect.height()) - 2, kSymbolSize);
     const gfx::Rect ring(rect.midX() - size / 2, rect.midY() - size / 2, size, size);
     const gfx::Color color = type_ == ButtonType::InfoLight ? gfx::Color::whiteColor()
                              : isHighlighted()              ? kSystemTint.withAlpha(0.3)

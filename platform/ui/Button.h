@@ -75,7 +75,9 @@ private:
     template <class T>
     static std::optional<T> lookup(const std::map<unsigned, T>& values, ControlState state);
     void updateContent();
-    gfx::Size titleSize() const;
+    // The title's size, wrapped to `width` when the title label takes
+    // several lines; 0: unlimited.
+    gfx::Size titleSize(double width = 0) const;
     gfx::Size imageSize() const;
     void drawSymbol(gfx::DrawingContext& context, const gfx::Rect& rect) const;
 

@@ -414,6 +414,18 @@ std::string Driver::dump() const {
     return text;
 }
 
+std::vector<LayoutFinding> Driver::checkLayout() const {
+    const auto w = window();
+    if (!w) {
+        return {};
+    }
+    std::vector<LayoutCheck::Shown> shown;
+    for (const auto& entry : collectVisible()) {
+        shown.push_back({entry.view, entry.rect});
+    }
+    return LayoutCheck::review(*w, shown);
+}
+
 std::shared_ptr<gfx::Image> Driver::screenshot(double scale) const {
     const auto w = window();
     return w ? Renderer(scale).render(*w) : nullptr;

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/Rect.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/LayoutCheck.h"
 
 namespace gfx {
 class Image;
@@ -120,6 +121,9 @@ public:
     // One line per visible view, indented by depth: its description (class,
     // frame in its superview, text and state). Controls are one line each.
     std::string dump() const;
+    // The faults of the screen's layout as it stands (see LayoutCheck):
+    // cut text, overlapping labels and controls, controls off the screen.
+    std::vector<LayoutFinding> checkLayout() const;
     std::shared_ptr<gfx::Image> screenshot(double scale = 0) const;
     bool saveScreenshot(const std::filesystem::path& path, double scale = 0) const;
 

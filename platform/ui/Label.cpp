@@ -142,8 +142,9 @@ gfx::TextStyle Label::textStyle() const {
     if (shadowColor_ && shadowColor_->alpha() > 0) {
         style.shadow = gfx::Shadow{shadowOffset_, 0, *shadowColor_};
     }
-    if (adjustsFontSize_ && minimumScaleFactor_ > 0 && minimumScaleFactor_ < 1) {
-        style.minimumScaleFactor = minimumScaleFactor_;
+    if (adjustsFontSize_) {
+        const bool chosen = minimumScaleFactor_ > 0 && minimumScaleFactor_ < 1;
+        style.minimumScaleFactor = chosen ? minimumScaleFactor_ : kDefaultMinimumScaleFactor;
     }
     return style;
 }
@@ -171,6 +172,14 @@ double Label::fontScale() const {
 
 bool Label::isTruncated() const {
     return !text_.empty() && layout().isTruncated();
+}
+
+gfx::Rect Label::textRect() const {
+    return text_.empty() ? gfx::Rect::null() : layout().textRect(bounds());
+}
+
+gfx::Rect Label::occupiedRect() const {
+    return text_.empty() ? gfx::Rect::null() : layout().inkRect(bounds());
 }
 
 gfx::Size Label::sizeThatFits(gfx::Size size) const {

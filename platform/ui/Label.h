@@ -50,10 +50,14 @@ public:
     // 0: as many lines as the text needs and the height allows.
     int numberOfLines() const { return numberOfLines_; }
     void setNumberOfLines(int lines);
+    // A label that adjusts shrinks its font for the text to fit the width,
+    // down to the minimum scale factor, or to kDefaultMinimumScaleFactor
+    // while none between 0 and 1 is set.
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     double minimumScaleFactor() const { return minimumScaleFactor_; }
     void setMinimumScaleFactor(double factor);
+    static constexpr double kDefaultMinimumScaleFactor = 0.5;
 
     // No shadow while unset; the offset defaults to one point up.
     const std::optional<gfx::Color>& shadowColor() const { return shadowColor_; }
@@ -69,6 +73,18 @@ public:
     // Below 1 when the font was shrunk to fit the width.
     double fontScale() const;
     bool isTruncated() const;
+    // Where the text is drawn, in the label's own coordinates; null without
+    // text.
+    gfx::Rect textRect() const;
+    // Where the letters are: what another label's letters must keep clear
+    // of (the lines' leading may overlap unseen).
+    gfx::Rect occupiedRect() const override;
+
+    // A one-line summary that the design lets run out in an ellipsis (a list
+    // row's subtitle) says so here; the layout check then accepts it
+    // truncated. It has no effect on drawing, nor in a mode that clips.
+    bool truncatesByDesign() const { return truncatesByDesign_; }
+    void setTruncatesByDesign(bool truncates) { truncatesByDesign_ = truncates; }
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
@@ -94,6 +110,7 @@ private:
     double minimumScaleFactor_ = 0;
     std::optional<gfx::Color> shadowColor_;
     gfx::Size shadowOffset_{0, -1};
+    bool truncatesByDesign_ = false;
 
     mutable std::unique_ptr<gfx::TextLayout> layout_;
     mutable gfx::Size layoutBox_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Describe.h"
@@ -14,6 +15,13 @@ namespace {
 
 constexpr double kEdgeMargin = 5;
 constexpr double kItemSpacing = 5;
+constexpr double kBackTitleInset = 6;
+// The back button may take a third of the bar, and never less than this.
+constexpr double kMinimumBackWidthLimit = 120;
+
+gfx::Font backFont() {
+    return gfx::Font::systemFont(17);
+}
 
 } // namespace
 
@@ -36,14 +44,52 @@ std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
     return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
 }
 
-void NavigationBar::setTitleColor(std::optional<gfx::Color> color) {
-    titleColor_ = std::move(color);
+namespace {
+
+TitleTextAttributes& titleAppearance() {
+    static TitleTextAttributes attributes;
+    return attributes;
+}
+
+} // namespace
+
+void NavigationBar::setTitleTextAttributes(TitleTextAttributes attributes) {
+    titleAttributes_ = std::move(attributes);
     barItemsDidChange();
 }
 
-void NavigationBar::setTitleFont(const gfx::Font& font) {
-    titleFont_ = font;
-    barItemsDidChange();
+const TitleTextAttributes& NavigationBar::appearanceTitleTextAttributes() {
+    return titleAppearance();
+}
+
+void NavigationBar::setAppearanceTitleTextAttributes(TitleTextAttributes attributes) {
+    titleAppearance() = std::move(attributes);
+}
+
+gfx::Font NavigationBar::titleFont() const {
+    return titleAttributes_.font.value_or(titleAppearance().font.value_or(gfx::Font::boldSystemFont(17)));
+}
+
+void NavigationBar::styleTitleLabel(Label& label) const {
+    const TitleTextAttributes& shared = titleAppearance();
+    const gfx::Color fallback = hasDarkStyle() ? gfx::Color::whiteColor() : gfx::Color::blackColor();
+    label.setFont(titleFont());
+    label.setTextColor(titleAttributes_.color.value_or(shared.color.value_or(fallback)));
+    label.setShadowColor(titleAttributes_.shadowColor ? titleAttributes_.shadowColor : shared.shadowColor);
+    label.setShadowOffset(
+        titleAttributes_.shadowOffset.value_or(shared.shadowOffset.value_or(gfx::Size{0, -1})));
+}
+
+std::shared_ptr<gfx::Image> NavigationBar::appearanceBackgroundImage(BarMetrics metrics) {
+    return appearanceImageOf<NavigationBar>(metrics);
+}
+
+void NavigationBar::setAppearanceBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics) {
+    appearanceImagesOf<NavigationBar>()[metrics] = std::move(image);
+}
+
+const BarBackgroundImages& NavigationBar::appearanceBackgroundImages() const {
+    return appearanceImagesOf<NavigationBar>();
 }
 
 void NavigationBar::setDrawHook(DrawHook hook) {
@@ -76,6 +122,20 @@ std::string NavigationBar::backTitle() const {
     return back->title().empty() ? "Back" : back->title();
 }
 
+double NavigationBar::maximumBackWidth() const {
+    return std::max(kMinimumBackWidthLimit, bounds().width() / 3);
+}
+
+// A title too long for the back button gives way to the plain "Back",
+// rather than showing a title cut in the middle.
+std::string NavigationBar::fittingBackTitle() const {
+    const std::string title = backTitle();
+    gfx::TextStyle style;
+    style.font = backFont();
+    const double width = gfx::TextLayout::measure(title, style).width + 2 * kBackTitleInset;
+    return width > maximumBackWidth() ? "Back" : title;
+}
+
 void NavigationBar::removeItemViews() {
     const auto remove = [this](const std::shared_ptr<View>& view) { removeSubviewIfPresent(view); };
     remove(backButton_);
@@ -101,14 +161,14 @@ void NavigationBar::rebuildItemViews() {
                           (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton());
     if (showBack) {
         backButton_ = fnd::make<Button>(ButtonType::Custom);
-        backButton_->setTitle(backTitle());
+        backButton_->setTitle(fittingBackTitle());
         backButton_->setTitleColor(tint);
         backButton_->setTitleColor(tint.withAlpha(0.3), ControlState::Highlighted);
-        backButton_->titleLabel()->setFont(gfx::Font::systemFont(17));
+        backButton_->titleLabel()->setFont(backFont());
         backButton_->setAccessibilityLabel("Back");
-        backButton_->setContentEdgeInsets({0, 6, 0, 6});
+        backButton_->setContentEdgeInsets({0, kBackTitleInset, 0, kBackTitleInset});
         backButton_->sizeToFit();
-        backButton_->setFrame({0, 0, std::min(backButton_->frame().width(), 120.0), 30});
+        backButton_->setFrame({0, 0, std::min(backButton_->frame().width(), maximumBackWidth()), 30});
         std::weak_ptr<View> weakBar = weak_from_this();
         backButton_->addTarget(
             [weakBar](Control&) {
@@ -139,10 +199,11 @@ void NavigationBar::rebuildItemViews() {
     } else {
         titleLabel_ = fnd::make<Label>();
         titleLabel_->setText(top->title());
-        titleLabel_->setFont(titleFont_);
         titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
-        titleLabel_->setTextColor(
-            titleColor_.value_or(hasDarkStyle() ? gfx::Color::whiteColor() : gfx::Color::blackColor()));
+        // A title too long for the room between the buttons takes a smaller
+        // size before it loses its end.
+        titleLabel_->setAdjustsFontSizeToFitWidth(true);
+        styleTitleLabel(*titleLabel_);
         addSubview(titleLabel_);
     }
 }
@@ -169,10 +230,16 @@ void NavigationBar::layoutItemViews() {
         const double x = std::clamp(b.midX() - width / 2, left, std::max(left, right - width));
         titleView_->setFrame({x, b.midY() - size.height / 2, width, size.height});
     } else if (titleLabel_) {
-        // As wide as it can be while staying centred on the bar; the label
-        // centres (and if need be truncates) the text itself.
+        // Centred on the bar where the text fits there; otherwise centred
+        // in the whole room between the buttons, truncated only when even
+        // that is too narrow.
         const double halfWidth = std::max(0.0, std::min(b.midX() - left, right - b.midX()));
-        titleLabel_->setFrame({b.midX() - halfWidth, b.minY(), 2 * halfWidth, b.height()});
+        const double textWidth = titleLabel_->sizeThatFits({}).width;
+        if (textWidth <= 2 * halfWidth) {
+            titleLabel_->setFrame({b.midX() - halfWidth, b.minY(), 2 * halfWidth, b.height()});
+        } else {
+            titleLabel_->setFrame({left, b.minY(), std::max(0.0, right - left), b.height()});
+        }
     }
 }
 

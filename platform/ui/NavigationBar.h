@@ -31,13 +31,19 @@ public:
     std::shared_ptr<NavigationItem> topItem() const;
     std::shared_ptr<NavigationItem> backItem() const;
 
-    const std::optional<gfx::Color>& titleColor() const { return titleColor_; }
-    void setTitleColor(std::optional<gfx::Color> color);
-    const gfx::Font& titleFont() const { return titleFont_; }
-    void setTitleFont(const gfx::Font& font);
+    // How the plain title is drawn (see TitleTextAttributes); the bar's own
+    // attributes, then those of every navigation bar.
+    const TitleTextAttributes& titleTextAttributes() const { return titleAttributes_; }
+    void setTitleTextAttributes(TitleTextAttributes attributes);
+    static const TitleTextAttributes& appearanceTitleTextAttributes();
+    static void setAppearanceTitleTextAttributes(TitleTextAttributes attributes);
+    // The font the title is drawn in now.
+    gfx::Font titleFont() const;
 
     void setDrawHook(DrawHook hook);
     static void setAppearanceDrawHook(DrawHook hook);
+    static std::shared_ptr<gfx::Image> appearanceBackgroundImage(BarMetrics metrics);
+    static void setAppearanceBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics);
     // What the back button does; the navigation controller pops.
     void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
     void pressBack();
@@ -54,16 +60,19 @@ public:
 
 protected:
     const BackgroundHook& appearanceBackgroundHook() const override;
+    const BarBackgroundImages& appearanceBackgroundImages() const override;
     void rebuildItemViews() override;
     void layoutItemViews() override;
 
 private:
     void removeItemViews();
+    void styleTitleLabel(Label& label) const;
     std::string backTitle() const;
+    std::string fittingBackTitle() const;
+    double maximumBackWidth() const;
 
     std::vector<std::shared_ptr<NavigationItem>> items_;
-    std::optional<gfx::Color> titleColor_;
-    gfx::Font titleFont_ = gfx::Font::boldSystemFont(17);
+    TitleTextAttributes titleAttributes_;
     std::function<void()> backAction_;
     std::shared_ptr<Button> backButton_;
     std::shared_ptr<Label> titleLabel_;

@@ -49,8 +49,22 @@ gfx::Size PageControl::sizeForNumberOfPages(std::int64_t pages) {
             kDotDiameter};
 }
 
+bool PageControl::showsDots() const {
+    return numberOfPages_ > 0 && !(hidesForSinglePage_ && numberOfPages_ == 1);
+}
+
+gfx::Rect PageControl::occupiedRect() const {
+    if (!showsDots()) {
+        return gfx::Rect::null();
+    }
+    const gfx::Rect b = bounds();
+    const gfx::Size dots = sizeForNumberOfPages(numberOfPages_);
+    return {b.minX() + (b.width() - dots.width) / 2, b.minY() + (b.height() - kDotDiameter) / 2, dots.width,
+            kDotDiameter};
+}
+
 void PageControl::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
-    if (numberOfPages_ == 0 || (hidesForSinglePage_ && numberOfPages_ == 1)) {
+    if (!showsDots()) {
         return;
     }
     const gfx::Size dots = sizeForNumberOfPages(numberOfPages_);

@@ -36,12 +36,16 @@ public:
     static gfx::Size sizeForNumberOfPages(std::int64_t pages);
 
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
+    // The dots.
+    gfx::Rect occupiedRect() const override;
     std::string description() const override;
 
     static constexpr double kDotDiameter = 7;
     static constexpr double kDotSpacing = 9;
 
 private:
+    bool showsDots() const;
+
     std::int64_t numberOfPages_ = 0;
     std::int64_t currentPage_ = 0;
     bool hidesForSinglePage_ = false;

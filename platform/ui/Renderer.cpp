@@ -150,6 +150,7 @@ void Renderer::drawTree(View& view, gfx::DrawingContext& context, bool isRoot) c
         }
         drawTree(*subview, context, false);
     }
+    view.drawOverSubviews(context);
     drawBorder(context, view);
     context.restore();
     if (grouped) {

@@ -31,7 +31,13 @@ void ScrollView::setContentSize(gfx::Size size) {
 }
 
 void ScrollView::setContentInset(const gfx::EdgeInsets& insets) {
+    // Content at rest at its start keeps to its start, so that a new top
+    // inset shows as room above the content rather than scrolled away.
+    const bool atStart = !dragging_ && !decelerating_ && contentOffset() == minimumContentOffset();
     contentInset_ = insets;
+    if (atStart) {
+        setContentOffset(minimumContentOffset());
+    }
     setNeedsLayout();
 }
 

@@ -57,6 +57,8 @@ public:
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
     ReturnKeyType returnKeyType() const { return returnKeyType_; }
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
+    void setKeyboardAppearance(KeyboardAppearance appearance) { keyboardAppearance_ = appearance; }
     AutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
     void setAutocapitalizationType(AutocapitalizationType type) { autocapitalization_ = type; }
     AutocorrectionType autocorrectionType() const { return autocorrection_; }
@@ -122,6 +124,7 @@ private:
     bool secure_ = false;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::Default;
     AutocapitalizationType autocapitalization_ = AutocapitalizationType::Sentences;
     AutocorrectionType autocorrection_ = AutocorrectionType::Default;
     bool enablesReturnKeyAutomatically_ = false;

@@ -24,4 +24,7 @@ enum class AutocapitalizationType { None, Words, Sentences, AllCharacters };
 
 enum class AutocorrectionType { Default, No, Yes };
 
+// The keyboard's colours: light keys by default, dark ones for dark screens.
+enum class KeyboardAppearance { Default, Dark, Light };
+
 } // namespace ui

@@ -46,6 +46,8 @@ public:
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
     ReturnKeyType returnKeyType() const { return returnKeyType_; }
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
+    void setKeyboardAppearance(KeyboardAppearance appearance) { keyboardAppearance_ = appearance; }
 
     // Not owned.
     std::shared_ptr<TextViewDelegate> textDelegate() const { return delegate_.lock(); }
@@ -91,6 +93,7 @@ private:
     TextRange selection_;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::Default;
     std::weak_ptr<TextViewDelegate> delegate_;
     bool editing_ = false;
 };

@@ -31,6 +31,18 @@ void Toolbar::setAppearanceDrawHook(DrawHook hook) {
     appearanceHookOf<Toolbar>() = backgroundHook<Toolbar>(std::move(hook));
 }
 
+std::shared_ptr<gfx::Image> Toolbar::appearanceBackgroundImage(BarMetrics metrics) {
+    return appearanceImageOf<Toolbar>(metrics);
+}
+
+void Toolbar::setAppearanceBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics) {
+    appearanceImagesOf<Toolbar>()[metrics] = std::move(image);
+}
+
+const BarBackgroundImages& Toolbar::appearanceBackgroundImages() const {
+    return appearanceImagesOf<Toolbar>();
+}
+
 const BarView::BackgroundHook& Toolbar::appearanceBackgroundHook() const {
     return appearanceHookOf<Toolbar>();
 }

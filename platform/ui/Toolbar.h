@@ -27,6 +27,8 @@ public:
 
     void setDrawHook(DrawHook hook);
     static void setAppearanceDrawHook(DrawHook hook);
+    static std::shared_ptr<gfx::Image> appearanceBackgroundImage(BarMetrics metrics);
+    static void setAppearanceBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics);
 
     // The views of the items (null for spaces), in item order, after layout.
     const std::vector<std::shared_ptr<View>>& itemViews() const { return itemViews_; }
@@ -35,6 +37,7 @@ public:
 
 protected:
     const BackgroundHook& appearanceBackgroundHook() const override;
+    const BarBackgroundImages& appearanceBackgroundImages() const override;
     void rebuildItemViews() override;
     void layoutItemViews() override;
 

@@ -122,6 +122,11 @@ void View::setCenter(gfx::Point center) {
     frameOrigin_ = {center.x - bounds_.size.width / 2, center.y - bounds_.size.height / 2};
 }
 
+void View::setNeedsDisplay() {
+    needsDisplay_ = true;
+    Window::noteDisplayNeeded();
+}
+
 void View::setTransform(const gfx::AffineTransform& transform) {
     if (transform == transform_) {
         return;
@@ -625,6 +630,8 @@ void View::animate(double duration, const AnimationOptions& options, const std::
 }
 
 // ---- description ------------------------------------------------------------------
+
+void View::drawOverSubviews(gfx::DrawingContext&) {}
 
 std::string View::pictureKey() const {
     return {};

@@ -127,8 +127,10 @@ public:
     void sizeToFit();
 
     // ---- drawing --------------------------------------------------------------
-    void setNeedsDisplay() { needsDisplay_ = true; }
-    void setNeedsDisplayInRect(const gfx::Rect&) { needsDisplay_ = true; }
+    // Marks the view to be drawn again, and tells the screen (see
+    // Window::setDisplayHandler) that a frame is due.
+    void setNeedsDisplay();
+    void setNeedsDisplayInRect(const gfx::Rect&) { setNeedsDisplay(); }
     bool needsDisplay() const { return needsDisplay_; }
     void clearNeedsDisplay() { needsDisplay_ = false; }
     // The view's own content in its bounds' coordinates: the background,
@@ -136,6 +138,23 @@ public:
     // shadow and clipping, and draws subviews and the border afterwards.
     virtual void draw(gfx::DrawingContext& context);
     virtual void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect);
+    // Drawn after the subviews, over them (a window's status bar); nothing here.
+    virtual void drawOverSubviews(gfx::DrawingContext& context);
+
+    // The part of the bounds where the view shows something, which the
+    // layout check keeps from overlapping its neighbours: the bounds here; a
+    // label's text, a page control's dots. Null when it shows nothing.
+    virtual gfx::Rect occupiedRect() const { return bounds(); }
+    // Whether the user moves what the view shows within it (a map): what
+    // lies past its edges is then out of sight, not cut off. Scroll views
+    // say so through their content size.
+    virtual bool pansContent() const { return false; }
+
+    // Whether what the view shows can move on only once it has been drawn
+    // (a web page's engine renders its next frame after the last one was
+    // shown): a screen that draws only on demand draws the window while any
+    // view waits so.
+    virtual bool awaitsDrawing() const { return false; }
 
     // A view drawn unchanged frame after frame, many times over (a map
     // marker), may have the renderer keep the pixels of its whole subtree: it

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <utility>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/TextStyle.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -16,11 +20,78 @@ namespace {
 // Taps closer than this in time and place count as one multiple tap.
 constexpr double kMultipleTapInterval = 0.35;
 constexpr double kMultipleTapDistance = 20;
+
+struct DisplayRequests {
+    std::function<void()> handler;
+    bool due = false;
+};
+
+DisplayRequests& displayRequests() {
+    static DisplayRequests requests;
+    return requests;
+}
+
+// Only what the renderer draws: a hidden view waits in vain.
+bool awaitsDrawingBelow(const View& view) {
+    if (view.isHidden() || view.alpha() < 0.01) {
+        return false;
+    }
+    if (view.awaitsDrawing()) {
+        return true;
+    }
+    const auto& subviews = view.subviews();
+    return std::any_of(subviews.begin(), subviews.end(),
+                       [](const std::shared_ptr<View>& subview) { return awaitsDrawingBelow(*subview); });
+}
+
 } // namespace
 
 gfx::Rect Window::screenBounds() {
     const fnd::ScreenSize screen = fnd::Device::orientedScreenSize();
     return {0, 0, screen.width, screen.height};
+}
+
+void Window::setDisplayHandler(std::function<void()> handler) {
+    displayRequests() = {std::move(handler), false};
+}
+
+void Window::noteDisplayNeeded() {
+    auto& requests = displayRequests();
+    if (requests.due) {
+        return;
+    }
+    requests.due = true;
+    if (requests.handler) {
+        requests.handler();
+    }
+}
+
+bool Window::takeDisplayRequest() {
+    return std::exchange(displayRequests().due, false);
+}
+
+bool Window::hasViewAwaitingDrawing() const {
+    return awaitsDrawingBelow(*this);
+}
+
+void Window::drawOverSubviews(gfx::DrawingContext& context) {
+    const auto& application = Application::shared();
+    if (application.isStatusBarHidden() || !isKeyWindow()) {
+        return;
+    }
+    const std::time_t now = static_cast<std::time_t>(fnd::Clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char time[16];
+    std::strftime(time, sizeof time, "%l:%M %p", &local);
+    gfx::TextStyle style;
+    style.font = gfx::Font::boldSystemFont(12);
+    style.color = application.statusBarStyle() == StatusBarStyle::Default ? gfx::Color::blackColor()
+                                                                          : gfx::Color::whiteColor();
+    style.alignment = gfx::TextAlignment::Center;
+    style.verticalAlignment = gfx::VerticalAlignment::Center;
+    context.drawText(std::string_view(time).substr(time[0] == ' ' ? 1 : 0),
+                     {0, 0, bounds().width(), Application::kStatusBarHeight}, style);
 }
 
 Window::Window(fnd::Passkey key, const gfx::Rect& frame) : View(key, frame) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,22 @@ public:
     void setRootViewController(std::shared_ptr<ViewController> controller);
     // The bounds less the status bar when the application shows one.
     gfx::Rect contentFrame() const;
+
+    // ---- display ----------------------------------------------------------------------
+    // The screen's hook: called on the main thread when a view is marked for
+    // display while no frame is due yet, so that a screen that draws on
+    // demand schedules one. Once it draws, the screen takes the request
+    // (takeDisplayRequest), and the next mark calls the handler again. None:
+    // marks are only recorded.
+    static void setDisplayHandler(std::function<void()> handler);
+    static void noteDisplayNeeded();
+    // Whether a frame was due since the last call; clears the request.
+    static bool takeDisplayRequest();
+    // Whether any view in the window waits to be drawn (View::awaitsDrawing).
+    bool hasViewAwaitingDrawing() const;
+    // The key window draws the status bar's time over its top, in the
+    // application's status bar style.
+    void drawOverSubviews(gfx::DrawingContext& context) override;
 
     // A window starts hidden; this shows it, makes it the application's key
     // window and lets its root screen appear.

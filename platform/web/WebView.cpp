@@ -6,6 +6,7 @@
 #include <wpe/webkit.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -27,6 +28,16 @@
 namespace web {
 
 namespace {
+
+// After a load: two animation frames later the engine has rendered the
+// loaded page, and the view has drawn that frame.
+constexpr const char* kStartPaintFenceScript =
+    "(function(){window.__velmoraPainted=false;requestAnimationFrame(function(){"
+    "requestAnimationFrame(function(){window.__velmoraPainted=true;});});return true;})()";
+constexpr const char* kPaintFenceScript = "window.__velmoraPainted===true";
+// How long a finished page may take to show before the view stops waiting
+// for it: a view that nobody draws never gets its animation frames.
+constexpr int kPaintFenceSeconds = 5;
 
 // The script that measures a page for scalesPageToFit.
 constexpr const char* kContentWidthScript =
@@ -190,6 +201,10 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     bool warnedAboutFormat = false;
 
     int pendingCallbacks = 0;
+    // From a finished load until the page has been shown (see
+    // kStartPaintFenceScript), or the time for it ran out.
+    bool painting = false;
+    std::chrono::steady_clock::time_point paintDeadline;
 
     ~Page() { shutdown(); }
 
@@ -210,6 +225,8 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     void acknowledgeFrame();
     void finishLoad();
     void fitPageToWidth();
+    void awaitPaint();
+    void pollPaint();
     void pointer(wpe_input_pointer_event_type type, gfx::Point point, uint32_t button, uint32_t state);
     void key(uint32_t keysym);
 
@@ -465,8 +482,39 @@ void WebView::Page::finishLoad() {
         page->notify(
             [](WebView& webView, WebViewDelegate& delegate) { delegate.webViewDidFinishLoad(webView); });
         page->fitPageToWidth();
+        page->awaitPaint();
     };
     webkit_web_view_run_javascript(view, "document.title", cancellable, &Page::onScriptFinished, call);
+    wake();
+}
+
+void WebView::Page::awaitPaint() {
+    painting = true;
+    paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPaintFenceSeconds);
+    auto* call = new ScriptCall;
+    call->completion = [weak = weak_from_this()](const ScriptResult& result) {
+        if (auto page = weak.lock()) {
+            page->painting = result.ok;
+            page->pollPaint();
+        }
+    };
+    webkit_web_view_run_javascript(view, kStartPaintFenceScript, cancellable, &Page::onScriptFinished, call);
+    wake();
+}
+
+void WebView::Page::pollPaint() {
+    if (!painting || !view || std::chrono::steady_clock::now() > paintDeadline) {
+        painting = false;
+        return;
+    }
+    auto* call = new ScriptCall;
+    call->completion = [weak = weak_from_this()](const ScriptResult& result) {
+        if (auto page = weak.lock()) {
+            page->painting = result.ok && !result.truthy;
+            page->pollPaint();
+        }
+    };
+    webkit_web_view_run_javascript(view, kPaintFenceScript, cancellable, &Page::onScriptFinished, call);
     wake();
 }
 
@@ -656,7 +704,24 @@ void WebView::Page::key(uint32_t keysym) {
 
 // ---- WebView ------------------------------------------------------------------------------------
 
+namespace {
+
+// Every web view alive, for anyLoading(); main thread only.
+std::vector<const WebView*>& liveWebViews() {
+    static std::vector<const WebView*> views;
+    return views;
+}
+
+} // namespace
+
+bool WebView::anyPageInProgress() {
+    const auto& views = liveWebViews();
+    return std::any_of(views.begin(), views.end(),
+                       [](const WebView* view) { return view->isLoading() || view->page_->painting; });
+}
+
 WebView::WebView(fnd::Passkey key, const gfx::Rect& frame) : ui::View(key, frame), page_(fnd::make<Page>()) {
+    liveWebViews().push_back(this);
     page_->owner = this;
     page_->deviceScale = fnd::Device::scale();
     page_->width = std::max(1, static_cast<int>(std::lround(bounds().width())));
@@ -666,6 +731,7 @@ WebView::WebView(fnd::Passkey key, const gfx::Rect& frame) : ui::View(key, frame
 }
 
 WebView::~WebView() {
+    std::erase(liveWebViews(), this);
     page_->shutdown();
 }
 

@@ -65,6 +65,10 @@ public:
     bool canGoForward() const;
     // From the load call (or a click) until the load finishes or fails.
     bool isLoading() const;
+    // Whether any web view of the process is loading a page, or has loaded
+    // one that the engine has not shown yet: the application is not at rest
+    // while a page is still coming.
+    static bool anyPageInProgress();
     // The page's address; empty before the first load.
     std::string url() const;
     // The page's title; empty while it has none.
@@ -94,6 +98,7 @@ public:
     // Whether a frame arrived that the view has not drawn yet (the engine
     // renders the next one only after it is drawn).
     bool hasUndrawnFrame() const;
+    bool awaitsDrawing() const override { return hasUndrawnFrame(); }
 
     // ---- keys ------------------------------------------------------------------------------
     // Typed into the page's focused element, one key per character.

@@ -59,6 +59,7 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
          std::nullopt},
         {"slide label Frames 0.5", Kind::Slide, Target::AccessibilityLabel, "Frames", {}, std::nullopt},
         {"alert-button \"Sign In\"", Kind::AlertButton, Target::Text, "Sign In", {}, std::nullopt},
+        {"check-layout", Kind::CheckLayout, Target::Text, "", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -179,6 +180,7 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"scroll 10", "expected: scroll DX DY"},
         {"scroll \"10\" 20", "DX must be a number"},
         {"back now", "expected: back"},
+        {"check-layout everything", "expected: check-layout"},
         {"open-url", "expected: open-url ADDRESS"},
         {"open-url ''", "the address is empty"},
         {"open-url \"velmora:map\\n/1\"", "control characters"},

@@ -8,8 +8,8 @@
 #include "tools/imagegen/DrawnImage.h"
 #include "tools/imagegen/MapImages.h"
 #include "tools/imagegen/MenuImages.h"
-#include "tools/imagegen/ProfileImages.h"
 #include "tools/imagegen/OnsiteImages.h"
+#include "tools/imagegen/ProfileImages.h"
 #include "tools/imagegen/StationDrawnImages.h"
 
 namespace imagegen {
@@ -246,6 +246,16 @@ void drawCellDown(gfx::DrawingContext& context, gfx::Size size) {
     context.fillRoundedRect({size.width * 0.2, size.height * 0.42, size.width * 0.6, size.height * 0.16}, 2);
 }
 
+// The navigation bars' and toolbars' background: the dark bar gradient with
+// the black line along its foot, stretched across each bar.
+void drawBarBackground(gfx::DrawingContext& context, gfx::Size size) {
+    const gfx::Gradient gradient({gfx::Color::withRGB255(35, 35, 35), gfx::Color::withRGB255(4, 4, 4)},
+                                 {0, 1});
+    context.drawLinearGradient(gradient, {0, 0}, {0, size.height});
+    context.setFillColor(gfx::Color::blackColor());
+    context.fillRect({0, size.height - 0.5, size.width, 0.5});
+}
+
 // Section headers of the lists: a blue band, lighter at the top.
 void drawHeaderGradient(gfx::DrawingContext& context, gfx::Size size) {
     const gfx::Gradient gradient({gfx::Color::withRGB255(52, 140, 222), gfx::Color::withRGB255(24, 98, 170)});
@@ -325,6 +335,8 @@ const std::vector<DrawnImage>& drawnImages() {
         {"Default-Portrait", {768, 1024}, drawSplash},
         {"cell_down_standard", {40, 40}, drawCellDown},
         {"headerGradient", {1, 20}, drawHeaderGradient},
+        {"navbar", {1, 44}, drawBarBackground},
+        {"toolbar", {1, 44}, drawBarBackground},
         {"arrow-down", {20, 20}, drawArrowDown},
         {"nav_button_wrench", {20, 20}, drawNavButtonWrench},
         {"menu_button", {40, 30}, drawMenuButton},

@@ -7,12 +7,20 @@ namespace standin {
 
 namespace {
 
+// A help site sets its own colours: the application's web screens put a
+// dark tiled background behind pages, which must not show through.
+constexpr const char* kHelpSiteStyle =
+    "<style>html{background:#ffffff;color:#222222;}"
+    "body{margin:0;padding:12px 16px;font-family:sans-serif;font-size:16px;line-height:1.4;}"
+    "h1{font-size:22px;color:#1a4f8b;margin:0 0 12px;}ul{padding-left:20px;}"
+    "textarea,input{width:100%;box-sizing:border-box;margin:6px 0;}</style>";
+
 Reply helpSitePage(const std::string& title, const std::string& body) {
     Reply reply;
     reply.contentType = "text/html; charset=utf-8";
     reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-                 "</title><meta name=\"viewport\" content=\"width=device-width\"></head><body><h1>" + title +
-                 "</h1>" + body + "</body></html>";
+                 "</title><meta name=\"viewport\" content=\"width=device-width\">" + kHelpSiteStyle +
+                 "</head><body><h1>" + title + "</h1>" + body + "</body></html>";
     return reply;
 }
 

@@ -14,6 +14,7 @@
 #include "Classes/server/KRAlertDevice.h"
 #include "Classes/server/KRDataRow.h"
 #include "SXLibrary/TableViewController/SXScreenTest.h"
+#include "platform/foundation/Device.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -135,6 +136,27 @@ TEST_F(KRAlertTableCellTest, RowRendersItsIconRoseAndLines) {
         }
     }
     EXPECT_GT(green, 100);
+}
+
+// On a tablet the row, made at the default width, takes the table's 768
+// points: its disclosure mark ends up 20 points in from the screen's edge,
+// not pushed past it.
+TEST_F(KRAlertTableCellTest, TheDisclosureMarkKeepsInsideATabletsRow) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    const auto cell = KRAlertTableCell::initWithDataManager(KRAPI::sharedKRAPI(), "alertTableViewCell");
+    cell->updateAlert(alertFrom({}));
+    cell->setFrame({0, 0, 768, KRAlertTableCell::kRowHeight});
+    cell->layoutIfNeeded();
+    const auto content = cell->contentView();
+    std::vector<gfx::Rect> marks;
+    for (const auto& subview : content->subviews()) {
+        const auto image = std::dynamic_pointer_cast<ui::ImageView>(subview);
+        if (image && image->frame().size == gfx::Size(10, 15)) {
+            marks.push_back(image->frame());
+        }
+    }
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks.front().minX(), 748);
 }
 
 TEST_F(KRAlertTableCellTest, SentAlertsRowShowsTheDevicesCountsOfTheMomentItIsMade) {

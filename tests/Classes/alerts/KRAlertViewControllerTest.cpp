@@ -13,6 +13,7 @@
 #include "Classes/alerts/KRWindroseView.h"
 #include "Classes/controls/KRButtonTableCell.h"
 #include "Classes/controls/KRLabelValueTableCell.h"
+#include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRSwitchTableCell.h"
 #include "Classes/controls/KRThreeLabelValueTableCell.h"
 #include "Classes/controls/KRTwoLabelValueTableCell.h"
@@ -29,7 +30,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -513,6 +516,40 @@ TEST_F(KRAlertViewControllerTest, NoDayLeftIsRefusedAndBackLeavesTheAlertAsItWas
     EXPECT_TRUE(alert->enabled());
     EXPECT_EQ(alert->frequency(), 2u);
     EXPECT_EQ(server().requestCount(kUpdatePath), 0u);
+}
+
+} // namespace alert_editor_test
+
+namespace alert_editor_test {
+
+// The two-line title keeps the spot's name, every day chosen stays clear
+// of the Days label, and nothing else on the form is cut or overlaps.
+TEST_F(KRAlertViewControllerTest, TheFormShowsItsTitleAndRowsWhole) {
+    signInTester();
+    const auto alert = clientAlert(kQuietAlert);
+    ASSERT_TRUE(alert);
+    for (std::size_t day = 0; day < 7; ++day) {
+        alert->setDay(day, true);
+    }
+    const auto spot = spotOfAlert(kQuietAlert);
+    const auto editor = pushEditor(alert, spot);
+    ui::Driver driver(window_);
+    driver.layout();
+
+    const auto title =
+        std::dynamic_pointer_cast<KRNavigationItemBackground>(editor->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->titleLabel()->text(), "Configure Alert for\n" + spot->name().value_or(""));
+    EXPECT_FALSE(title->titleLabel()->isTruncated());
+
+    const auto& days = *editor->daysCell();
+    EXPECT_EQ(days.value()->text(), "Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday");
+    const double labelEnd = days.label()->frame().minX() + days.label()->textRect().maxX();
+    const double valueStart = days.value()->frame().minX() + days.value()->textRect().minX();
+    EXPECT_GT(valueStart, labelEnd);
+
+    const auto findings = driver.checkLayout();
+    EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
 }
 
 } // namespace alert_editor_test

@@ -17,6 +17,7 @@
 #include "Classes/controls/KRTwoLabelValueTableCell.h"
 #include "SXLibrary/TableViewController/SXScreenTest.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "platform/foundation/Device.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -194,6 +195,33 @@ TEST_F(KRStyledRowsTest, ARenderedRowShowsItsTextInLabelAndValueGreyOnRowBlack) 
                 2 / 255.0);
     // The disclosure image is drawn beside the value.
     EXPECT_GT(lightest(inWindow(*screen->units->tableIndicator())).white(), 100 / 255.0);
+}
+
+// Rows are made at the platform's default width and shown on the tablet's
+// wider tables: the disclosure image keeps to the right edge of each.
+TEST_F(KRStyledRowsTest, TheDisclosureImageKeepsToTheRightEdgeOfAWideRow) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    auto screen = fnd::make<StyledForm>();
+    showInNavigation(screen);
+    auto two = KRTwoLabelValueTableCell::initWithDisclosureIndicator(true, false);
+    auto three = KRThreeLabelValueTableCell::initWithDisclosureIndicator(true, false);
+    screen->addSectionWithRows({two, three});
+    screen->tableView()->reloadData();
+    window_->layoutIfNeeded();
+    ASSERT_EQ(window_->bounds().width(), 768);
+    struct Row {
+        const char* kind;
+        std::shared_ptr<ui::TableViewCell> row;
+        std::shared_ptr<ui::ImageView> image;
+    };
+    for (const Row& r : {Row{"one line", screen->units, screen->units->tableIndicator()},
+                         Row{"two lines", two, two->tableIndicator()},
+                         Row{"three lines", three, three->tableIndicator()}}) {
+        SCOPED_TRACE(r.kind);
+        const double width = r.row->contentView()->bounds().width();
+        EXPECT_GT(width, 700);
+        EXPECT_NEAR(width - r.image->frame().minX(), 20, 0.5);
+    }
 }
 
 } // namespace kr_styled_rows_test

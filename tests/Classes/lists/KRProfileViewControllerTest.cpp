@@ -75,6 +75,7 @@ TEST_F(KRProfileViewControllerTest, TheFormAddsOrEditsAndOffersDeletionOnlyForOt
         const auto editor = openEditor(c.profile);
         EXPECT_EQ(editor->title(), c.title);
         EXPECT_EQ(editor->nameCell()->textField()->text(), c.name);
+        EXPECT_EQ(editor->nameCell()->textField()->keyboardAppearance(), ui::KeyboardAppearance::Dark);
         EXPECT_EQ(editor->deleteProfileCell()->hidden(), !c.deleteRow);
         const auto table = editor->tableView();
         long rows = 0;

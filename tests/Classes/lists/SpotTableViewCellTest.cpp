@@ -289,6 +289,22 @@ TEST_F(SpotTableViewCellTest, LaysOutPhoneAndTablet) {
     EXPECT_EQ(tablet->forecastGraphImageView()->frame().origin.x, 418);
 }
 
+// The late note and a long distance share the row's foot without running
+// into each other, and the note stays whole.
+TEST_F(SpotTableViewCellTest, TheLateNoteKeepsClearOfTheDistance) {
+    for (const double distance : {3.4, 16.0, 1234.5}) {
+        SCOPED_TRACE(distance);
+        const auto cell = filledCell(*stationRecord({{"spot_status", 7}, {"distance", distance}}));
+        const auto& status = *cell->statusLabel();
+        const auto& away = *cell->distanceLabel();
+        ASSERT_EQ(status.text(), "Station is late.");
+        const gfx::Rect statusText = status.convertRectToView(status.textRect(), cell.get());
+        const gfx::Rect distanceText = away.convertRectToView(away.textRect(), cell.get());
+        EXPECT_LT(statusText.maxX(), distanceText.minX()) << away.text();
+        EXPECT_FALSE(status.isTruncated());
+    }
+}
+
 TEST_F(SpotTableViewCellTest, LoadsItsGraphsByIdOrPositionAndOnlyForTheRowStillShown) {
     api->saveSettingsValue(1, "units_wind_speed");
     const auto station = stationRecord({});

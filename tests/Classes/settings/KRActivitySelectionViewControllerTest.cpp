@@ -67,7 +67,7 @@ TEST_F(KRActivitySelectionViewControllerTest, TheStoredActivityChoosesTheRowAndL
         }
         menu->reloads = 0;
         open();
-        EXPECT_EQ(picker->title(), "PRIMARY_ACTIVITY");
+        EXPECT_EQ(picker->title(), "Primary Activity");
         EXPECT_EQ(picker->pickerViewNumberOfRowsInComponent(*picker->activityPickerView(), 0), 5);
         EXPECT_EQ(picker->activityPickerView()->titleTextForRow(4, 0), "Other");
         EXPECT_EQ(row(), c.row);

@@ -94,8 +94,8 @@ TEST_F(KRSettingsWizardUnitsViewControllerTest, WithNothingStoredEachRowShowsIts
         {&KRSettingsWizardUnitsViewController::speedUnitCell, "Speed", "Kilometers/Hours - km/h", 4},
         {&KRSettingsWizardUnitsViewController::temperatureUnitCell, "Temperature", "\u00b0Celsius - \u00b0C",
          2},
-        {&KRSettingsWizardUnitsViewController::pressureUnitCell, "PRESSURE", "Millibar - MB", 2},
-        {&KRSettingsWizardUnitsViewController::waveHeightUnitCell, "WAVE_HEIGHT", "Meter - m", 2},
+        {&KRSettingsWizardUnitsViewController::pressureUnitCell, "Pressure", "Millibar - MB", 2},
+        {&KRSettingsWizardUnitsViewController::waveHeightUnitCell, "Wave Height", "Meter - m", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

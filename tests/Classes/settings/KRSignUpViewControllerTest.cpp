@@ -88,6 +88,9 @@ TEST_F(KRSignUpViewControllerTest, TheFormShowsItsFieldsReadyToTypeAndRendersToP
     EXPECT_EQ(form->emailCell()->textField()->keyboardType(), ui::KeyboardType::EmailAddress);
     EXPECT_EQ(form->emailCell()->textField()->returnKeyType(), ui::ReturnKeyType::Next);
     EXPECT_EQ(form->passwordCell()->textField()->returnKeyType(), ui::ReturnKeyType::Done);
+    for (const auto& row : {form->emailCell(), form->passwordCell()}) {
+        EXPECT_EQ(row->textField()->keyboardAppearance(), ui::KeyboardAppearance::Dark);
+    }
     EXPECT_TRUE(editable());
 
     ui::Driver driver(window_);

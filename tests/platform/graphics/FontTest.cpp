@@ -16,10 +16,10 @@ TEST(FontTest, NamesMapOntoDejaVuWithTheirWeightAndSlant) {
         bool italic;
     };
     const Case cases[] = {
-        {"ProximaNova-Bold", "DejaVu Sans", FontWeight::Bold, false},
-        {"ProximaNova-Light", "DejaVu Sans", FontWeight::Light, false},
-        {"ProximaNova-Extrabld", "DejaVu Sans", FontWeight::ExtraBold, false},
-        {"ProximaNova-Regular", "DejaVu Sans", FontWeight::Regular, false},
+        {"ProximaNova-Bold", "DejaVu Sans Condensed", FontWeight::Bold, false},
+        {"ProximaNova-Light", "DejaVu Sans Condensed", FontWeight::Light, false},
+        {"ProximaNova-Extrabld", "DejaVu Sans Condensed", FontWeight::ExtraBold, false},
+        {"ProximaNova-Regular", "DejaVu Sans Condensed", FontWeight::Regular, false},
         {"Helvetica", "DejaVu Sans", FontWeight::Regular, false},
         {"Helvetica-Bold", "DejaVu Sans", FontWeight::Bold, false},
         {"Helvetica-BoldOblique", "DejaVu Sans", FontWeight::Bold, true},

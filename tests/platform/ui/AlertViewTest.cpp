@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
@@ -185,6 +186,45 @@ TEST_F(AlertViewTest, ActionSheetOrdersDestructiveOthersThenCancel) {
     EXPECT_TRUE(driver.tapText("Share"));
     EXPECT_EQ(recorderSheet->events, (EventLog{"clicked Share", "dismissed 2"}));
     EXPECT_FALSE(sheet->isVisible());
+}
+
+} // namespace alert_view_test
+
+namespace alert_view_test {
+
+// Long button titles wrap inside their buttons, which grow to hold them;
+// the panel stays on the screen and the layout check finds nothing cut.
+TEST_F(AlertViewTest, LongButtonTitlesWrapInsteadOfBeingCut) {
+    auto confirmation =
+        fnd::make<AlertView>("Please consider keeping all ads on",
+                             "Please support our small company's efforts to improve this website by "
+                             "allowing our regular number of ads to display.",
+                             std::weak_ptr<ui::AlertViewDelegate>(), "Cancel",
+                             std::vector<std::string>{"OK, keep the regular number of ads.",
+                                                      "No - display the reduced number of ads."});
+    confirmation->show();
+    ui::Driver driver(window);
+    driver.layout();
+    for (long index = 0; index < confirmation->numberOfButtons(); ++index) {
+        const auto button = confirmation->buttonAtIndex(index);
+        SCOPED_TRACE(button->currentTitle());
+        EXPECT_FALSE(button->titleLabel()->isTruncated());
+        EXPECT_LE(button->titleLabel()->frame().maxY(), button->bounds().maxY());
+    }
+    EXPECT_GT(confirmation->buttonAtIndex(1)->frame().height(), 44) << "the long title takes two lines";
+    EXPECT_EQ(confirmation->buttonAtIndex(0)->frame().height(), 44);
+    EXPECT_TRUE(window->bounds().contains(confirmation->frame()));
+    const auto findings = driver.checkLayout();
+    EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
+
+    // Two buttons side by side share the taller height.
+    auto pair = fnd::make<AlertView>("Map Name", "", std::weak_ptr<ui::AlertViewDelegate>(), "Discard",
+                                     std::vector<std::string>{"Save this map under a new name"});
+    confirmation->dismissWithClickedButtonIndex(0, false);
+    pair->show();
+    driver.layout();
+    EXPECT_EQ(pair->buttonAtIndex(0)->frame().height(), pair->buttonAtIndex(1)->frame().height());
+    EXPECT_FALSE(pair->buttonAtIndex(1)->titleLabel()->isTruncated());
 }
 
 } // namespace alert_view_test

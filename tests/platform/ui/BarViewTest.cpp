@@ -2,6 +2,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -107,6 +108,98 @@ TEST_F(BarViewTest, ChangingTheStyleRebuildsTheItemsInTheStylesTint) {
     navigationBar->layoutIfNeeded();
     EXPECT_EQ(tintOf(toolbar->itemViews().at(0)), Color::whiteColor());
     EXPECT_EQ(tintOf(navigationBar->rightItemViews().at(0)), Color::whiteColor());
+
+    // A tint of the bar's own colours its items whatever the style.
+    toolbar->setTintColor(Color::redColor());
+    navigationBar->setTintColor(Color::redColor());
+    toolbar->layoutIfNeeded();
+    navigationBar->layoutIfNeeded();
+    EXPECT_EQ(tintOf(toolbar->itemViews().at(0)), Color::redColor());
+    EXPECT_EQ(tintOf(navigationBar->rightItemViews().at(0)), Color::redColor());
+}
+
+// The appearance set for every navigation bar: the title's colour, shadow
+// and font, and a background image that the bars without a drawing hook show.
+TEST_F(BarViewTest, TheAppearanceOfAllBarsStylesTitlesAndBackgrounds) {
+    const Color imageColor = Color::withRGB255(200, 30, 30);
+    auto picture = [&](gfx::Size size) {
+        gfx::ImageContext canvas(size, 2);
+        canvas.context().setFillColor(imageColor);
+        canvas.context().fillRect({{0, 0}, size});
+        return canvas.makeImage();
+    };
+    ui::TitleTextAttributes title;
+    title.color = Color::whiteColor();
+    title.shadowColor = Color::blackColor();
+    title.shadowOffset = gfx::Size{0, -1};
+    title.font = gfx::Font::named("ProximaNova-Extrabld", 23);
+    ui::NavigationBar::setAppearanceTitleTextAttributes(title);
+    ui::NavigationBar::setAppearanceBackgroundImage(picture({1, 44}), ui::BarMetrics::Default);
+    ui::Toolbar::setAppearanceBackgroundImage(picture({1, 44}), ui::BarMetrics::Default);
+
+    auto navigationBar = fnd::make<ui::NavigationBar>();
+    navigationBar->setItems({fnd::make<ui::NavigationItem>("Setup & Help")});
+    navigationBar->layoutIfNeeded();
+    const auto& label = navigationBar->titleLabel();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->textColor(), Color::whiteColor()) << "white on a bar of the default style";
+    EXPECT_EQ(label->shadowColor(), Color::blackColor());
+    EXPECT_EQ(label->font(), gfx::Font::named("ProximaNova-Extrabld", 23));
+    expectPixel(*ui::Renderer(2).render(*navigationBar), 4, imageColor, "navigation bar image");
+    expectPixel(*ui::Renderer(2).render(*fnd::make<ui::Toolbar>()), 40, imageColor, "toolbar image");
+
+    // A bar's own attributes come first.
+    ui::TitleTextAttributes own;
+    own.color = Color::greenColor();
+    navigationBar->setTitleTextAttributes(own);
+    navigationBar->layoutIfNeeded();
+    EXPECT_EQ(navigationBar->titleLabel()->textColor(), Color::greenColor());
+    EXPECT_EQ(navigationBar->titleLabel()->font(), gfx::Font::named("ProximaNova-Extrabld", 23));
+
+    // The drawing hooks the application installs draw over any image.
+    ui::NavigationBar::setAppearanceDrawHook(
+        [](ui::NavigationBar&, gfx::DrawingContext& context, const gfx::Rect& rect) {
+            fill(context, rect, Color::blueColor());
+        });
+    expectPixel(*ui::Renderer(2).render(*navigationBar), 4, Color::blueColor(), "hook over the image");
+}
+
+// A bar 320 points wide with a back button and a button on the right.
+class NavigationTitleTest : public BarViewTest {
+protected:
+    std::shared_ptr<ui::NavigationBar> barWith(const std::string& back, const std::string& title) {
+        auto bar = fnd::make<ui::NavigationBar>(gfx::Rect{0, 0, 320, 44});
+        auto top = fnd::make<ui::NavigationItem>(title);
+        top->setRightBarButtonItem(ui::BarButtonItem::withTitle("Save", ui::BarButtonItemStyle::Done));
+        bar->setItems({fnd::make<ui::NavigationItem>(back), top});
+        bar->layoutIfNeeded();
+        return bar;
+    }
+};
+
+TEST_F(NavigationTitleTest, TheTitleTakesTheRoomBetweenTheButtons) {
+    struct Case {
+        const char* back;
+        const char* title;
+        bool centredOnTheBar;
+    };
+    for (const Case& c : {Case{"Back", "Units", true}, Case{"Wind List", "Forecast Table Settings", false},
+                          Case{"Wind List", "Meteorologists' Forecast", false}}) {
+        SCOPED_TRACE(std::string(c.back) + " / " + c.title);
+        const auto bar = barWith(c.back, c.title);
+        const auto& label = bar->titleLabel();
+        EXPECT_FALSE(label->isTruncated()) << label->description();
+        EXPECT_EQ(std::abs(label->frame().midX() - 160) < 0.5, c.centredOnTheBar) << label->description();
+        EXPECT_GE(label->frame().minX(), bar->backButton()->frame().maxX());
+        EXPECT_LE(label->frame().maxX(), bar->rightItemViews().at(0)->frame().minX());
+    }
+}
+
+TEST_F(NavigationTitleTest, ABackTitleTooLongForItsButtonGivesWayToBack) {
+    EXPECT_EQ(barWith("Alerts", "Units")->backButton()->currentTitle(), "Alerts");
+    const auto bar = barWith("Operational Forecasts and Feedback", "Units");
+    EXPECT_EQ(bar->backButton()->currentTitle(), "Back");
+    EXPECT_FALSE(bar->backButton()->titleLabel()->isTruncated());
 }
 
 TEST_F(BarViewTest, AnOpaqueBarShowsItsStyleColourUnderAHookThatLeavesItBare) {

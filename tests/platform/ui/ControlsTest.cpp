@@ -4,12 +4,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NotificationNames.h"
 #include "platform/ui/ProgressView.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/Slider.h"
@@ -85,6 +86,17 @@ TEST_F(ControlsTest, LabelShrinksToFitOnlyWhenAllowed) {
     EXPECT_LT(label->fontScale(), 1);
     EXPECT_GE(label->fontScale(), 0.5);
     EXPECT_LE(label->textSize().width, 100.5);
+
+    // Without a minimum of its own it still shrinks, down to the default.
+    auto wind = fnd::make<ui::Label>(Rect(0, 0, 160, 20));
+    wind->setText("WNW 12 kts, gusting 17 (292°)");
+    wind->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_LT(wind->fontScale(), 1);
+    EXPECT_GE(wind->fontScale(), ui::Label::kDefaultMinimumScaleFactor);
+    EXPECT_FALSE(wind->isTruncated());
+    wind->setFrame({0, 0, 20, 20});
+    EXPECT_EQ(wind->fontScale(), ui::Label::kDefaultMinimumScaleFactor);
+    EXPECT_TRUE(wind->isTruncated()) << "below the minimum the end is cut";
 }
 
 // ---- button ------------------------------------------------------------------------------
@@ -166,6 +178,29 @@ TEST_F(ControlsTest, ButtonTitlesFallBackPerState) {
     button->setSelected(true);
     EXPECT_EQ(button->currentTitle(), "Chosen");
     EXPECT_EQ(button->titleLabel()->text(), "Chosen");
+}
+
+// A detail button given a finger-sized frame at the screen's right edge
+// (a profile row's) draws its ring at the platform's size in the middle,
+// clear of the edge, not stretched to the frame.
+TEST_F(ControlsTest, ASymbolButtonDrawsItsRingAtItsOwnSizeInALargerFrame) {
+    window->setBackgroundColor(gfx::Color::blackColor());
+    auto detail = place(ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure));
+    detail->setFrame({276, 17, 44, 44});
+    const auto image = ui::Renderer(2).render(*window);
+    ASSERT_TRUE(image);
+    const auto blueIn = [&](double left, double right) {
+        int found = 0;
+        for (int x = static_cast<int>(left * 2); x < static_cast<int>(right * 2); ++x) {
+            for (int y = 17 * 2; y < 61 * 2; ++y) {
+                found += image->colorAtPixel(x, y).blue() > 0.5 ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    EXPECT_GT(blueIn(287, 309), 20) << "the ring, 22 points across the middle";
+    EXPECT_EQ(blueIn(276, 286), 0) << "nothing in the frame's left margin";
+    EXPECT_EQ(blueIn(310, 320), 0) << "nothing up to the screen's edge";
 }
 
 TEST_F(ControlsTest, ImageInsetsMoveTheImageWithoutShrinkingIt) {

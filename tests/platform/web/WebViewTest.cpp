@@ -413,6 +413,25 @@ TEST_F(WebViewTest, RendersTheReadyPageIntoTheWindow) {
     std::filesystem::remove_all(dir);
 }
 
+// The screens that show the help site put it over a dark background: its
+// pages bring their own colours, dark text on white.
+TEST_F(WebViewTest, TheHelpSitesPagesPaintTheirOwnColours) {
+    view_->setBackgroundColor(Color::blackColor());
+    for (const char* page : {"help/forums", "help/survey", "help/entries/22783962-Terms-Conditions",
+                             "help/entries/22801323-Disclaimer"}) {
+        SCOPED_TRACE(page);
+        const int before = delegate_->outcomes();
+        view_->loadRequest(standin_->server().baseAddress() + page);
+        ASSERT_TRUE(driver_->waitFor([&] { return delegate_->outcomes() > before; }));
+        ASSERT_TRUE(driver_->waitUntilLoaded() && driver_->settle());
+        const auto image = ui::Renderer(2).render(*window_);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(pixelIs(*image, 600, 900, Color::whiteColor())) << describePixel(*image, 600, 900);
+        const auto color = evaluate("getComputedStyle(document.body).color").string().value_or("");
+        EXPECT_EQ(color, "rgb(34, 34, 34)");
+    }
+}
+
 TEST_F(WebViewTest, EngineKeepsRunningWhenTheMainLoopDropsItsWork) {
     // Between test cases the main loop drops whatever is posted, the
     // engine's next round included.

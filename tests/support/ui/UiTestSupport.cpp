@@ -9,7 +9,9 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Recording.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -30,6 +32,12 @@ void resetUi() {
         responder->endEditing(true);
     }
     ui::Keyboard::resetForTests();
+    // What a launch sets for every bar stays with the process otherwise.
+    ui::NavigationBar::setAppearanceTitleTextAttributes({});
+    for (const auto metrics : {ui::BarMetrics::Default, ui::BarMetrics::LandscapePhone}) {
+        ui::NavigationBar::setAppearanceBackgroundImage(nullptr, metrics);
+        ui::Toolbar::setAppearanceBackgroundImage(nullptr, metrics);
+    }
 }
 
 } // namespace

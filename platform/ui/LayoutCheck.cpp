@@ -1,0 +1,219 @@
+#include "platform/ui/LayoutCheck.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
+#include "platform/graphics/TextStyle.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+// The area within which a view is meant to be seen in full, in window
+// coordinates: the window and every clipping view around it, except that
+// an axis along which a scroll view on the way can move is left open from
+// that scroll view up.
+class DesignArea {
+public:
+    explicit DesignArea(const View& view) {
+        for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+            const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
+            if (ancestor->pansContent()) {
+                openX_ = openY_ = true;
+            } else if (scroll && scroll->isScrollEnabled()) {
+                const gfx::Point lowest = scroll->minimumContentOffset();
+                const gfx::Point highest = scroll->maximumContentOffset();
+                openX_ = openX_ || highest.x > lowest.x + LayoutCheck::kTolerance;
+                openY_ = openY_ || highest.y > lowest.y + LayoutCheck::kTolerance;
+            }
+            if (scroll || ancestor->clipsToBounds() || !ancestor->superview()) {
+                limitBy(ancestor->convertRectToView(ancestor->bounds(), nullptr));
+            }
+        }
+    }
+
+    // Whether `rect` (window coordinates) keeps inside, give or take the tolerance.
+    bool holds(const gfx::Rect& rect) const {
+        constexpr double t = LayoutCheck::kTolerance;
+        return rect.minX() >= minX_ - t && rect.maxX() <= maxX_ + t && rect.minY() >= minY_ - t &&
+               rect.maxY() <= maxY_ + t;
+    }
+
+private:
+    void limitBy(const gfx::Rect& clip) {
+        if (!openX_) {
+            minX_ = std::max(minX_, clip.minX());
+            maxX_ = std::min(maxX_, clip.maxX());
+        }
+        if (!openY_) {
+            minY_ = std::max(minY_, clip.minY());
+            maxY_ = std::min(maxY_, clip.maxY());
+        }
+    }
+
+    static constexpr double kUnlimited = std::numeric_limits<double>::infinity();
+    double minX_ = -kUnlimited;
+    double maxX_ = kUnlimited;
+    double minY_ = -kUnlimited;
+    double maxY_ = kUnlimited;
+    bool openX_ = false;
+    bool openY_ = false;
+};
+
+bool truncatingMode(gfx::LineBreakMode mode) {
+    return mode == gfx::LineBreakMode::TruncateHead || mode == gfx::LineBreakMode::TruncateTail ||
+           mode == gfx::LineBreakMode::TruncateMiddle;
+}
+
+// "Label (10,7,150,25) "Units" in KRLabelValueTableCell > View".
+std::string where(const View& view) {
+    std::string text = view.description();
+    std::string path;
+    int steps = 0;
+    for (auto ancestor = view.superview(); ancestor && steps < 3; ancestor = ancestor->superview(), ++steps) {
+        path = ancestor->className() + (path.empty() ? "" : " > " + path);
+    }
+    return path.empty() ? text : text + " in " + path;
+}
+
+std::string rectText(const gfx::Rect& rect) {
+    std::ostringstream text;
+    text << rect;
+    return text.str();
+}
+
+bool paintsBackground(const View& view) {
+    return view.backgroundColor().isPattern() || view.backgroundColor().alpha() > 0.5;
+}
+
+// A view that some other view covers (a menu's tap catcher over a screen
+// slid aside, an alert's dimming, a table's pinned header, a form sheet
+// over the map) is out of the user's sight or reach by design. A label or
+// control on top is no cover, that is an overlap, unless it lies on a
+// surface of its own that hides the view.
+bool coveredByAnother(Window& window, const LayoutCheck::Shown& entry) {
+    const auto hit = window.hitTest(entry.rect.center());
+    if (!hit || hit->isDescendantOfView(entry.view.get()) || entry.view->isDescendantOfView(hit.get())) {
+        return false;
+    }
+    if (!dynamic_cast<const Label*>(hit.get()) && !dynamic_cast<const Control*>(hit.get())) {
+        return true;
+    }
+    for (auto surface = hit->superview(); surface && !entry.view->isDescendantOfView(surface.get());
+         surface = surface->superview()) {
+        if (paintsBackground(*surface)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void reviewText(Window& window, const LayoutCheck::Shown& entry, std::vector<LayoutFinding>& findings) {
+    const auto& view = entry.view;
+    const auto& label = static_cast<const Label&>(*view);
+    if (label.text().empty()) {
+        return;
+    }
+    if (label.isTruncated() && !(label.truncatesByDesign() && truncatingMode(label.lineBreakMode()))) {
+        findings.push_back({LayoutFinding::Kind::CutText, view, nullptr,
+                            "text cut: " + where(label) + " does not show all of its text"});
+        return;
+    }
+    // Text taller than its label spills over the edges unharmed unless a
+    // view around it clips there.
+    const gfx::Rect text = label.textRect();
+    if (!DesignArea(label).holds(label.convertRectToView(text, nullptr)) &&
+        !coveredByAnother(window, entry)) {
+        findings.push_back({LayoutFinding::Kind::CutText, view, nullptr,
+                            "text cut: " + where(label) + " is clipped by the views around it"});
+    }
+}
+
+bool insideControl(const View& view) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (dynamic_cast<const Control*>(ancestor.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a label or control shows, in window coordinates and within what can
+// be seen of it (a label its letters); null for other views, and for a
+// control's own labels, which its footprint holds.
+gfx::Rect footprint(const LayoutCheck::Shown& entry) {
+    const View& view = *entry.view;
+    const bool label = dynamic_cast<const Label*>(&view) != nullptr;
+    if ((!label && !dynamic_cast<const Control*>(&view)) || (label && insideControl(view))) {
+        return gfx::Rect::null();
+    }
+    const gfx::Rect occupied = view.occupiedRect();
+    return occupied.isNull() ? occupied : view.convertRectToView(occupied, nullptr).intersection(entry.rect);
+}
+
+void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                    std::vector<LayoutFinding>& findings) {
+    std::vector<std::pair<std::shared_ptr<View>, gfx::Rect>> members;
+    for (const auto& entry : shown) {
+        const gfx::Rect area = footprint(entry);
+        if (!area.isEmpty() && !coveredByAnother(window, entry)) {
+            members.emplace_back(entry.view, area);
+        }
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+        for (size_t j = i + 1; j < members.size(); ++j) {
+            const auto& [first, firstArea] = members[i];
+            const auto& [second, secondArea] = members[j];
+            const gfx::Rect shared = firstArea.intersection(secondArea);
+            if (shared.isNull() || shared.width() <= LayoutCheck::kTolerance ||
+                shared.height() <= LayoutCheck::kTolerance || first->isDescendantOfView(second.get()) ||
+                second->isDescendantOfView(first.get())) {
+                continue;
+            }
+            findings.push_back(
+                {LayoutFinding::Kind::Overlap, first, second,
+                 "overlap: " + where(*first) + " and " + where(*second) + " share " + rectText(shared)});
+        }
+    }
+}
+
+void reviewPlacement(Window& window, const LayoutCheck::Shown& entry, std::vector<LayoutFinding>& findings) {
+    const View& control = *entry.view;
+    const gfx::Rect inWindow = control.convertRectToView(control.bounds(), nullptr);
+    if (DesignArea(control).holds(inWindow) || coveredByAnother(window, entry)) {
+        return;
+    }
+    findings.push_back({LayoutFinding::Kind::OutsideWindow, entry.view, nullptr,
+                        "outside: " + where(control) + " reaches to " + rectText(inWindow) +
+                            ", beyond what the window shows"});
+}
+
+} // namespace
+
+std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector<Shown>& shown) {
+    std::vector<LayoutFinding> findings;
+    for (const auto& entry : shown) {
+        if (dynamic_cast<const Label*>(entry.view.get())) {
+            reviewText(window, entry, findings);
+        } else if (dynamic_cast<const Control*>(entry.view.get())) {
+            reviewPlacement(window, entry, findings);
+        }
+    }
+    reviewOverlaps(window, shown, findings);
+    return findings;
+}
+
+std::string LayoutCheck::describe(const std::vector<LayoutFinding>& findings) {
+    std::string text;
+    for (const auto& finding : findings) {
+        text += finding.message + "\n";
+    }
+    return text;
+}
+
+} // namespace ui

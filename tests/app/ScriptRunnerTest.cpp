@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/ScriptParser.h"
+#include "app/ScriptRunner.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+#include "support/ui/UiTestSupport.h"
+
+namespace script_runner_test {
+
+// Steps run against a window of the test's own, without the host.
+class ScriptRunnerTest : public velmora::test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        window_ = showWindow();
+    }
+
+    bool run(const std::string& script) {
+        const auto parsed = host::ScriptParser::parse(script);
+        EXPECT_TRUE(parsed.ok()) << parsed.errors.front();
+        host::ScriptRunner::Settings settings;
+        settings.output = &output_;
+        runner_ = std::make_unique<host::ScriptRunner>(settings);
+        return runner_->run(parsed.steps);
+    }
+
+    std::shared_ptr<ui::Window> window_;
+    std::unique_ptr<host::ScriptRunner> runner_;
+    std::ostringstream output_;
+};
+
+TEST_F(ScriptRunnerTest, ScrollMovesTheViewTowardsWhatLiesFurtherAlongTheContent) {
+    auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 568});
+    list->setContentSize({640, 2000});
+    window_->addSubview(list);
+
+    ASSERT_TRUE(run("scroll 0 300")) << runner_->failure();
+    EXPECT_EQ(list->contentOffset(), gfx::Point(0, 300)) << "positive DY shows what lies further down";
+    ASSERT_TRUE(run("scroll 40 -100")) << runner_->failure();
+    EXPECT_EQ(list->contentOffset(), gfx::Point(40, 200));
+    ASSERT_TRUE(run("scroll 0 -5000")) << runner_->failure();
+    EXPECT_EQ(list->contentOffset(), gfx::Point(40, 0)) << "it stops at the start of the content";
+}
+
+TEST_F(ScriptRunnerTest, CheckLayoutFailsWithEachFaultOfTheScreen) {
+    auto title = fnd::make<ui::Label>(gfx::Rect{10, 40, 300, 20});
+    title->setText("Wind List");
+    window_->addSubview(title);
+    ASSERT_TRUE(run("check-layout")) << runner_->failure();
+
+    auto status = fnd::make<ui::Label>(gfx::Rect{100, 80, 120, 20});
+    status->setText("Station is late.");
+    auto distance = fnd::make<ui::Label>(gfx::Rect{150, 80, 120, 20});
+    distance->setText("16 mi away");
+    auto cut = fnd::make<ui::Label>(gfx::Rect{10, 120, 40, 20});
+    cut->setText("Configure Alert for");
+    for (const auto& label : {status, distance, cut}) {
+        window_->addSubview(label);
+    }
+    EXPECT_FALSE(run("# the screen\ncheck-layout\n"));
+    const std::string failure = runner_->failure();
+    EXPECT_NE(failure.find("line 2 (check-layout): the layout has faults:"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("overlap: Label (100,80,120,20) \"Station is late.\""), std::string::npos)
+        << failure;
+    EXPECT_NE(failure.find("text cut: Label (10,120,40,20) \"Configure Alert for\""), std::string::npos)
+        << failure;
+}
+
+} // namespace script_runner_test

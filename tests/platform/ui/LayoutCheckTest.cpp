@@ -1,0 +1,237 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+#include "support/ui/UiTestSupport.h"
+
+using gfx::Rect;
+using Kind = ui::LayoutFinding::Kind;
+
+namespace layout_check_test {
+
+std::shared_ptr<ui::Label> label(const Rect& frame, const std::string& text) {
+    auto made = fnd::make<ui::Label>(frame);
+    made->setFont(gfx::Font::systemFont(14));
+    made->setText(text);
+    return made;
+}
+
+std::shared_ptr<ui::Button> button(const Rect& frame, const std::string& title) {
+    auto made = fnd::make<ui::Button>(ui::ButtonType::Custom);
+    made->setTitle(title);
+    made->setFrame(frame);
+    return made;
+}
+
+class LayoutCheckTest : public velmora::test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        window_ = showWindow();
+    }
+
+    std::vector<ui::LayoutFinding> findings() const { return ui::Driver(window_).checkLayout(); }
+
+    std::shared_ptr<ui::Window> window_;
+};
+
+// One screen, built on a phone window (320 by 568), and what the check
+// must find on it: nothing, or one finding of a kind.
+struct Case {
+    const char* name;
+    std::function<void(ui::View& window)> build;
+    std::vector<Kind> expected;
+};
+
+TEST_F(LayoutCheckTest, FindsCutTextOverlapsAndControlsOffTheScreen) {
+    const std::vector<Case> cases = {
+        {"text that fits",
+         [](ui::View& w) {
+             w.addSubview(label({10, 30, 200, 20}, "Wind"));
+         },
+         {}},
+        {"a title cut short",
+         [](ui::View& w) {
+             w.addSubview(label({10, 30, 60, 20}, "Configure Alert for the Bay"));
+         },
+         {Kind::CutText}},
+        {"a summary that may run out in an ellipsis",
+         [](ui::View& w) {
+             auto summary = label({10, 30, 60, 20}, "WSW 18 mph, gusting 27 (240°)");
+             summary->setTruncatesByDesign(true);
+             w.addSubview(summary);
+         },
+         {}},
+        {"a summary that clips rather than truncating says nothing by opting in",
+         [](ui::View& w) {
+             auto summary = label({10, 30, 60, 20}, "WSW 18 mph, gusting 27 (240°)");
+             summary->setLineBreakMode(gfx::LineBreakMode::Clip);
+             summary->setTruncatesByDesign(true);
+             w.addSubview(summary);
+         },
+         {Kind::CutText}},
+        {"a label that shrinks to fit",
+         [](ui::View& w) {
+             auto shrinking = label({10, 30, 120, 20}, "WSW 18 mph, gusting 27 (240°)");
+             shrinking->setAdjustsFontSizeToFitWidth(true);
+             w.addSubview(shrinking);
+         },
+         {}},
+        {"text clipped by the view around it",
+         [](ui::View& w) {
+             auto row = fnd::make<ui::View>(Rect{0, 30, 320, 44});
+             row->setClipsToBounds(true);
+             row->addSubview(label({10, 30, 200, 20}, "Station is late."));
+             w.addSubview(row);
+         },
+         {Kind::CutText}},
+        {"text past the screen's edge",
+         [](ui::View& w) {
+             w.addSubview(label({280, 30, 100, 20}, "16 mi away"));
+         },
+         {Kind::CutText}},
+        {"text scrolled partly out of sight is only out of sight",
+         [](ui::View& w) {
+             auto scroll = fnd::make<ui::ScrollView>(Rect{0, 30, 320, 100});
+             scroll->setContentSize({320, 600});
+             scroll->addSubview(label({10, 90, 200, 20}, "Fenby Marina"));
+             w.addSubview(scroll);
+         },
+         {}},
+        {"two texts over each other",
+         [](ui::View& w) {
+             w.addSubview(label({100, 30, 120, 20}, "Station is late."));
+             w.addSubview(label({150, 30, 120, 20}, "16 mi away"));
+         },
+         {Kind::Overlap}},
+        {"wide frames whose texts keep apart",
+         [](ui::View& w) {
+             w.addSubview(label({10, 30, 300, 20}, "Days"));
+             auto value = label({10, 30, 300, 20}, "Sunday");
+             value->setTextAlignment(gfx::TextAlignment::Right);
+             w.addSubview(value);
+         },
+         {}},
+        {"texts over each other in different rows of one screen",
+         [](ui::View& w) {
+             auto first = fnd::make<ui::View>(Rect{0, 30, 320, 40});
+             first->addSubview(label({10, 0, 200, 20}, "Fenby Marina"));
+             auto second = fnd::make<ui::View>(Rect{0, 44, 320, 40});
+             second->addSubview(label({10, -6, 200, 20}, "Fenby Point"));
+             w.addSubview(first);
+             w.addSubview(second);
+         },
+         {Kind::Overlap}},
+        {"a name over its caption, the lines' leading touching but not the letters",
+         [](ui::View& w) {
+             auto name = label({65, 25, 222, 22}, "Favorites");
+             name->setFont(gfx::Font::systemFont(16));
+             auto caption = label({65, 40, 222, 22}, "Master Profile");
+             caption->setFont(gfx::Font::systemFont(12));
+             w.addSubview(name);
+             w.addSubview(caption);
+         },
+         {}},
+        {"a button over a label",
+         [](ui::View& w) {
+             w.addSubview(label({10, 30, 200, 20}, "Frequency"));
+             w.addSubview(button({40, 25, 80, 30}, "Save"));
+         },
+         {Kind::Overlap}},
+        {"a button's own title is no overlap",
+         [](ui::View& w) {
+             w.addSubview(button({40, 25, 80, 30}, "Save"));
+         },
+         {}},
+        {"a page control counts by its dots",
+         [](ui::View& w) {
+             auto dots = fnd::make<ui::PageControl>(Rect{0, 28, 320, 20});
+             dots->setNumberOfPages(3);
+             w.addSubview(dots);
+             w.addSubview(button({292, 28, 18, 18}, "x"));
+         },
+         {}},
+        {"what an overlay covers is out of sight",
+         [](ui::View& w) {
+             w.addSubview(label({100, 30, 120, 20}, "Station is late."));
+             w.addSubview(label({150, 30, 120, 20}, "16 mi away"));
+             w.addSubview(fnd::make<ui::View>(Rect{0, 0, 320, 568}));
+         },
+         {}},
+        {"what a sheet in front hides, its controls included, is out of sight",
+         [](ui::View& w) {
+             w.addSubview(label({100, 120, 40, 20}, "12"));
+             auto sheet = fnd::make<ui::View>(Rect{20, 60, 280, 300});
+             sheet->setBackgroundColor(gfx::Color::darkGrayColor());
+             auto row = fnd::make<ui::View>(Rect{0, 40, 280, 60});
+             row->addSubview(button({70, 10, 80, 40}, "+"));
+             sheet->addSubview(row);
+             w.addSubview(sheet);
+         },
+         {}},
+        {"a button hanging off the screen",
+         [](ui::View& w) {
+             w.addSubview(button({290, 30, 44, 44}, "i"));
+         },
+         {Kind::OutsideWindow}},
+        {"a button further along a sideways scroll",
+         [](ui::View& w) {
+             auto scroll = fnd::make<ui::ScrollView>(Rect{0, 30, 320, 44});
+             scroll->setContentSize({640, 44});
+             scroll->addSubview(button({290, 0, 44, 44}, "i"));
+             w.addSubview(scroll);
+         },
+         {}},
+        {"a button past a scroll view that scrolls the other way",
+         [](ui::View& w) {
+             auto scroll = fnd::make<ui::ScrollView>(Rect{0, 30, 320, 100});
+             scroll->setContentSize({320, 600});
+             scroll->addSubview(button({290, 0, 44, 44}, "i"));
+             w.addSubview(scroll);
+         },
+         {Kind::OutsideWindow}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& subview : std::vector(window_->subviews())) {
+            subview->removeFromSuperview();
+        }
+        c.build(*window_);
+        const auto found = findings();
+        std::vector<Kind> kinds;
+        for (const auto& finding : found) {
+            kinds.push_back(finding.kind);
+        }
+        EXPECT_EQ(kinds, c.expected) << ui::LayoutCheck::describe(found);
+    }
+}
+
+TEST_F(LayoutCheckTest, AFindingNamesTheViewsAndWhereTheyAre) {
+    auto row = fnd::make<ui::View>(Rect{0, 30, 320, 80});
+    auto status = label({100, 30, 120, 20}, "Station is late.");
+    auto distance = label({150, 30, 120, 20}, "16 mi away");
+    row->addSubview(status);
+    row->addSubview(distance);
+    window_->addSubview(row);
+
+    const auto found = findings();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].view, status);
+    EXPECT_EQ(found[0].other, distance);
+    const std::string report = ui::LayoutCheck::describe(found);
+    EXPECT_NE(report.find("overlap: Label"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"Station is late.\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"16 mi away\""), std::string::npos) << report;
+    EXPECT_NE(report.find("in Window > View"), std::string::npos) << report;
+}
+
+} // namespace layout_check_test
