@@ -44,13 +44,15 @@ function(velmora_test_suite name folder)
   if(VELMORA_SHUFFLED_SUITES)
     velmora_shuffled_suite_tests(${name})
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${${name}_LABELS}")
   endif()
 endfunction()
 
 # The test program NAME run whole, its tests in a shuffled order that the
 # environment's GTEST_RANDOM_SEED repeats, in ${NAME}_SHARDS pieces (one
-# unless the caller says) that run side by side.
+# unless the caller says) that run side by side, labelled "suite" and
+# ${NAME}_LABELS.
 function(velmora_shuffled_suite_tests name)
   set(shards 1)
   if(DEFINED ${name}_SHARDS)
@@ -63,7 +65,7 @@ function(velmora_shuffled_suite_tests name)
       set(test ${name}.${index})
     endif()
     add_test(NAME ${test} COMMAND ${name} --gtest_shuffle --gtest_brief=1)
-    set_tests_properties(${test} PROPERTIES LABELS suite TIMEOUT 1800
+    set_tests_properties(${test} PROPERTIES LABELS "suite;${${name}_LABELS}" TIMEOUT 1800
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()

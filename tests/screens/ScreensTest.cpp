@@ -12,7 +12,7 @@
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 
-// The screens a user reaches, walked by the scripts in tests/app/screens
+// The screens a user reaches, walked by the scripts in tests/screens/walks
 // through the velmora program against a fresh stand-in and data home, on a
 // phone and a tablet: every screen passes the layout check on the way, and
 // the screenshots show what the screens are meant to.
