@@ -85,10 +85,6 @@ double composerNumber(const std::string& text) {
     return fnd::doubleValue(fnd::Value(text));
 }
 
-std::string composerLocalized(const char* text) {
-    return fnd::LocalizedStrings::localizedString(text);
-}
-
 bool composerCelsius() {
     const auto unit = KRAPI::sharedKRAPI()->settingsValueForKey("units_temperature");
     return unit && fnd::textValue(*unit) == std::string("0");
@@ -201,7 +197,7 @@ void SampleHistoryDetailTableViewController::viewDidLoad() {
 
 void SampleHistoryDetailTableViewController::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
-    setTitle(composerLocalized("Onsite Report"));
+    setTitle(fnd::localized("Onsite Report"));
     const auto settings = composerSettings();
     if (settings->integerForKey(kUnitsInitializedKey) == 0) {
         initWindUnitsByCountry();
@@ -287,7 +283,7 @@ std::string SampleHistoryDetailTableViewController::windRowText() const {
     const std::string gust = composerText(kPendingGustKey);
     const std::string direction = composerText(kPendingDirectionKey);
     if (average.empty() || gust.empty() || direction.empty()) {
-        return composerLocalized("Add Wind");
+        return fnd::localized("Add Wind");
     }
     const auto utils = utils_ ? utils_ : TLUtils::init();
     return fnd::format("%@ %d - %d %@",
@@ -299,7 +295,7 @@ std::string SampleHistoryDetailTableViewController::windRowText() const {
 std::string SampleHistoryDetailTableViewController::temperatureRowText() const {
     const std::string temperature = composerText(kPendingTemperatureKey);
     if (temperature.empty()) {
-        return composerLocalized("Add Temperature");
+        return fnd::localized("Add Temperature");
     }
     const double fahrenheit = static_cast<float>(composerNumber(temperature));
     if (composerCelsius()) {
@@ -395,7 +391,7 @@ SampleHistoryDetailTableViewController::tableViewCellForRowAtIndexPath(ui::Table
         const double width = contentWidth();
         auto button = composerLabel(gfx::Rect(10, 0, width - 20, 40), kComposerBoldFont, 18,
                                     gfx::Color::whiteColor(), gfx::TextAlignment::Center);
-        button->setText(composerLocalized(postRow ? "Post" : "Cancel"));
+        button->setText(fnd::localized(postRow ? "Post" : "Cancel"));
         button->setBackgroundColor(postRow ? gfx::Color::withRGB255(154, 209, 77) : gfx::Color::clearColor());
         button->layer().setCornerRadius(8);
         button->layer().setBorderWidth(postRow ? 1 : 0.25);
@@ -522,7 +518,7 @@ void SampleHistoryDetailTableViewController::postReport() {
     const std::string average = composerText(kPendingAverageKey);
     const std::string temperature = composerText(kPendingTemperatureKey);
     if (description.empty() && average.empty() && temperature.empty()) {
-        kit::ProgressHUD::showErrorWithStatus(composerLocalized(kNothingToReportMessage));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized(kNothingToReportMessage));
         return;
     }
     if (!sh_) {
@@ -542,7 +538,7 @@ void SampleHistoryDetailTableViewController::postReport() {
     if (!stored) {
         // The pending report stays, so that the user can post it again.
         fnd::Log::error("onsite report: the report could not be stored");
-        kit::ProgressHUD::showErrorWithStatus(composerLocalized(kNotStoredMessage));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized(kNotStoredMessage));
         return;
     }
     transmitOnsiteReport(*stored);
@@ -577,13 +573,13 @@ void SampleHistoryDetailTableViewController::showResultAlert(bool transmitted) {
         std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
     std::vector<std::string> buttons;
     if (transmitted) {
-        buttons = {composerLocalized("View on Map"), composerLocalized("Dismiss")};
+        buttons = {fnd::localized("View on Map"), fnd::localized("Dismiss")};
     } else {
-        buttons = {composerLocalized("Dismiss")};
+        buttons = {fnd::localized("Dismiss")};
     }
     auto alert =
-        fnd::make<ui::AlertView>(composerLocalized("Onsite Report"),
-                                 composerLocalized(transmitted ? kSubmittedMessage : kNotSubmittedMessage),
+        fnd::make<ui::AlertView>(fnd::localized("Onsite Report"),
+                                 fnd::localized(transmitted ? kSubmittedMessage : kNotSubmittedMessage),
                                  delegate, std::string(), std::move(buttons));
     alert->setTag(transmitted ? kSubmittedAlertTag : kNotSubmittedAlertTag);
     alert->show();
@@ -616,7 +612,7 @@ std::string SampleHistoryDetailTableViewController::country() {
 }
 
 std::string SampleHistoryDetailTableViewController::getPlaceholderText() {
-    return composerLocalized("Enter onsite report description.");
+    return fnd::localized("Enter onsite report description.");
 }
 
 void SampleHistoryDetailTableViewController::closeComposer(bool popOnly) {

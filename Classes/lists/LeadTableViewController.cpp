@@ -83,10 +83,6 @@ constexpr const std::array<const char*, 6> kLeadOnsiteDraftKeys{
 
 std::atomic<int> leadPageLoadsInFlight{0};
 
-std::string leadText(std::string_view key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 LeadTableViewController::Screens& leadScreens() {
     static LeadTableViewController::Screens screens;
     return screens;
@@ -164,8 +160,8 @@ void LeadTableViewController::viewDidLoad() {
     }
     tvDataSource_.push_back(std::move(entries));
     tvDataSource_.emplace_back();
-    tvDataSource_.push_back({Row(leadText("Tap Station, then * to Favorite"))});
-    tvDataSource_.push_back({Row(leadText("Know a weather station we should add?"))});
+    tvDataSource_.push_back({Row(fnd::localized("Tap Station, then * to Favorite"))});
+    tvDataSource_.push_back({Row(fnd::localized("Know a weather station we should add?"))});
     refreshTimestamps_.clear();
 
     const auto table = tableView();
@@ -179,7 +175,7 @@ void LeadTableViewController::viewDidLoad() {
 }
 
 void LeadTableViewController::setHeader() {
-    setTitle(leadText("Wind List"));
+    setTitle(fnd::localized("Wind List"));
     std::weak_ptr<LeadTableViewController> weakSelf = self();
     const auto item = navigationItem();
     item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
@@ -343,11 +339,11 @@ std::string LeadTableViewController::headerTextForTerm(const std::string& term) 
         const auto comma = term.find(',');
         const float latitude = std::strtof(term.substr(0, comma).c_str(), nullptr);
         const float longitude = std::strtof(term.substr(comma + 1).c_str(), nullptr);
-        return fnd::format("%@ %@ for lat: %@, lon: %@", name, leadText("Report"),
+        return fnd::format("%@ %@ for lat: %@, lon: %@", name, fnd::localized("Report"),
                            fnd::format("%.02f", static_cast<double>(latitude)),
                            fnd::format("%.02f", static_cast<double>(longitude)));
     }
-    return fnd::format("%@ %@ %@", name, leadText("Report for"), fnd::TextCase::capitalizedWords(term));
+    return fnd::format("%@ %@ %@", name, fnd::localized("Report for"), fnd::TextCase::capitalizedWords(term));
 }
 
 void LeadTableViewController::displaySearchTerm(const std::optional<std::string>& term) {
@@ -378,11 +374,11 @@ void LeadTableViewController::updateMapRegion(double latitude, double longitude)
 // ---- sections ---------------------------------------------------------------------------------
 
 std::vector<std::string> LeadTableViewController::getOtherSectionItems() const {
-    std::vector<std::string> items{leadText("Pro Forecasts"), leadText("Tides")};
+    std::vector<std::string> items{fnd::localized("Pro Forecasts"), fnd::localized("Tides")};
     if (AppDelegate::hasCommunityMenuItem()) {
-        items.push_back(leadText("Kite Classifieds, Videos, News"));
+        items.push_back(fnd::localized("Kite Classifieds, Videos, News"));
     }
-    items.push_back(leadText("Wind Map"));
+    items.push_back(fnd::localized("Wind Map"));
     return items;
 }
 
@@ -459,7 +455,7 @@ void LeadTableViewController::doSearch(long section, bool replace) {
         return;
     }
     if (isNewSearch_) {
-        kit::ProgressHUD::showWithStatus(leadText("Searching"));
+        kit::ProgressHUD::showWithStatus(fnd::localized("Searching"));
     }
     const SpotQueryUnits units = getUnits();
     const std::uint64_t generation = searchGeneration_;
@@ -572,10 +568,10 @@ void LeadTableViewController::pageCouldNotLoad(long section, bool replace) {
     isNewSearch_ = false;
     isSearching_ = false;
     endLoadingDisplay();
-    auto alert =
-        fnd::make<ui::AlertView>(leadText("Search Failed"), leadText("The stations could not be loaded."),
-                                 std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
-                                 std::vector<std::string>{leadText("Retry")});
+    auto alert = fnd::make<ui::AlertView>(
+        fnd::localized("Search Failed"), fnd::localized("The stations could not be loaded."),
+        std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("Cancel"),
+        std::vector<std::string>{fnd::localized("Retry")});
     alert->setTag(kLoadFailedTag);
     alert->show();
 }
@@ -667,7 +663,7 @@ std::shared_ptr<ui::View> LeadTableViewController::tableViewViewForHeaderInSecti
     auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
     header->setBackgroundColor(gfx::Color::withRGB255(249, 208, 0));
     auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
-    label->setText(leadText("Top Ranked Stations"));
+    label->setText(fnd::localized("Top Ranked Stations"));
     label->setTextColor(gfx::Color::withRGB255(40, 45, 39));
     label->setFont(gfx::Font::named("ProximaNova-Extrabld", 12));
     label->setBackgroundColor(gfx::Color::clearColor());
@@ -708,11 +704,11 @@ std::shared_ptr<ui::TableViewCell> LeadTableViewController::entryCell(ui::TableV
     const std::string item = text ? *text : std::string();
     cell->textLabel()->setText(item);
     std::string image = "menu_arrow";
-    if (item == leadText("Pro Forecasts")) {
+    if (item == fnd::localized("Pro Forecasts")) {
         image = "menu_op_forecast";
-    } else if (item == leadText("Tides")) {
+    } else if (item == fnd::localized("Tides")) {
         image = "container_tides";
-    } else if (item == leadText("Kite Classifieds, Videos, News")) {
+    } else if (item == fnd::localized("Kite Classifieds, Videos, News")) {
         image = "menu_comm";
     }
     cell->imageView()->setImage(gfx::Image::named(image));
@@ -855,18 +851,18 @@ void LeadTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
     if (indexPath.section == kEntriesSection) {
         const auto* item = std::get_if<std::string>(&rows[indexPath.row]);
         const std::string text = item ? *item : std::string();
-        if (text == leadText("Pro Forecasts")) {
+        if (text == fnd::localized("Pro Forecasts")) {
             const auto& factory = leadScreens().operationalForecasts;
-            presentModally(factory ? factory() : PlaceholderScreen::make(leadText("Pro Forecasts")), true,
-                           false);
-        } else if (text == leadText("Tides")) {
+            presentModally(factory ? factory() : PlaceholderScreen::make(fnd::localized("Pro Forecasts")),
+                           true, false);
+        } else if (text == fnd::localized("Tides")) {
             auto tides = TideStationViewController::init();
             if (searchLat_ && searchLon_) {
                 tides->setLatitude(*searchLat_);
                 tides->setLongitude(*searchLon_);
             }
             presentModally(tides, true, false);
-        } else if (text == leadText("Kite Classifieds, Videos, News")) {
+        } else if (text == fnd::localized("Kite Classifieds, Videos, News")) {
             const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
             presentModally(BrowserViewController::initWithPage(
                                fnd::AppConfig::hostOrWebHost("community_host") + kLeadCommunityPath,
@@ -999,7 +995,7 @@ void LeadTableViewController::onsiteReportAction() {
     settings->synchronize();
     const auto& factory = leadScreens().onsiteReport;
     presentModally(factory ? factory(searchLat_, searchLon_)
-                           : PlaceholderScreen::make(leadText("Onsite Report")),
+                           : PlaceholderScreen::make(fnd::localized("Onsite Report")),
                    true, true);
 }
 
@@ -1017,8 +1013,8 @@ void LeadTableViewController::showSearch() {
 
 void LeadTableViewController::showSearchDialog() {
     auto dialog = fnd::make<ui::AlertView>(
-        leadText("Search"), "", std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
-        std::vector<std::string>{leadText("Search"), leadText("Use Current Location")});
+        fnd::localized("Search"), "", std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("Cancel"),
+        std::vector<std::string>{fnd::localized("Search"), fnd::localized("Use Current Location")});
     dialog->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
     dialog->setTag(kSearchDialogTag);
     if (const auto field = dialog->textFieldAtIndex(0)) {
@@ -1029,16 +1025,18 @@ void LeadTableViewController::showSearchDialog() {
 }
 
 void LeadTableViewController::showInvalidSearch() {
-    auto alert = fnd::make<ui::AlertView>(leadText("Invalid Search"), leadText("No results for search"),
-                                          std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
-                                          std::vector<std::string>{leadText("Retry")});
+    auto alert =
+        fnd::make<ui::AlertView>(fnd::localized("Invalid Search"), fnd::localized("No results for search"),
+                                 std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("Cancel"),
+                                 std::vector<std::string>{fnd::localized("Retry")});
     alert->setTag(kInvalidSearchTag);
     alert->show();
 }
 
 void LeadTableViewController::showLocationServiceError() {
-    auto alert = fnd::make<ui::AlertView>("", leadText("Location service is unable to determine location."),
-                                          std::weak_ptr<ui::AlertViewDelegate>(), leadText("OK"));
+    auto alert =
+        fnd::make<ui::AlertView>("", fnd::localized("Location service is unable to determine location."),
+                                 std::weak_ptr<ui::AlertViewDelegate>(), fnd::localized("OK"));
     alert->show();
 }
 

@@ -71,10 +71,6 @@ constexpr const char* kFavoritesHelpArticlePath = "/hc/en-us/articles/207913328"
 constexpr const char* kFavoritesCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
 constexpr double kFavoritesTabletBannerWidth = 160;
 
-std::string favoritesText(std::string_view key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 // Signed in: the access level is not 0.
 bool favoritesLoggedIn() {
     return KRAPI::sharedKRAPI()->accessLevel() != 0;
@@ -141,20 +137,6 @@ std::shared_ptr<kit::SideMenuContainer> ListFavoritesViewController::menuContain
     return app ? app->containerViewController() : nullptr;
 }
 
-bool ListFavoritesViewController::isModal() const {
-    if (const auto presenter = presentingViewController();
-        presenter && presenter->presentedViewController().get() == this) {
-        return true;
-    }
-    if (const auto navigation = navigationController()) {
-        if (const auto presenter = navigation->presentingViewController();
-            presenter && presenter->presentedViewController() == navigation) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // ---- loading ---------------------------------------------------------------------------------
 
 void ListFavoritesViewController::refresh() {
@@ -165,7 +147,7 @@ void ListFavoritesViewController::reloadProfileData() {
     const auto api = KRAPI::sharedKRAPI();
     api->clearKRAPIRequestCache();
     if (retryCount_ == 0) {
-        kit::ProgressHUD::showWithStatus(favoritesText("Loading..."));
+        kit::ProgressHUD::showWithStatus(fnd::localized("Loading..."));
     }
     const auto table = tableView();
     if (const auto top = table->indexPathForRowAtPoint(table->contentOffset())) {
@@ -247,7 +229,7 @@ void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByP
 void ListFavoritesViewController::profileRequestFailed() {
     forgetFinishedLoads();
     KRAPI::sharedKRAPI()->setActiveProfile(nullptr);
-    setTitle(favoritesText("Favorites"));
+    setTitle(fnd::localized("Favorites"));
     fnd::Log::error("The favourites profile could not be loaded.");
     kit::ProgressHUD::dismiss();
     stopLoading();
@@ -262,7 +244,7 @@ void ListFavoritesViewController::showLoadFailure() {
     }
     std::weak_ptr<ListFavoritesViewController> weakSelf = self();
     KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
-                                     favoritesText("Your favorites could not be loaded."), [weakSelf] {
+                                     fnd::localized("Your favorites could not be loaded."), [weakSelf] {
                                          if (const auto screen = weakSelf.lock()) {
                                              screen->reloadProfileData();
                                          }
@@ -443,7 +425,7 @@ void ListFavoritesViewController::viewDidLoad() {
     PullRefreshTableViewController::viewDidLoad();
     tl_ = Tallomir::initWithKey(fnd::AppConfig::apiKey());
     tlQueue_ = fnd::DispatchQueue::makeSerial("favorites-calls");
-    staticItems_ = {favoritesText("Favorites Map")};
+    staticItems_ = {fnd::localized("Favorites Map")};
     setUpBars();
     setUpTable();
     std::weak_ptr<ListFavoritesViewController> weakSelf = self();
@@ -491,7 +473,7 @@ void ListFavoritesViewController::setUpBars() {
     bi2_->setAccessibilityLabel("nav_button_wrench");
     const auto item = navigationItem();
     item->setHidesBackButton(true);
-    setTitle(favoritesText("Favorites"));
+    setTitle(fnd::localized("Favorites"));
 }
 
 void ListFavoritesViewController::setUpTable() {
@@ -630,7 +612,7 @@ std::shared_ptr<ui::View> ListFavoritesViewController::tableViewViewForHeaderInS
     auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
     header->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("headerGradient")));
     auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
-    label->setText(fnd::TextCase::upper(favoritesText(section == SpotSection ? "Favorite Spots" : "Other")));
+    label->setText(fnd::TextCase::upper(fnd::localized(section == SpotSection ? "Favorite Spots" : "Other")));
     label->setTextColor(gfx::Color::whiteColor());
     label->setFont(gfx::Font::named("ProximaNova-Bold", 12));
     label->setShadowColor(gfx::Color::withRGB255(20, 104, 179));
@@ -664,8 +646,8 @@ std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::helpCell(ui::Tab
         cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kFavoritesHelpCellIdentifier);
     }
     const auto label = cell->textLabel();
-    label->setText(favoritesText("You can add spots by searching on the map, tapping a marker, then tapping "
-                                 "the \"save spot\" button."));
+    label->setText(fnd::localized("You can add spots by searching on the map, tapping a marker, then tapping "
+                                  "the \"save spot\" button."));
     label->setTextColor(gfx::Color::whiteColor());
     label->setTextAlignment(gfx::TextAlignment::Center);
     label->setFont(gfx::Font::named("ProximaNova-Bold", 15));
@@ -700,7 +682,7 @@ ListFavoritesViewController::tableViewCellForRowAtIndexPath(ui::TableView& table
                                                             const ui::IndexPath& indexPath) {
     switch (indexPath.section) {
     case CommunitySection:
-        return menuCell(table, kFavoritesMenuCellIdentifier, favoritesText("Kite Classifieds, Videos, News"),
+        return menuCell(table, kFavoritesMenuCellIdentifier, fnd::localized("Kite Classifieds, Videos, News"),
                         "menu_comm");
     case SpotSection:
         if (indexPath.row < static_cast<long>(favorites().size())) {
@@ -709,7 +691,7 @@ ListFavoritesViewController::tableViewCellForRowAtIndexPath(ui::TableView& table
         return helpCell(table);
     case SuggestionSection:
         return menuCell(table, kFavoritesMenuCellIdentifier,
-                        favoritesText("Know a weather station we should add?"), "menu_arrow");
+                        fnd::localized("Know a weather station we should add?"), "menu_arrow");
     default: {
         if (indexPath.row < static_cast<long>(staticItems_.size())) {
             return menuCell(table, kFavoritesSavedItemCellIdentifier, staticItems_[indexPath.row],
@@ -816,7 +798,7 @@ void ListFavoritesViewController::selectOtherRow(long row) {
     };
     if (row < static_cast<long>(staticItems_.size())) {
         navigationItem()->setBackBarButtonItem(
-            ui::BarButtonItem::withTitle(favoritesText("Back"), ui::BarButtonItemStyle::Plain));
+            ui::BarButtonItem::withTitle(fnd::localized("Back"), ui::BarButtonItemStyle::Plain));
         if (const auto nav = navigationController()) {
             navigation.pushFavoritesMap(*nav);
         }
@@ -840,7 +822,7 @@ void ListFavoritesViewController::selectOtherRow(long row) {
             }
         } else {
             kit::ProgressHUD::showErrorWithStatus(fnd::format(
-                "%@ %@%d", favoritesText("Error loading container.  Please contact support for assistance."),
+                "%@ %@%d", fnd::localized("Error loading container.  Please contact support for assistance."),
                 "container_id=", item->container_id()));
         }
         closeMenu();

@@ -72,7 +72,6 @@ public:
     void showMenu();
     void done();
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
-    bool isModal() const;
     // The table takes the screen's size, less the banner's column at the
     // right of a tablet in landscape.
     void shrinkTableViewForAd();

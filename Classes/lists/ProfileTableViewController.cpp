@@ -59,10 +59,6 @@ constexpr long kProfileMenuFixedRows = 2;
 
 std::atomic<int> profileMenuServerCallsInFlight{0};
 
-std::string profileMenuText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 std::shared_ptr<fnd::SettingsSuite> profileMenuSettings() {
     if (const auto app = AppDelegate::sharedDelegate()) {
         return app->userDefaults();
@@ -126,7 +122,7 @@ void ProfileTableViewController::viewDidLoad() {
         navigation->navigationBar()->setTintColor(
             fnd::Device::systemMajorVersion() >= 7 ? gfx::Color::whiteColor() : gfx::Color::blackColor());
     }
-    staticItems_ = {profileMenuText("Favorites Map"), profileMenuText("Favorites List")};
+    staticItems_ = {fnd::localized("Favorites Map"), fnd::localized("Favorites List")};
     const auto table = tableView();
     table->setBackgroundColor(KRRowStyle::backgroundTile());
     std::weak_ptr<ProfileTableViewController> weakSelf = self();
@@ -380,7 +376,7 @@ void ProfileTableViewController::switchProfiles() {
 
 void ProfileTableViewController::deleteAction(ui::Control& sender) {
     auto alert = fnd::make<ui::AlertView>(
-        profileMenuText("Delete Map"), profileMenuText("Are you sure you want to delete this container?"),
+        fnd::localized("Delete Map"), fnd::localized("Are you sure you want to delete this container?"),
         std::weak_ptr<ui::AlertViewDelegate>(self()), "Cancel", std::vector<std::string>{"Yes"});
     alert->setAccessibilityLabel(fnd::format("%d", sender.tag()));
     alert->setTag(kDeleteAlertTag);
