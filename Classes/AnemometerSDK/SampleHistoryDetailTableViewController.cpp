@@ -1,7 +1,6 @@
 #include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -28,8 +27,8 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
@@ -55,8 +54,6 @@ constexpr const char* kComposerBoldFont = "ProximaNova-Bold";
 constexpr const char* kComposerLightFont = "ProximaNova-Light";
 constexpr double kComposerGustFactor = 1.2;
 constexpr double kComposerFahrenheitToCelsius = 0.5555555555555556;
-
-std::atomic<int> composerNowcastsInFlight{0};
 
 // The newest composer's ticket. The pending report belongs to the composer
 // the user sees, the newest: one closed earlier must not reset it when it
@@ -167,10 +164,6 @@ void SampleHistoryDetailTableViewController::emptyPendingReport() {
 
 std::string SampleHistoryDetailTableViewController::className() const {
     return "SampleHistoryDetailTableViewController";
-}
-
-int SampleHistoryDetailTableViewController::nowcastsInFlight() {
-    return composerNowcastsInFlight.load();
 }
 
 // ---- screen ---------------------------------------------------------------------------------------
@@ -445,11 +438,8 @@ void SampleHistoryDetailTableViewController::getNowcast() {
     // The client escapes the list once, colon included.
     const std::string spotList = fnd::format("%f:%f", latitude, longitude);
     const std::string apiKey = fnd::AppConfig::apiKey();
-    std::weak_ptr<SampleHistoryDetailTableViewController> weakSelf =
-        std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
 
-    ++composerNowcastsInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default).async([=] {
+    auto fetch = [=] {
         // The client goes before the answer is handed over: nothing of this
         // request outlives the main loop's part.
         std::vector<ComposerNowcastSpot> spots;
@@ -467,13 +457,13 @@ void SampleHistoryDetailTableViewController::getNowcast() {
                 }
             }
         }
-        fnd::MainLoop::main().post([weakSelf, spots = std::move(spots)] {
-            --composerNowcastsInFlight;
-            const auto self = weakSelf.lock();
-            if (!self || self->closed_) {
-                fnd::Log::info("nowcast answer dropped: the onsite report composer has closed");
-                return;
-            }
+        return spots;
+    };
+    // Dropped once the composer has closed.
+    auto suggest =
+        [this](const std::vector<ComposerNowcastSpot>& spots) {
+            const auto self =
+                std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
             if (spots.empty()) {
                 fnd::Log::info("nowcast: no spot at the report's position; the suggested values stay");
                 return;
@@ -498,8 +488,14 @@ void SampleHistoryDetailTableViewController::getNowcast() {
                 settings->setObject(kSuggestedTemperatureKey, fnd::shortestText(spot.airTemperature));
                 settings->synchronize();
             }
-        });
-    });
+        };
+    fnd::postTaskAndReply(fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default), std::move(fetch),
+                          std::move(suggest), nowcastReplies_);
+}
+
+void SampleHistoryDetailTableViewController::markClosed() {
+    closed_ = true;
+    nowcastReplies_.renew();
 }
 
 float SampleHistoryDetailTableViewController::convertWindUnitsToMPS(float value) const {
@@ -616,7 +612,7 @@ std::string SampleHistoryDetailTableViewController::getPlaceholderText() {
 }
 
 void SampleHistoryDetailTableViewController::closeComposer(bool popOnly) {
-    closed_ = true;
+    markClosed();
     if (uploading_) {
         kit::ProgressHUD::dismiss();
     }
@@ -724,6 +720,6 @@ void SampleHistoryDetailTableViewController::alertViewClickedButtonAtIndex(ui::A
         showOnsiteMap();
         return;
     }
-    closed_ = true;
+    markClosed();
     dismissViewController(true, showOnsiteMap);
 }
