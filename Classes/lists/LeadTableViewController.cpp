@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <regex>
@@ -37,8 +36,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
@@ -80,8 +79,6 @@ constexpr std::size_t kLeadTipStarPosition = 18;
 constexpr const std::array<const char*, 6> kLeadOnsiteDraftKeys{
     "tempOnSiteReportAvgString",         "tempOnSiteReportGustString", "tempOnSiteReportDirectionString",
     "tempOnSiteReportTemperatureString", "tempOnSiteReportSkyString",  "tempOnSiteReportDescriptionString"};
-
-std::atomic<int> leadPageLoadsInFlight{0};
 
 LeadTableViewController::Screens& leadScreens() {
     static LeadTableViewController::Screens screens;
@@ -130,10 +127,6 @@ std::string LeadTableViewController::className() const {
 
 void LeadTableViewController::setScreens(Screens screens) {
     leadScreens() = std::move(screens);
-}
-
-int LeadTableViewController::pageLoadsInFlight() {
-    return leadPageLoadsInFlight.load();
 }
 
 std::shared_ptr<LeadTableViewController> LeadTableViewController::self() {
@@ -433,7 +426,7 @@ void LeadTableViewController::doRefresh() {
 
 void LeadTableViewController::doNewSearch(const std::optional<std::string>& term) {
     searchTerm_ = term;
-    ++searchGeneration_;
+    searchReplies_.renew();
     pagesInserting_.clear();
     isNewSearch_ = true;
     scrollToTop_ = true;
@@ -458,40 +451,34 @@ void LeadTableViewController::doSearch(long section, bool replace) {
         kit::ProgressHUD::showWithStatus(fnd::localized("Searching"));
     }
     const SpotQueryUnits units = getUnits();
-    const std::uint64_t generation = searchGeneration_;
-    std::weak_ptr<LeadTableViewController> weakSelf = self();
-    ++leadPageLoadsInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
-        .async([weakSelf, generation, section, page, replace, units, term = *searchTerm_] {
-            std::shared_ptr<SpotSet> reply;
-            try {
-                auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-                client->setPageNumber(static_cast<double>(page));
-                client->setRecordsPerPage(kStationsPerPage);
-                client->setSortType(kLeadSortType);
-                units.applyTo(*client);
-                client->setSearchDist(units.distanceUnit == "km" ? kLeadKilometreRadius : kLeadMileRadius);
-                // Plain text: the client escapes each value once as it builds
-                // the address.
-                reply = client->getSpotSetBySearch(term);
-            } catch (const std::exception& exception) {
-                fnd::Log::error(fnd::format("Wind list page %ld: %@", page, exception.what()));
-            }
-            fnd::MainLoop::main().post([weakSelf, generation, section, page, replace, reply] {
-                const fnd::ScopeGuard done([] { --leadPageLoadsInFlight; });
-                if (const auto screen = weakSelf.lock()) {
-                    screen->pageLoaded(generation, section, page, replace, reply);
-                }
-            });
-        });
+    auto load = [page, units, term = *searchTerm_] {
+        std::shared_ptr<SpotSet> reply;
+        try {
+            auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+            client->setPageNumber(static_cast<double>(page));
+            client->setRecordsPerPage(kStationsPerPage);
+            client->setSortType(kLeadSortType);
+            units.applyTo(*client);
+            client->setSearchDist(units.distanceUnit == "km" ? kLeadKilometreRadius : kLeadMileRadius);
+            // Plain text: the client escapes each value once as it builds
+            // the address.
+            reply = client->getSpotSetBySearch(term);
+        } catch (const std::exception& exception) {
+            fnd::Log::error(fnd::format("Wind list page %ld: %@", page, exception.what()));
+        }
+        return reply;
+    };
+    // A page of an older search is dropped.
+    fnd::postTaskAndReply(
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default), std::move(load),
+        [this, section, page, replace](const std::shared_ptr<SpotSet>& reply) {
+            self()->pageLoaded(section, page, replace, reply);
+        },
+        searchReplies_);
 }
 
-void LeadTableViewController::pageLoaded(std::uint64_t generation, long section, long page, bool replace,
+void LeadTableViewController::pageLoaded(long section, long page, bool replace,
                                          const std::shared_ptr<SpotSet>& reply) {
-    if (generation != searchGeneration_) {
-        fnd::Log::debug(fnd::format("Wind list: page %ld of an older search dropped", page));
-        return;
-    }
     const bool inserting = !replace && section != kFirstPageSection;
     if (inserting) {
         pagesInserting_.erase(page);

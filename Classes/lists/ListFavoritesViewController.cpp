@@ -1,7 +1,6 @@
 #include "Classes/lists/ListFavoritesViewController.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include <nlohmann/json.hpp>
 
@@ -36,10 +35,9 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/graphics/Font.h"
@@ -76,8 +74,6 @@ bool favoritesLoggedIn() {
     return KRAPI::sharedKRAPI()->accessLevel() != 0;
 }
 
-std::atomic<int> favoritesServerCallsInFlight{0};
-
 std::shared_ptr<fnd::SettingsSuite> favoritesSettings() {
     return KRAPI::userDefaults();
 }
@@ -97,10 +93,6 @@ ListFavoritesViewController::~ListFavoritesViewController() {
         }
     }
     op_.reset();
-}
-
-int ListFavoritesViewController::serverCallsInFlight() {
-    return favoritesServerCallsInFlight.load();
 }
 
 std::shared_ptr<ListFavoritesViewController> ListFavoritesViewController::init() {
@@ -299,12 +291,10 @@ void ListFavoritesViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>
 // only if no newer fetch started meanwhile.
 void ListFavoritesViewController::fetchSavedItems() {
     kit::ProgressHUD::show();
-    const std::uint64_t generation = ++savedItemsGeneration_;
+    savedItemsReplies_.renew();
     const std::int64_t profileID = favoritesSettings()->integerForKey("lastProfileViewed");
-    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
     auto client = tl_;
-    ++favoritesServerCallsInFlight;
-    tlQueue_->async([weakSelf, client, generation, profileID] {
+    auto fetch = [client, profileID] {
         std::shared_ptr<Profiles> profiles;
         try {
             profiles = client->getProfiles(static_cast<std::int32_t>(profileID));
@@ -324,23 +314,22 @@ void ListFavoritesViewController::fetchSavedItems() {
                 }
             }
         }
-        fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
-            const fnd::ScopeGuard done([] { --favoritesServerCallsInFlight; });
-            const auto screen = weakSelf.lock();
-            if (!screen || generation != screen->savedItemsGeneration_) {
-                return;
-            }
-            const auto app = AppDelegate::sharedDelegate();
-            // No reply keeps the items shown.
-            if (items && app) {
-                app->setLocalContainers(std::move(*items));
-            }
-            if (screen->isViewLoaded()) {
-                screen->tableView()->reloadData();
-            }
-            kit::ProgressHUD::dismiss();
-        });
-    });
+        return items;
+    };
+    auto showItems = [this](std::optional<std::vector<std::shared_ptr<Container>>> items) {
+        // Held: the new items may let go of the screen.
+        const auto screen = self();
+        const auto app = AppDelegate::sharedDelegate();
+        // No reply keeps the items shown.
+        if (items && app) {
+            app->setLocalContainers(std::move(*items));
+        }
+        if (screen->isViewLoaded()) {
+            screen->tableView()->reloadData();
+        }
+        kit::ProgressHUD::dismiss();
+    };
+    fnd::postTaskAndReply(*tlQueue_, std::move(fetch), std::move(showItems), savedItemsReplies_);
 }
 
 // ---- buttons and notifications --------------------------------------------------------------
@@ -959,30 +948,24 @@ void ListFavoritesViewController::deleteSavedItem(long row) {
         savedItemDeleted(containerID);
         return;
     }
-    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
     auto client = tl_;
-    ++favoritesServerCallsInFlight;
-    tlQueue_->async([weakSelf, client, containerID] {
+    auto remove = [client, containerID] {
         std::shared_ptr<Status> status;
         try {
             status = client->removeContainerFromProfile(containerID);
         } catch (const std::exception& exception) {
             fnd::Log::error(fnd::format("Removing a saved item: %@", exception.what()));
         }
-        const bool removed = status && status->statusCode() == 0;
-        fnd::MainLoop::main().post([weakSelf, containerID, removed] {
-            const fnd::ScopeGuard done([] { --favoritesServerCallsInFlight; });
-            const auto screen = weakSelf.lock();
-            if (!screen) {
-                return;
-            }
-            if (!removed) {
-                fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
-                return;
-            }
-            screen->savedItemDeleted(containerID);
-        });
-    });
+        return status && status->statusCode() == 0;
+    };
+    auto removeRow = [this, containerID](bool removed) {
+        if (!removed) {
+            fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+            return;
+        }
+        self()->savedItemDeleted(containerID);
+    };
+    fnd::postTaskAndReply(*tlQueue_, std::move(remove), std::move(removeRow), replies_);
 }
 
 void ListFavoritesViewController::savedItemDeleted(std::int32_t containerID) {

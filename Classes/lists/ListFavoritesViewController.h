@@ -9,6 +9,7 @@
 
 #include "Classes/controls/PullRefreshTableViewController.h"
 #include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
+#include "platform/foundation/ReplyScope.h"
 
 namespace fnd {
 class DispatchQueue;
@@ -121,10 +122,6 @@ public:
     // Loads of this list not yet answered.
     std::size_t loadsInFlight();
 
-    // Saved-item fetches and deletions of all lists started and not yet
-    // handed back to the main thread. Any thread.
-    static int serverCallsInFlight();
-
     static constexpr double kSpotRowHeight = 80;
     static constexpr double kRowHeight = 40;
     static constexpr double kHeaderHeight = 20;
@@ -175,6 +172,9 @@ private:
         std::weak_ptr<KRAPISpotRequest> request;
     };
     std::map<const KRAPISpotRequest*, PendingLoad> pendingLoads_;
-    std::uint64_t savedItemsGeneration_ = 0;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
+    // Last, so that they go first: no reply runs on a screen half gone. A
+    // saved-item fetch that a newer one overtook is dropped.
+    fnd::ReplyScope savedItemsReplies_;
+    fnd::ReplyScope replies_;
 };

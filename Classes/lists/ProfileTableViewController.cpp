@@ -1,7 +1,6 @@
 #include "Classes/lists/ProfileTableViewController.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -30,8 +29,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
@@ -56,8 +55,6 @@ namespace {
 constexpr const char* kProfileMenuMapType = "Map";
 constexpr const char* kProfileMenuForecastType = "Operational Forecast";
 constexpr long kProfileMenuFixedRows = 2;
-
-std::atomic<int> profileMenuServerCallsInFlight{0};
 
 std::shared_ptr<fnd::SettingsSuite> profileMenuSettings() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -89,10 +86,6 @@ std::shared_ptr<ProfileTableViewController> ProfileTableViewController::init() {
 
 std::string ProfileTableViewController::className() const {
     return "ProfileTableViewController";
-}
-
-int ProfileTableViewController::serverCallsInFlight() {
-    return profileMenuServerCallsInFlight.load();
 }
 
 std::shared_ptr<ProfileTableViewController> ProfileTableViewController::self() {
@@ -171,13 +164,22 @@ void ProfileTableViewController::viewDidAppear(bool animated) {
 // thread in one step; no reply leaves none, as the server holds what
 // counts for a signed-in user.
 void ProfileTableViewController::fetchSavedItems() {
-    const std::uint64_t generation = ++fetchGeneration_;
+    // A fetch that a newer one overtook is dropped.
+    savedItemsReplies_.renew();
     const auto profileID =
         static_cast<std::int32_t>(profileMenuSettings()->integerForKey("lastProfileViewed"));
-    std::weak_ptr<ProfileTableViewController> weakSelf = self();
     auto client = tl_;
-    ++profileMenuServerCallsInFlight;
-    tlQueue_->async([weakSelf, client, generation, profileID] {
+    auto showItems = savedItemsReplies_.bind([this](std::vector<std::shared_ptr<Container>> items) {
+        // Held: the new items may let go of the screen.
+        const auto screen = self();
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->setLocalContainers(std::move(items));
+        }
+        if (screen->isViewLoaded()) {
+            screen->tableView()->reloadData();
+        }
+    });
+    auto fetch = [client, profileID] {
         std::vector<std::shared_ptr<Container>> items;
         try {
             if (const auto profiles = client->getProfiles(profileID)) {
@@ -193,21 +195,14 @@ void ProfileTableViewController::fetchSavedItems() {
         } catch (const std::exception& exception) {
             fnd::Log::error(fnd::format("Profile menu: %@", exception.what()));
         }
-        fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
-            const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
-            kit::ProgressHUD::dismiss();
-            const auto screen = weakSelf.lock();
-            if (!screen || generation != screen->fetchGeneration_) {
-                return;
-            }
-            if (const auto app = AppDelegate::sharedDelegate()) {
-                app->setLocalContainers(std::move(items));
-            }
-            if (screen->isViewLoaded()) {
-                screen->tableView()->reloadData();
-            }
-        });
-    });
+        return items;
+    };
+    fnd::postTaskAndReply(*tlQueue_, std::move(fetch),
+                          [showItems](std::vector<std::shared_ptr<Container>> items) mutable {
+                              // The overlay comes down whatever became of the screen.
+                              kit::ProgressHUD::dismiss();
+                              showItems(std::move(items));
+                          });
 }
 
 // ---- table ------------------------------------------------------------------------------------
@@ -405,10 +400,9 @@ void ProfileTableViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
 // Off the main thread; the item goes only when the server confirms, named by
 // its id, since rows may have moved by the time the answer comes.
 void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
-    std::weak_ptr<ProfileTableViewController> weakSelf = self();
     auto client = tl_;
-    ++profileMenuServerCallsInFlight;
-    tlQueue_->async([weakSelf, client, containerID] {
+    auto removeRow = replies_.bind([this](std::int32_t removedID) { self()->savedItemDeleted(removedID); });
+    auto remove = [client, containerID] {
         bool removed = false;
         try {
             const auto status = client->removeContainerFromProfile(containerID);
@@ -416,16 +410,14 @@ void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
         } catch (const std::exception& exception) {
             fnd::Log::error(fnd::format("Removing a saved item: %@", exception.what()));
         }
-        fnd::MainLoop::main().post([weakSelf, containerID, removed] {
-            const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
-            if (!removed) {
-                fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
-                return;
-            }
-            if (const auto screen = weakSelf.lock()) {
-                screen->savedItemDeleted(containerID);
-            }
-        });
+        return removed;
+    };
+    fnd::postTaskAndReply(*tlQueue_, std::move(remove), [removeRow, containerID](bool removed) mutable {
+        if (!removed) {
+            fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+            return;
+        }
+        removeRow(containerID);
     });
 }
 
