@@ -47,10 +47,6 @@ gfx::Color windEditorPanelColor() {
     return gfx::Color::withRGB255(41, 41, 41);
 }
 
-std::string windEditorText(const char* text) {
-    return fnd::LocalizedStrings::localizedString(text);
-}
-
 // Absent or non-numeric suggestions read as 0.
 double windEditorSuggested(const char* key) {
     const auto text = KRAPI::userDefaults()->stringForKey(key);
@@ -116,11 +112,11 @@ void EditWindViewController::viewDidLoad() {
                                                              }
                                                          });
 
-    setTitle(windEditorText("Wind"));
+    setTitle(fnd::localized("Wind"));
     const auto root = view();
     root->setBackgroundColor(KRRowStyle::backgroundTile());
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle(
-        windEditorText("Save"), ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
+        fnd::localized("Save"), ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
             if (const auto editor = weakSelf.lock()) {
                 editor->save();
             }
@@ -139,7 +135,7 @@ void EditWindViewController::viewDidLoad() {
     const gfx::Color white = gfx::Color::whiteColor();
 
     auto rangeHeading = windEditorLabel({0, 0, width, 40}, 18, white);
-    rangeHeading->setText(fnd::TextCase::upper(windEditorText("Wind Range")));
+    rangeHeading->setText(fnd::TextCase::upper(fnd::localized("Wind Range")));
     rangeHeading->setAutoresizingMask(flexibleSides);
     root->addSubview(rangeHeading);
 
@@ -153,9 +149,9 @@ void EditWindViewController::viewDidLoad() {
     const double panelHeight = speedPanel->bounds().height();
     const gfx::Color captionGrey = gfx::Color::withWhite(180 / 255.0);
     auto averageCaption = windEditorLabel({0, 0, panelWidth / 2, 30}, 10, captionGrey);
-    averageCaption->setText(fnd::TextCase::upper(windEditorText("Avg")));
+    averageCaption->setText(fnd::TextCase::upper(fnd::localized("Avg")));
     auto gustCaption = windEditorLabel({width / 2, 0, panelWidth / 2, 30}, 10, captionGrey);
-    gustCaption->setText(fnd::TextCase::upper(windEditorText("Gust")));
+    gustCaption->setText(fnd::TextCase::upper(fnd::localized("Gust")));
     speedPanel->addSubview(averageCaption);
     speedPanel->addSubview(gustCaption);
     if (const auto divider = gfx::Image::named("vertical_divider")) {
@@ -193,7 +189,7 @@ void EditWindViewController::viewDidLoad() {
     root->addSubview(speedPanel);
 
     auto directionHeading = windEditorLabel({0, 145, width, 40}, 18, white);
-    directionHeading->setText(fnd::TextCase::upper(windEditorText("Direction from")));
+    directionHeading->setText(fnd::TextCase::upper(fnd::localized("Direction from")));
     directionHeading->setAutoresizingMask(flexibleSides);
     root->addSubview(directionHeading);
 
@@ -219,7 +215,7 @@ void EditWindViewController::viewDidLoad() {
 
     windMeterButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     windMeterButton_->setFrame({10, 300, width - 20, 40});
-    windMeterButton_->setTitle(windEditorText("Use Wind Meter"));
+    windMeterButton_->setTitle(fnd::localized("Use Wind Meter"));
     windMeterButton_->setTitleColor(white);
     windMeterButton_->titleLabel()->setBackgroundColor(gfx::Color::clearColor());
     windMeterButton_->layer().setCornerRadius(8);

@@ -1,7 +1,6 @@
 #include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -28,8 +27,8 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
@@ -56,8 +55,6 @@ constexpr const char* kComposerLightFont = "ProximaNova-Light";
 constexpr double kComposerGustFactor = 1.2;
 constexpr double kComposerFahrenheitToCelsius = 0.5555555555555556;
 
-std::atomic<int> composerNowcastsInFlight{0};
-
 // The newest composer's ticket. The pending report belongs to the composer
 // the user sees, the newest: one closed earlier must not reset it when it
 // goes. Main thread only.
@@ -83,10 +80,6 @@ std::string composerText(const char* key) {
 // counts as 0.
 double composerNumber(const std::string& text) {
     return fnd::doubleValue(fnd::Value(text));
-}
-
-std::string composerLocalized(const char* text) {
-    return fnd::LocalizedStrings::localizedString(text);
 }
 
 bool composerCelsius() {
@@ -173,10 +166,6 @@ std::string SampleHistoryDetailTableViewController::className() const {
     return "SampleHistoryDetailTableViewController";
 }
 
-int SampleHistoryDetailTableViewController::nowcastsInFlight() {
-    return composerNowcastsInFlight.load();
-}
-
 // ---- screen ---------------------------------------------------------------------------------------
 
 void SampleHistoryDetailTableViewController::viewDidLoad() {
@@ -201,7 +190,7 @@ void SampleHistoryDetailTableViewController::viewDidLoad() {
 
 void SampleHistoryDetailTableViewController::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
-    setTitle(composerLocalized("Onsite Report"));
+    setTitle(fnd::localized("Onsite Report"));
     const auto settings = composerSettings();
     if (settings->integerForKey(kUnitsInitializedKey) == 0) {
         initWindUnitsByCountry();
@@ -296,7 +285,7 @@ std::string SampleHistoryDetailTableViewController::windRowText() const {
     const std::string gust = composerText(kPendingGustKey);
     const std::string direction = composerText(kPendingDirectionKey);
     if (average.empty() || gust.empty() || direction.empty()) {
-        return composerLocalized("Add Wind");
+        return fnd::localized("Add Wind");
     }
     const auto utils = utils_ ? utils_ : TLUtils::init();
     return fnd::format("%@ %d - %d %@",
@@ -308,7 +297,7 @@ std::string SampleHistoryDetailTableViewController::windRowText() const {
 std::string SampleHistoryDetailTableViewController::temperatureRowText() const {
     const std::string temperature = composerText(kPendingTemperatureKey);
     if (temperature.empty()) {
-        return composerLocalized("Add Temperature");
+        return fnd::localized("Add Temperature");
     }
     const double fahrenheit = static_cast<float>(composerNumber(temperature));
     if (composerCelsius()) {
@@ -404,7 +393,7 @@ SampleHistoryDetailTableViewController::tableViewCellForRowAtIndexPath(ui::Table
         const double width = contentWidth();
         auto button = composerLabel(gfx::Rect(10, 0, width - 20, 40), kComposerBoldFont, 18,
                                     gfx::Color::whiteColor(), gfx::TextAlignment::Center);
-        button->setText(composerLocalized(postRow ? "Post" : "Cancel"));
+        button->setText(fnd::localized(postRow ? "Post" : "Cancel"));
         button->setBackgroundColor(postRow ? gfx::Color::withRGB255(154, 209, 77) : gfx::Color::clearColor());
         button->layer().setCornerRadius(8);
         button->layer().setBorderWidth(postRow ? 1 : 0.25);
@@ -458,11 +447,8 @@ void SampleHistoryDetailTableViewController::getNowcast() {
     // The client escapes the list once, colon included.
     const std::string spotList = fnd::format("%f:%f", latitude, longitude);
     const std::string apiKey = fnd::AppConfig::apiKey();
-    std::weak_ptr<SampleHistoryDetailTableViewController> weakSelf =
-        std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
 
-    ++composerNowcastsInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default).async([=] {
+    auto fetch = [=] {
         // The client goes before the answer is handed over: nothing of this
         // request outlives the main loop's part.
         std::vector<ComposerNowcastSpot> spots;
@@ -480,13 +466,13 @@ void SampleHistoryDetailTableViewController::getNowcast() {
                 }
             }
         }
-        fnd::MainLoop::main().post([weakSelf, spots = std::move(spots)] {
-            --composerNowcastsInFlight;
-            const auto self = weakSelf.lock();
-            if (!self || self->closed_) {
-                fnd::Log::info("nowcast answer dropped: the onsite report composer has closed");
-                return;
-            }
+        return spots;
+    };
+    // Dropped once the composer has closed.
+    auto suggest =
+        [this](const std::vector<ComposerNowcastSpot>& spots) {
+            const auto self =
+                std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
             if (spots.empty()) {
                 fnd::Log::info("nowcast: no spot at the report's position; the suggested values stay");
                 return;
@@ -511,8 +497,14 @@ void SampleHistoryDetailTableViewController::getNowcast() {
                 settings->setObject(kSuggestedTemperatureKey, fnd::shortestText(spot.airTemperature));
                 settings->synchronize();
             }
-        });
-    });
+        };
+    fnd::postTaskAndReply(fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default), std::move(fetch),
+                          std::move(suggest), nowcastReplies_);
+}
+
+void SampleHistoryDetailTableViewController::markClosed() {
+    closed_ = true;
+    nowcastReplies_.renew();
 }
 
 float SampleHistoryDetailTableViewController::convertWindUnitsToMPS(float value) const {
@@ -531,7 +523,7 @@ void SampleHistoryDetailTableViewController::postReport() {
     const std::string average = composerText(kPendingAverageKey);
     const std::string temperature = composerText(kPendingTemperatureKey);
     if (description.empty() && average.empty() && temperature.empty()) {
-        kit::ProgressHUD::showErrorWithStatus(composerLocalized(kNothingToReportMessage));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized(kNothingToReportMessage));
         return;
     }
     if (!sh_) {
@@ -551,7 +543,7 @@ void SampleHistoryDetailTableViewController::postReport() {
     if (!stored) {
         // The pending report stays, so that the user can post it again.
         fnd::Log::error("onsite report: the report could not be stored");
-        kit::ProgressHUD::showErrorWithStatus(composerLocalized(kNotStoredMessage));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized(kNotStoredMessage));
         return;
     }
     transmitOnsiteReport(*stored);
@@ -586,13 +578,13 @@ void SampleHistoryDetailTableViewController::showResultAlert(bool transmitted) {
         std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
     std::vector<std::string> buttons;
     if (transmitted) {
-        buttons = {composerLocalized("View on Map"), composerLocalized("Dismiss")};
+        buttons = {fnd::localized("View on Map"), fnd::localized("Dismiss")};
     } else {
-        buttons = {composerLocalized("Dismiss")};
+        buttons = {fnd::localized("Dismiss")};
     }
     auto alert =
-        fnd::make<ui::AlertView>(composerLocalized("Onsite Report"),
-                                 composerLocalized(transmitted ? kSubmittedMessage : kNotSubmittedMessage),
+        fnd::make<ui::AlertView>(fnd::localized("Onsite Report"),
+                                 fnd::localized(transmitted ? kSubmittedMessage : kNotSubmittedMessage),
                                  delegate, std::string(), std::move(buttons));
     alert->setTag(transmitted ? kSubmittedAlertTag : kNotSubmittedAlertTag);
     alert->show();
@@ -625,11 +617,11 @@ std::string SampleHistoryDetailTableViewController::country() {
 }
 
 std::string SampleHistoryDetailTableViewController::getPlaceholderText() {
-    return composerLocalized("Enter onsite report description.");
+    return fnd::localized("Enter onsite report description.");
 }
 
 void SampleHistoryDetailTableViewController::closeComposer(bool popOnly) {
-    closed_ = true;
+    markClosed();
     if (uploading_) {
         kit::ProgressHUD::dismiss();
     }
@@ -737,6 +729,6 @@ void SampleHistoryDetailTableViewController::alertViewClickedButtonAtIndex(ui::A
         showOnsiteMap();
         return;
     }
-    closed_ = true;
+    markClosed();
     dismissViewController(true, showOnsiteMap);
 }

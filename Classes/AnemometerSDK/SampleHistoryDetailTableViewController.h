@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/ReplyScope.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/TextViewDelegate.h"
@@ -155,8 +156,6 @@ public:
     const std::shared_ptr<ui::Label>& placeholderText() const { return placeholderText_; }
     // Whether the composer has been closed; nowcast answers are dropped then.
     bool isClosed() const { return closed_; }
-    // Nowcast requests whose answer has not yet reached the main loop.
-    static int nowcastsInFlight();
 
 private:
     double contentWidth();
@@ -166,6 +165,8 @@ private:
     std::shared_ptr<ui::TableViewCell> makeDescriptionCell();
     void descriptionDidChange(ui::TextView& textView);
     void closeComposer(bool popOnly);
+    // Nowcast answers are dropped from now on.
+    void markClosed();
     void showResultAlert(bool transmitted);
 
     std::optional<double> currentLat_;
@@ -181,4 +182,6 @@ private:
     bool uploading_ = false;
     // Which composer this is: the newest one owns the pending report.
     std::uint64_t ticket_;
+    // Last, so that it goes first: no answer lands on a composer half gone.
+    fnd::ReplyScope nowcastReplies_;
 };

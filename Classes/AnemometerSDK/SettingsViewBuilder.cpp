@@ -25,10 +25,6 @@ struct SensorChoice {
     const char* key;
 };
 
-std::string settingsFormText(const char* english) {
-    return fnd::LocalizedStrings::localizedString(english);
-}
-
 kit::FormAppearance settingsFormAppearance() {
     kit::FormAppearance appearance;
     appearance.tableBackgroundColor = gfx::Color::clearColor();
@@ -68,7 +64,7 @@ std::shared_ptr<kit::FormRoot> SettingsViewBuilder::create() {
          kPeriodKey},
     };
 
-    auto root = fnd::make<kit::FormRoot>(settingsFormText("Settings"), /*grouped=*/true);
+    auto root = fnd::make<kit::FormRoot>(fnd::localized("Settings"), /*grouped=*/true);
     root->setAppearance(settingsFormAppearance());
     auto section = fnd::make<kit::FormSection>();
     section->setKey(kSectionKey);
@@ -76,10 +72,10 @@ std::shared_ptr<kit::FormRoot> SettingsViewBuilder::create() {
     for (const auto& choice : choices) {
         std::vector<std::string> items;
         for (const char* item : choice.items) {
-            items.push_back(settingsFormText(item));
+            items.push_back(fnd::localized(item));
         }
         auto element =
-            fnd::make<kit::RadioElement>(std::move(items), choice.selected, settingsFormText(choice.title));
+            fnd::make<kit::RadioElement>(std::move(items), choice.selected, fnd::localized(choice.title));
         element->setKey(choice.key);
         element->setOnValueChanged(storeSensorChoice);
         section->addElement(element);

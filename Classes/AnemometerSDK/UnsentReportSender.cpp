@@ -8,6 +8,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/TaskAndReply.h"
 
 std::shared_ptr<UnsentReportSender> UnsentReportSender::make() {
     return fnd::make<UnsentReportSender>();
@@ -24,21 +25,18 @@ void UnsentReportSender::sendNow() {
         return;
     }
     sending_ = true;
-    std::weak_ptr<UnsentReportSender> weakSelf = weak_from_this();
     auto queue = fnd::DispatchQueue::makeSerial("onsite_report_queue");
-    queue->async([weakSelf] {
+    auto sendAll = [] {
         const auto store = TLSensorHistory::init();
         bool allSent = true;
         for (const std::int64_t id : store->unsentReportIds()) {
             fnd::Log::info(fnd::format("sending unsent onsite report %@", id));
             allSent = store->transmitReport(id) && allSent;
         }
-        fnd::MainLoop::main().post([weakSelf, allSent] {
-            if (const auto self = weakSelf.lock()) {
-                self->finished(allSent);
-            }
-        });
-    });
+        return allSent;
+    };
+    fnd::postTaskAndReply(
+        *queue, std::move(sendAll), [this](bool allSent) { finished(allSent); }, replies_);
 }
 
 void UnsentReportSender::finished(bool allSent) {

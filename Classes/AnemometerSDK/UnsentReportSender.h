@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/foundation/Passkey.h"
+#include "platform/foundation/ReplyScope.h"
 
 // Sends the onsite reports that were posted but never confirmed by the server
 // (the application ended mid-upload, the network was away). Each report goes
@@ -32,4 +33,6 @@ private:
     bool sending_ = false;
     bool retryScheduled_ = false;
     int retriesLeft_ = kMaximumRetries;
+    // Last, so that it goes first: no answer reaches a sender half gone.
+    fnd::ReplyScope replies_;
 };

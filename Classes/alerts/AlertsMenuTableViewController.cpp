@@ -27,10 +27,6 @@ namespace {
 constexpr const char* kAlertsMenuActive = "Active Alerts";
 constexpr const char* kAlertsMenuEdit = "Edit My Alerts";
 
-std::string alertsMenuText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 } // namespace
 
 AlertsMenuTableViewController::AlertsMenuTableViewController(fnd::Passkey key)
@@ -48,9 +44,9 @@ std::string AlertsMenuTableViewController::className() const {
 
 void AlertsMenuTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    setTitle(alertsMenuText("Alerts"));
-    sectionTitles_ = {fnd::TextCase::upper(alertsMenuText("Alerts"))};
-    section1Items_ = {alertsMenuText(kAlertsMenuActive), alertsMenuText(kAlertsMenuEdit)};
+    setTitle(fnd::localized("Alerts"));
+    sectionTitles_ = {fnd::TextCase::upper(fnd::localized("Alerts"))};
+    section1Items_ = {fnd::localized(kAlertsMenuActive), fnd::localized(kAlertsMenuEdit)};
     const auto table = tableView();
     table->setBackgroundColor(KRRowStyle::backgroundTile());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -107,7 +103,7 @@ AlertsMenuTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& tab
     cell->textLabel()->setText(text);
     cell->textLabel()->setNumberOfLines(1);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    const bool active = text == alertsMenuText(kAlertsMenuActive);
+    const bool active = text == fnd::localized(kAlertsMenuActive);
     cell->imageView()->setImage(gfx::Image::named(active ? "menu_alert" : "menu_config_alert"));
     return cell;
 }
@@ -133,9 +129,9 @@ void AlertsMenuTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableVi
     }
     const std::string& text = section1Items_[static_cast<std::size_t>(indexPath.row)];
     bool allAlerts = false;
-    if (text == alertsMenuText(kAlertsMenuActive)) {
+    if (text == fnd::localized(kAlertsMenuActive)) {
         allAlerts = false;
-    } else if (text == alertsMenuText(kAlertsMenuEdit)) {
+    } else if (text == fnd::localized(kAlertsMenuEdit)) {
         allAlerts = true;
     } else {
         return;

@@ -52,10 +52,6 @@ constexpr const char* kAlertListSpotCellIdentifier = "spotTableViewCell";
 constexpr const char* kAlertListAlertCellIdentifier = "alertTableViewCell";
 constexpr double kAlertListAdColumn = 160;
 
-std::string alertListText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 bool alertListOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
@@ -114,7 +110,7 @@ void KRActiveAlertsViewController::loadView() {
             }
         })));
     }
-    setTitle(alertListText("Active Alerts"));
+    setTitle(fnd::localized("Active Alerts"));
     alertStatCell_ =
         KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, "alertStatTableViewCell");
     tableView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
@@ -207,7 +203,7 @@ void KRActiveAlertsViewController::shrinkTableViewForAd() {
 // ---- data ---------------------------------------------------------------------------------
 
 void KRActiveAlertsViewController::showTitle() {
-    setTitle(alertListText(allAlertsMode_ ? "Edit My Alerts" : "Active Alerts"));
+    setTitle(fnd::localized(allAlertsMode_ ? "Edit My Alerts" : "Active Alerts"));
 }
 
 void KRActiveAlertsViewController::dropRequests() {
@@ -236,7 +232,7 @@ void KRActiveAlertsViewController::reloadSpotData() {
     }
     showTitle();
     kit::ProgressHUD::showWithStatus(
-        alertListText(allAlertsMode_ ? "Updating Alerts..." : "Updating Active Alerts..."));
+        fnd::localized(allAlertsMode_ ? "Updating Alerts..." : "Updating Active Alerts..."));
     if (allAlertsMode_) {
         alertRequest_ = KRAPIAlertGetAlertsRequest::requestWithDelegate(self());
     } else {
@@ -347,15 +343,15 @@ void KRActiveAlertsViewController::updateViewWithNoItems() {
     if (loadFailed_ && loadFailureView_) {
         activityText()->setHidden(true);
         std::weak_ptr<KRActiveAlertsViewController> weakSelf = self();
-        loadFailureView_->showWithText(alertListText("Your alerts could not be loaded."), [weakSelf] {
+        loadFailureView_->showWithText(fnd::localized("Your alerts could not be loaded."), [weakSelf] {
             if (const auto list = weakSelf.lock()) {
                 list->reloadSpotData();
             }
         });
         return;
     }
-    activityText()->setText(alertListText(allAlertsMode_ ? "You have no alerts currently."
-                                                         : "You have no active alerts currently."));
+    activityText()->setText(fnd::localized(allAlertsMode_ ? "You have no alerts currently."
+                                                          : "You have no active alerts currently."));
     activityText()->setHidden(false);
 }
 

@@ -58,14 +58,10 @@ constexpr int kAlertFormDeleteTag = 1;
 constexpr int kUpdateHalf = 0;
 constexpr int kStatusHalf = 1;
 
-std::string alertFormText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 std::vector<std::string> alertFormTexts(std::initializer_list<const char*> keys) {
     std::vector<std::string> texts;
     for (const char* key : keys) {
-        texts.push_back(alertFormText(key));
+        texts.push_back(fnd::localized(key));
     }
     return texts;
 }
@@ -96,7 +92,7 @@ std::shared_ptr<KRLabelValueTableCell> alertFormListRow(const char* reuseIdentif
                                                         const std::vector<std::string>& options,
                                                         bool multiSelect) {
     auto row = KRLabelValueTableCell::initWithDisclosureIndicator(true, true, true, reuseIdentifier);
-    row->label()->setText(alertFormText(label));
+    row->label()->setText(fnd::localized(label));
     row->setWillSelectRow(&SXTableViewController::selectCellInRow);
     const auto& list = row->subCellListViewController();
     list->setMultiSelect(multiSelect);
@@ -150,7 +146,7 @@ std::string KRAlertViewController::maximumText(const KRAlert& alert, std::int64_
     const auto api = KRAPI::sharedKRAPI();
     const auto u = static_cast<std::uint64_t>(std::max<std::int64_t>(unit, 0));
     if (alert.unboundedMaximumWind()) {
-        return fnd::format("%@ %@", alertFormText("Any"), api->speedUnitAbbreviationOf(u));
+        return fnd::format("%@ %@", fnd::localized("Any"), api->speedUnitAbbreviationOf(u));
     }
     return fnd::format("%.0f %@", static_cast<double>(api->convertFromMPSSpeedValue(alert.maximumWind(), u)),
                        api->speedUnitAbbreviationOf(u));
@@ -238,19 +234,19 @@ void KRAlertViewController::buildRows() {
     const auto me = self();
 
     statusAlertCell_ = KRSwitchTableCell::initWithReuseIdentifier("statusAlertCell");
-    statusAlertCell_->label()->setText(alertFormText("Enabled"));
+    statusAlertCell_->label()->setText(fnd::localized("Enabled"));
     statusAlertCell_->onOffSwitch()->addTarget(me, &KRAlertViewController::toggleAlertStatus,
                                                ui::ControlEvent::ValueChanged);
 
     directionsCell_ = KRWindroseTableCell::initWithReuseIdentifier("directionsCell");
-    directionsCell_->label()->setText(alertFormText("Directions"));
+    directionsCell_->label()->setText(fnd::localized("Directions"));
     directionsCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     directionsCell_->setDidSelectRow(&KRAlertViewController::showDirectionPicker);
 
     minmaxCell_ = KRThreeLabelValueTableCell::initWithDisclosureIndicator(true, true, "minmaxCell");
-    minmaxCell_->label()->setText(alertFormText("Minimum"));
-    minmaxCell_->secondLabel()->setText(alertFormText("Maximum"));
-    minmaxCell_->thirdLabel()->setText(alertFormText("Trigger"));
+    minmaxCell_->label()->setText(fnd::localized("Minimum"));
+    minmaxCell_->secondLabel()->setText(fnd::localized("Maximum"));
+    minmaxCell_->thirdLabel()->setText(fnd::localized("Trigger"));
     minmaxCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     minmaxCell_->setDidSelectRow(&KRAlertViewController::showWindPicker);
 
@@ -262,8 +258,8 @@ void KRAlertViewController::buildRows() {
     frequencyCell_->setSubCellSelectionChanged(me, &KRAlertViewController::saveFrequency);
 
     startEndTimeCell_ = KRTwoLabelValueTableCell::initWithDisclosureIndicator(true, true, "fromToCell");
-    startEndTimeCell_->label()->setText(alertFormText("Begin"));
-    startEndTimeCell_->secondLabel()->setText(alertFormText("End"));
+    startEndTimeCell_->label()->setText(fnd::localized("Begin"));
+    startEndTimeCell_->secondLabel()->setText(fnd::localized("End"));
     startEndTimeCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     startEndTimeCell_->setDidSelectRow(&KRAlertViewController::showTimePicker);
 
@@ -273,7 +269,7 @@ void KRAlertViewController::buildRows() {
     daysCell_->setSubCellSelectionChanged(me, &KRAlertViewController::saveDays);
 
     statusForecastCell_ = KRSwitchTableCell::initWithReuseIdentifier("statusForecastCell");
-    statusForecastCell_->label()->setText(alertFormText("Enabled"));
+    statusForecastCell_->label()->setText(fnd::localized("Enabled"));
     statusForecastCell_->onOffSwitch()->addTarget(me, &KRAlertViewController::toggleForecastStatus,
                                                   ui::ControlEvent::ValueChanged);
 
@@ -285,13 +281,13 @@ void KRAlertViewController::buildRows() {
     modelRangeCell_->setSubCellSelectionChanged(me, &KRAlertViewController::saveModelRange);
 
     deleteAlertCell_ = KRButtonTableCell::initWithReuseIdentifier("removeAlertCell");
-    deleteAlertCell_->label()->setText(alertFormText("Delete Alert"));
+    deleteAlertCell_->label()->setText(fnd::localized("Delete Alert"));
     deleteAlertCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     deleteAlertCell_->setDidSelectRow(&KRAlertViewController::deleteAlert);
 
     applyRowVisibility();
 
-    const auto caption = [](const char* title) { return fnd::format(" %@", alertFormText(title)); };
+    const auto caption = [](const char* title) { return fnd::format(" %@", fnd::localized(title)); };
     addSectionWithRows({statusAlertCell_});
     addSectionWithRows({directionsCell_, minmaxCell_})->setCaption(caption("Wind Threshold Settings"));
     addSectionWithRows({frequencyCell_, startEndTimeCell_, daysCell_})
@@ -341,7 +337,7 @@ void KRAlertViewController::viewWillAppear(bool animated) {
     populateModelsArray();
     const std::string spotName = spot_ && spot_->name() ? *spot_->name() : std::string();
     const std::string title = fnd::format(
-        "%@\n%@", alertFormText(newAlertMode_ ? "Add Alert for" : "Configure Alert for"), spotName);
+        "%@\n%@", fnd::localized(newAlertMode_ ? "Add Alert for" : "Configure Alert for"), spotName);
     setTitle(title);
     if (auto background =
             std::dynamic_pointer_cast<KRNavigationItemBackground>(navigationItem()->titleView())) {
@@ -360,7 +356,7 @@ void KRAlertViewController::showAlertValues() {
     const std::int64_t unit = alertFormSpeedUnit();
     minmaxCell_->value()->setText(minimumText(copy, unit));
     minmaxCell_->secondValue()->setText(maximumText(copy, unit));
-    minmaxCell_->thirdValue()->setText(alertFormText(copy.averageTrigger() ? "Average" : "GUST"));
+    minmaxCell_->thirdValue()->setText(fnd::localized(copy.averageTrigger() ? "Average" : "GUST"));
 
     const auto& rose = directionsCell_->windRoseView();
     for (std::size_t index = 0; index < KRAlert::kDirectionCount; ++index) {
@@ -458,22 +454,6 @@ void KRAlertViewController::shrinkTableViewForAd() {
     const auto& table = tableView();
     const gfx::Rect frame = table->frame();
     table->setFrame({frame.origin.x, frame.origin.y, width, screen.height()});
-}
-
-bool KRAlertViewController::isModal() const {
-    auto me = std::const_pointer_cast<KRAlertViewController>(
-        std::static_pointer_cast<const KRAlertViewController>(shared_from_this()));
-    if (const auto presenter = presentingViewController();
-        presenter && presenter->presentedViewController() == me) {
-        return true;
-    }
-    if (const auto navigation = navigationController()) {
-        if (const auto presenter = navigation->presentingViewController();
-            presenter && presenter->presentedViewController() == navigation) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void KRAlertViewController::close() {
@@ -648,8 +628,8 @@ void KRAlertViewController::saveAlert() {
     const auto device = KRAPI::sharedKRAPI()->iphoneAlertDevice();
     if (!device || device->deviceID() == 0) {
         alertFormShowMessage(fnd::format("%@ \"%@\"!",
-                                         alertFormText("Push notification not properly configured. Please "
-                                                       "contact support:"),
+                                         fnd::localized("Push notification not properly configured. Please "
+                                                        "contact support:"),
                                          std::string(kSupportEmailAddress)));
         KR_REPORT_ASSERT("Alert save without a push device.");
         return;
@@ -672,12 +652,12 @@ void KRAlertViewController::saveAlert() {
         watchForFailure(updateRequest_, kUpdateHalf);
         statusRequest_ = KRAPIAlertChangeAlertStatusRequest::requestWithAlert(alertCopy_, me);
         watchForFailure(statusRequest_, kStatusHalf);
-        startActivityWithText(alertFormText("Updating Alert..."));
+        startActivityWithText(fnd::localized("Updating Alert..."));
         return;
     }
     addRequest_ = KRAPIAlertAddAlertRequest::requestWithAlert(alertCopy_, spot_, me);
     watchForFailure(addRequest_, kUpdateHalf);
-    startActivityWithText(alertFormText("Adding Alert..."));
+    startActivityWithText(fnd::localized("Adding Alert..."));
 }
 
 bool KRAlertViewController::replyAccepted(net::HttpRequest& request,
@@ -793,9 +773,9 @@ void KRAlertViewController::finishUpdateIfBothDone() {
 
 void KRAlertViewController::deleteAlert(SXTableViewRow&) {
     auto confirmation =
-        fnd::make<ui::AlertView>(alertFormText("Warning"), alertFormText(kDeleteQuestion),
-                                 std::weak_ptr<ui::AlertViewDelegate>(self()), alertFormText("OK"),
-                                 std::vector<std::string>{alertFormText("Cancel")});
+        fnd::make<ui::AlertView>(fnd::localized("Warning"), fnd::localized(kDeleteQuestion),
+                                 std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("OK"),
+                                 std::vector<std::string>{fnd::localized("Cancel")});
     confirmation->setTag(kAlertFormDeleteTag);
     confirmation->show();
 }
@@ -806,7 +786,7 @@ void KRAlertViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& al
     }
     deleteRequest_ = KRAPIAlertDeleteAlertRequest::requestWithAlert(alert_, self());
     watchForFailure(deleteRequest_, kUpdateHalf);
-    startActivityWithText(alertFormText("Deleting Alert..."));
+    startActivityWithText(fnd::localized("Deleting Alert..."));
 }
 
 void KRAlertViewController::alertDeleteAlertProcessed() {

@@ -95,7 +95,6 @@ public:
     // The delete confirmation: "OK" (button 0) deletes.
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, long buttonIndex) override;
 
-    bool isModal() const;
     void shrinkTableViewForAd();
 
     // ---- state, for the lists and tests -----------------------------------------------------

@@ -30,10 +30,6 @@
 
 namespace {
 
-std::string profileListText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 std::shared_ptr<fnd::SettingsSuite> profileListSettings() {
     return KRAPI::userDefaults();
 }
@@ -78,9 +74,9 @@ void KRProfileListViewController::viewDidLoad() {
             fnd::Device::systemMajorVersion() >= 7 ? gfx::Color::whiteColor() : gfx::Color::blackColor());
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
     }
-    setTitle(profileListText("Profiles"));
+    setTitle(fnd::localized("Profiles"));
     navigationItem()->setTitleView(
-        KRNavigationItemBackground::initWithFrame({0, 0, 150, 44}, profileListText("Profiles"), true));
+        KRNavigationItemBackground::initWithFrame({0, 0, 150, 44}, fnd::localized("Profiles"), true));
     std::weak_ptr<KRProfileListViewController> weakSelf = self();
     auto add = ui::BarButtonItem::withImage(gfx::Image::named("button_add.png"),
                                             ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
@@ -93,7 +89,7 @@ void KRProfileListViewController::viewDidLoad() {
 }
 
 void KRProfileListViewController::viewWillAppear(bool animated) {
-    kit::ProgressHUD::showWithStatus(profileListText("Updating Profiles..."));
+    kit::ProgressHUD::showWithStatus(fnd::localized("Updating Profiles..."));
     KRAPIProfileGetProfilesRequest::requestWithDelegate(
         std::static_pointer_cast<KRAPIProfileGetProfilesRequestDelegate>(self()));
     KRTableViewController::viewWillAppear(animated);

@@ -29,10 +29,6 @@ constexpr double kProfileFormBottomSpace = 112;
 constexpr double kProfileFormTabletWidth = 768;
 constexpr double kProfileFormTabletHeight = 867;
 
-std::string profileFormText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 bool profileFormOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
@@ -84,13 +80,13 @@ void KRProfileViewController::loadView() {
     activityText()->setTextColor(gfx::Color::whiteColor());
 
     nameCell_ = KRTextFieldTableCell::initWithReuseIdentifier("nameCell");
-    nameCell_->label()->setText(profileFormText("Name"));
-    nameCell_->textField()->setPlaceholder(profileFormText("Required"));
+    nameCell_->label()->setText(fnd::localized("Name"));
+    nameCell_->textField()->setPlaceholder(fnd::localized("Required"));
     nameCell_->textField()->setKeyboardAppearance(ui::KeyboardAppearance::Dark);
     nameCell_->setDidSelectRow(&SXTableViewController::deselectCellInRow);
 
     deleteProfileCell_ = KRButtonTableCell::initWithReuseIdentifier("removeProfileCell");
-    deleteProfileCell_->label()->setText(profileFormText("Delete Profile"));
+    deleteProfileCell_->label()->setText(fnd::localized("Delete Profile"));
     deleteProfileCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     deleteProfileCell_->setDidSelectRow(&KRProfileViewController::deleteProfile);
 
@@ -122,7 +118,7 @@ void KRProfileViewController::viewDidLoad() {
 }
 
 void KRProfileViewController::viewWillAppear(bool animated) {
-    const std::string title = profileFormText(profile_ ? "Edit Profile" : "Add Profile");
+    const std::string title = fnd::localized(profile_ ? "Edit Profile" : "Add Profile");
     setTitle(title);
     if (const auto background =
             std::dynamic_pointer_cast<KRNavigationItemBackground>(navigationItem()->titleView())) {
@@ -155,7 +151,7 @@ void KRProfileViewController::saveProfile() {
     }
     const std::string name = nameCell_->textField()->text();
     if (profile_) {
-        startActivityWithText(profileFormText("Updating Profile..."));
+        startActivityWithText(fnd::localized("Updating Profile..."));
         renamedProfile_ = profile_;
         nameBeforeRename_ = profile_->name();
         profile_->setName(name);
@@ -163,7 +159,7 @@ void KRProfileViewController::saveProfile() {
             profile_, std::static_pointer_cast<KRAPIProfileUpdateProfileRequestDelegate>(self()));
         return;
     }
-    startActivityWithText(profileFormText("Creating Profile..."));
+    startActivityWithText(fnd::localized("Creating Profile..."));
     addRequest_ = KRAPIProfileAddProfileRequest::requestWithProfileName(
         name, std::static_pointer_cast<KRAPIProfileAddProfileRequestDelegate>(self()));
 }
@@ -182,10 +178,10 @@ void KRProfileViewController::deleteProfile(SXTableViewRow&) {
         return;
     }
     auto confirmation = fnd::make<ui::AlertView>(
-        profileFormText("Confirm"),
-        fnd::format(profileFormText("Do you want to delete profile \"%@\"?"), profile_->name().value_or("")),
-        std::weak_ptr<ui::AlertViewDelegate>(self()), profileFormText("Yes"),
-        std::vector<std::string>{profileFormText("No")});
+        fnd::localized("Confirm"),
+        fnd::format(fnd::localized("Do you want to delete profile \"%@\"?"), profile_->name().value_or("")),
+        std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("Yes"),
+        std::vector<std::string>{fnd::localized("No")});
     confirmation->setTag(kDeleteConfirmationTag);
     confirmation->show();
 }
@@ -194,7 +190,7 @@ void KRProfileViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& 
     if (alertView.tag() != kDeleteConfirmationTag || buttonIndex != 0 || !profile_ || activityInProgress()) {
         return;
     }
-    startActivityWithText(profileFormText("Deleting Profile..."));
+    startActivityWithText(fnd::localized("Deleting Profile..."));
     deletedProfile_ = profile_;
     deleteRequest_ = KRAPIProfileDeleteProfileRequest::requestWithProfile(
         profile_, std::static_pointer_cast<KRAPIProfileDeleteProfileRequestDelegate>(self()));
@@ -224,8 +220,8 @@ void KRProfileViewController::succeed() {
 
 void KRProfileViewController::fail(const char* message) {
     stopActivity();
-    auto alert = fnd::make<ui::AlertView>(profileFormText("Error"), profileFormText(message),
-                                          std::weak_ptr<ui::AlertViewDelegate>(), profileFormText("OK"));
+    auto alert = fnd::make<ui::AlertView>(fnd::localized("Error"), fnd::localized(message),
+                                          std::weak_ptr<ui::AlertViewDelegate>(), fnd::localized("OK"));
     alert->show();
 }
 

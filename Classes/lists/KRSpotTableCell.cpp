@@ -1,6 +1,5 @@
 #include "Classes/lists/KRSpotTableCell.h"
 
-#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -23,7 +22,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
-#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Image.h"
@@ -64,8 +63,6 @@ std::int64_t spotCellIntegerSetting(KRAPI& api, const char* key) {
     const auto value = api.settingsValueForKey(key);
     return value ? fnd::integerValue(*value, 0) : 0;
 }
-
-std::atomic<int> spotCellFetchesInFlight{0};
 
 struct SpotCellGraphRequest {
     SpotQueryUnits units;
@@ -328,33 +325,29 @@ void KRSpotTableCell::startGraphFetch(GraphKind kind) {
         graph.setSpot_id(static_cast<double>(spot_->spotID()));
     }
 
-    const std::uint64_t generation = preview ? ++previewGeneration_ : ++barGeneration_;
-    auto self = std::static_pointer_cast<KRSpotTableCell>(shared_from_this());
+    // A newer fetch of the same graph drops this one's answer.
+    fnd::ReplyScope& replies = preview ? previewReplies_ : barReplies_;
+    replies.renew();
     // The owner, not the address: a spot freed meanwhile may leave its
     // address to the one the row shows now.
     const std::weak_ptr<KRSpot> forSpot = spot_;
-    ++spotCellFetchesInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
-        .async([self, kind, generation, forSpot, request = std::move(request)]() mutable {
+    fnd::postTaskAndReply(
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High),
+        [request = std::move(request)]() mutable {
             auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
             request.units.applyTo(*client);
-            auto image = client->getGraph(request.graph);
-            fnd::MainLoop::main().post(
-                [self = std::move(self), kind, generation, forSpot, image = std::move(image)]() mutable {
-                    self->graphArrived(kind, generation, forSpot, std::move(image));
-                    --spotCellFetchesInFlight;
-                });
-        });
+            return client->getGraph(request.graph);
+        },
+        [this, kind, forSpot](std::shared_ptr<gfx::Image> image) {
+            graphArrived(kind, forSpot, std::move(image));
+        },
+        replies);
 }
 
-int KRSpotTableCell::graphFetchesInFlight() {
-    return spotCellFetchesInFlight.load();
-}
-
-void KRSpotTableCell::graphArrived(GraphKind kind, std::uint64_t generation,
-                                   const std::weak_ptr<KRSpot>& forSpot, std::shared_ptr<gfx::Image> image) {
+void KRSpotTableCell::graphArrived(GraphKind kind, const std::weak_ptr<KRSpot>& forSpot,
+                                   std::shared_ptr<gfx::Image> image) {
     const bool preview = kind == GraphKind::Preview;
-    if (generation != (preview ? previewGeneration_ : barGeneration_) || forSpot.lock() != spot_) {
+    if (forSpot.lock() != spot_) {
         return;
     }
     auto graph = KRGraph::initWithImage(std::move(image));

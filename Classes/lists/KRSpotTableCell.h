@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/ReplyScope.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace gfx {
@@ -68,10 +69,6 @@ public:
     const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
     const std::shared_ptr<ui::ImageView>& tableIndicator() const { return tableIndicator_; }
     const std::shared_ptr<ui::ImageView>& forecastImageView() const { return forecastImageView_; }
-    // Graph fetches of all rows started and not yet handed back to the main
-    // thread. Any thread.
-    static int graphFetchesInFlight();
-
     // The arrow's image name as last chosen (tests read what was asked for).
     const std::string& arrowImageName() const { return arrowImageName_; }
 
@@ -91,7 +88,7 @@ private:
     void showDistance(bool distanceLabel);
     void showArrow();
     void startGraphFetch(GraphKind kind);
-    void graphArrived(GraphKind kind, std::uint64_t generation, const std::weak_ptr<KRSpot>& forSpot,
+    void graphArrived(GraphKind kind, const std::weak_ptr<KRSpot>& forSpot,
                       std::shared_ptr<gfx::Image> image);
     double nameWidth() const;
 
@@ -112,7 +109,7 @@ private:
     std::shared_ptr<ui::ImageView> tableIndicator_;
     std::shared_ptr<ui::ImageView> forecastImageView_;
     std::string arrowImageName_;
-    // Raised by every fetch started; a picture of an older fetch is stale.
-    std::uint64_t previewGeneration_ = 0;
-    std::uint64_t barGeneration_ = 0;
+    // Last, so that they go first: no picture lands on a row half gone.
+    fnd::ReplyScope previewReplies_;
+    fnd::ReplyScope barReplies_;
 };

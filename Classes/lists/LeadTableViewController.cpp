@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <regex>
@@ -37,8 +36,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
@@ -80,12 +79,6 @@ constexpr std::size_t kLeadTipStarPosition = 18;
 constexpr const std::array<const char*, 6> kLeadOnsiteDraftKeys{
     "tempOnSiteReportAvgString",         "tempOnSiteReportGustString", "tempOnSiteReportDirectionString",
     "tempOnSiteReportTemperatureString", "tempOnSiteReportSkyString",  "tempOnSiteReportDescriptionString"};
-
-std::atomic<int> leadPageLoadsInFlight{0};
-
-std::string leadText(std::string_view key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
 
 LeadTableViewController::Screens& leadScreens() {
     static LeadTableViewController::Screens screens;
@@ -136,10 +129,6 @@ void LeadTableViewController::setScreens(Screens screens) {
     leadScreens() = std::move(screens);
 }
 
-int LeadTableViewController::pageLoadsInFlight() {
-    return leadPageLoadsInFlight.load();
-}
-
 std::shared_ptr<LeadTableViewController> LeadTableViewController::self() {
     return std::static_pointer_cast<LeadTableViewController>(shared_from_this());
 }
@@ -164,8 +153,8 @@ void LeadTableViewController::viewDidLoad() {
     }
     tvDataSource_.push_back(std::move(entries));
     tvDataSource_.emplace_back();
-    tvDataSource_.push_back({Row(leadText("Tap Station, then * to Favorite"))});
-    tvDataSource_.push_back({Row(leadText("Know a weather station we should add?"))});
+    tvDataSource_.push_back({Row(fnd::localized("Tap Station, then * to Favorite"))});
+    tvDataSource_.push_back({Row(fnd::localized("Know a weather station we should add?"))});
     refreshTimestamps_.clear();
 
     const auto table = tableView();
@@ -179,7 +168,7 @@ void LeadTableViewController::viewDidLoad() {
 }
 
 void LeadTableViewController::setHeader() {
-    setTitle(leadText("Wind List"));
+    setTitle(fnd::localized("Wind List"));
     std::weak_ptr<LeadTableViewController> weakSelf = self();
     const auto item = navigationItem();
     item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakSelf] {
@@ -343,11 +332,11 @@ std::string LeadTableViewController::headerTextForTerm(const std::string& term) 
         const auto comma = term.find(',');
         const float latitude = std::strtof(term.substr(0, comma).c_str(), nullptr);
         const float longitude = std::strtof(term.substr(comma + 1).c_str(), nullptr);
-        return fnd::format("%@ %@ for lat: %@, lon: %@", name, leadText("Report"),
+        return fnd::format("%@ %@ for lat: %@, lon: %@", name, fnd::localized("Report"),
                            fnd::format("%.02f", static_cast<double>(latitude)),
                            fnd::format("%.02f", static_cast<double>(longitude)));
     }
-    return fnd::format("%@ %@ %@", name, leadText("Report for"), fnd::TextCase::capitalizedWords(term));
+    return fnd::format("%@ %@ %@", name, fnd::localized("Report for"), fnd::TextCase::capitalizedWords(term));
 }
 
 void LeadTableViewController::displaySearchTerm(const std::optional<std::string>& term) {
@@ -378,11 +367,11 @@ void LeadTableViewController::updateMapRegion(double latitude, double longitude)
 // ---- sections ---------------------------------------------------------------------------------
 
 std::vector<std::string> LeadTableViewController::getOtherSectionItems() const {
-    std::vector<std::string> items{leadText("Pro Forecasts"), leadText("Tides")};
+    std::vector<std::string> items{fnd::localized("Pro Forecasts"), fnd::localized("Tides")};
     if (AppDelegate::hasCommunityMenuItem()) {
-        items.push_back(leadText("Kite Classifieds, Videos, News"));
+        items.push_back(fnd::localized("Kite Classifieds, Videos, News"));
     }
-    items.push_back(leadText("Wind Map"));
+    items.push_back(fnd::localized("Wind Map"));
     return items;
 }
 
@@ -437,7 +426,7 @@ void LeadTableViewController::doRefresh() {
 
 void LeadTableViewController::doNewSearch(const std::optional<std::string>& term) {
     searchTerm_ = term;
-    ++searchGeneration_;
+    searchReplies_.renew();
     pagesInserting_.clear();
     isNewSearch_ = true;
     scrollToTop_ = true;
@@ -459,43 +448,37 @@ void LeadTableViewController::doSearch(long section, bool replace) {
         return;
     }
     if (isNewSearch_) {
-        kit::ProgressHUD::showWithStatus(leadText("Searching"));
+        kit::ProgressHUD::showWithStatus(fnd::localized("Searching"));
     }
     const SpotQueryUnits units = getUnits();
-    const std::uint64_t generation = searchGeneration_;
-    std::weak_ptr<LeadTableViewController> weakSelf = self();
-    ++leadPageLoadsInFlight;
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
-        .async([weakSelf, generation, section, page, replace, units, term = *searchTerm_] {
-            std::shared_ptr<SpotSet> reply;
-            try {
-                auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-                client->setPageNumber(static_cast<double>(page));
-                client->setRecordsPerPage(kStationsPerPage);
-                client->setSortType(kLeadSortType);
-                units.applyTo(*client);
-                client->setSearchDist(units.distanceUnit == "km" ? kLeadKilometreRadius : kLeadMileRadius);
-                // Plain text: the client escapes each value once as it builds
-                // the address.
-                reply = client->getSpotSetBySearch(term);
-            } catch (const std::exception& exception) {
-                fnd::Log::error(fnd::format("Wind list page %ld: %@", page, exception.what()));
-            }
-            fnd::MainLoop::main().post([weakSelf, generation, section, page, replace, reply] {
-                const fnd::ScopeGuard done([] { --leadPageLoadsInFlight; });
-                if (const auto screen = weakSelf.lock()) {
-                    screen->pageLoaded(generation, section, page, replace, reply);
-                }
-            });
-        });
+    auto load = [page, units, term = *searchTerm_] {
+        std::shared_ptr<SpotSet> reply;
+        try {
+            auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+            client->setPageNumber(static_cast<double>(page));
+            client->setRecordsPerPage(kStationsPerPage);
+            client->setSortType(kLeadSortType);
+            units.applyTo(*client);
+            client->setSearchDist(units.distanceUnit == "km" ? kLeadKilometreRadius : kLeadMileRadius);
+            // Plain text: the client escapes each value once as it builds
+            // the address.
+            reply = client->getSpotSetBySearch(term);
+        } catch (const std::exception& exception) {
+            fnd::Log::error(fnd::format("Wind list page %ld: %@", page, exception.what()));
+        }
+        return reply;
+    };
+    // A page of an older search is dropped.
+    fnd::postTaskAndReply(
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default), std::move(load),
+        [this, section, page, replace](const std::shared_ptr<SpotSet>& reply) {
+            self()->pageLoaded(section, page, replace, reply);
+        },
+        searchReplies_);
 }
 
-void LeadTableViewController::pageLoaded(std::uint64_t generation, long section, long page, bool replace,
+void LeadTableViewController::pageLoaded(long section, long page, bool replace,
                                          const std::shared_ptr<SpotSet>& reply) {
-    if (generation != searchGeneration_) {
-        fnd::Log::debug(fnd::format("Wind list: page %ld of an older search dropped", page));
-        return;
-    }
     const bool inserting = !replace && section != kFirstPageSection;
     if (inserting) {
         pagesInserting_.erase(page);
@@ -572,10 +555,10 @@ void LeadTableViewController::pageCouldNotLoad(long section, bool replace) {
     isNewSearch_ = false;
     isSearching_ = false;
     endLoadingDisplay();
-    auto alert =
-        fnd::make<ui::AlertView>(leadText("Search Failed"), leadText("The stations could not be loaded."),
-                                 std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
-                                 std::vector<std::string>{leadText("Retry")});
+    auto alert = fnd::make<ui::AlertView>(
+        fnd::localized("Search Failed"), fnd::localized("The stations could not be loaded."),
+        std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("Cancel"),
+        std::vector<std::string>{fnd::localized("Retry")});
     alert->setTag(kLoadFailedTag);
     alert->show();
 }
@@ -667,7 +650,7 @@ std::shared_ptr<ui::View> LeadTableViewController::tableViewViewForHeaderInSecti
     auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
     header->setBackgroundColor(gfx::Color::withRGB255(249, 208, 0));
     auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
-    label->setText(leadText("Top Ranked Stations"));
+    label->setText(fnd::localized("Top Ranked Stations"));
     label->setTextColor(gfx::Color::withRGB255(40, 45, 39));
     label->setFont(gfx::Font::named("ProximaNova-Extrabld", 12));
     label->setBackgroundColor(gfx::Color::clearColor());
@@ -708,11 +691,11 @@ std::shared_ptr<ui::TableViewCell> LeadTableViewController::entryCell(ui::TableV
     const std::string item = text ? *text : std::string();
     cell->textLabel()->setText(item);
     std::string image = "menu_arrow";
-    if (item == leadText("Pro Forecasts")) {
+    if (item == fnd::localized("Pro Forecasts")) {
         image = "menu_op_forecast";
-    } else if (item == leadText("Tides")) {
+    } else if (item == fnd::localized("Tides")) {
         image = "container_tides";
-    } else if (item == leadText("Kite Classifieds, Videos, News")) {
+    } else if (item == fnd::localized("Kite Classifieds, Videos, News")) {
         image = "menu_comm";
     }
     cell->imageView()->setImage(gfx::Image::named(image));
@@ -857,18 +840,18 @@ void LeadTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
     if (indexPath.section == kEntriesSection) {
         const auto* item = std::get_if<std::string>(&rows[indexPath.row]);
         const std::string text = item ? *item : std::string();
-        if (text == leadText("Pro Forecasts")) {
+        if (text == fnd::localized("Pro Forecasts")) {
             const auto& factory = leadScreens().operationalForecasts;
-            presentModally(factory ? factory() : PlaceholderScreen::make(leadText("Pro Forecasts")), true,
-                           false);
-        } else if (text == leadText("Tides")) {
+            presentModally(factory ? factory() : PlaceholderScreen::make(fnd::localized("Pro Forecasts")),
+                           true, false);
+        } else if (text == fnd::localized("Tides")) {
             auto tides = TideStationViewController::init();
             if (searchLat_ && searchLon_) {
                 tides->setLatitude(*searchLat_);
                 tides->setLongitude(*searchLon_);
             }
             presentModally(tides, true, false);
-        } else if (text == leadText("Kite Classifieds, Videos, News")) {
+        } else if (text == fnd::localized("Kite Classifieds, Videos, News")) {
             const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
             presentModally(BrowserViewController::initWithPage(
                                fnd::AppConfig::hostOrWebHost("community_host") + kLeadCommunityPath,
@@ -1001,7 +984,7 @@ void LeadTableViewController::onsiteReportAction() {
     settings->synchronize();
     const auto& factory = leadScreens().onsiteReport;
     presentModally(factory ? factory(searchLat_, searchLon_)
-                           : PlaceholderScreen::make(leadText("Onsite Report")),
+                           : PlaceholderScreen::make(fnd::localized("Onsite Report")),
                    true, true);
 }
 
@@ -1019,8 +1002,8 @@ void LeadTableViewController::showSearch() {
 
 void LeadTableViewController::showSearchDialog() {
     auto dialog = fnd::make<ui::AlertView>(
-        leadText("Search"), "", std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
-        std::vector<std::string>{leadText("Search"), leadText("Use Current Location")});
+        fnd::localized("Search"), "", std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("Cancel"),
+        std::vector<std::string>{fnd::localized("Search"), fnd::localized("Use Current Location")});
     dialog->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
     dialog->setTag(kSearchDialogTag);
     if (const auto field = dialog->textFieldAtIndex(0)) {
@@ -1031,16 +1014,18 @@ void LeadTableViewController::showSearchDialog() {
 }
 
 void LeadTableViewController::showInvalidSearch() {
-    auto alert = fnd::make<ui::AlertView>(leadText("Invalid Search"), leadText("No results for search"),
-                                          std::weak_ptr<ui::AlertViewDelegate>(self()), leadText("Cancel"),
-                                          std::vector<std::string>{leadText("Retry")});
+    auto alert =
+        fnd::make<ui::AlertView>(fnd::localized("Invalid Search"), fnd::localized("No results for search"),
+                                 std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("Cancel"),
+                                 std::vector<std::string>{fnd::localized("Retry")});
     alert->setTag(kInvalidSearchTag);
     alert->show();
 }
 
 void LeadTableViewController::showLocationServiceError() {
-    auto alert = fnd::make<ui::AlertView>("", leadText("Location service is unable to determine location."),
-                                          std::weak_ptr<ui::AlertViewDelegate>(), leadText("OK"));
+    auto alert =
+        fnd::make<ui::AlertView>("", fnd::localized("Location service is unable to determine location."),
+                                 std::weak_ptr<ui::AlertViewDelegate>(), fnd::localized("OK"));
     alert->show();
 }
 

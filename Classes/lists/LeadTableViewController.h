@@ -12,6 +12,7 @@
 
 #include "Classes/controls/PullRefreshTableViewController.h"
 #include "Classes/lists/SpotQueryUnits.h"
+#include "platform/foundation/ReplyScope.h"
 #include "platform/maps/LocationManagerDelegate.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TextFieldDelegate.h"
@@ -181,10 +182,6 @@ public:
     const std::shared_ptr<fnd::Timer>& timestampTimer() const { return timestampTimer_; }
     const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
 
-    // Page loads of all lists started and not yet applied or dropped on the
-    // main thread. Any thread.
-    static int pageLoadsInFlight();
-
     static constexpr int kStationsPerPage = 25;
     static constexpr double kPageMaximumAge = 300;
     static constexpr double kStationRowHeight = 80;
@@ -203,8 +200,7 @@ private:
     std::shared_ptr<LeadTableViewController> self();
     long linkSection() const { return static_cast<long>(tvDataSource_.size()) - 1; }
     long pageNumberOfSection(long section) const { return section >= 2 ? section - 1 : 1; }
-    void pageLoaded(std::uint64_t generation, long section, long page, bool replace,
-                    const std::shared_ptr<SpotSet>& reply);
+    void pageLoaded(long section, long page, bool replace, const std::shared_ptr<SpotSet>& reply);
     void pageFailed();
     void pageCouldNotLoad(long section, bool replace);
     void retryFailedPage();
@@ -234,8 +230,6 @@ private:
     std::shared_ptr<fnd::Timer> timestampTimer_;
     std::shared_ptr<fnd::OperationQueue> graphLoadingQueue_;
     std::shared_ptr<maps::LocationManager> locationManager_;
-    // Raised by every new search: replies of an older search are dropped.
-    std::uint64_t searchGeneration_ = 0;
     // Pages whose insertion is under way in this search.
     std::set<long> pagesInserting_;
     // The page whose load got no answer, for the alert's Retry.
@@ -245,4 +239,7 @@ private:
         bool newSearch = false;
     };
     std::optional<FailedPage> failedPage_;
+    // Last, so that it goes first: no reply runs on a screen half gone.
+    // Renewed by every new search, whose older pages are then dropped.
+    fnd::ReplyScope searchReplies_;
 };

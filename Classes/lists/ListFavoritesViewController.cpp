@@ -1,7 +1,6 @@
 #include "Classes/lists/ListFavoritesViewController.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include <nlohmann/json.hpp>
 
@@ -36,10 +35,9 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/graphics/Font.h"
@@ -71,16 +69,10 @@ constexpr const char* kFavoritesHelpArticlePath = "/hc/en-us/articles/207913328"
 constexpr const char* kFavoritesCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
 constexpr double kFavoritesTabletBannerWidth = 160;
 
-std::string favoritesText(std::string_view key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 // Signed in: the access level is not 0.
 bool favoritesLoggedIn() {
     return KRAPI::sharedKRAPI()->accessLevel() != 0;
 }
-
-std::atomic<int> favoritesServerCallsInFlight{0};
 
 std::shared_ptr<fnd::SettingsSuite> favoritesSettings() {
     return KRAPI::userDefaults();
@@ -101,10 +93,6 @@ ListFavoritesViewController::~ListFavoritesViewController() {
         }
     }
     op_.reset();
-}
-
-int ListFavoritesViewController::serverCallsInFlight() {
-    return favoritesServerCallsInFlight.load();
 }
 
 std::shared_ptr<ListFavoritesViewController> ListFavoritesViewController::init() {
@@ -141,20 +129,6 @@ std::shared_ptr<kit::SideMenuContainer> ListFavoritesViewController::menuContain
     return app ? app->containerViewController() : nullptr;
 }
 
-bool ListFavoritesViewController::isModal() const {
-    if (const auto presenter = presentingViewController();
-        presenter && presenter->presentedViewController().get() == this) {
-        return true;
-    }
-    if (const auto navigation = navigationController()) {
-        if (const auto presenter = navigation->presentingViewController();
-            presenter && presenter->presentedViewController() == navigation) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // ---- loading ---------------------------------------------------------------------------------
 
 void ListFavoritesViewController::refresh() {
@@ -165,7 +139,7 @@ void ListFavoritesViewController::reloadProfileData() {
     const auto api = KRAPI::sharedKRAPI();
     api->clearKRAPIRequestCache();
     if (retryCount_ == 0) {
-        kit::ProgressHUD::showWithStatus(favoritesText("Loading..."));
+        kit::ProgressHUD::showWithStatus(fnd::localized("Loading..."));
     }
     const auto table = tableView();
     if (const auto top = table->indexPathForRowAtPoint(table->contentOffset())) {
@@ -247,7 +221,7 @@ void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByP
 void ListFavoritesViewController::profileRequestFailed() {
     forgetFinishedLoads();
     KRAPI::sharedKRAPI()->setActiveProfile(nullptr);
-    setTitle(favoritesText("Favorites"));
+    setTitle(fnd::localized("Favorites"));
     fnd::Log::error("The favourites profile could not be loaded.");
     kit::ProgressHUD::dismiss();
     stopLoading();
@@ -262,7 +236,7 @@ void ListFavoritesViewController::showLoadFailure() {
     }
     std::weak_ptr<ListFavoritesViewController> weakSelf = self();
     KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
-                                     favoritesText("Your favorites could not be loaded."), [weakSelf] {
+                                     fnd::localized("Your favorites could not be loaded."), [weakSelf] {
                                          if (const auto screen = weakSelf.lock()) {
                                              screen->reloadProfileData();
                                          }
@@ -317,12 +291,10 @@ void ListFavoritesViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>
 // only if no newer fetch started meanwhile.
 void ListFavoritesViewController::fetchSavedItems() {
     kit::ProgressHUD::show();
-    const std::uint64_t generation = ++savedItemsGeneration_;
+    savedItemsReplies_.renew();
     const std::int64_t profileID = favoritesSettings()->integerForKey("lastProfileViewed");
-    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
     auto client = tl_;
-    ++favoritesServerCallsInFlight;
-    tlQueue_->async([weakSelf, client, generation, profileID] {
+    auto fetch = [client, profileID] {
         std::shared_ptr<Profiles> profiles;
         try {
             profiles = client->getProfiles(static_cast<std::int32_t>(profileID));
@@ -342,23 +314,22 @@ void ListFavoritesViewController::fetchSavedItems() {
                 }
             }
         }
-        fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items)]() mutable {
-            const fnd::ScopeGuard done([] { --favoritesServerCallsInFlight; });
-            const auto screen = weakSelf.lock();
-            if (!screen || generation != screen->savedItemsGeneration_) {
-                return;
-            }
-            const auto app = AppDelegate::sharedDelegate();
-            // No reply keeps the items shown.
-            if (items && app) {
-                app->setLocalContainers(std::move(*items));
-            }
-            if (screen->isViewLoaded()) {
-                screen->tableView()->reloadData();
-            }
-            kit::ProgressHUD::dismiss();
-        });
-    });
+        return items;
+    };
+    auto showItems = [this](std::optional<std::vector<std::shared_ptr<Container>>> items) {
+        // Held: the new items may let go of the screen.
+        const auto screen = self();
+        const auto app = AppDelegate::sharedDelegate();
+        // No reply keeps the items shown.
+        if (items && app) {
+            app->setLocalContainers(std::move(*items));
+        }
+        if (screen->isViewLoaded()) {
+            screen->tableView()->reloadData();
+        }
+        kit::ProgressHUD::dismiss();
+    };
+    fnd::postTaskAndReply(*tlQueue_, std::move(fetch), std::move(showItems), savedItemsReplies_);
 }
 
 // ---- buttons and notifications --------------------------------------------------------------
@@ -443,7 +414,7 @@ void ListFavoritesViewController::viewDidLoad() {
     PullRefreshTableViewController::viewDidLoad();
     tl_ = Tallomir::initWithKey(fnd::AppConfig::apiKey());
     tlQueue_ = fnd::DispatchQueue::makeSerial("favorites-calls");
-    staticItems_ = {favoritesText("Favorites Map")};
+    staticItems_ = {fnd::localized("Favorites Map")};
     setUpBars();
     setUpTable();
     std::weak_ptr<ListFavoritesViewController> weakSelf = self();
@@ -491,7 +462,7 @@ void ListFavoritesViewController::setUpBars() {
     bi2_->setAccessibilityLabel("nav_button_wrench");
     const auto item = navigationItem();
     item->setHidesBackButton(true);
-    setTitle(favoritesText("Favorites"));
+    setTitle(fnd::localized("Favorites"));
 }
 
 void ListFavoritesViewController::setUpTable() {
@@ -630,7 +601,7 @@ std::shared_ptr<ui::View> ListFavoritesViewController::tableViewViewForHeaderInS
     auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
     header->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("headerGradient")));
     auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
-    label->setText(fnd::TextCase::upper(favoritesText(section == SpotSection ? "Favorite Spots" : "Other")));
+    label->setText(fnd::TextCase::upper(fnd::localized(section == SpotSection ? "Favorite Spots" : "Other")));
     label->setTextColor(gfx::Color::whiteColor());
     label->setFont(gfx::Font::named("ProximaNova-Bold", 12));
     label->setShadowColor(gfx::Color::withRGB255(20, 104, 179));
@@ -664,8 +635,8 @@ std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::helpCell(ui::Tab
         cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kFavoritesHelpCellIdentifier);
     }
     const auto label = cell->textLabel();
-    label->setText(favoritesText("You can add spots by searching on the map, tapping a marker, then tapping "
-                                 "the \"save spot\" button."));
+    label->setText(fnd::localized("You can add spots by searching on the map, tapping a marker, then tapping "
+                                  "the \"save spot\" button."));
     label->setTextColor(gfx::Color::whiteColor());
     label->setTextAlignment(gfx::TextAlignment::Center);
     label->setFont(gfx::Font::named("ProximaNova-Bold", 15));
@@ -700,7 +671,7 @@ ListFavoritesViewController::tableViewCellForRowAtIndexPath(ui::TableView& table
                                                             const ui::IndexPath& indexPath) {
     switch (indexPath.section) {
     case CommunitySection:
-        return menuCell(table, kFavoritesMenuCellIdentifier, favoritesText("Kite Classifieds, Videos, News"),
+        return menuCell(table, kFavoritesMenuCellIdentifier, fnd::localized("Kite Classifieds, Videos, News"),
                         "menu_comm");
     case SpotSection:
         if (indexPath.row < static_cast<long>(favorites().size())) {
@@ -709,7 +680,7 @@ ListFavoritesViewController::tableViewCellForRowAtIndexPath(ui::TableView& table
         return helpCell(table);
     case SuggestionSection:
         return menuCell(table, kFavoritesMenuCellIdentifier,
-                        favoritesText("Know a weather station we should add?"), "menu_arrow");
+                        fnd::localized("Know a weather station we should add?"), "menu_arrow");
     default: {
         if (indexPath.row < static_cast<long>(staticItems_.size())) {
             return menuCell(table, kFavoritesSavedItemCellIdentifier, staticItems_[indexPath.row],
@@ -818,7 +789,7 @@ void ListFavoritesViewController::selectOtherRow(long row) {
     };
     if (row < static_cast<long>(staticItems_.size())) {
         navigationItem()->setBackBarButtonItem(
-            ui::BarButtonItem::withTitle(favoritesText("Back"), ui::BarButtonItemStyle::Plain));
+            ui::BarButtonItem::withTitle(fnd::localized("Back"), ui::BarButtonItemStyle::Plain));
         if (const auto nav = navigationController()) {
             navigation.pushFavoritesMap(*nav);
         }
@@ -842,7 +813,7 @@ void ListFavoritesViewController::selectOtherRow(long row) {
             }
         } else {
             kit::ProgressHUD::showErrorWithStatus(fnd::format(
-                "%@ %@%d", favoritesText("Error loading container.  Please contact support for assistance."),
+                "%@ %@%d", fnd::localized("Error loading container.  Please contact support for assistance."),
                 "container_id=", item->container_id()));
         }
         closeMenu();
@@ -979,30 +950,24 @@ void ListFavoritesViewController::deleteSavedItem(long row) {
         savedItemDeleted(containerID);
         return;
     }
-    std::weak_ptr<ListFavoritesViewController> weakSelf = self();
     auto client = tl_;
-    ++favoritesServerCallsInFlight;
-    tlQueue_->async([weakSelf, client, containerID] {
+    auto remove = [client, containerID] {
         std::shared_ptr<Status> status;
         try {
             status = client->removeContainerFromProfile(containerID);
         } catch (const std::exception& exception) {
             fnd::Log::error(fnd::format("Removing a saved item: %@", exception.what()));
         }
-        const bool removed = status && status->statusCode() == 0;
-        fnd::MainLoop::main().post([weakSelf, containerID, removed] {
-            const fnd::ScopeGuard done([] { --favoritesServerCallsInFlight; });
-            const auto screen = weakSelf.lock();
-            if (!screen) {
-                return;
-            }
-            if (!removed) {
-                fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
-                return;
-            }
-            screen->savedItemDeleted(containerID);
-        });
-    });
+        return status && status->statusCode() == 0;
+    };
+    auto removeRow = [this, containerID](bool removed) {
+        if (!removed) {
+            fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+            return;
+        }
+        self()->savedItemDeleted(containerID);
+    };
+    fnd::postTaskAndReply(*tlQueue_, std::move(remove), std::move(removeRow), replies_);
 }
 
 void ListFavoritesViewController::savedItemDeleted(std::int32_t containerID) {

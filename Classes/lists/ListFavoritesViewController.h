@@ -9,6 +9,7 @@
 
 #include "Classes/controls/PullRefreshTableViewController.h"
 #include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
+#include "platform/foundation/ReplyScope.h"
 
 namespace fnd {
 class DispatchQueue;
@@ -72,7 +73,6 @@ public:
     void showMenu();
     void done();
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
-    bool isModal() const;
     // The table takes the screen's size, less the banner's column at the
     // right of a tablet in landscape.
     void shrinkTableViewForAd();
@@ -121,10 +121,6 @@ public:
 
     // Loads of this list not yet answered.
     std::size_t loadsInFlight();
-
-    // Saved-item fetches and deletions of all lists started and not yet
-    // handed back to the main thread. Any thread.
-    static int serverCallsInFlight();
 
     static constexpr double kSpotRowHeight = 80;
     static constexpr double kRowHeight = 40;
@@ -176,6 +172,9 @@ private:
         std::weak_ptr<KRAPISpotRequest> request;
     };
     std::map<const KRAPISpotRequest*, PendingLoad> pendingLoads_;
-    std::uint64_t savedItemsGeneration_ = 0;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
+    // Last, so that they go first: no reply runs on a screen half gone. A
+    // saved-item fetch that a newer one overtook is dropped.
+    fnd::ReplyScope savedItemsReplies_;
+    fnd::ReplyScope replies_;
 };

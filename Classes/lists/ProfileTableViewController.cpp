@@ -1,7 +1,6 @@
 #include "Classes/lists/ProfileTableViewController.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -30,8 +29,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
@@ -56,12 +55,6 @@ namespace {
 constexpr const char* kProfileMenuMapType = "Map";
 constexpr const char* kProfileMenuForecastType = "Operational Forecast";
 constexpr long kProfileMenuFixedRows = 2;
-
-std::atomic<int> profileMenuServerCallsInFlight{0};
-
-std::string profileMenuText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
 
 std::shared_ptr<fnd::SettingsSuite> profileMenuSettings() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -95,10 +88,6 @@ std::string ProfileTableViewController::className() const {
     return "ProfileTableViewController";
 }
 
-int ProfileTableViewController::serverCallsInFlight() {
-    return profileMenuServerCallsInFlight.load();
-}
-
 std::shared_ptr<ProfileTableViewController> ProfileTableViewController::self() {
     return std::static_pointer_cast<ProfileTableViewController>(shared_from_this());
 }
@@ -126,7 +115,7 @@ void ProfileTableViewController::viewDidLoad() {
         navigation->navigationBar()->setTintColor(
             fnd::Device::systemMajorVersion() >= 7 ? gfx::Color::whiteColor() : gfx::Color::blackColor());
     }
-    staticItems_ = {profileMenuText("Favorites Map"), profileMenuText("Favorites List")};
+    staticItems_ = {fnd::localized("Favorites Map"), fnd::localized("Favorites List")};
     const auto table = tableView();
     table->setBackgroundColor(KRRowStyle::backgroundTile());
     std::weak_ptr<ProfileTableViewController> weakSelf = self();
@@ -196,23 +185,37 @@ std::string nameOfProfileShown(const std::vector<std::shared_ptr<Profile>>& prof
 } // namespace
 
 void ProfileTableViewController::fetchSavedItems() {
-    const std::uint64_t generation = ++fetchGeneration_;
+    // A fetch that a newer one overtook is dropped.
+    savedItemsReplies_.renew();
     const auto profileID =
         static_cast<std::int32_t>(profileMenuSettings()->integerForKey("lastProfileViewed"));
-    std::weak_ptr<ProfileTableViewController> weakSelf = self();
     auto client = tl_;
-    ++profileMenuServerCallsInFlight;
-    tlQueue_->async([weakSelf, client, generation, profileID] {
-        std::vector<std::shared_ptr<Container>> items;
-        std::string shownProfileName;
+    using SavedItems = std::pair<std::vector<std::shared_ptr<Container>>, std::string>;
+    auto showItems = savedItemsReplies_.bind([this](SavedItems fetched) {
+        // Held: the new items may let go of the screen.
+        const auto screen = self();
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->setLocalContainers(std::move(fetched.first));
+        }
+        // Right after a sign-in no profile is active yet: the title names
+        // the profile the list came from.
+        if (!KRAPI::sharedKRAPI()->activeProfile() && !fetched.second.empty()) {
+            screen->setTitle(fetched.second);
+        }
+        if (screen->isViewLoaded()) {
+            screen->tableView()->reloadData();
+        }
+    });
+    auto fetch = [client, profileID] {
+        SavedItems fetched;
         try {
             if (const auto profiles = client->getProfiles(profileID)) {
-                shownProfileName = nameOfProfileShown(profiles->profiles(), profileID);
+                fetched.second = nameOfProfileShown(profiles->profiles(), profileID);
                 for (const auto& profile : profiles->profiles()) {
                     for (const auto& container :
                          profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
                         if (profileMenuIsSavedItem(container)) {
-                            items.push_back(container);
+                            fetched.first.push_back(container);
                         }
                     }
                 }
@@ -220,25 +223,12 @@ void ProfileTableViewController::fetchSavedItems() {
         } catch (const std::exception& exception) {
             fnd::Log::error(fnd::format("Profile menu: %@", exception.what()));
         }
-        fnd::MainLoop::main().post([weakSelf, generation, items = std::move(items), shownProfileName]() mutable {
-            const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
-            kit::ProgressHUD::dismiss();
-            const auto screen = weakSelf.lock();
-            if (!screen || generation != screen->fetchGeneration_) {
-                return;
-            }
-            if (const auto app = AppDelegate::sharedDelegate()) {
-                app->setLocalContainers(std::move(items));
-            }
-            // Right after a sign-in no profile is active yet: the title
-            // names the profile the list came from.
-            if (!KRAPI::sharedKRAPI()->activeProfile() && !shownProfileName.empty()) {
-                screen->setTitle(shownProfileName);
-            }
-            if (screen->isViewLoaded()) {
-                screen->tableView()->reloadData();
-            }
-        });
+        return fetched;
+    };
+    fnd::postTaskAndReply(*tlQueue_, std::move(fetch), [showItems](SavedItems fetched) mutable {
+        // The overlay comes down whatever became of the screen.
+        kit::ProgressHUD::dismiss();
+        showItems(std::move(fetched));
     });
 }
 
@@ -408,7 +398,7 @@ void ProfileTableViewController::switchProfiles() {
 
 void ProfileTableViewController::deleteAction(ui::Control& sender) {
     auto alert = fnd::make<ui::AlertView>(
-        profileMenuText("Delete Map"), profileMenuText("Are you sure you want to delete this container?"),
+        fnd::localized("Delete Map"), fnd::localized("Are you sure you want to delete this container?"),
         std::weak_ptr<ui::AlertViewDelegate>(self()), "Cancel", std::vector<std::string>{"Yes"});
     alert->setAccessibilityLabel(fnd::format("%d", sender.tag()));
     alert->setTag(kDeleteAlertTag);
@@ -437,10 +427,9 @@ void ProfileTableViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
 // Off the main thread; the item goes only when the server confirms, named by
 // its id, since rows may have moved by the time the answer comes.
 void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
-    std::weak_ptr<ProfileTableViewController> weakSelf = self();
     auto client = tl_;
-    ++profileMenuServerCallsInFlight;
-    tlQueue_->async([weakSelf, client, containerID] {
+    auto removeRow = replies_.bind([this](std::int32_t removedID) { self()->savedItemDeleted(removedID); });
+    auto remove = [client, containerID] {
         bool removed = false;
         try {
             const auto status = client->removeContainerFromProfile(containerID);
@@ -448,16 +437,14 @@ void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
         } catch (const std::exception& exception) {
             fnd::Log::error(fnd::format("Removing a saved item: %@", exception.what()));
         }
-        fnd::MainLoop::main().post([weakSelf, containerID, removed] {
-            const fnd::ScopeGuard done([] { --profileMenuServerCallsInFlight; });
-            if (!removed) {
-                fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
-                return;
-            }
-            if (const auto screen = weakSelf.lock()) {
-                screen->savedItemDeleted(containerID);
-            }
-        });
+        return removed;
+    };
+    fnd::postTaskAndReply(*tlQueue_, std::move(remove), [removeRow, containerID](bool removed) mutable {
+        if (!removed) {
+            fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+            return;
+        }
+        removeRow(containerID);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ReplyScope.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableViewController.h"
 
@@ -66,10 +67,6 @@ public:
     // The saved items shown after the two fixed rows.
     std::vector<std::shared_ptr<Container>> savedItems() const;
 
-    // Saved-item fetches and deletions of all profile menus started and not
-    // yet handed back to the main thread. Any thread.
-    static int serverCallsInFlight();
-
     static constexpr double kRowHeight = 40;
     static constexpr int kDeleteAlertTag = 1001;
     static constexpr const char* kCellIdentifier = "Cell";
@@ -87,6 +84,7 @@ private:
     // The client serves one call at a time: every call of it runs here.
     std::shared_ptr<fnd::DispatchQueue> tlQueue_;
     std::vector<std::string> staticItems_;
-    // Raised by every fetch; a fetch that a newer one overtook is dropped.
-    std::uint64_t fetchGeneration_ = 0;
+    // Last, so that they go first: no reply runs on a screen half gone.
+    fnd::ReplyScope savedItemsReplies_;
+    fnd::ReplyScope replies_;
 };

@@ -1,6 +1,5 @@
 #include "Classes/lists/SpotTableViewCell.h"
 
-#include <atomic>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -43,8 +42,6 @@ constexpr std::size_t kStationCellWallClockLength = 19;
 constexpr std::size_t kStationCellZonedLength = 22;
 constexpr double kStationCellPhoneRightInset = 95;
 constexpr double kStationCellTabletRightInset = 470;
-
-std::atomic<int> stationCellLoadsInFlight{0};
 
 bool stationCellOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
@@ -106,10 +103,6 @@ std::shared_ptr<SpotTableViewCell> SpotTableViewCell::initWithStyle(ui::TableVie
 
 std::string SpotTableViewCell::className() const {
     return "SpotTableViewCell";
-}
-
-int SpotTableViewCell::graphLoadsInFlight() {
-    return stationCellLoadsInFlight.load();
 }
 
 void SpotTableViewCell::buildViews() {
@@ -279,7 +272,11 @@ void SpotTableViewCell::loadGraph(GraphKind kind, const Spot& spot, CurrentCellL
     } else {
         graph.setSpot_id(static_cast<double>(spot.spot_id()));
     }
-    const std::uint64_t generation = mini ? ++miniGeneration_ : ++barGeneration_;
+    if (mini) {
+        miniGraphLoads_.renew();
+    }
+    // Only the newest mini graph load stops the spinner.
+    const fnd::ReplyScope::Ticket newest = miniGraphLoads_.ticket();
 
     // What the worker fetched, read on the main thread once it is done.
     struct Load {
@@ -295,13 +292,15 @@ void SpotTableViewCell::loadGraph(GraphKind kind, const Spot& spot, CurrentCellL
     });
     std::weak_ptr<SpotTableViewCell> weakSelf =
         std::static_pointer_cast<SpotTableViewCell>(shared_from_this());
-    // Runs whether or not the operation was cancelled, so that every load
-    // queued is also counted off.
-    operation->setCompletionBlock([load, weakSelf, kind, generation, lookup = std::move(lookup)] {
-        fnd::MainLoop::main().post([load, weakSelf, kind, generation, lookup] {
+    // The picture lands even when this cell has gone (on the row's current
+    // cell): no reply scope. Counted as work in flight until it has landed;
+    // the completion runs whether or not the operation was cancelled.
+    auto inFlight = fnd::MainLoop::main().beginWork();
+    operation->setCompletionBlock([load, weakSelf, kind, newest, lookup = std::move(lookup), inFlight] {
+        fnd::MainLoop::main().post([load, weakSelf, kind, newest, lookup, inFlight] {
             if (load->ran) {
                 if (const auto cell = weakSelf.lock()) {
-                    cell->graphLoaded(kind, generation, lookup, load->image);
+                    cell->graphLoaded(kind, newest, lookup, load->image);
                 } else if (const auto target = lookup ? lookup() : nullptr) {
                     const auto& view = kind == GraphKind::Mini ? target->miniGraphImageView_
                                                                : target->forecastGraphImageView_;
@@ -310,16 +309,14 @@ void SpotTableViewCell::loadGraph(GraphKind kind, const Spot& spot, CurrentCellL
                     }
                 }
             }
-            --stationCellLoadsInFlight;
         });
     });
     (mini ? graphImageRequestOperation_ : forecastGraphImageRequestOperation_) = operation;
-    ++stationCellLoadsInFlight;
     queue.addOperation(std::move(operation));
 }
 
-void SpotTableViewCell::graphLoaded(GraphKind kind, std::uint64_t generation, const CurrentCellLookup& lookup,
-                                    std::shared_ptr<gfx::Image> image) {
+void SpotTableViewCell::graphLoaded(GraphKind kind, const fnd::ReplyScope::Ticket& newest,
+                                    const CurrentCellLookup& lookup, std::shared_ptr<gfx::Image> image) {
     const bool mini = kind == GraphKind::Mini;
     if (const auto target = lookup ? lookup() : nullptr) {
         const auto& view = mini ? target->miniGraphImageView_ : target->forecastGraphImageView_;
@@ -327,7 +324,7 @@ void SpotTableViewCell::graphLoaded(GraphKind kind, std::uint64_t generation, co
             view->setImage(std::move(image));
         }
     }
-    if (mini && generation == miniGeneration_) {
+    if (mini && newest.isCurrent()) {
         graphActivity_->stopAnimating();
     }
 }

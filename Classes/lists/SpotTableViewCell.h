@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/ReplyScope.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -92,10 +93,6 @@ public:
     // The arrow image's name as last chosen.
     const std::string& arrowImageName() const { return arrowImageName_; }
 
-    // Graph loads of all rows queued and not yet handed back to the main
-    // thread. Any thread.
-    static int graphLoadsInFlight();
-
     static constexpr double kRowHeight = 80;
 
 private:
@@ -105,7 +102,7 @@ private:
 
     void buildViews();
     void loadGraph(GraphKind kind, const Spot& spot, CurrentCellLookup lookup, fnd::OperationQueue& queue);
-    void graphLoaded(GraphKind kind, std::uint64_t generation, const CurrentCellLookup& lookup,
+    void graphLoaded(GraphKind kind, const fnd::ReplyScope::Ticket& newest, const CurrentCellLookup& lookup,
                      std::shared_ptr<gfx::Image> image);
 
     std::shared_ptr<ui::View> graphFrameView_;
@@ -123,8 +120,7 @@ private:
     std::weak_ptr<fnd::Operation> graphImageRequestOperation_;
     std::weak_ptr<fnd::Operation> forecastGraphImageRequestOperation_;
     std::string arrowImageName_;
-    // Raised by each load started: only the newest load of this cell stops
-    // its spinner.
-    std::uint64_t miniGeneration_ = 0;
-    std::uint64_t barGeneration_ = 0;
+    // Renewed by each mini graph load started: only the newest load of this
+    // cell stops its spinner.
+    fnd::ReplyScope miniGraphLoads_;
 };

@@ -52,8 +52,13 @@ std::optional<std::string> FTWCache::objectForKey(std::string_view key) {
 void FTWCache::setObject(std::string_view data, std::string_view key) {
     const auto file = cacheDirectory() / fileNameForKey(key);
     // Entries age on the application's clock, so the file's date comes from it.
-    if (fnd::AtomicFile::write(file, data)) {
-        fnd::AtomicFile::setModificationDate(file, fnd::Clock::now());
+    if (!fnd::AtomicFile::write(file, data)) {
+        fnd::Log::warning("cache: cannot store " + file.string());
+        return;
+    }
+    // Without its date the entry ages from the file system's clock instead.
+    if (!fnd::AtomicFile::setModificationDate(file, fnd::Clock::now())) {
+        fnd::Log::warning("cache: cannot date " + file.string());
     }
 }
 

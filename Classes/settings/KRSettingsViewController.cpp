@@ -59,14 +59,10 @@ constexpr double kSettingsTabletBottomInset = 160;
 constexpr double kSettingsRotatedBottomInset = 100;
 constexpr long kSettingsReducedAdsChoice = 1;
 
-std::string settingsText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 std::vector<std::string> settingsLocalized(std::initializer_list<const char*> keys) {
     std::vector<std::string> texts;
     for (const char* key : keys) {
-        texts.push_back(settingsText(key));
+        texts.push_back(fnd::localized(key));
     }
     return texts;
 }
@@ -195,51 +191,51 @@ void KRSettingsViewController::loadView() {
     auto section = [this](const char* caption) {
         auto made = SXTableViewSection::init();
         if (caption) {
-            made->setCaption(settingsText(caption));
+            made->setCaption(fnd::localized(caption));
         }
         addSection(made);
         return made;
     };
 
     usernameCell_ = KRTwoLabelValueTableCell::initWithDisclosureIndicator(false, false);
-    usernameCell_->label()->setText(settingsText("Username"));
+    usernameCell_->label()->setText(fnd::localized("Username"));
     usernameCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     usernameCell_->setDidSelectRow(&KRSettingsViewController::toggleLoginLogout);
     createAccountButtonCell_ =
-        makeButtonRow(settingsText("Sign up"), &KRSettingsViewController::updateAccount);
+        makeButtonRow(fnd::localized("Sign up"), &KRSettingsViewController::updateAccount);
     accountSwitchCell_ = makeButtonRow("", &KRSettingsViewController::toggleLoginLogout);
     resetPasswordButtonCell_ =
-        makeButtonRow(settingsText("Reset Password"), &KRSettingsViewController::resetPasswordAction);
+        makeButtonRow(fnd::localized("Reset Password"), &KRSettingsViewController::resetPasswordAction);
     const auto credentials = section("Credentials");
     for (const auto& row : std::initializer_list<std::shared_ptr<SXTableViewRow>>{
              usernameCell_, createAccountButtonCell_, accountSwitchCell_, resetPasswordButtonCell_}) {
         credentials->addRow(row);
     }
 
-    faqCell_ = makeButtonRow(settingsText("Help / FAQ"), &KRSettingsViewController::showFAQs);
+    faqCell_ = makeButtonRow(fnd::localized("Help / FAQ"), &KRSettingsViewController::showFAQs);
     feedbackCell_ =
-        makeButtonRow(settingsText("Feedback and Questions"), &KRSettingsViewController::showFeedbackEmail);
-    surveyCell_ = makeButtonRow(settingsText("User Survey"), &KRSettingsViewController::showSurvey);
+        makeButtonRow(fnd::localized("Feedback and Questions"), &KRSettingsViewController::showFeedbackEmail);
+    surveyCell_ = makeButtonRow(fnd::localized("User Survey"), &KRSettingsViewController::showSurvey);
     const auto help = section("Help");
     help->addRow(faqCell_);
     help->addRow(feedbackCell_);
     help->addRow(surveyCell_);
 
-    distanceUnitCell_ = makeChoiceRow(settingsText("Distance"), "units_distance",
+    distanceUnitCell_ = makeChoiceRow(fnd::localized("Distance"), "units_distance",
                                       settingsLocalized({"Kilometers - km", "Miles - mi"}),
                                       &KRSettingsViewController::saveDistanceUnit);
-    speedUnitCell_ = makeChoiceRow(settingsText("Speed"), "units_wind_speed",
+    speedUnitCell_ = makeChoiceRow(fnd::localized("Speed"), "units_wind_speed",
                                    settingsLocalized({"Kilometers/Hours - km/h", "Knots - kts",
                                                       "Meter/Second - m/s", "Miles/Hour - mph"}),
                                    &KRSettingsViewController::saveWindspeedUnit);
-    temperatureUnitCell_ = makeChoiceRow(settingsText("Temperature"), "units_temperature",
+    temperatureUnitCell_ = makeChoiceRow(fnd::localized("Temperature"), "units_temperature",
                                          {"\u00b0Celsius - \u00b0C", "\u00b0Fahrenheit - \u00b0F"},
                                          &KRSettingsViewController::saveTemperatureUnit);
-    pressureUnitCell_ = makeChoiceRow(settingsText("PRESSURE"), "units_pressure",
+    pressureUnitCell_ = makeChoiceRow(fnd::localized("PRESSURE"), "units_pressure",
                                       {"Millibar - MB", "Inches of Mercury - \"Hg"},
                                       &KRSettingsViewController::savePressureUnit);
     waveHeightUnitCell_ =
-        makeChoiceRow(settingsText("WAVE_HEIGHT"), "units_wave_height", {"Meter - m", "Feet - ft"},
+        makeChoiceRow(fnd::localized("WAVE_HEIGHT"), "units_wave_height", {"Meter - m", "Feet - ft"},
                       &KRSettingsViewController::saveWaveHeightUnit);
     const auto units = section("Units");
     for (const auto& row :
@@ -247,28 +243,28 @@ void KRSettingsViewController::loadView() {
         units->addRow(row);
     }
 
-    alertsSortCell_ = makeChoiceRow(settingsText("Alerts"), "sort_alert", settingsSortChoices(),
+    alertsSortCell_ = makeChoiceRow(fnd::localized("Alerts"), "sort_alert", settingsSortChoices(),
                                     &KRSettingsViewController::saveAlertsSortType);
-    favoriteSortCell_ = makeChoiceRow(settingsText("Favorites"), "sort_favorite", settingsSortChoices(),
+    favoriteSortCell_ = makeChoiceRow(fnd::localized("Favorites"), "sort_favorite", settingsSortChoices(),
                                       &KRSettingsViewController::saveProfileSortType);
     const auto sorting = section("List sorting");
     sorting->addRow(alertsSortCell_);
     sorting->addRow(favoriteSortCell_);
 
     refreshRateCell_ =
-        makeChoiceRow(settingsText("Auto Refresh"), "auto_refresh",
+        makeChoiceRow(fnd::localized("Auto Refresh"), "auto_refresh",
                       settingsLocalized({"Every minute", "Every 2 min", "Every 5 min", "Every 10 min",
                                          "Every 30 min", "Every 60 min", "Never"}),
                       &KRSettingsViewController::saveAutoRefreshTime);
-    timeStampCell_ = makeChoiceRow(settingsText("Time Display"), "time_display",
+    timeStampCell_ = makeChoiceRow(fnd::localized("Time Display"), "time_display",
                                    settingsLocalized({"Relative", "Absolute"}),
                                    &KRSettingsViewController::saveTimeDisplay);
     primaryActivityCell_ = KRLabelValueTableCell::initWithDisclosureIndicator(true, true, false);
-    primaryActivityCell_->label()->setText(settingsText("PRIMARY_ACTIVITY"));
+    primaryActivityCell_->label()->setText(fnd::localized("PRIMARY_ACTIVITY"));
     primaryActivityCell_->setBackgroundColor(gfx::Color::withWhite(27 / 255.0, 1));
     primaryActivityCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     primaryActivityCell_->setDidSelectRow(&KRSettingsViewController::showActivtySelection);
-    adsCell_ = makeChoiceRow(settingsText("SHOW_ADS"), kSettingsAdsKey, settingsLocalized({"Yes", "No"}),
+    adsCell_ = makeChoiceRow(fnd::localized("SHOW_ADS"), kSettingsAdsKey, settingsLocalized({"Yes", "No"}),
                              &KRSettingsViewController::saveAdSetting);
     const auto misc = section("Misc");
     for (const auto& row : {refreshRateCell_, timeStampCell_, primaryActivityCell_, adsCell_}) {
@@ -276,8 +272,8 @@ void KRSettingsViewController::loadView() {
     }
 
     fineprintCell_ =
-        makeButtonRow(settingsText("Terms and Conditions"), &KRSettingsViewController::showFineprint);
-    disclaimerCell_ = makeButtonRow(settingsText("Disclaimer"), &KRSettingsViewController::showDisclaimer);
+        makeButtonRow(fnd::localized("Terms and Conditions"), &KRSettingsViewController::showFineprint);
+    disclaimerCell_ = makeButtonRow(fnd::localized("Disclaimer"), &KRSettingsViewController::showDisclaimer);
     const auto terms = section(nullptr);
     terms->addRow(fineprintCell_);
     terms->addRow(disclaimerCell_);
@@ -299,7 +295,7 @@ void KRSettingsViewController::viewDidLoad() {
                                                                        : gfx::Color::blackColor());
         bar->setBarStyle(ui::BarStyle::Black);
     }
-    setTitle(settingsText("Setup & Help"));
+    setTitle(fnd::localized("Setup & Help"));
     if (!observing_) {
         std::weak_ptr<KRSettingsViewController> weakSelf = sharedSettings();
         fnd::NotificationCenter::defaultCenter().addObserver(
@@ -507,7 +503,7 @@ void KRSettingsViewController::updateCredentialsSectionWithAccessLevel(std::uint
         usernameCell_->value()->setText("<< not set >>");
         usernameCell_->setHidden(true);
         createAccountButtonCell_->setHidden(true);
-        accountSwitchCell_->label()->setText(settingsText("Sign in"));
+        accountSwitchCell_->label()->setText(fnd::localized("Sign in"));
         accountSwitchCell_->setHidden(false);
     } else {
         const std::string email = settingsStoredText(kSettingsEmailKey).value_or(std::string());
@@ -524,7 +520,7 @@ void KRSettingsViewController::updateCredentialsSectionWithAccessLevel(std::uint
             createAccountButtonCell_->setHidden(true);
             accountSwitchCell_->setHidden(false);
         }
-        accountSwitchCell_->label()->setText(settingsText("Sign out"));
+        accountSwitchCell_->label()->setText(fnd::localized("Sign out"));
         usernameCell_->setHidden(false);
     }
     tableView()->reloadData();
@@ -535,9 +531,9 @@ void KRSettingsViewController::toggleLoginLogout(SXTableViewRow& row) {
     unhighlight(row);
     if (KRAPI::sharedKRAPI()->accessLevel() != 0) {
         auto confirmation = fnd::make<ui::AlertView>(
-            settingsText("Attention"), settingsText("Do you really want to sign out?"),
-            std::weak_ptr<ui::AlertViewDelegate>(sharedSettings()), settingsText("OK"),
-            std::vector<std::string>{settingsText("Cancel")});
+            fnd::localized("Attention"), fnd::localized("Do you really want to sign out?"),
+            std::weak_ptr<ui::AlertViewDelegate>(sharedSettings()), fnd::localized("OK"),
+            std::vector<std::string>{fnd::localized("Cancel")});
         settingsShowAlert(confirmation, kSignOutAlertTag);
         return;
     }
@@ -554,10 +550,10 @@ void KRSettingsViewController::updateAccount(SXTableViewRow& row) {
 }
 
 void KRSettingsViewController::resetPasswordAction(SXTableViewRow&) {
-    auto request =
-        fnd::make<ui::AlertView>(settingsText("Reset Password"), settingsText("Enter your username please"),
-                                 std::weak_ptr<ui::AlertViewDelegate>(sharedSettings()),
-                                 settingsText("Cancel"), std::vector<std::string>{settingsText("OK")});
+    auto request = fnd::make<ui::AlertView>(
+        fnd::localized("Reset Password"), fnd::localized("Enter your username please"),
+        std::weak_ptr<ui::AlertViewDelegate>(sharedSettings()), fnd::localized("Cancel"),
+        std::vector<std::string>{fnd::localized("OK")});
     request->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
     settingsShowAlert(request, kResetPasswordAlertTag);
 }
@@ -613,9 +609,9 @@ void KRSettingsViewController::sessionPurgeTokenSucceeded() {
 void KRSettingsViewController::memberResetPasswordSucceeded(const KestalAPIResult&) {
     std::scoped_lock guard(resetPasswordLock_);
     KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
-    fnd::make<ui::AlertView>(settingsText("Success"),
-                             settingsText("Password successfuly reset. Please check your email"),
-                             std::weak_ptr<ui::AlertViewDelegate>(), settingsText("OK"))
+    fnd::make<ui::AlertView>(fnd::localized("Success"),
+                             fnd::localized("Password successfuly reset. Please check your email"),
+                             std::weak_ptr<ui::AlertViewDelegate>(), fnd::localized("OK"))
         ->show();
 }
 
@@ -745,12 +741,12 @@ void KRSettingsViewController::openTermsPage(const std::string& path, const std:
 
 void KRSettingsViewController::showFineprint(SXTableViewRow& row) {
     unhighlight(row);
-    openTermsPage("/entries/22783962-Terms-Conditions", settingsText("Terms and Conditions"));
+    openTermsPage("/entries/22783962-Terms-Conditions", fnd::localized("Terms and Conditions"));
 }
 
 void KRSettingsViewController::showDisclaimer(SXTableViewRow& row) {
     unhighlight(row);
-    openTermsPage("/entries/22801323-Disclaimer", settingsText("Disclaimer"));
+    openTermsPage("/entries/22801323-Disclaimer", fnd::localized("Disclaimer"));
 }
 
 // Fewer ads are confirmed first; the list's own save follows when it closes.
@@ -760,16 +756,17 @@ void KRSettingsViewController::receiveSettingsOptionChangeNotification(
     if (!object.is_array() || object.size() < 2 || !object[0].is_string()) {
         return;
     }
-    if (object[0].get<std::string>() != settingsText("SHOW_ADS") ||
+    if (object[0].get<std::string>() != fnd::localized("SHOW_ADS") ||
         fnd::integerValue(object[1], -1) != kSettingsReducedAdsChoice) {
         return;
     }
     if (!alertOpen_) {
         alertOpen_ = true;
         auto confirmation = fnd::make<ui::AlertView>(
-            settingsText("Please consider keeping all ads on"),
-            settingsText("Please support our small company's efforts to improve this website by allowing our "
-                         "regular number of ads to display."),
+            fnd::localized("Please consider keeping all ads on"),
+            fnd::localized(
+                "Please support our small company's efforts to improve this website by allowing our "
+                "regular number of ads to display."),
             std::weak_ptr<ui::AlertViewDelegate>(sharedSettings()), "Cancel",
             std::vector<std::string>{"OK, keep the regular number of ads.",
                                      "No - display the reduced number of ads."});

@@ -28,10 +28,6 @@ namespace {
 constexpr double kWizardUnitsTopInset = 15;
 constexpr double kWizardUnitsPhoneBottomSpace = 112;
 
-std::string wizardUnitsText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 bool wizardUnitsOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
@@ -95,26 +91,26 @@ void KRSettingsWizardUnitsViewController::loadView() {
     auto localized = [](std::initializer_list<const char*> keys) {
         std::vector<std::string> texts;
         for (const char* key : keys) {
-            texts.push_back(wizardUnitsText(key));
+            texts.push_back(fnd::localized(key));
         }
         return texts;
     };
-    distanceUnitCell_ = makeUnitRow("distanceUnitCell", wizardUnitsText("Distance"), "units_distance",
+    distanceUnitCell_ = makeUnitRow("distanceUnitCell", fnd::localized("Distance"), "units_distance",
                                     localized({"Kilometers - km", "Miles - mi"}),
                                     &KRSettingsWizardUnitsViewController::saveDistanceUnit);
     speedUnitCell_ = makeUnitRow(
-        "speedUnitCell", wizardUnitsText("Speed"), "units_wind_speed",
+        "speedUnitCell", fnd::localized("Speed"), "units_wind_speed",
         localized({"Kilometers/Hours - km/h", "Knots - kts", "Meter/Second - m/s", "Miles/Hour - mph"}),
         &KRSettingsWizardUnitsViewController::saveWindspeedUnit);
     temperatureUnitCell_ =
-        makeUnitRow("temperatureUnitCell", wizardUnitsText("Temperature"), "units_temperature",
+        makeUnitRow("temperatureUnitCell", fnd::localized("Temperature"), "units_temperature",
                     {"\u00b0Celsius - \u00b0C", "\u00b0Fahrenheit - \u00b0F"},
                     &KRSettingsWizardUnitsViewController::saveTemperatureUnit);
-    pressureUnitCell_ = makeUnitRow("pressureUnitCell", wizardUnitsText("PRESSURE"), "units_pressure",
+    pressureUnitCell_ = makeUnitRow("pressureUnitCell", fnd::localized("PRESSURE"), "units_pressure",
                                     {"Millibar - MB", "Inches of Mercury - \"Hg"},
                                     &KRSettingsWizardUnitsViewController::savePressureUnit);
     waveHeightUnitCell_ =
-        makeUnitRow("waveHeightUnitCell", wizardUnitsText("WAVE_HEIGHT"), "units_wave_height",
+        makeUnitRow("waveHeightUnitCell", fnd::localized("WAVE_HEIGHT"), "units_wave_height",
                     {"Meter - m", "Feet - ft"}, &KRSettingsWizardUnitsViewController::saveWaveHeightUnit);
 
     auto section = SXTableViewSection::init();
@@ -133,8 +129,8 @@ void KRSettingsWizardUnitsViewController::viewDidLoad() {
     }
     const double width = wizardUnitsOnTablet() ? 768 : 300;
     navigationItem()->setTitleView(
-        KRNavigationItemBackground::initWithFrame({-15, 0, width, 44}, wizardUnitsText("Units"), true));
-    setTitle(wizardUnitsText("Units"));
+        KRNavigationItemBackground::initWithFrame({-15, 0, width, 44}, fnd::localized("Units"), true));
+    setTitle(fnd::localized("Units"));
 }
 
 void KRSettingsWizardUnitsViewController::viewDidAppear(bool animated) {

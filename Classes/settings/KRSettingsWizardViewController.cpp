@@ -66,10 +66,6 @@ const std::array<WizardUnitSetting, 4>& wizardUnitSettings() {
     return settings;
 }
 
-std::string wizardText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 bool wizardOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
@@ -132,7 +128,7 @@ void KRSettingsWizardViewController::loadView() {
         fnd::make<ui::Label>(gfx::Rect(15, kWizardCaptionTop, captionWidth, kWizardCaptionHeight));
     captionLabel_->setAutoresizingMask(tablet ? ui::AutoresizingMask::FlexibleWidth
                                               : ui::AutoresizingMask::None);
-    captionLabel_->setText(wizardText("Initial Setup Caption"));
+    captionLabel_->setText(fnd::localized("Initial Setup Caption"));
     captionLabel_->setBackgroundColor(gfx::Color::clearColor());
     captionLabel_->setTextColor(gfx::Color::withWhite(1, 0.7));
     captionLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
@@ -141,11 +137,11 @@ void KRSettingsWizardViewController::loadView() {
     view()->addSubview(captionLabel_);
 
     auto units = SXTableViewSection::init();
-    units->setCaption(fnd::format("   %@", wizardText("Units")));
+    units->setCaption(fnd::format("   %@", fnd::localized("Units")));
     addSection(units);
     unitsCell_ = KRLabelValueTableCell::initWithDisclosureIndicator(true, true, false, "unitsCell");
     unitsCell_->setBackgroundColor(KRRowStyle::rowBlack());
-    unitsCell_->label()->setText(wizardText("Units"));
+    unitsCell_->label()->setText(fnd::localized("Units"));
     // Wider than the row's value column so that the three units fit before
     // the disclosure mark.
     currentUnits_ = fnd::make<ui::Label>(gfx::Rect(tablet ? 500 : 125, 12, 150, 15));
@@ -159,13 +155,13 @@ void KRSettingsWizardViewController::loadView() {
     units->addRow(unitsCell_);
 
     auto activities = SXTableViewSection::init();
-    activities->setCaption(fnd::format("   %@", wizardText("PRIMARY_ACTIVITY_R")));
+    activities->setCaption(fnd::format("   %@", fnd::localized("PRIMARY_ACTIVITY_R")));
     addSection(activities);
     for (std::size_t index = 0; index < activityStringArray_.size(); ++index) {
         auto row =
             KRLabelValueTableCell::initWithDisclosureIndicator(false, true, false, "primaryActivityCell");
         row->setBackgroundColor(KRRowStyle::rowBlack());
-        row->label()->setText(wizardText(activityStringArray_[index].c_str()));
+        row->label()->setText(fnd::localized(activityStringArray_[index].c_str()));
         row->value()->setText("");
         row->contentView()->setTag(static_cast<int>(index));
         auto checkmark = KRRowStyle::makeCheckmark(0, 0);
@@ -187,8 +183,8 @@ void KRSettingsWizardViewController::viewDidLoad() {
     getSetDefaultLocale();
     const double width = wizardOnTablet() ? 768 : 300;
     navigationItem()->setTitleView(KRNavigationItemBackground::initWithFrame(
-        {0, 0, width, 44}, fnd::format("         %@", wizardText("Initial Setup")), true));
-    setTitle(wizardText("Initial Setup"));
+        {0, 0, width, 44}, fnd::format("         %@", fnd::localized("Initial Setup")), true));
+    setTitle(fnd::localized("Initial Setup"));
     std::weak_ptr<KRSettingsWizardViewController> weakSelf = sharedWizard();
     navigationItem()->setRightBarButtonItem(
         ui::BarButtonItem::withTitle("Done", ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
@@ -402,8 +398,8 @@ void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {
 void KRSettingsWizardViewController::doneButtonAction() {
     const auto activity = KRUtility::getPrimaryActivityString();
     if (!activity || activity->empty()) {
-        fnd::make<ui::AlertView>(wizardText("PRIMARY_ACTIVITY_R"), wizardText("Do you primarily:"),
-                                 std::weak_ptr<ui::AlertViewDelegate>(), wizardText("OK"))
+        fnd::make<ui::AlertView>(fnd::localized("PRIMARY_ACTIVITY_R"), fnd::localized("Do you primarily:"),
+                                 std::weak_ptr<ui::AlertViewDelegate>(), fnd::localized("OK"))
             ->show();
         return;
     }

@@ -26,10 +26,6 @@ namespace {
 
 constexpr const char* kSignUpUsernameKey = "credentials_username";
 
-std::string signUpText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 } // namespace
 
 KRSignUpViewController::KRSignUpViewController(fnd::Passkey key) : KRModalView(key) {}
@@ -51,20 +47,20 @@ std::shared_ptr<KRSignUpViewController> KRSignUpViewController::sharedForm() {
 void KRSignUpViewController::loadView() {
     KRModalView::loadView();
     tableView()->setSectionHeaderHeight(0);
-    setTitle(signUpText("Sign up"));
+    setTitle(fnd::localized("Sign up"));
     const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
 
     emailCell_ = makeAccountNameRow("Email address", self);
     passwordCell_ = makePasswordRow(self);
 
     newsletterCell_ = KRSwitchTableCell::initWithReuseIdentifier("newsletterCell");
-    newsletterCell_->label()->setText(signUpText("MEMBERSHIP_NEWSLETTER"));
+    newsletterCell_->label()->setText(fnd::localized("MEMBERSHIP_NEWSLETTER"));
     // The form may be put over the window without ever appearing as a
     // screen, so it starts as each showing resets it.
     newsletterCell_->onOffSwitch()->setOn(true);
 
     createAccountCell_ = KRButtonTableCell::initWithReuseIdentifier("createAccountCell");
-    createAccountCell_->label()->setText(signUpText("Create Account"));
+    createAccountCell_->label()->setText(fnd::localized("Create Account"));
     createAccountCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     createAccountCell_->setDidSelectRow(&KRSignUpViewController::signUpAction);
 
@@ -156,7 +152,7 @@ void KRSignUpViewController::memberAddMemberSucceeded(const KestalAPIResult& res
     api->sessionCheckTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
 
     if (result.statusMessage && !result.statusMessage->empty()) {
-        fnd::make<ui::AlertView>(signUpText("New Account"), *result.statusMessage,
+        fnd::make<ui::AlertView>(fnd::localized("New Account"), *result.statusMessage,
                                  std::weak_ptr<ui::AlertViewDelegate>(), "OK")
             ->show();
     }

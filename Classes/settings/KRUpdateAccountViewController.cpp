@@ -24,10 +24,6 @@ namespace {
 
 constexpr double kUpdateAccountMessageRowHeight = 50;
 
-std::string updateAccountText(const char* key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 std::optional<std::string> updateAccountStoredText(std::string_view key) {
     const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
     return value ? fnd::textValue(*value) : std::nullopt;
@@ -54,20 +50,20 @@ std::shared_ptr<KRUpdateAccountViewController> KRUpdateAccountViewController::sh
 void KRUpdateAccountViewController::loadView() {
     KRModalView::loadView();
     tableView()->setSectionHeaderHeight(0);
-    setTitle(updateAccountText("Sign up"));
+    setTitle(fnd::localized("Sign up"));
     const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
 
     emailCell_ = makeAccountNameRow("Username", self);
     passwordCell_ = makePasswordRow(self);
 
     createAccountCell_ = KRButtonTableCell::initWithReuseIdentifier("createAccountCell");
-    createAccountCell_->label()->setText(updateAccountText("Create Account"));
+    createAccountCell_->label()->setText(fnd::localized("Create Account"));
     createAccountCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     createAccountCell_->setDidSelectRow(&KRUpdateAccountViewController::signUpAction);
 
     messagingCell_ = KRMessageTableCell::initWithReuseIdentifier("messagingCell");
     const auto& message = messagingCell_->label();
-    message->setText(updateAccountText("ChangeAccountDisclaimer"));
+    message->setText(fnd::localized("ChangeAccountDisclaimer"));
     message->setFont(gfx::Font::systemFont(8));
     message->setNumberOfLines(0);
     message->setLineBreakMode(gfx::LineBreakMode::WordWrap);
@@ -86,7 +82,7 @@ void KRUpdateAccountViewController::loadView() {
 
     std::weak_ptr<KRUpdateAccountViewController> weakSelf = sharedForm();
     navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle(
-        updateAccountText("Done"), ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
+        fnd::localized("Done"), ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
             if (const auto form = weakSelf.lock()) {
                 form->done();
             }

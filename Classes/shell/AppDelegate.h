@@ -472,6 +472,24 @@ private:
     std::shared_ptr<web::WebViewDelegate> bannerDelegate_;
 
     // --- Launch and lifecycle (AppDelegateLaunch.cpp) ---
+    // The launch's steps, in their order.
+    void prepareSettings();
+    void pauseForSplash();
+    void makeWindow(ui::Application& application);
+    void installCaches();
+    void warnOfMemoryDebugging();
+    void resetLaunchSettings(ui::Application& application);
+    void startAnalytics();
+    void makeSplash();
+    void loadServerSettings();
+    void showRootScreens();
+    void showSplashImage();
+    void startStartupThread(const fnd::Value& options);
+    void setLayerDefaults();
+    void scheduleFirstBanner();
+    void registerForPushNotifications();
+    // The start-up thread's first part, on the main thread.
+    void loadSavedState();
     void makeRootScreens();
     void waitForPushRegistration(double startedAt);
     void scheduleTokenRetryWhileNoToken();

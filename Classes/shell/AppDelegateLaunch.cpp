@@ -108,56 +108,91 @@ private:
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application,
                                                            const fnd::Value& options) {
-    const auto api = KRAPI::sharedKRAPI();
-    // 1-5: the suite, the keys the widgets read, the older suite's settings.
-    userDefaults_->setObject("api_key", fnd::AppConfig::apiKey());
-    userDefaults_->setObject("custom_url_prefix", "velmora");
-    migrateUserDefaults();
-    if (api->accessLevel() == 0) {
-        userDefaults_->setObject("widget_profile_id", -1);
-        userDefaults_->synchronize();
-    }
-    userDefaults_->synchronize();
-    // 6: install() observes "MessageNotification"; a delegate made without
+    prepareSettings();
+    // install() observes "MessageNotification"; a delegate made without
     // it still hears it from here.
     if (sharedDelegate().get() != this) {
         observeSessionNotifications();
     }
-    // 7: a virtual clock (scripts, tests) has nothing to wait for.
+    pauseForSplash();
+    makeWindow(application);
+    installCaches();
+    warnOfMemoryDebugging();
+    resetLaunchSettings(application);
+    startAnalytics();
+    makeSplash();
+    loadServerSettings();
+    showRootScreens();
+    showSplashImage();
+    startStartupThread(options);
+    setLayerDefaults();
+    promptForReview();
+    scheduleFirstBanner();
+    startStandardUpdates();
+    registerForPushNotifications();
+    return true;
+}
+
+// The suite, the keys the widgets read, the older suite's settings.
+void AppDelegate::prepareSettings() {
+    userDefaults_->setObject("api_key", fnd::AppConfig::apiKey());
+    userDefaults_->setObject("custom_url_prefix", "velmora");
+    migrateUserDefaults();
+    if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
+        userDefaults_->setObject("widget_profile_id", -1);
+        userDefaults_->synchronize();
+    }
+    userDefaults_->synchronize();
+}
+
+void AppDelegate::pauseForSplash() {
+    // A virtual clock (scripts, tests) has nothing to wait for.
     if (!fnd::Clock::isVirtual()) {
         std::this_thread::sleep_for(std::chrono::duration<double>(kLaunchPauseSeconds));
     }
-    // 8-9
+}
+
+void AppDelegate::makeWindow(ui::Application& application) {
     UINavigationBar::installAppearance();
     UIToolbar::installAppearance();
     setBarAppearance(application);
     window_ = fnd::make<ui::Window>(ui::Window::screenBounds());
-    // 10
+}
+
+void AppDelegate::installCaches() {
     const auto cache = net::UrlCache::setShared(kLaunchUrlCacheMemory, kLaunchUrlCacheDisk);
     cache->removeAllCachedResponses();
     fnd::Log::info(fnd::format("Cache memory capacity = %lu bytes",
                                static_cast<unsigned long>(cache->memoryCapacity())));
     fnd::Log::info(
         fnd::format("Cache disk capacity = %lu bytes", static_cast<unsigned long>(cache->diskCapacity())));
-    // 11
+}
+
+void AppDelegate::warnOfMemoryDebugging() {
     if (std::getenv("NSZombieEnabled") || std::getenv("NSAutoreleaseFreedObjectCheckEnabled")) {
         showAlert("Warning", "Memory management in debug mode.", "OK");
     }
-    // 12-13
+}
+
+void AppDelegate::resetLaunchSettings(ui::Application& application) {
     userDefaults_->setObject("mapMoving", "0");
     userDefaults_->setObject("resultCount", 9999);
     userDefaults_->synchronize();
     lastResign_.reset();
     application.setStatusBarHidden(false);
     application.setStatusBarStyle(ui::StatusBarStyle::BlackOpaque);
-    // 14
+}
+
+void AppDelegate::startAnalytics() {
     userDefaults_->registerDefaults(fnd::Value{{"allowTracking", true}});
     auto& analytics = kit::Analytics::shared();
     analytics.setOptOut(!trackingAllowed(*userDefaults_));
     analytics.setDispatchInterval(kAnalyticsDispatchSeconds);
     analytics.setTrackUncaughtExceptions(true);
     tracker_ = analytics.trackerWithTrackingId(fnd::AppConfig::analyticsId());
-    // 15
+}
+
+void AppDelegate::makeSplash() {
     const auto bounds = ui::Window::screenBounds();
     startupImageView_ = fnd::make<ui::ImageView>(gfx::Rect{0, 0, bounds.size.width, bounds.size.height});
     startupImageView_->setBackgroundColor(gfx::Color::withRGB(1, 0, 0));
@@ -167,7 +202,10 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
     spinner->setCenter(tablet ? gfx::Point{384, 712} : gfx::Point{160, 408});
     startupImageView_->addSubview(spinner);
     spinner->startAnimating();
-    // 16-18
+}
+
+void AppDelegate::loadServerSettings() {
+    const auto api = KRAPI::sharedKRAPI();
     if (api->loadSettings()) {
         api->setLastKnownAccessLevel();
     }
@@ -178,29 +216,36 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
     }
     initilizeProfile();
     setAlertBadge(0);
-    // 19-25
+}
+
+void AppDelegate::showRootScreens() {
     installScreenHooks();
     makeRootScreens();
     window_->addSubview(startupImageView_);
     window_->setRootViewController(containerViewController_);
     window_->bringSubviewToFront(startupImageView_);
     window_->makeKeyAndVisible();
-    // 26
+}
+
+void AppDelegate::showSplashImage() {
     const auto activity = KRAPI::sharedKRAPI()->settingsValueForKey("primaryActivity");
     const std::string splashName =
         getSplashImageName(activity && activity->is_string() ? activity->get<std::string>() : std::string());
     if (auto splash = gfx::Image::named(splashName)) {
         startupImageView_->setImage(std::move(splash));
     }
-    // 27
-    {
-        auto self = shared_from_this();
-        startupThread_ = std::thread([self, options] {
-            fnd::DispatchQueue::setCurrentThreadName("startup");
-            self->detachedDidFinishLaunchingWithOptions(options);
-        });
-    }
-    // 28
+}
+
+void AppDelegate::startStartupThread(const fnd::Value& options) {
+    auto self = shared_from_this();
+    startupThread_ = std::thread([self, options] {
+        fnd::DispatchQueue::setCurrentThreadName("startup");
+        self->detachedDidFinishLaunchingWithOptions(options);
+    });
+}
+
+void AppDelegate::setLayerDefaults() {
+    const auto api = KRAPI::sharedKRAPI();
     if (!userDefaults_->objectForKey("radar_layer")) {
         userDefaults_->setObject("radar_layer", 1);
         userDefaults_->synchronize();
@@ -216,9 +261,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
         userDefaults_->synchronize();
     }
     api->saveSettingsValue(0, "auto_radar");
-    // 29
-    promptForReview();
-    // 30
+}
+
+void AppDelegate::scheduleFirstBanner() {
     std::weak_ptr<AppDelegate> weakSelf = shared_from_this();
     fnd::MainLoop::main().postAfter(kFirstBannerDelaySeconds, [weakSelf] {
         if (auto self = weakSelf.lock()) {
@@ -226,8 +271,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
             self->dfpGetAdBanner();
         }
     });
-    // 31-33
-    startStandardUpdates();
+}
+
+void AppDelegate::registerForPushNotifications() {
     remoteNotificationTokenCallReturned_ = false;
     constexpr auto kPushTypes = kit::RemoteNotificationType(7);
     auto& push = kit::PushNotifications::shared();
@@ -238,25 +284,17 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& appl
     } else {
         push.registerForRemoteNotificationTypes(kPushTypes);
     }
-    return true;
 }
 
 void AppDelegate::detachedDidFinishLaunchingWithOptions([[maybe_unused]] const fnd::Value& options) {
     auto& loop = fnd::MainLoop::main();
-    // 1-3 need the main thread's objects: they run there, one after the other,
-    // while this thread waits.
+    // The saved state needs the main thread's objects: it loads there while
+    // this thread waits.
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
     auto self = shared_from_this();
     loop.post([self, done] {
-        self->localContainers_.clear();
-        self->setLocalContainersRaw(fnd::Value::array());
-        self->initializeActiveMapContainer();
-        self->unarchiveLocalContainers();
-        *self->messagesArray_ = fnd::Value::array();
-        self->userDefaults_->setObject("deliveredMessagesArray", fnd::Value::array());
-        self->userDefaults_->synchronize();
-        self->loadDiskCache();
+        self->loadSavedState();
         done->set_value();
     });
     try {
@@ -281,6 +319,18 @@ void AppDelegate::detachedDidFinishLaunchingWithOptions([[maybe_unused]] const f
     } else {
         api->sessionGetTokenDelegate(sessionTokenDelegate());
     }
+}
+
+// Saved map views, the delivered messages and the disk cache.
+void AppDelegate::loadSavedState() {
+    localContainers_.clear();
+    setLocalContainersRaw(fnd::Value::array());
+    initializeActiveMapContainer();
+    unarchiveLocalContainers();
+    *messagesArray_ = fnd::Value::array();
+    userDefaults_->setObject("deliveredMessagesArray", fnd::Value::array());
+    userDefaults_->synchronize();
+    loadDiskCache();
 }
 
 // The push registration answers on the main loop; its answer, or 20 seconds,

@@ -296,20 +296,6 @@ void BrowserViewController::markPageForMobile() {
     webView_->evaluateJavaScript(kMobileClassScript);
 }
 
-bool BrowserViewController::isModal() const {
-    const auto self = shared_from_this();
-    if (const auto presenting = presentingViewController();
-        presenting && presenting->presentedViewController() == self) {
-        return true;
-    }
-    const auto navigation = navigationController();
-    if (!navigation) {
-        return false;
-    }
-    const auto presenting = navigation->presentingViewController();
-    return presenting && presenting->presentedViewController() == navigation;
-}
-
 void BrowserViewController::done() {
     dismissViewController(false);
 }

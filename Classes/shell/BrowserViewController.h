@@ -75,8 +75,6 @@ public:
     void webViewDidFinishLoad(web::WebView& view) override;
     void webViewDidFailLoadWithError(web::WebView& view, const web::WebError& error) override;
 
-    // Whether the screen, or its navigation controller, is presented.
-    bool isModal() const;
     void done();
     // The side-menu container around the screen's navigation controller.
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;

@@ -22,7 +22,8 @@ public:
     static std::optional<std::string> read(const std::filesystem::path& path);
     // Archives `root` and replaces the file with it; false when either
     // failed (the old file then stays).
-    static bool write(const std::filesystem::path& path, const std::shared_ptr<const fnd::Archivable>& root);
+    [[nodiscard]] static bool write(const std::filesystem::path& path,
+                                    const std::shared_ptr<const fnd::Archivable>& root);
     // Renames the file to "<name>.corrupt-<seconds since 1970>"; the new
     // name, or none when it could not be moved (it is then removed).
     static std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);

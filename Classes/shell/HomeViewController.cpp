@@ -32,10 +32,6 @@ namespace {
 
 constexpr double kHomeRowHeight = 37;
 
-std::string homeText(std::string_view key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 } // namespace
 
 HomeViewController::HomeViewController(fnd::Passkey passkey) : ui::ViewController(passkey) {}
@@ -56,7 +52,7 @@ std::string HomeViewController::className() const {
 }
 
 std::string HomeViewController::getPlaceholderText() {
-    return homeText("City, Zip, Postal Code, Lat/Lon, Beach...");
+    return fnd::localized("City, Zip, Postal Code, Lat/Lon, Beach...");
 }
 
 void HomeViewController::viewDidLoad() {
@@ -82,7 +78,7 @@ void HomeViewController::setHeader() {
             self->showMenu();
         }
     })));
-    setTitle(homeText("Search"));
+    setTitle(fnd::localized("Search"));
 }
 
 void HomeViewController::setupViews() {
@@ -138,7 +134,7 @@ void HomeViewController::setupViews() {
     goButton_->layer().setCornerRadius(5);
     goButton_->setTitleColor(gfx::Color::whiteColor());
     goButton_->titleLabel()->setFont(gfx::Font::named("ProximaNova-Extrabld", 14));
-    goButton_->setTitle(fnd::TextCase::upper(homeText("Go")));
+    goButton_->setTitle(fnd::TextCase::upper(fnd::localized("Go")));
     goButton_->addTarget(self, &HomeViewController::searchButtonClicked, ui::ControlEvent::TouchUpInside);
     content->addSubview(goButton_);
 
@@ -239,18 +235,20 @@ void HomeViewController::locationManagerDidFailWithError(maps::LocationManager& 
 }
 
 void HomeViewController::showNoSearchTerm() {
-    auto alert = fnd::make<ui::AlertView>(
-        homeText("Invalid Search"), homeText("Please provide at least three characters for a search."),
-        std::weak_ptr<ui::AlertViewDelegate>(
-            std::static_pointer_cast<HomeViewController>(shared_from_this())),
-        homeText("Cancel"));
+    auto alert =
+        fnd::make<ui::AlertView>(fnd::localized("Invalid Search"),
+                                 fnd::localized("Please provide at least three characters for a search."),
+                                 std::weak_ptr<ui::AlertViewDelegate>(
+                                     std::static_pointer_cast<HomeViewController>(shared_from_this())),
+                                 fnd::localized("Cancel"));
     alert->setTag(kNoSearchTermAlertTag);
     alert->show();
 }
 
 void HomeViewController::showLocationServiceError() {
-    auto alert = fnd::make<ui::AlertView>(homeText(""), "Location service is unable to determine location.",
-                                          std::weak_ptr<ui::AlertViewDelegate>(), "OK");
+    auto alert =
+        fnd::make<ui::AlertView>(fnd::localized(""), "Location service is unable to determine location.",
+                                 std::weak_ptr<ui::AlertViewDelegate>(), "OK");
     alert->show();
 }
 

@@ -51,10 +51,6 @@ constexpr const char* kSideMenuSchoolsPath = "/schools";
 constexpr const char* kSideMenuCellId = "Cell";
 constexpr const char* kSideMenuFont = "ProximaNova-Bold";
 
-std::string sideMenuText(std::string_view key) {
-    return fnd::LocalizedStrings::localizedString(key);
-}
-
 SideMenuViewController::Screens& sideMenuScreens() {
     static SideMenuViewController::Screens screens;
     return screens;
@@ -115,7 +111,7 @@ std::shared_ptr<ui::ViewController> sideMenuLead(const std::optional<std::string
     if (const auto& factory = sideMenuScreens().lead) {
         return factory(term);
     }
-    return sideMenuPlainScreen(sideMenuText("Wind List"));
+    return sideMenuPlainScreen(fnd::localized("Wind List"));
 }
 
 void sideMenuStyleBadge(CustomBadge& badge) {
@@ -237,13 +233,13 @@ std::shared_ptr<ui::ViewController> SideMenuViewController::makeScreenForMenuId(
         return ListFavoritesViewController::init();
     case kMenuProForecasts:
         return screens.operationalForecasts ? screens.operationalForecasts()
-                                            : sideMenuPlainScreen(sideMenuText("Pro Forecasts"));
+                                            : sideMenuPlainScreen(fnd::localized("Pro Forecasts"));
     case kMenuCommunity:
         return BrowserViewController::initWithPage(communityPage(), sideMenuSessionToken());
     case kMenuSchools:
         return BrowserViewController::initWithUrls(schoolsAddress());
     case kMenuAlerts:
-        return screens.alertsMenu ? screens.alertsMenu() : sideMenuPlainScreen(sideMenuText("Alerts"));
+        return screens.alertsMenu ? screens.alertsMenu() : sideMenuPlainScreen(fnd::localized("Alerts"));
     case kMenuSettings:
         return KRSettingsViewController::init();
     default:
@@ -280,11 +276,11 @@ std::shared_ptr<ui::ViewController> SideMenuViewController::getActiveViewControl
 // ---- lists -----------------------------------------------------------------------------
 
 void SideMenuViewController::buildSectionsArray() {
-    sectionTitles_ = {fnd::TextCase::upper(sideMenuText("My") + " " + fnd::Bundle::displayName()),
-                      sideMenuText("SETUP & HELP"), fnd::TextCase::upper(sideMenuText("More Maps"))};
-    section1Items_ = {sideMenuText("Nowcast Map"),        sideMenuText("Forecast Map"),
-                      sideMenuText("Onsite Reports Map"), sideMenuText("Radar / Precipitation"),
-                      sideMenuText("Satellite / Clouds"), sideMenuText("Sea Surface Temperatures")};
+    sectionTitles_ = {fnd::TextCase::upper(fnd::localized("My") + " " + fnd::Bundle::displayName()),
+                      fnd::localized("SETUP & HELP"), fnd::TextCase::upper(fnd::localized("More Maps"))};
+    section1Items_ = {fnd::localized("Nowcast Map"),        fnd::localized("Forecast Map"),
+                      fnd::localized("Onsite Reports Map"), fnd::localized("Radar / Precipitation"),
+                      fnd::localized("Satellite / Clouds"), fnd::localized("Sea Surface Temperatures")};
     buildMainAndSetupLists();
 }
 
@@ -295,15 +291,15 @@ void SideMenuViewController::buildMainAndSetupLists() {
         activeProfileName_ = "Favorites";
     }
     const bool community = hasCommunityMenuItem();
-    section3Items_ = {sideMenuText("Search"), sideMenuText("Wind List"), sideMenuText("Wind Map"),
-                      *activeProfileName_, sideMenuText("Pro Forecasts")};
+    section3Items_ = {fnd::localized("Search"), fnd::localized("Wind List"), fnd::localized("Wind Map"),
+                      *activeProfileName_, fnd::localized("Pro Forecasts")};
     if (community) {
-        section3Items_.push_back(sideMenuText("Kite Classifieds, Videos, News"));
+        section3Items_.push_back(fnd::localized("Kite Classifieds, Videos, News"));
     }
-    section3Items_.push_back(sideMenuText("Alerts"));
-    section4Items_ = {sideMenuText("Setup & Help")};
+    section3Items_.push_back(fnd::localized("Alerts"));
+    section4Items_ = {fnd::localized("Setup & Help")};
     if (community) {
-        section4Items_.push_back(sideMenuText("Kite Schools"));
+        section4Items_.push_back(fnd::localized("Kite Schools"));
     }
 }
 
@@ -758,11 +754,11 @@ void SideMenuViewController::navigateToSettings() {
 
 void SideMenuViewController::showSavePrompt() {
     const auto app = AppDelegate::sharedDelegate();
-    auto alert =
-        fnd::make<ui::AlertView>(sideMenuText("Map Name"), sideMenuText("Would you like to save this map?"),
-                                 std::weak_ptr<ui::AlertViewDelegate>(
-                                     std::static_pointer_cast<SideMenuViewController>(shared_from_this())),
-                                 sideMenuText("Discard"), std::vector<std::string>{sideMenuText("Save")});
+    auto alert = fnd::make<ui::AlertView>(
+        fnd::localized("Map Name"), fnd::localized("Would you like to save this map?"),
+        std::weak_ptr<ui::AlertViewDelegate>(
+            std::static_pointer_cast<SideMenuViewController>(shared_from_this())),
+        fnd::localized("Discard"), std::vector<std::string>{fnd::localized("Save")});
     alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
     if (const auto field = alert->textFieldAtIndex(0)) {
         field->setText(app ? app->getDefaultMapContainerName() : std::string());
@@ -841,7 +837,7 @@ void SideMenuViewController::buildHeaderView() {
     headerView_->addSubview(gearButton_);
 
     signUpButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    signUpButton_->setTitle(sideMenuText("Sign Up"));
+    signUpButton_->setTitle(fnd::localized("Sign Up"));
     signUpButton_->titleLabel()->setFont(gfx::Font::named(kSideMenuFont, 14));
     signUpButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     signUpButton_->titleLabel()->setMinimumScaleFactor(0.6);
@@ -851,7 +847,7 @@ void SideMenuViewController::buildHeaderView() {
     headerView_->addSubview(signUpButton_);
 
     signInButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    signInButton_->setTitle(sideMenuText("Sign In"));
+    signInButton_->setTitle(fnd::localized("Sign In"));
     signInButton_->titleLabel()->setFont(gfx::Font::named(kSideMenuFont, 14));
     signInButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     signInButton_->titleLabel()->setMinimumScaleFactor(0.6);

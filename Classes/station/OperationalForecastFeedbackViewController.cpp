@@ -39,10 +39,6 @@ constexpr double kFeedbackTextHeight = 85;
 constexpr double kFeedbackButtonHeight = 44;
 constexpr double kFeedbackCornerRadius = 5;
 
-std::string feedbackText(const char* english) {
-    return fnd::LocalizedStrings::localizedString(english);
-}
-
 std::string feedbackUpperCase(const std::string& text) {
     std::string upper;
     icu::UnicodeString::fromUTF8(text).toUpper().toUTF8String(upper);
@@ -93,7 +89,8 @@ void OperationalForecastFeedbackViewController::viewDidLoad() {
     const double width = container->bounds().size.width;
 
     auto label = fnd::make<ui::Label>(gfx::Rect{0, 0, width, kFeedbackLabelHeight});
-    label->setText(feedbackText("Help us improve our forecasts by letting us know how we can improve them."));
+    label->setText(
+        fnd::localized("Help us improve our forecasts by letting us know how we can improve them."));
     label->setFont(gfx::Font::named("ProximaNova-Light", 16));
     label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label->setNumberOfLines(0);
@@ -116,7 +113,7 @@ void OperationalForecastFeedbackViewController::viewDidLoad() {
     submitButton_->layer().setCornerRadius(kFeedbackCornerRadius);
     submitButton_->setTitleColor(gfx::Color::whiteColor());
     submitButton_->titleLabel()->setFont(gfx::Font::named("ProximaNova-Bold", 18));
-    submitButton_->setTitle(feedbackUpperCase(feedbackText("Submit")));
+    submitButton_->setTitle(feedbackUpperCase(fnd::localized("Submit")));
     submitButton_->setAutoresizingMask(kFeedbackResizing);
     submitButton_->addTarget(self(), &OperationalForecastFeedbackViewController::submitButtonClicked,
                              ui::ControlEvent::TouchUpInside);
@@ -134,10 +131,10 @@ void OperationalForecastFeedbackViewController::viewDidLoad() {
 }
 
 void OperationalForecastFeedbackViewController::setNavigation() {
-    setTitle(feedbackText("Feedback"));
+    setTitle(fnd::localized("Feedback"));
     std::weak_ptr<OperationalForecastFeedbackViewController> weakSelf = self();
     navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle(
-        feedbackText("Cancel"), ui::BarButtonItemStyle::Bordered, [weakSelf](ui::BarButtonItem&) {
+        fnd::localized("Cancel"), ui::BarButtonItemStyle::Bordered, [weakSelf](ui::BarButtonItem&) {
             if (const auto form = weakSelf.lock()) {
                 form->cancelClicked();
             }
@@ -156,7 +153,7 @@ void OperationalForecastFeedbackViewController::cancelClicked() {
 void OperationalForecastFeedbackViewController::submitButtonClicked() {
     const std::string text = feedbackTextView_ ? feedbackTextView_->text() : std::string();
     if (text.empty()) {
-        showAlert(feedbackText("Input Required"), feedbackText("Please enter feedback."),
+        showAlert(fnd::localized("Input Required"), fnd::localized("Please enter feedback."),
                   kInputRequiredAlertTag);
         return;
     }
@@ -184,11 +181,11 @@ void OperationalForecastFeedbackViewController::sendFeedback(const std::string& 
 void OperationalForecastFeedbackViewController::finishSend(bool sent) {
     kit::ProgressHUD::dismiss();
     if (sent) {
-        showAlert(feedbackText("Feedback"), feedbackText("Thanks!  We appreciate your feedback."),
+        showAlert(fnd::localized("Feedback"), fnd::localized("Thanks!  We appreciate your feedback."),
                   kThanksAlertTag);
     } else {
-        showAlert(feedbackText("Feedback"),
-                  feedbackText("Unable to submit your feedback at this time.  Please try again."),
+        showAlert(fnd::localized("Feedback"),
+                  fnd::localized("Unable to submit your feedback at this time.  Please try again."),
                   kSendFailureAlertTag);
     }
 }
@@ -196,7 +193,7 @@ void OperationalForecastFeedbackViewController::finishSend(bool sent) {
 void OperationalForecastFeedbackViewController::showAlert(const std::string& title,
                                                           const std::string& message, int tag) {
     auto alert = fnd::make<ui::AlertView>(
-        title, message, std::static_pointer_cast<ui::AlertViewDelegate>(self()), feedbackText("OK"));
+        title, message, std::static_pointer_cast<ui::AlertViewDelegate>(self()), fnd::localized("OK"));
     alert->setTag(tag);
     alert->show();
 }

@@ -44,10 +44,6 @@ constexpr double kForecastListTabletInset = 160;
 constexpr double kForecastListPhoneInset = 100;
 constexpr double kForecastListTabletAdColumn = 160;
 
-std::string forecastListText(const char* english) {
-    return fnd::LocalizedStrings::localizedString(english);
-}
-
 bool forecastListOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
@@ -107,16 +103,6 @@ void OperationalForecastTableViewController::done() {
     }
 }
 
-bool OperationalForecastTableViewController::isModal() const {
-    if (const auto presenting = presentingViewController();
-        presenting && presenting->presentedViewController().get() == this) {
-        return true;
-    }
-    const auto navigation = navigationController();
-    const auto navigationPresenter = navigation ? navigation->presentingViewController() : nullptr;
-    return navigationPresenter && navigationPresenter->presentedViewController() == navigation;
-}
-
 // ---- lifecycle ---------------------------------------------------------------------------
 
 void OperationalForecastTableViewController::viewDidLoad() {
@@ -138,8 +124,8 @@ void OperationalForecastTableViewController::viewDidLoad() {
         }
     };
     if (isModal()) {
-        navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle(
-            forecastListText("Done"), ui::BarButtonItemStyle::Plain, doneAction));
+        navigationItem()->setLeftBarButtonItem(
+            ui::BarButtonItem::withTitle(fnd::localized("Done"), ui::BarButtonItemStyle::Plain, doneAction));
     } else {
         std::weak_ptr<OperationalForecastTableViewController> weakList = self();
         navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(MenuButton::make([weakList] {
@@ -149,7 +135,7 @@ void OperationalForecastTableViewController::viewDidLoad() {
         })));
     }
 
-    kit::ProgressHUD::showWithStatus(forecastListText("Obtaining Pro Forecasts"));
+    kit::ProgressHUD::showWithStatus(fnd::localized("Obtaining Pro Forecasts"));
 
     const auto table = tableView();
     table->setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame(table->bounds()));
@@ -158,7 +144,7 @@ void OperationalForecastTableViewController::viewDidLoad() {
     table->setContentInset(
         {0, 0, forecastListOnTablet() ? kForecastListTabletInset : kForecastListPhoneInset, 0});
 
-    setTitle(forecastListText("Pro Forecasts"));
+    setTitle(fnd::localized("Pro Forecasts"));
     navigationItem()->setRightBarButtonItem(
         ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Done, doneAction));
 
@@ -231,7 +217,7 @@ void OperationalForecastTableViewController::shrinkTableViewForAd() {
 
 void OperationalForecastTableViewController::availableOperationalForecastsSucceeded(
     KRAPIGetAvailableOperationalForecasts& request) {
-    computerForecasts_ = {forecastListText("Find Nearby Forecasts")};
+    computerForecasts_ = {fnd::localized("Find Nearby Forecasts")};
     availableForecast_.clear();
     availableForecastIds_.clear();
     availableExtendedForecast_.clear();
@@ -256,9 +242,9 @@ void OperationalForecastTableViewController::availableOperationalForecastsSuccee
     if (status != KRAPIGetAvailableOperationalForecasts::kStatusSuccess &&
         status != KRAPIGetAvailableOperationalForecasts::kStatusNoData) {
         fnd::Log::warning(fnd::format("availableOperationalForecasts: the reply has status %@", status));
-        kit::ProgressHUD::showErrorWithStatus(forecastListText("Request Failed"));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized("Request Failed"));
     } else if (availableForecastIds_.empty()) {
-        kit::ProgressHUD::showErrorWithStatus(forecastListText("Not Available for this Area"));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized("Not Available for this Area"));
     } else {
         kit::ProgressHUD::dismiss();
     }
@@ -267,7 +253,7 @@ void OperationalForecastTableViewController::availableOperationalForecastsSuccee
 void OperationalForecastTableViewController::availableOperationalForecastFailed(
     KRAPIGetAvailableOperationalForecasts&) {
     fnd::Log::info("availableOperationalForecastFailed");
-    kit::ProgressHUD::showErrorWithStatus(forecastListText("Request Failed"));
+    kit::ProgressHUD::showErrorWithStatus(fnd::localized("Request Failed"));
 }
 
 // ---- the table ---------------------------------------------------------------------------
@@ -318,11 +304,11 @@ std::optional<std::string>
 OperationalForecastTableViewController::tableViewTitleForHeaderInSection(ui::TableView&, long section) {
     switch (section) {
     case kComputerForecastSection:
-        return forecastListText("Computer Forecast Tables");
+        return fnd::localized("Computer Forecast Tables");
     case kDailyForecastSection:
-        return forecastListText("Professional Meteorologist Forecasts");
+        return fnd::localized("Professional Meteorologist Forecasts");
     case kExtendedForecastSection:
-        return forecastListText("Pro Meteorologist Forecasts - Extended");
+        return fnd::localized("Pro Meteorologist Forecasts - Extended");
     default:
         return std::string();
     }
@@ -355,11 +341,11 @@ void OperationalForecastTableViewController::tableViewDidSelectRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (indexPath.section == kComputerForecastSection) {
         auto alert = fnd::make<ui::AlertView>(
-            forecastListText("Forecast Tables"),
-            forecastListText("To view a forecast, simply tap on any weather station or virtual station.  Tap "
-                             "search to find spots near you."),
-            self(), forecastListText(kForecastListSearchTitle),
-            std::vector<std::string>{forecastListText("Cancel")});
+            fnd::localized("Forecast Tables"),
+            fnd::localized("To view a forecast, simply tap on any weather station or virtual station.  Tap "
+                           "search to find spots near you."),
+            self(), fnd::localized(kForecastListSearchTitle),
+            std::vector<std::string>{fnd::localized("Cancel")});
         alert->show();
     } else {
         openForecast(indexPath.section, indexPath.row);
@@ -380,7 +366,7 @@ void OperationalForecastTableViewController::openForecast(long section, long row
     }
     auto page = OperationalForecastViewController::init();
     navigationItem()->setBackBarButtonItem(
-        ui::BarButtonItem::withTitle(forecastListText("Back"), ui::BarButtonItemStyle::Plain, {}));
+        ui::BarButtonItem::withTitle(fnd::localized("Back"), ui::BarButtonItemStyle::Plain, {}));
     page->setForecastID(ids[static_cast<std::size_t>(row)]);
     page->setForecastName(names[static_cast<std::size_t>(row)]);
     if (const auto navigation = navigationController()) {

@@ -60,9 +60,6 @@ public:
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
     void showMenu();
     void done();
-    // Whether the list (or its navigation controller) was presented.
-    bool isModal() const;
-
     void availableOperationalForecastsSucceeded(KRAPIGetAvailableOperationalForecasts& request);
     void availableOperationalForecastFailed(KRAPIGetAvailableOperationalForecasts& request);
 

@@ -42,10 +42,6 @@ constexpr double kForecastPageTabletAdColumn = 160;
 constexpr double kForecastPageTabletAdStrip = 90;
 constexpr double kForecastPagePhoneAdStrip = 50;
 
-std::string forecastPageText(const char* english) {
-    return fnd::LocalizedStrings::localizedString(english);
-}
-
 std::optional<std::string> forecastPageSetting(const char* key) {
     const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
     return value ? fnd::textValue(*value) : std::nullopt;
@@ -139,12 +135,12 @@ void OperationalForecastViewController::viewDidLoad() {
     view()->addSubview(webView_);
 
     std::weak_ptr<OperationalForecastViewController> weakSelf = self();
-    auto feedback = ui::BarButtonItem::withTitle(
-        forecastPageText("Feedback"), ui::BarButtonItemStyle::Bordered, [weakSelf](ui::BarButtonItem&) {
-            if (const auto page = weakSelf.lock()) {
-                page->review();
-            }
-        });
+    auto feedback = ui::BarButtonItem::withTitle(fnd::localized("Feedback"), ui::BarButtonItemStyle::Bordered,
+                                                 [weakSelf](ui::BarButtonItem&) {
+                                                     if (const auto page = weakSelf.lock()) {
+                                                         page->review();
+                                                     }
+                                                 });
     auto star = ui::BarButtonItem::withImage(gfx::Image::named("star"), ui::BarButtonItemStyle::Plain,
                                              [weakSelf](ui::BarButtonItem&) {
                                                  if (const auto page = weakSelf.lock()) {
@@ -157,7 +153,7 @@ void OperationalForecastViewController::viewDidLoad() {
 void OperationalForecastViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     webView_->setHidden(false);
-    kit::ProgressHUD::showWithStatus(forecastPageText("Loading"));
+    kit::ProgressHUD::showWithStatus(fnd::localized("Loading"));
 
     if (operation_) {
         operation_->clearDelegate();
@@ -227,7 +223,7 @@ void OperationalForecastViewController::getOperationalForecastSucceeded(
     // nothing about the season: it is reported as a failed request.
     if (status != KRAPIGetOperationalForecast::kStatusSuccess) {
         fnd::Log::warning(fnd::format("getOperationalForecast: the reply has status %@", status));
-        kit::ProgressHUD::showErrorWithStatus(forecastPageText("Request Failed"));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized("Request Failed"));
         return;
     }
     const bool inSeason = isInSeason(request.forecastsArray());
@@ -256,16 +252,16 @@ void OperationalForecastViewController::showForecast(KRAPIGetOperationalForecast
 
 void OperationalForecastViewController::showOutOfSeason() {
     webView_->setHidden(true);
-    auto alert = fnd::make<ui::AlertView>("", forecastPageText("This forecast is currently out of season."),
+    auto alert = fnd::make<ui::AlertView>("", fnd::localized("This forecast is currently out of season."),
                                           std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                          forecastPageText("Dismiss"));
+                                          fnd::localized("Dismiss"));
     alert->setTag(kOutOfSeasonAlertTag);
     alert->show();
 }
 
 void OperationalForecastViewController::getOperationalForecastFailed(KRAPIGetOperationalForecast&) {
     fnd::Log::info("getForecastFailed");
-    kit::ProgressHUD::showErrorWithStatus(forecastPageText("Request Failed"));
+    kit::ProgressHUD::showErrorWithStatus(fnd::localized("Request Failed"));
 }
 
 void OperationalForecastViewController::webViewDidFinishLoad(web::WebView&) {
@@ -299,7 +295,7 @@ void OperationalForecastViewController::saveBriefing() {
     // Profile 0 is no profile: the server would file the forecast nowhere.
     if (profileId == 0) {
         fnd::Log::warning("saveBriefing: no profile was viewed; nothing is sent");
-        kit::ProgressHUD::showErrorWithStatus(forecastPageText("Unable to save forecast to active profile."));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized("Unable to save forecast to active profile."));
         return;
     }
     kit::ProgressHUD::show();
@@ -319,16 +315,16 @@ void OperationalForecastViewController::saveBriefing() {
 
 void OperationalForecastViewController::finishSave(bool saved, const std::string& forecastName) {
     if (!saved) {
-        kit::ProgressHUD::showErrorWithStatus(forecastPageText("Unable to save forecast to active profile."));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized("Unable to save forecast to active profile."));
         return;
     }
     const auto app = AppDelegate::sharedDelegate();
     const auto menu = app ? app->leftSideMenuController() : nullptr;
     const auto menuName = menu ? menu->activeProfileName() : std::nullopt;
-    const std::string profileName = menuName ? *menuName : forecastPageText("Favorites");
+    const std::string profileName = menuName ? *menuName : fnd::localized("Favorites");
     kit::ProgressHUD::showImage(
         gfx::Image::named("big_yellow_star"),
-        fnd::format("%@ %@ %@", forecastName, forecastPageText("added to Orvenly:"), profileName));
+        fnd::format("%@ %@ %@", forecastName, fnd::localized("added to Orvenly:"), profileName));
 }
 
 void OperationalForecastViewController::review() {

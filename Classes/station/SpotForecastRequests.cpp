@@ -9,7 +9,10 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/station/ForecastTableSettingsViewController.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -112,4 +115,17 @@ SpotForecastRequests::settingsScreen(std::int32_t modelID, const std::vector<std
     settings->setAvailableModels(availableNames);
     settings->setSpotID(spotID);
     return settings;
+}
+
+void SpotForecastRequests::pushSettingsWhenAsked(const fnd::Notification& notification,
+                                                 const ui::ViewController& screen, std::int32_t modelID,
+                                                 const std::vector<std::string>& availableIds,
+                                                 const std::vector<std::string>& availableNames,
+                                                 std::uint64_t spotID) {
+    if (fnd::textValue(notification.object).value_or("") != "presentSettings") {
+        return;
+    }
+    if (const auto navigation = screen.navigationController()) {
+        navigation->pushViewController(settingsScreen(modelID, availableIds, availableNames, spotID), true);
+    }
 }

@@ -12,6 +12,13 @@ class KRAPIGetModelDataBySpot;
 class KRModelData;
 class KRSpot;
 
+namespace fnd {
+struct Notification;
+}
+namespace ui {
+class ViewController;
+}
+
 // What the forecast table screen and the station page's dashboard share
 // about a spot's forecast table: the models request, the choice of model, the
 // model data request, the height of the table's row and its settings screen.
@@ -38,6 +45,14 @@ public:
     static std::shared_ptr<ForecastTableSettingsViewController>
     settingsScreen(std::int32_t modelID, const std::vector<std::string>& availableIds,
                    const std::vector<std::string>& availableNames, std::uint64_t spotID);
+    // The forecast table's cell asks for the table's settings by posting
+    // kDetailPageNotification with "presentSettings"; the graph cells post
+    // "graphScrolled" under the same name, which needs nothing. Answers the
+    // ask by pushing settingsScreen(...) onto `screen`'s navigation.
+    static void pushSettingsWhenAsked(const fnd::Notification& notification, const ui::ViewController& screen,
+                                      std::int32_t modelID, const std::vector<std::string>& availableIds,
+                                      const std::vector<std::string>& availableNames, std::uint64_t spotID);
+    static constexpr const char* kDetailPageNotification = "detailPage";
 
     // The row without any forecast field, and the room the wind graph takes.
     static constexpr double kBareRowHeight = 170;

@@ -66,7 +66,6 @@
 namespace {
 
 constexpr const char* kStationRefreshNotification = "UpdateStationDetailIfApplicable";
-constexpr const char* kStationDetailPageNotification = "detailPage";
 constexpr const char* kSpotNotFoundTitle = "Spot not found";
 
 bool stationPageIsTablet() {
@@ -216,10 +215,12 @@ void StationDetailViewController::viewWillAppear(bool animated) {
             page->receiveRefreshNotification(notification);
         }
     });
-    center.addObserver(this, kStationDetailPageNotification,
+    center.addObserver(this, SpotForecastRequests::kDetailPageNotification,
                        [weakSelf](const fnd::Notification& notification) {
                            if (const auto page = weakSelf.lock()) {
-                               page->receiveLocationNotification(notification);
+                               SpotForecastRequests::pushSettingsWhenAsked(
+                                   notification, *page, page->selectedModelID_, page->availableModelIds_,
+                                   page->availableModels_, page->spot_ ? page->spot_->spotID() : 0);
                            }
                        });
 }
@@ -381,20 +382,6 @@ void StationDetailViewController::refreshDataViaTimer() {
 
 void StationDetailViewController::receiveRefreshNotification(const fnd::Notification&) {
     refresh();
-}
-
-void StationDetailViewController::receiveLocationNotification(const fnd::Notification& notification) {
-    // Only the dashboard's inline forecast table asks for its settings here;
-    // the graph cells' "graphScrolled" needs nothing.
-    if (fnd::textValue(notification.object).value_or("") != "presentSettings") {
-        return;
-    }
-    if (const auto navigation = navigationController()) {
-        navigation->pushViewController(SpotForecastRequests::settingsScreen(selectedModelID_, availableModelIds_,
-                                                                            availableModels_,
-                                                                            spot_ ? spot_->spotID() : 0),
-                                       true);
-    }
 }
 
 void StationDetailViewController::menuStateEventOccurred(const fnd::Notification& notification) {
@@ -698,22 +685,6 @@ void StationDetailViewController::shrinkTableViewForAd() {
         width -= 160;
     }
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.height()});
-}
-
-bool StationDetailViewController::isModal() const {
-    auto me = std::const_pointer_cast<StationDetailViewController>(
-        std::static_pointer_cast<const StationDetailViewController>(shared_from_this()));
-    if (const auto presenter = presentingViewController();
-        presenter && presenter->presentedViewController() == me) {
-        return true;
-    }
-    if (const auto navigation = navigationController()) {
-        if (const auto presenter = navigation->presentingViewController();
-            presenter && presenter->presentedViewController() == navigation) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void StationDetailViewController::done() {

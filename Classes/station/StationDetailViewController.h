@@ -108,7 +108,6 @@ public:
     void refreshTopRow();
     void refreshDataViaTimer();
     void receiveRefreshNotification(const fnd::Notification& notification);
-    void receiveLocationNotification(const fnd::Notification& notification);
     void menuStateEventOccurred(const fnd::Notification& notification);
     void spotSetRequestSucceeded(KRAPISpotRequest& request) override;
     void spotSetRequestFailed() override;
@@ -162,7 +161,6 @@ public:
     static std::string trackingEventAddress(const KRSpot& spot);
 
     void shrinkTableViewForAd();
-    bool isModal() const;
     void done();
     double getLabelHeightForIndex(const std::string& text);
     static std::string generateStackedObsStringForSpot(const KRSpot& spot);

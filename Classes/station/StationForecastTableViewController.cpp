@@ -60,9 +60,12 @@ void StationForecastTableViewController::viewDidLoad() {
     std::weak_ptr<StationForecastTableViewController> weakSelf =
         std::static_pointer_cast<StationForecastTableViewController>(shared_from_this());
     fnd::NotificationCenter::defaultCenter().addObserver(
-        this, "detailPage", [weakSelf](const fnd::Notification& notification) {
+        this, SpotForecastRequests::kDetailPageNotification,
+        [weakSelf](const fnd::Notification& notification) {
             if (const auto self = weakSelf.lock()) {
-                self->receiveLocationNotification(notification);
+                SpotForecastRequests::pushSettingsWhenAsked(notification, *self, self->selectedModelID_,
+                                                            self->availableModelIds_, self->availableModels_,
+                                                            self->spot_ ? self->spot_->spotID() : 0);
             }
         });
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
@@ -215,19 +218,6 @@ void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModel
 
 void StationForecastTableViewController::modelDataRequestFailed() {
     kit::ProgressHUD::dismiss();
-}
-
-void StationForecastTableViewController::receiveLocationNotification(const fnd::Notification& notification) {
-    if (notification.name != "detailPage" ||
-        fnd::textValue(notification.object).value_or("") != "presentSettings") {
-        return;
-    }
-    if (const auto navigation = navigationController()) {
-        navigation->pushViewController(SpotForecastRequests::settingsScreen(selectedModelID_, availableModelIds_,
-                                                                            availableModels_,
-                                                                            spot_ ? spot_->spotID() : 0),
-                                       true);
-    }
 }
 
 // ---- the table ---------------------------------------------------------------------------

@@ -43,7 +43,6 @@ public:
     void availableModelsRequestFailed();
     void modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request);
     void modelDataRequestFailed();
-    void receiveLocationNotification(const fnd::Notification& notification);
     void shrinkTableViewForAd();
 
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;

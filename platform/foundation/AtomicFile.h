@@ -15,7 +15,7 @@ public:
     // The file is readable by its owner alone (0600), and missing parent
     // folders are made 0700 (see PrivateFiles), whatever the umask. Returns
     // false (and leaves the old file) on any failure.
-    static bool write(const std::filesystem::path& path, std::string_view bytes);
+    [[nodiscard]] static bool write(const std::filesystem::path& path, std::string_view bytes);
 
     // The whole file, or nothing when it cannot be read.
     static std::optional<std::string> read(const std::filesystem::path& path);
@@ -23,7 +23,7 @@ public:
     // The file's last modification, seconds since 1970, or nothing.
     static std::optional<double> modificationDate(const std::filesystem::path& path);
     // Sets the file's modification date (seconds since 1970); false on failure.
-    static bool setModificationDate(const std::filesystem::path& path, double secondsSince1970);
+    [[nodiscard]] static bool setModificationDate(const std::filesystem::path& path, double secondsSince1970);
 };
 
 } // namespace fnd

@@ -21,4 +21,9 @@ public:
     static void setLanguage(std::string language);
 };
 
+// The text shown for `key`, in the short form that screens write.
+inline std::string localized(std::string_view key) {
+    return LocalizedStrings::localizedString(key);
+}
+
 } // namespace fnd

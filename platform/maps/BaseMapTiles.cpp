@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/maps/BaseMapTileRenderer.h"
@@ -98,8 +99,9 @@ void BaseMapTiles::load(const TileKey& key) {
         });
     }
     // Stored after the map has its tile: the file is for the next launch.
-    if (drawn && useDisk) {
-        fnd::AtomicFile::write(path, image->pngData());
+    // A tile that cannot be stored is drawn again next time.
+    if (drawn && useDisk && !fnd::AtomicFile::write(path, image->pngData())) {
+        fnd::Log::warning("base map: cannot store the tile " + path.string());
     }
 }
 

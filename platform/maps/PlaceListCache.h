@@ -33,8 +33,8 @@ public:
     static std::optional<std::vector<RankedPlace>> read(const std::filesystem::path& path,
                                                         const std::string& signature);
     // Whether the file was written; a folder that cannot take it is no error.
-    static bool write(const std::filesystem::path& path, const std::string& signature,
-                      const std::vector<RankedPlace>& places);
+    [[nodiscard]] static bool write(const std::filesystem::path& path, const std::string& signature,
+                                    const std::vector<RankedPlace>& places);
 };
 
 } // namespace maps

@@ -513,7 +513,10 @@ void PlaceNames::State::load() {
         place.name = std::move(listed.name);
         places.push_back(std::move(place));
     }
-    PlaceListCache::write(folder / kRankedListName, signature, places);
+    // Without the file the next launch ranks the places again.
+    if (!PlaceListCache::write(folder / kRankedListName, signature, places)) {
+        fnd::Log::info("base map: cannot store the ranked place names in " + folder.string());
+    }
 }
 
 const LabelPlacement& PlaceNames::State::placement(int zoom) {

@@ -234,6 +234,16 @@ std::shared_ptr<ViewController> ViewController::presentingViewController() const
     return presenting_.lock();
 }
 
+bool ViewController::isModal() const {
+    if (const auto presenting = presentingViewController();
+        presenting && presenting->presentedViewController().get() == this) {
+        return true;
+    }
+    const auto navigation = navigationController();
+    const auto navigationPresenter = navigation ? navigation->presentingViewController() : nullptr;
+    return navigationPresenter && navigationPresenter->presentedViewController() == navigation;
+}
+
 bool ViewController::presentsFullScreen() const {
     if (fnd::Device::idiom() != fnd::DeviceIdiom::Tablet) {
         return true;

@@ -103,6 +103,9 @@ public:
     void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
     // Whether a presentation of this screen covers its presenter whole.
     bool presentsFullScreen() const;
+    // Whether this screen, or the navigation it sits in, is presented over
+    // another: such a screen closes by dismissal rather than by a pop.
+    bool isModal() const;
 
     // ---- rotation -------------------------------------------------------------------
     virtual bool shouldAutorotate() const;

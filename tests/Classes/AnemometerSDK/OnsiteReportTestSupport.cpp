@@ -55,7 +55,7 @@ void OnsiteReportTest::openComposer(double latitude, double longitude, bool wait
 }
 
 void OnsiteReportTest::finishNowcasts() {
-    EXPECT_TRUE(pumpUntil([] { return SampleHistoryDetailTableViewController::nowcastsInFlight() == 0; }));
+    EXPECT_TRUE(pumpUntil([] { return fnd::MainLoop::main().workInFlight() == 0; }));
     fnd::MainLoop::main().runPending();
 }
 

@@ -84,10 +84,8 @@ protected:
     }
 
     static bool settle() {
-        const bool done = fnd::MainLoop::main().pumpUntil([] {
-            return LeadTableViewController::pageLoadsInFlight() == 0 &&
-                   SpotTableViewCell::graphLoadsInFlight() == 0;
-        });
+        const bool done =
+            fnd::MainLoop::main().pumpUntil([] { return fnd::MainLoop::main().workInFlight() == 0; });
         fnd::MainLoop::main().pumpUntil([] { return true; });
         return done;
     }
@@ -218,7 +216,8 @@ TEST_F(LeadTableViewControllerTest, ANewSearchDuringAPageLoadDiscardsTheOldPage)
     const auto list = openList(std::string(kBayPair));
     const std::string oldFirst = stationName(1, 0);
     scrollToEnd();
-    EXPECT_EQ(LeadTableViewController::pageLoadsInFlight(), 1) << "page 2 under way";
+    // Page 2 is under way, beside the graphs of the rows just shown.
+    EXPECT_GE(fnd::MainLoop::main().workInFlight(), 1) << "page 2 under way";
     list->doNewSearch(std::string("33.75,-118.40"));
     ASSERT_TRUE(settle());
     const auto table = list->tableView();

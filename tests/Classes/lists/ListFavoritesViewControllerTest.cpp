@@ -93,8 +93,7 @@ protected:
         const bool done = fnd::MainLoop::main().pumpUntil([this] {
             return list_->loadsInFlight() == 0 &&
                    kit::ProgressHUD::state().display != kit::ProgressHUDDisplay::Progress &&
-                   KRSpotTableCell::graphFetchesInFlight() == 0 &&
-                   ListFavoritesViewController::serverCallsInFlight() == 0;
+                   fnd::MainLoop::main().workInFlight() == 0;
         });
         list_->tableView()->layoutIfNeeded();
         return done;

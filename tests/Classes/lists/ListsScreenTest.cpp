@@ -72,10 +72,7 @@ std::vector<const standin::SpotRecord*> ListsScreenTest::stationsNear(double lat
 }
 
 bool ListsScreenTest::waitForBackgroundWork() {
-    return fnd::MainLoop::main().pumpUntil([] {
-        return KRSpotTableCell::graphFetchesInFlight() == 0 &&
-               ListFavoritesViewController::serverCallsInFlight() == 0;
-    });
+    return fnd::MainLoop::main().pumpUntil([] { return fnd::MainLoop::main().workInFlight() == 0; });
 }
 
 } // namespace velmora::test

@@ -96,9 +96,7 @@ bool ProfileScreensTest::settle() {
     advance(1);
     const bool done = loop.pumpUntil([] {
         return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0 &&
-               ProfileTableViewController::serverCallsInFlight() == 0 &&
-               ListFavoritesViewController::serverCallsInFlight() == 0 &&
-               KRSpotTableCell::graphFetchesInFlight() == 0;
+               fnd::MainLoop::main().workInFlight() == 0;
     });
     net::HttpClient::waitForForgottenRequests();
     loop.runPending();

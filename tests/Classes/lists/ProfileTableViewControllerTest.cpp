@@ -116,9 +116,7 @@ protected:
         loop.runPending();
         advance(1);
         const bool done = loop.pumpUntil([] {
-            return ProfileTableViewController::serverCallsInFlight() == 0 &&
-                   ListFavoritesViewController::serverCallsInFlight() == 0 &&
-                   KRSpotTableCell::graphFetchesInFlight() == 0 &&
+            return fnd::MainLoop::main().workInFlight() == 0 &&
                    KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0;
         });
         net::HttpClient::waitForForgottenRequests();

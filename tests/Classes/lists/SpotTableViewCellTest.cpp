@@ -64,7 +64,7 @@ protected:
     }
 
     static bool waitForGraphs() {
-        return fnd::MainLoop::main().pumpUntil([] { return SpotTableViewCell::graphLoadsInFlight() == 0; });
+        return fnd::MainLoop::main().pumpUntil([] { return fnd::MainLoop::main().workInFlight() == 0; });
     }
 
     void TearDown() override {

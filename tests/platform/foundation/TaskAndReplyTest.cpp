@@ -35,11 +35,15 @@ TEST(TaskAndReplyTest, TheReplyGetsTheResultOnTheMainThread) {
     bool voidReplied = false;
     fnd::postTaskAndReply(
         DispatchQueue::global(), [] {}, [&] { voidReplied = true; }, scope);
+    int unscopedReply = 0;
+    fnd::postTaskAndReply(
+        DispatchQueue::global(), [] { return 4; }, [&](int n) { unscopedReply = n; });
 
     ASSERT_TRUE(MainLoop::main().pumpUntilIdle());
     EXPECT_EQ(replies, std::vector<std::string>{"answer"});
     EXPECT_TRUE(onMain);
     EXPECT_TRUE(voidReplied);
+    EXPECT_EQ(unscopedReply, 4);
     EXPECT_EQ(MainLoop::main().workInFlight(), 0);
 }
 

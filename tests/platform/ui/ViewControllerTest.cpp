@@ -329,6 +329,27 @@ TEST_F(ViewControllerTest, AScreenInsideAPresentedStackDismissesTheStack) {
               (EventLog{"inner will disappear", "A will appear", "inner did disappear", "A did appear"}));
 }
 
+TEST_F(ViewControllerTest, AScreenIsModalWhenItOrItsStackIsPresented) {
+    auto root = screen("root");
+    auto pushed = screen("pushed");
+    showNavigation(root)->pushViewController(pushed, false);
+    auto alone = screen("alone");
+    pushed->presentViewController(alone, false);
+    EXPECT_FALSE(root->isModal());
+    EXPECT_FALSE(pushed->isModal()) << "pushed, not presented";
+    EXPECT_TRUE(alone->isModal());
+
+    alone->dismissViewController(false);
+    EXPECT_FALSE(alone->isModal()) << "dismissed";
+    auto inner = screen("inner");
+    auto stack = fnd::make<NavigationController>(inner);
+    pushed->presentViewController(stack, false);
+    auto deeper = screen("deeper");
+    stack->pushViewController(deeper, false);
+    EXPECT_TRUE(inner->isModal());
+    EXPECT_TRUE(deeper->isModal()) << "inside the presented stack";
+}
+
 TEST_F(ViewControllerTest, RotationAsksTheTopScreenAndTellsTheVisibleOnes) {
     auto a = screen("A");
     showNavigation(a);
