@@ -23,7 +23,7 @@ public:
 
 // The text shown for `key`, in the short form that screens write.
 inline std::string localized(std::string_view key) {
-    return LocalizedStrings::localizedString(key);
+    return fnd::LocalizedStrings::localizedString(key);
 }
 
 } // namespace fnd

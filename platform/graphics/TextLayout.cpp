@@ -393,7 +393,11 @@ void TextLayout::draw(DrawingContext& context, const Rect& rect) const {
         return;
     }
     const Size extent = size();
-    const auto [x, y] = origin(rect);
+    // Plain names rather than a structured binding: the lambdas below use
+    // them, which not every compiler allows for bindings.
+    const Point start = origin(rect);
+    const double x = start.x;
+    const double y = start.y;
     const Color color = l.style.color.isPattern() ? Color::blackColor() : l.style.color;
 
     // Everything the layout paints (glyphs, attachments, background runs)

@@ -48,6 +48,7 @@ const KeyHelper kKeyHelpers[] = {
     {"navigationCell", 1, "Classes/station/StationDetailViewController.cpp"},
     {"ageText", 0, "Classes/server/NSDate.cpp"},
     {"fail", 0, "Classes/lists/KRProfileViewController.cpp"},
+    {"localized", 0, nullptr},
 };
 
 // A lookup whose key is a value picked from a list: the keys are every

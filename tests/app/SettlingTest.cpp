@@ -22,6 +22,8 @@ class SettlingTest : public velmora::test::UiTest {};
 
 TEST_F(SettlingTest, WaitsForWorkAndAnimationsDueSoonButNotForTimersThatRepeat) {
     auto& loop = fnd::MainLoop::main();
+    // What a test before may have left under way ends first.
+    ASSERT_TRUE(Settling::waitUntilSettled(20));
     int ticks = 0;
     auto ticking = loop.scheduleRepeating(0.02, [&] { ++ticks; });
     EXPECT_TRUE(Settling::isSettled()) << "a repeating timer alone leaves the application settled";
