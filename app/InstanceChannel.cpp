@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/PrivateFiles.h"
@@ -367,10 +368,7 @@ InstanceChannel::Sent InstanceChannel::sendText(const std::filesystem::path& hom
         sent.problem = "cannot make a local socket: " + systemErrorText(errno);
         return sent;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const fnd::FileDescriptor socketOwner(fd);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int connectError = errno;
         if (connectError == ENOENT || connectError == ECONNREFUSED) {

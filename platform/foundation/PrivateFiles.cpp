@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 
 namespace fnd {
@@ -22,22 +23,6 @@ constexpr mode_t kWritableByGroupOrOthers = 0022;
 std::string lastError() {
     return std::strerror(errno);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 // Opened for fstat() and fchmod(), so that what is checked is what is
 // changed. O_NOFOLLOW makes a link fail with ELOOP; O_NONBLOCK keeps a FIFO
@@ -119,9 +104,9 @@ bool PrivateFiles::prepareFile(const std::filesystem::path& path) {
         Log::error("cannot create " + path.string() + ": " + lastError());
         return false;
     }
-    const Descriptor existing(openWithoutFollowing(path, 0));
+    const FileDescriptor existing(openWithoutFollowing(path, 0));
     struct stat status {};
-    if (existing.get() < 0 || ::fstat(existing.get(), &status) != 0) {
+    if (!existing.valid() || ::fstat(existing.get(), &status) != 0) {
         Log::error("cannot use " + path.string() + ": " +
                    (errno == ELOOP ? std::string("it is a link") : lastError()));
         return false;
@@ -135,9 +120,9 @@ bool PrivateFiles::prepareFile(const std::filesystem::path& path) {
 }
 
 bool PrivateFiles::narrow(const std::filesystem::path& path) {
-    const Descriptor opened(openWithoutFollowing(path, 0));
+    const FileDescriptor opened(openWithoutFollowing(path, 0));
     struct stat status {};
-    if (opened.get() < 0 || ::fstat(opened.get(), &status) != 0) {
+    if (!opened.valid() || ::fstat(opened.get(), &status) != 0) {
         return false;
     }
     return narrowOpen(opened.get(), status, path);
@@ -145,10 +130,10 @@ bool PrivateFiles::narrow(const std::filesystem::path& path) {
 
 PrivateFiles::FolderClaim PrivateFiles::claimFolder(const std::filesystem::path& folder, Links links) {
     FolderClaim claim;
-    const Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC |
+    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC |
                                                        (links == Links::Refuse ? O_NOFOLLOW : 0)));
     struct stat status {};
-    if (opened.get() < 0 || ::fstat(opened.get(), &status) != 0) {
+    if (!opened.valid() || ::fstat(opened.get(), &status) != 0) {
         claim.problem =
             errno == ELOOP || errno == ENOTDIR ? std::string("it is a link or not a folder") : lastError();
         return claim;
