@@ -38,6 +38,13 @@ constexpr const char* kPaintFenceScript = "window.__velmoraPainted===true";
 // How long a finished page may take to show before the view stops waiting
 // for it: a view that nobody draws never gets its animation frames.
 constexpr int kPaintFenceSeconds = 5;
+// Between two looks at the paint fence: about one display frame, so the
+// look does not keep the engine's processes busy answering it.
+constexpr unsigned kPaintPollMilliseconds = 16;
+// A frame no draw has taken within this long (the view is covered or off
+// screen) is let go, so the engine's timers and animation frames run on
+// at this slower pace instead of stalling.
+constexpr unsigned kUndrawnFrameMilliseconds = 100;
 
 // The script that measures a page for scalesPageToFit.
 constexpr const char* kContentWidthScript =
@@ -214,6 +221,9 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
         return sink ? wpe_view_backend_exportable_fdo_get_view_backend(sink->exportable) : nullptr;
     }
     void wake() const { MainContextPump::shared().wake(); }
+    // Runs `step` once after `milliseconds` of real time, on the engine's
+    // main context, if the page is still there.
+    void after(unsigned milliseconds, void (Page::*step)());
 
     // Calls `call` with the view and its delegate from a main-loop task of
     // its own, if both are still there then.
@@ -502,6 +512,24 @@ void WebView::Page::awaitPaint() {
     wake();
 }
 
+void WebView::Page::after(unsigned milliseconds, void (Page::*step)()) {
+    struct Pending {
+        std::weak_ptr<Page> page;
+        void (Page::*step)();
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, milliseconds,
+        [](gpointer data) -> gboolean {
+            const auto* pending = static_cast<Pending*>(data);
+            if (auto page = pending->page.lock()) {
+                ((*page).*(pending->step))();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new Pending{weak_from_this(), step}, [](gpointer data) { delete static_cast<Pending*>(data); });
+    wake();
+}
+
 void WebView::Page::pollPaint() {
     if (!painting || !view || std::chrono::steady_clock::now() > paintDeadline) {
         painting = false;
@@ -511,7 +539,9 @@ void WebView::Page::pollPaint() {
     call->completion = [weak = weak_from_this()](const ScriptResult& result) {
         if (auto page = weak.lock()) {
             page->painting = result.ok && !result.truthy;
-            page->pollPaint();
+            if (page->painting) {
+                page->after(kPaintPollMilliseconds, &Page::pollPaint);
+            }
         }
     };
     webkit_web_view_run_javascript(view, kPaintFenceScript, cancellable, &Page::onScriptFinished, call);
@@ -659,6 +689,7 @@ void WebView::Page::receiveFrame(wpe_fdo_shm_exported_buffer* buffer) {
     if (owner) {
         owner->setNeedsDisplay();
     }
+    after(kUndrawnFrameMilliseconds, &Page::acknowledgeFrame);
 }
 
 void WebView::Page::acknowledgeFrame() {

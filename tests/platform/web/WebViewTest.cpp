@@ -442,6 +442,31 @@ TEST_F(WebViewTest, EngineKeepsRunningWhenTheMainLoopDropsItsWork) {
     EXPECT_EQ(delegate_->finished, 1);
 }
 
+// A view another screen covers is never drawn; its page must still run
+// (timers, animation frames) rather than wait for ever for its last frame
+// to be shown.
+TEST_F(WebViewTest, APageNobodyDrawsKeepsRunningItsAnimationFrames) {
+    ASSERT_TRUE(load("first.html"));
+    view_->evaluateJavaScript("window.__frames = 0; (function step() {"
+                              " document.body.style.opacity = window.__frames % 2 ? '1' : '0.9';"
+                              " if (++window.__frames < 8) requestAnimationFrame(step); })(); true");
+    // Pumps without drawing, unlike the page driver.
+    std::string frames;
+    const bool ran = fnd::MainLoop::main().pumpUntil(
+        [&] {
+            bool answered = false;
+            view_->evaluateJavaScript("window.__frames", [&](const web::ScriptResult& result) {
+                frames = result.json;
+                answered = true;
+            });
+            fnd::MainLoop::main().pumpUntil([&] { return answered; }, 2);
+            return frames == "8";
+        },
+        10);
+    EXPECT_TRUE(ran) << "animation frames run while undrawn: " << frames;
+    EXPECT_FALSE(view_->hasUndrawnFrame());
+}
+
 TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
     standin_->server().injectFault("pages/test/second.html", {.delaySeconds = 1});
     view_->loadRequest(pageUrl("second.html"));
