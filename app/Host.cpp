@@ -258,6 +258,7 @@ int Host::run() {
     if (options_.scriptFile) {
         ScriptRunner::Settings settings;
         settings.outputDirectory = options_.outputDirectory;
+        settings.limitScale = options_.waitScale;
         settings.stopRequested = [this] { return stopRequested(); };
         ScriptRunner runner(std::move(settings));
         if (!runner.run(script.steps)) {

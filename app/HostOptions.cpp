@@ -124,6 +124,15 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
              options.scale = scale;
              return true;
          }},
+        {"--wait-scale",
+         [&](const std::string& v) {
+             const auto scale = parseNumberOption(v);
+             if (!scale || *scale < 1 || *scale > 20) {
+                 return fail("--wait-scale takes a number from 1 to 20, not \"" + v + "\"");
+             }
+             options.waitScale = *scale;
+             return true;
+         }},
         {"--orientation",
          [&](const std::string& v) {
              if (v != "portrait" && v != "landscape") {
@@ -173,6 +182,10 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
         *problem = "--open-url and --push cannot be combined";
         return std::nullopt;
     }
+    if (options.waitScale != 1 && !options.scriptFile) {
+        *problem = "--wait-scale only applies to a --script run";
+        return std::nullopt;
+    }
     if (options.virtualClock && !options.scriptFile) {
         *problem = "--virtual-clock only applies to a --script run";
         return std::nullopt;
@@ -190,6 +203,8 @@ std::string HostOptions::usage() {
            "                         write the screen to PATH (a PNG), then end\n"
            "  --out DIR              where relative screenshot paths of a script lead\n"
            "  --virtual-clock        with --script: time moves only by the script's advance steps\n"
+           "  --wait-scale FACTOR    with --script: every wait and settle may take FACTOR times\n"
+           "                         as long (1 to 20; for slow builds and busy machines)\n"
            "  --open-url ADDRESS     hand ADDRESS to the running instance as another application\n"
            "                         would; with none running, start one and open it there\n"
            "  --push JSON            hand a push payload (a JSON dictionary) to the running\n"

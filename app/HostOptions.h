@@ -27,6 +27,9 @@ struct HostOptions {
     std::optional<double> scale;
     fnd::InterfaceOrientation orientation = fnd::InterfaceOrientation::Portrait;
     bool virtualClock = false;
+    // Multiplies a script's wait and settle limits: a sanitized build or a
+    // busy machine answers more slowly.
+    double waitScale = 1;
     bool help = false;
 
     // A script or a screenshot runs without a window, as --headless asks.

@@ -103,7 +103,7 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         done = advance(step);
         break;
     case Kind::Settle: {
-        const double limit = step.seconds.value_or(settings_.settleLimitSeconds);
+        const double limit = step.seconds.value_or(settings_.settleLimitSeconds) * settings_.limitScale;
         done = Settling::waitUntilSettled(limit, settings_.stopRequested) ||
                fail(step, "the application did not settle within " + secondsText(limit));
         break;
@@ -182,7 +182,7 @@ std::string ScriptRunner::lookedFor(const ScriptStep& step) {
 }
 
 bool ScriptRunner::wait(const ScriptStep& step) {
-    const double limit = step.seconds.value_or(settings_.waitLimitSeconds);
+    const double limit = step.seconds.value_or(settings_.waitLimitSeconds) * settings_.limitScale;
     if (fnd::MainLoop::main().pumpUntil([&] { return shows(step) || stopped(); }, limit) && shows(step)) {
         return true;
     }

@@ -24,6 +24,8 @@ public:
         std::filesystem::path outputDirectory;
         double waitLimitSeconds = 10;
         double settleLimitSeconds = 30;
+        // Multiplies every wait's and settle's limit, given or default.
+        double limitScale = 1;
         // Asked between steps and while waiting: true ends the run as failed.
         std::function<bool()> stopRequested;
         // Screenshot paths and dumps go here; none: standard output.

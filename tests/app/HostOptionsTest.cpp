@@ -21,6 +21,7 @@ TEST(HostOptionsTest, ReadsEveryOption) {
                                  "--scale",         "1",
                                  "--orientation",   "landscape",
                                  "--virtual-clock", "--screenshot=last.png",
+                                 "--wait-scale",    "2.5",
                                  "--push",          R"({"aps":{"badge":2}})"},
                                 &problem);
     ASSERT_TRUE(options) << problem;
@@ -34,6 +35,7 @@ TEST(HostOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options->scale, 1);
     EXPECT_EQ(options->orientation, fnd::InterfaceOrientation::LandscapeLeft);
     EXPECT_TRUE(options->virtualClock);
+    EXPECT_EQ(options->waitScale, 2.5);
     EXPECT_EQ(options->screenshotFile, std::filesystem::path("last.png"));
     EXPECT_EQ(options->pushJson, R"({"aps":{"badge":2}})");
     EXPECT_FALSE(options->openUrl);
@@ -45,6 +47,7 @@ TEST(HostOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(plain->orientation, fnd::InterfaceOrientation::Portrait);
     EXPECT_FALSE(plain->size);
     EXPECT_FALSE(plain->scale);
+    EXPECT_EQ(plain->waitScale, 1);
     EXPECT_TRUE(parsed({"--screenshot", "a.png"}, &problem)->runsHeadless());
     EXPECT_TRUE(parsed({"--script", "a.script"}, &problem)->runsHeadless());
     EXPECT_EQ(parsed({"--open-url", "velmora:spot/12"}, &problem)->openUrl, "velmora:spot/12");
@@ -74,6 +77,9 @@ TEST(HostOptionsTest, RefusesWrongCommandLines) {
         {{"--push", "42"}, "not a JSON dictionary"},
         {{"--open-url", "velmora:spot/1", "--push", "{}"}, "cannot be combined"},
         {{"--virtual-clock"}, "only applies to a --script run"},
+        {{"--wait-scale", "3"}, "only applies to a --script run"},
+        {{"--script", "a.script", "--wait-scale", "0.5"}, "from 1 to 20"},
+        {{"--script", "a.script", "--wait-scale", "fast"}, "from 1 to 20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -19,11 +19,13 @@ protected:
         window_ = showWindow();
     }
 
-    bool run(const std::string& script) {
+    bool run(const std::string& script, double limitScale = 1) {
         const auto parsed = host::ScriptParser::parse(script);
         EXPECT_TRUE(parsed.ok()) << parsed.errors.front();
         host::ScriptRunner::Settings settings;
         settings.output = &output_;
+        settings.limitScale = limitScale;
+        settings.waitLimitSeconds = 0.1;
         runner_ = std::make_unique<host::ScriptRunner>(settings);
         return runner_->run(parsed.steps);
     }
@@ -68,6 +70,13 @@ TEST_F(ScriptRunnerTest, CheckLayoutFailsWithEachFaultOfTheScreen) {
         << failure;
     EXPECT_NE(failure.find("text cut: Label (10,120,40,20) \"Configure Alert for\""), std::string::npos)
         << failure;
+}
+
+TEST_F(ScriptRunnerTest, TheLimitScaleStretchesGivenAndDefaultWaits) {
+    EXPECT_FALSE(run("wait Gusts 0.05", 3));
+    EXPECT_NE(runner_->failure().find("after 0.15 s"), std::string::npos) << runner_->failure();
+    EXPECT_FALSE(run("wait Gusts", 2));
+    EXPECT_NE(runner_->failure().find("after 0.2 s"), std::string::npos) << runner_->failure();
 }
 
 } // namespace script_runner_test
