@@ -40,6 +40,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 
@@ -65,8 +66,8 @@ bool launchTokenStored() {
 }
 
 // The bars' look for the whole application: white titles with a dark
-// shadow in the heavy title font over the bar images, and light status-bar
-// text on newer systems.
+// shadow in the heavy title font over the bar images (search bars share the
+// navigation bar's), and light status-bar text on newer systems.
 void setBarAppearance(ui::Application& application) {
     ui::TitleTextAttributes title;
     title.color = gfx::Color::whiteColor();
@@ -78,6 +79,7 @@ void setBarAppearance(ui::Application& application) {
     const auto toolbarImage = gfx::Image::named("toolbar");
     ui::Toolbar::setAppearanceBackgroundImage(toolbarImage, ui::BarMetrics::Default);
     ui::Toolbar::setAppearanceBackgroundImage(toolbarImage, ui::BarMetrics::LandscapePhone);
+    ui::SearchBar::setAppearanceBackgroundImage(gfx::Image::named("navbar"));
     if (fnd::Device::foundationVersionNumber() > 993) {
         application.setStatusBarStyle(ui::StatusBarStyle::LightContent);
     }

@@ -39,6 +39,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -50,6 +51,8 @@ constexpr const char* kSideMenuCommunityPath = "/en-us/mc-comm-links/index-v-1.a
 constexpr const char* kSideMenuSchoolsPath = "/schools";
 constexpr const char* kSideMenuCellId = "Cell";
 constexpr const char* kSideMenuFont = "ProximaNova-Bold";
+// Alongside the keyboard, which comes up as the search bar's editing begins.
+constexpr double kSearchWidthAnimationSeconds = 0.25;
 
 SideMenuViewController::Screens& sideMenuScreens() {
     static SideMenuViewController::Screens screens;
@@ -518,6 +521,9 @@ void SideMenuViewController::tableViewWillDisplayCellForRowAtIndexPath(
 void SideMenuViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                               const ui::IndexPath& indexPath) {
     tableView.reloadData();
+    if (searchBar_ && searchBar_->isEditing()) {
+        searchBar_->resignFirstResponder();
+    }
     if (customizeChanged_ && indexPath.section != kMainSection) {
         fnd::Log::info("LEAVING CUSTOMIZE!");
         customizeChanged_ = false;
@@ -784,6 +790,52 @@ void SideMenuViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert,
         const auto indexPath = *pendingIndexPath_;
         tableViewDidSelectRowAtIndexPath(*tableView(), indexPath);
     }
+}
+
+// ---- search bar -----------------------------------------------------------------------
+
+void SideMenuViewController::setSearchBar(std::shared_ptr<ui::SearchBar> searchBar) {
+    if (searchBar_ && searchBar_ != searchBar) {
+        searchBar_->setDelegate({});
+    }
+    searchBar_ = std::move(searchBar);
+    if (searchBar_) {
+        searchBar_->setDelegate(std::static_pointer_cast<SideMenuViewController>(shared_from_this()));
+    }
+}
+
+void SideMenuViewController::searchBarTextDidBeginEditing(ui::SearchBar& searchBar) {
+    const auto container = menuContainerViewController();
+    ui::View::animate(kSearchWidthAnimationSeconds, [&] {
+        if (container) {
+            container->setMenuWidth(kSearchingMenuWidth, false);
+        }
+        searchBar.setNeedsLayout();
+        searchBar.layoutIfNeeded();
+    });
+    searchBar.setShowsCancelButton(true, true);
+    if (container) {
+        container->setPanMode(kit::SideMenuPanMode::None);
+    }
+}
+
+void SideMenuViewController::searchBarTextDidEndEditing(ui::SearchBar& searchBar) {
+    const auto container = menuContainerViewController();
+    if (container) {
+        container->setMenuWidth(kMenuWidth);
+    }
+    searchBar.setShowsCancelButton(false);
+    if (container) {
+        container->setPanMode(kit::SideMenuPanMode::Default);
+    }
+}
+
+void SideMenuViewController::searchBarSearchButtonClicked(ui::SearchBar& searchBar) {
+    searchBar.resignFirstResponder();
+}
+
+void SideMenuViewController::searchBarCancelButtonClicked(ui::SearchBar& searchBar) {
+    searchBar.resignFirstResponder();
 }
 
 // The options of the active map view only follow the layers; without the

@@ -11,6 +11,7 @@
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TableViewController.h"
 
 namespace kit {
@@ -23,6 +24,7 @@ namespace ui {
 class Button;
 class ImageView;
 class Label;
+class SearchBar;
 class View;
 } // namespace ui
 class CustomBadge;
@@ -38,7 +40,8 @@ class MapSearchScreen;
 // alone; the titles are only shown. Main thread only.
 class SideMenuViewController : public ui::TableViewController,
                                public SideMenuScreen,
-                               public ui::AlertViewDelegate {
+                               public ui::AlertViewDelegate,
+                               public ui::SearchBarDelegate {
 public:
     explicit SideMenuViewController(fnd::Passkey);
     ~SideMenuViewController() override;
@@ -73,6 +76,9 @@ public:
     static constexpr double kRowHeight = 40;
     static constexpr double kHeaderHeight = 20;
     static constexpr int kSavePromptTag = 2;
+    // The menu's width while its search bar is edited, and after.
+    static constexpr double kSearchingMenuWidth = 320;
+    static constexpr double kMenuWidth = 280;
 
     // ---- class operations ---------------------------------------------------------------
     // The start screen for the stored "activeMenuId" (the observation map for
@@ -141,6 +147,10 @@ public:
     const std::vector<std::string>& section4Items() const { return section4Items_; }
     const std::vector<std::string>& section1Items() const { return section1Items_; }
     const std::optional<ui::IndexPath>& pendingIndexPath() const { return pendingIndexPath_; }
+    // The menu makes no search bar itself; one attached here has the menu
+    // as its delegate.
+    const std::shared_ptr<ui::SearchBar>& searchBar() const { return searchBar_; }
+    void setSearchBar(std::shared_ptr<ui::SearchBar> searchBar);
     const std::shared_ptr<ui::View>& headerView() const { return headerView_; }
     const std::shared_ptr<ui::ImageView>& userImage() const { return userImage_; }
     const std::shared_ptr<ui::Label>& userName() const { return userName_; }
@@ -179,6 +189,14 @@ public:
     // ---- save prompt ------------------------------------------------------------------
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;
 
+    // ---- search bar -------------------------------------------------------------------
+    // Editing widens the menu and holds the panels still, so that a drag
+    // over the bar does not close the menu under the keyboard.
+    void searchBarTextDidBeginEditing(ui::SearchBar& searchBar) override;
+    void searchBarTextDidEndEditing(ui::SearchBar& searchBar) override;
+    void searchBarSearchButtonClicked(ui::SearchBar& searchBar) override;
+    void searchBarCancelButtonClicked(ui::SearchBar& searchBar) override;
+
 private:
     void buildSectionsArray();
     void buildMainAndSetupLists();
@@ -211,6 +229,7 @@ private:
     bool customizeChanged_ = false;
     std::optional<ui::IndexPath> pendingIndexPath_;
     std::shared_ptr<CustomBadge> containerCount_;
+    std::shared_ptr<ui::SearchBar> searchBar_;
     std::shared_ptr<ui::View> headerView_;
     std::shared_ptr<ui::ImageView> userImage_;
     std::shared_ptr<ui::Label> userName_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "Classes/controls/CustomBadge.h"
 #include "Classes/lists/ListFavoritesViewController.h"
@@ -31,6 +32,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
@@ -40,6 +42,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -580,6 +583,50 @@ TEST_F(SideMenuViewControllerTest, TheOpenMenuRendersItsHeaderAndHighlightsTheCu
     const auto gear = gfx::Image::named("gear-selected");
     ASSERT_TRUE(gear);
     imageProbe(menu_->gearButton(), gear, {gear->size().width / 2 + 6, gear->size().height / 2});
+}
+
+// A search bar attached to the open menu, as an interface file would place
+// it: editing widens the menu and holds it still; the search key, the cancel
+// button and the choice of a row put the keyboard away.
+TEST_F(SideMenuViewControllerTest, AnAttachedSearchBarWidensTheMenuAndHoldsItStillWhileEdited) {
+    app_->userDefaults()->setObject(Menu::kActiveMenuIdKey, fnd::Value(8));
+    showContainer();
+    openMenu();
+    const auto bar = fnd::make<ui::SearchBar>(gfx::Rect{0, 0, menu_->view()->bounds().width(), 44});
+    menu_->view()->addSubview(bar);
+    menu_->setSearchBar(bar);
+    ASSERT_EQ(bar->delegate(), menu_);
+    window_->layoutIfNeeded();
+    ui::Driver driver(window_);
+    ASSERT_DOUBLE_EQ(container_->leftMenuWidth(), Menu::kMenuWidth);
+
+    const auto expectEditing = [&](bool editing) {
+        EXPECT_EQ(bar->isEditing(), editing);
+        EXPECT_EQ(ui::Keyboard::isVisible(), editing);
+        EXPECT_DOUBLE_EQ(container_->leftMenuWidth(), editing ? Menu::kSearchingMenuWidth : Menu::kMenuWidth);
+        EXPECT_EQ(bar->showsCancelButton(), editing);
+        EXPECT_EQ(container_->panMode(), editing ? kit::SideMenuPanMode::None : kit::SideMenuPanMode::Default);
+    };
+    const std::function<void()> endings[] = {
+        [&] { ASSERT_TRUE(driver.pressReturn()); },
+        [&] { ASSERT_TRUE(driver.tapText("Cancel")); },
+        [&] { select(Menu::kMainSection, 2); },
+    };
+    const char* names[] = {"search key", "cancel button", "a row"};
+    for (size_t i = 0; i < std::size(endings); ++i) {
+        SCOPED_TRACE(names[i]);
+        ui::Animator::shared().clearRecords();
+        ASSERT_TRUE(driver.tap(bar->textField()));
+        expectEditing(true);
+        EXPECT_FALSE(ui::Animator::shared().records().empty()) << "the menu widens inside an animation";
+        advance(1);
+        endings[i]();
+        expectEditing(false);
+    }
+
+    // A bar put in its place no longer answers to the menu.
+    menu_->setSearchBar(fnd::make<ui::SearchBar>());
+    EXPECT_EQ(bar->delegate(), nullptr);
 }
 
 // The home screen as the centre screen, with the wind list recording the

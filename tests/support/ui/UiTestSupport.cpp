@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/Recording.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
@@ -38,6 +39,7 @@ void resetUi() {
         ui::NavigationBar::setAppearanceBackgroundImage(nullptr, metrics);
         ui::Toolbar::setAppearanceBackgroundImage(nullptr, metrics);
     }
+    ui::SearchBar::setAppearanceBackgroundImage(nullptr);
 }
 
 } // namespace
