@@ -1,7 +1,9 @@
 #include "Classes/controls/KRRowStyle.h"
 
+#include "SXLibrary/TableViewController/SXTableViewController.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
 
 gfx::Color KRRowStyle::labelGrey() {
     return gfx::Color::withWhite(230 / 255.0);
@@ -25,6 +27,16 @@ gfx::Color KRRowStyle::captionWhite() {
 
 gfx::Color KRRowStyle::backgroundTile() {
     return gfx::Color::withPatternImage(gfx::Image::named(kBackgroundTileName));
+}
+
+void KRRowStyle::styleTiledTable(SXTableViewController& screen, ui::ScrollViewIndicatorStyle indicators) {
+    screen.view()->setBackgroundColor(backgroundTile());
+    screen.setSectionHeaderColor(captionWhite());
+    const auto& table = screen.tableView();
+    table->setBackgroundView(nullptr);
+    table->setBackgroundColor(gfx::Color::clearColor());
+    table->setIndicatorStyle(indicators);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 }
 
 std::shared_ptr<ui::ImageView> KRRowStyle::makeTableIndicator(double x, double y) {

@@ -5,9 +5,11 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Rect.h"
 
+class SXTableViewController;
 namespace ui {
 class ImageView;
 class TableViewCell;
+enum class ScrollViewIndicatorStyle;
 } // namespace ui
 
 // The toolkit's dark style: white levels for text, rows, separators and
@@ -25,6 +27,12 @@ public:
     static gfx::Color captionWhite();
     // The tiled "background-tile" pattern behind tables and list cells.
     static gfx::Color backgroundTile();
+
+    // A static table on the tiled background: the pattern behind the
+    // screen, captions in captionWhite, and a clear table without background
+    // view or separator lines whose scroll indicators are `indicators`.
+    // Frames and insets stay the screen's own.
+    static void styleTiledTable(SXTableViewController& screen, ui::ScrollViewIndicatorStyle indicators);
 
     // The disclosure mark, shown 10 x 15 at (x, y).
     static std::shared_ptr<ui::ImageView> makeTableIndicator(double x, double y);

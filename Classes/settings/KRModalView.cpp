@@ -27,16 +27,11 @@ void KRModalView::loadView() {
     SXTableViewController::loadView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     view()->setFrame({0, 0, screen.width(), screen.height()});
-    view()->setBackgroundColor(KRRowStyle::backgroundTile());
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
     table->setFrame({0, 0, screen.width(), screen.height() - kModalBottomSpace});
-    table->setBackgroundView(nullptr);
     table->setContentInset({kModalTopInset, 0, 0, 0});
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 }
 
