@@ -1,8 +1,10 @@
 #include "Classes/controls/KRRowStyle.h"
 
 #include "SXLibrary/TableViewController/SXTableViewController.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
 gfx::Color KRRowStyle::labelGrey() {
@@ -57,4 +59,29 @@ std::shared_ptr<ui::ImageView> KRRowStyle::makeCheckmark(double x, double y) {
     auto view = fnd::make<ui::ImageView>(gfx::Rect(x, y, 15, 15));
     view->setImage(gfx::Image::named(kCheckmarkImageName));
     return view;
+}
+
+void KRRowStyle::styleMenuRowTitle(ui::Label& label, const gfx::Font& font) {
+    label.setFont(font);
+    label.setShadowColor(gfx::Color::withWhite(23 / 255.0));
+    label.setShadowOffset({0, 1});
+    label.setBackgroundColor(gfx::Color::clearColor());
+    label.setAdjustsFontSizeToFitWidth(true);
+}
+
+std::shared_ptr<ui::View> KRRowStyle::makeMenuSectionHeader(const std::string& title, double width,
+                                                            double height) {
+    auto header = fnd::make<ui::View>(gfx::Rect{0, 0, width, height});
+    if (const auto pattern = gfx::Image::named("headerGradient")) {
+        header->setBackgroundColor(gfx::Color::withPatternImage(pattern));
+    }
+    auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
+    label->setText(title);
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setFont(gfx::Font::named("ProximaNova-Bold", 12));
+    label->setShadowColor(gfx::Color::withRGB255(20, 104, 179));
+    label->setShadowOffset({0, 1});
+    label->setBackgroundColor(gfx::Color::clearColor());
+    header->addSubview(label);
+    return header;
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Rect.h"
 
 class SXTableViewController;
+namespace gfx {
+class Font;
+}
 namespace ui {
 class ImageView;
+class Label;
 class TableViewCell;
+class View;
 enum class ScrollViewIndicatorStyle;
 } // namespace ui
 
@@ -42,6 +48,17 @@ public:
     static std::shared_ptr<ui::ImageView> makeRightEdgeIndicator(double width, double y);
     // The option checkmark, shown 15 x 15 at (x, y).
     static std::shared_ptr<ui::ImageView> makeCheckmark(double x, double y);
+
+    // The lists drawn like the side menu (the menu itself, the favourites'
+    // and the wind list's link rows): a row title in `font` with a dark
+    // shadow a point below and no background of its own; a title longer than
+    // the row takes a smaller size rather than losing its end (the menu
+    // font's stand-in runs wider than the font it stands for).
+    static void styleMenuRowTitle(ui::Label& label, const gfx::Font& font);
+    // Their section header, `width` by `height`: `title` in white on the
+    // "headerGradient" pattern.
+    static std::shared_ptr<ui::View> makeMenuSectionHeader(const std::string& title, double width,
+                                                           double height);
 
     static constexpr const char* kIndicatorImageName = "table_indicator_standard.png";
     static constexpr const char* kCheckmarkImageName = "table_checkmark.png";
