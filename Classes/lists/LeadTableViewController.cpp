@@ -135,11 +135,7 @@ std::shared_ptr<LeadTableViewController> LeadTableViewController::self() {
 }
 
 std::shared_ptr<kit::SideMenuContainer> LeadTableViewController::menuContainerViewController() const {
-    if (auto container = kit::SideMenuContainer::containerOf(*this)) {
-        return container;
-    }
-    const auto app = AppDelegate::sharedDelegate();
-    return app ? app->containerViewController() : nullptr;
+    return MenuButton::containerFor(*this);
 }
 
 // ---- set-up ---------------------------------------------------------------------------------

@@ -123,11 +123,7 @@ std::vector<std::shared_ptr<Container>> ListFavoritesViewController::savedItems(
 }
 
 std::shared_ptr<kit::SideMenuContainer> ListFavoritesViewController::menuContainerViewController() const {
-    if (auto container = kit::SideMenuContainer::containerOf(*this)) {
-        return container;
-    }
-    const auto app = AppDelegate::sharedDelegate();
-    return app ? app->containerViewController() : nullptr;
+    return MenuButton::containerFor(*this);
 }
 
 // ---- loading ---------------------------------------------------------------------------------
