@@ -213,15 +213,10 @@ void KRAlertViewController::loadView() {
     SXTableViewController::loadView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     view()->setFrame({0, 0, screen.width(), screen.height()});
-    view()->setBackgroundColor(KRRowStyle::backgroundTile());
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::White);
 
     const auto& table = tableView();
     table->setFrame({0, 0, screen.width(), screen.height() - kAlertFormBottomSpace});
-    table->setBackgroundView(nullptr);
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::White);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0));
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     table->setContentInset({0, 0, alertFormOnTablet() ? kAlertFormTabletInset : kAlertFormPhoneInset, 0});

@@ -49,16 +49,11 @@ void KRTimePickerViewController::loadView() {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const auto& root = view();
     root->setFrame({0, 0, screen.width(), screen.height() - (tablet ? 57 : 112)});
-    root->setBackgroundColor(KRRowStyle::backgroundTile());
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::White);
 
     const auto& table = tableView();
     table->setFrame({10, 222, screen.width() - 20, 146});
-    table->setBackgroundView(nullptr);
     table->setContentInset({15, 0, 0, 0});
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::White);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0));
     table->setScrollEnabled(false);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);

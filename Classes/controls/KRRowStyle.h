@@ -1,13 +1,21 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Rect.h"
 
+class SXTableViewController;
+namespace gfx {
+class Font;
+}
 namespace ui {
 class ImageView;
+class Label;
 class TableViewCell;
+class View;
+enum class ScrollViewIndicatorStyle;
 } // namespace ui
 
 // The toolkit's dark style: white levels for text, rows, separators and
@@ -26,6 +34,12 @@ public:
     // The tiled "background-tile" pattern behind tables and list cells.
     static gfx::Color backgroundTile();
 
+    // A static table on the tiled background: the pattern behind the
+    // screen, captions in captionWhite, and a clear table without background
+    // view or separator lines whose scroll indicators are `indicators`.
+    // Frames and insets stay the screen's own.
+    static void styleTiledTable(SXTableViewController& screen, ui::ScrollViewIndicatorStyle indicators);
+
     // The disclosure mark, shown 10 x 15 at (x, y).
     static std::shared_ptr<ui::ImageView> makeTableIndicator(double x, double y);
     // The disclosure mark 20 points in from the right edge of a row whose
@@ -34,6 +48,17 @@ public:
     static std::shared_ptr<ui::ImageView> makeRightEdgeIndicator(double width, double y);
     // The option checkmark, shown 15 x 15 at (x, y).
     static std::shared_ptr<ui::ImageView> makeCheckmark(double x, double y);
+
+    // The lists drawn like the side menu (the menu itself, the favourites'
+    // and the wind list's link rows): a row title in `font` with a dark
+    // shadow a point below and no background of its own; a title longer than
+    // the row takes a smaller size rather than losing its end (the menu
+    // font's stand-in runs wider than the font it stands for).
+    static void styleMenuRowTitle(ui::Label& label, const gfx::Font& font);
+    // Their section header, `width` by `height`: `title` in white on the
+    // "headerGradient" pattern.
+    static std::shared_ptr<ui::View> makeMenuSectionHeader(const std::string& title, double width,
+                                                           double height);
 
     static constexpr const char* kIndicatorImageName = "table_indicator_standard.png";
     static constexpr const char* kCheckmarkImageName = "table_checkmark.png";

@@ -64,16 +64,11 @@ void KRProfileViewController::loadView() {
     const gfx::Rect frame = tablet ? gfx::Rect{0, 0, kProfileFormTabletWidth, kProfileFormTabletHeight}
                                    : gfx::Rect{0, 0, screen.width, screen.height - kProfileFormBottomSpace};
     view()->setFrame(frame);
-    view()->setBackgroundColor(KRRowStyle::backgroundTile());
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
     table->setFrame(tablet ? gfx::Rect{10, 0, kProfileFormTabletWidth, kProfileFormTabletHeight} : frame);
     table->setContentInset({15, 0, 0, 0});
-    table->setBackgroundView(nullptr);
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0));
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
                                ui::AutoresizingMask::FlexibleBottomMargin);

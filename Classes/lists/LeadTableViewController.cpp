@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/RotatingNavigationController.h"
 #include "Classes/lists/SpotTableViewCell.h"
 #include "Classes/server/KRAPI.h"
@@ -134,11 +135,7 @@ std::shared_ptr<LeadTableViewController> LeadTableViewController::self() {
 }
 
 std::shared_ptr<kit::SideMenuContainer> LeadTableViewController::menuContainerViewController() const {
-    if (auto container = kit::SideMenuContainer::containerOf(*this)) {
-        return container;
-    }
-    const auto app = AppDelegate::sharedDelegate();
-    return app ? app->containerViewController() : nullptr;
+    return MenuButton::containerFor(*this);
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -679,11 +676,7 @@ std::shared_ptr<ui::TableViewCell> LeadTableViewController::entryCell(ui::TableV
     if (!cell) {
         cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLeadEntryCellIdentifier);
     }
-    const auto indicatorImage = gfx::Image::named("table_indicator_standard");
-    auto indicator = fnd::make<ui::ImageView>(gfx::Rect{});
-    indicator->setImage(indicatorImage);
-    indicator->sizeToFit();
-    cell->setAccessoryView(indicator);
+    cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
     const auto& rows = tvDataSource_[kEntriesSection];
     const auto* text = indexPath.row < static_cast<long>(rows.size())
                            ? std::get_if<std::string>(&rows[indexPath.row])
@@ -710,10 +703,7 @@ std::shared_ptr<ui::TableViewCell> LeadTableViewController::stationCell(ui::Tabl
     if (!cell) {
         cell = SpotTableViewCell::initWithStyle(ui::TableViewCellStyle::Default, kLeadSpotCellIdentifier);
     }
-    auto indicator = fnd::make<ui::ImageView>(gfx::Rect{});
-    indicator->setImage(gfx::Image::named("table_indicator_standard"));
-    indicator->sizeToFit();
-    cell->setAccessoryView(indicator);
+    cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
     const auto& rows = tvDataSource_[indexPath.section];
     const auto* spot = indexPath.row < static_cast<long>(rows.size())
                            ? std::get_if<std::shared_ptr<Spot>>(&rows[indexPath.row])
@@ -776,9 +766,7 @@ std::shared_ptr<ui::TableViewCell> LeadTableViewController::linkCell(ui::TableVi
     if (!cell) {
         cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLeadEntryCellIdentifier);
     }
-    auto indicator = fnd::make<ui::ImageView>(gfx::Rect{0, 0, 10, 15});
-    indicator->setImage(gfx::Image::named("table_indicator_standard"));
-    cell->setAccessoryView(indicator);
+    cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
     const auto& rows = tvDataSource_.back();
     const auto* text = rows.empty() ? nullptr : std::get_if<std::string>(&rows.front());
     cell->textLabel()->setText(text ? *text : std::string());
@@ -795,9 +783,7 @@ void LeadTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::Tabl
     label->setTextColor(gfx::Color::whiteColor());
     if (indexPath.section == kEntriesSection) {
         label->setTextColor(gfx::Color::withRGB255(180, 180, 180));
-        label->setFont(gfx::Font::named("ProximaNova-Extrabld", 16));
-        label->setShadowColor(gfx::Color::withRGB255(23, 23, 23));
-        label->setShadowOffset({0, 1});
+        KRRowStyle::styleMenuRowTitle(*label, gfx::Font::named("ProximaNova-Extrabld", 16));
     } else if (indexPath.section == kTipSection) {
         label->setTextAlignment(gfx::TextAlignment::Center);
     } else {

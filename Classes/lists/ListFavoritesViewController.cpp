@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/KRLoadFailureView.h"
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/lists/KRSpotTableCell.h"
 #include "Classes/lists/ListFavoritesNavigation.h"
@@ -122,11 +123,7 @@ std::vector<std::shared_ptr<Container>> ListFavoritesViewController::savedItems(
 }
 
 std::shared_ptr<kit::SideMenuContainer> ListFavoritesViewController::menuContainerViewController() const {
-    if (auto container = kit::SideMenuContainer::containerOf(*this)) {
-        return container;
-    }
-    const auto app = AppDelegate::sharedDelegate();
-    return app ? app->containerViewController() : nullptr;
+    return MenuButton::containerFor(*this);
 }
 
 // ---- loading ---------------------------------------------------------------------------------
@@ -598,17 +595,9 @@ std::shared_ptr<ui::View> ListFavoritesViewController::tableViewViewForHeaderInS
     if (section != SpotSection && section != OtherSection) {
         return nullptr;
     }
-    auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
-    header->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("headerGradient")));
-    auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
-    label->setText(fnd::TextCase::upper(fnd::localized(section == SpotSection ? "Favorite Spots" : "Other")));
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setFont(gfx::Font::named("ProximaNova-Bold", 12));
-    label->setShadowColor(gfx::Color::withRGB255(20, 104, 179));
-    label->setShadowOffset({0, 1});
-    label->setBackgroundColor(gfx::Color::clearColor());
-    header->addSubview(label);
-    return header;
+    return KRRowStyle::makeMenuSectionHeader(
+        fnd::TextCase::upper(fnd::localized(section == SpotSection ? "Favorite Spots" : "Other")),
+        table.bounds().width(), kHeaderHeight);
 }
 
 std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::menuCell(ui::TableView& table,
@@ -618,10 +607,7 @@ std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::menuCell(ui::Tab
     auto cell = table.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
         cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
-        cell->setAccessoryView(fnd::make<ui::ImageView>(gfx::Rect{0, 0, 10, 15}));
-    }
-    if (const auto indicator = std::dynamic_pointer_cast<ui::ImageView>(cell->accessoryView())) {
-        indicator->setImage(gfx::Image::named("table_indicator_standard"));
+        cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
     }
     cell->textLabel()->setText(text);
     cell->textLabel()->setNumberOfLines(1);
@@ -707,13 +693,9 @@ void ListFavoritesViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::
         return;
     }
     cell.setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("navGradient")));
-    label->setFont(indexPath.section == SuggestionSection ? gfx::Font::systemFont(12)
-                                                          : gfx::Font::named("ProximaNova-Bold", 16));
-    label->setShadowColor(gfx::Color::withWhite(23 / 255.0));
-    label->setShadowOffset({0, 1});
-    label->setBackgroundColor(gfx::Color::clearColor());
-    // Titles longer than the row take a smaller size rather than losing their end.
-    label->setAdjustsFontSizeToFitWidth(true);
+    KRRowStyle::styleMenuRowTitle(*label, indexPath.section == SuggestionSection
+                                              ? gfx::Font::systemFont(12)
+                                              : gfx::Font::named("ProximaNova-Bold", 16));
 }
 
 void ListFavoritesViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,

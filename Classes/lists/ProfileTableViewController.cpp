@@ -98,11 +98,7 @@ std::vector<std::shared_ptr<Container>> ProfileTableViewController::savedItems()
 }
 
 std::shared_ptr<kit::SideMenuContainer> ProfileTableViewController::menuContainerViewController() const {
-    if (auto container = kit::SideMenuContainer::containerOf(*this)) {
-        return container;
-    }
-    const auto app = AppDelegate::sharedDelegate();
-    return app ? app->containerViewController() : nullptr;
+    return MenuButton::containerFor(*this);
 }
 
 // ---- life cycle -------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Classes/settings/KRModalView.h"
 
+#include "Classes/controls/KRButtonTableCell.h"
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRTextFieldTableCell.h"
@@ -7,6 +8,7 @@
 #include "SXLibrary/TableViewController/SXTableViewRow.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -25,16 +27,11 @@ void KRModalView::loadView() {
     SXTableViewController::loadView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     view()->setFrame({0, 0, screen.width(), screen.height()});
-    view()->setBackgroundColor(KRRowStyle::backgroundTile());
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
     table->setFrame({0, 0, screen.width(), screen.height() - kModalBottomSpace});
-    table->setBackgroundView(nullptr);
     table->setContentInset({kModalTopInset, 0, 0, 0});
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 }
 
@@ -80,18 +77,54 @@ std::shared_ptr<KRTextFieldTableCell> KRModalView::makeTextFieldRow(const char* 
     return cell;
 }
 
-std::shared_ptr<KRTextFieldTableCell>
-KRModalView::makeAccountNameRow(const char* labelKey, const std::weak_ptr<ui::TextFieldDelegate>& delegate) {
-    auto cell = makeTextFieldRow("emailCell", labelKey, ui::ReturnKeyType::Next);
-    cell->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
-    cell->textField()->setDelegate(delegate);
-    return cell;
+void KRModalView::makeAccountRows(const char* nameLabelKey) {
+    tableView()->setSectionHeaderHeight(0);
+    setTitle(fnd::localized("Sign up"));
+    const std::weak_ptr<ui::TextFieldDelegate> self =
+        std::dynamic_pointer_cast<KRModalView>(weak_from_this().lock());
+
+    emailCell_ = makeTextFieldRow("emailCell", nameLabelKey, ui::ReturnKeyType::Next);
+    emailCell_->textField()->setKeyboardType(ui::KeyboardType::EmailAddress);
+    emailCell_->textField()->setDelegate(self);
+
+    passwordCell_ = makeTextFieldRow("passwordCell", "Password", ui::ReturnKeyType::Done);
+    passwordCell_->textField()->setSecureTextEntry(true);
+    passwordCell_->textField()->setDelegate(self);
+
+    createAccountCell_ = KRButtonTableCell::initWithReuseIdentifier("createAccountCell");
+    createAccountCell_->label()->setText(fnd::localized("Create Account"));
+    createAccountCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
+    createAccountCell_->setDidSelectRow(&KRModalView::signUpAction);
 }
 
-std::shared_ptr<KRTextFieldTableCell>
-KRModalView::makePasswordRow(const std::weak_ptr<ui::TextFieldDelegate>& delegate) {
-    auto cell = makeTextFieldRow("passwordCell", "Password", ui::ReturnKeyType::Done);
-    cell->textField()->setSecureTextEntry(true);
-    cell->textField()->setDelegate(delegate);
-    return cell;
+void KRModalView::viewDidAppear(bool animated) {
+    SXTableViewController::viewDidAppear(animated);
+    enableControls(true);
+    emailCell_->textField()->setText("");
+}
+
+void KRModalView::enableControls(bool enabled) {
+    emailCell_->textField()->setEnabled(enabled);
+    passwordCell_->textField()->setEnabled(enabled);
+    createAccountCell_->setHidden(!enabled);
+    if (cancelBtn_) {
+        cancelBtn_->setEnabled(enabled);
+    }
+    tableView()->reloadData();
+    if (enabled) {
+        emailCell_->textField()->becomeFirstResponder();
+        passwordCell_->textField()->setText("");
+        activityIndicator()->stopAnimating();
+    } else {
+        activityIndicator()->startAnimating();
+    }
+}
+
+bool KRModalView::textFieldShouldReturn(ui::TextField& textField) {
+    if (&textField == emailCell_->textField().get()) {
+        passwordCell_->textField()->becomeFirstResponder();
+    } else if (&textField == passwordCell_->textField().get()) {
+        signUpAction(*createAccountCell_);
+    }
+    return true;
 }

@@ -4,20 +4,22 @@
 #include <string>
 
 #include "SXLibrary/TableViewController/SXTableViewController.h"
+#include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextInputTraits.h"
 
 namespace ui {
 class BarButtonItem;
-class TextFieldDelegate;
 } // namespace ui
+class KRButtonTableCell;
 class KRNavigationItemBackground;
 class KRTextFieldTableCell;
 
 // The base of the account forms: a static table on the tiled background,
-// sized to the screen in its present orientation. A form may be shown inside
-// a navigation controller or with its view put straight over the window;
-// close() ends either. Main thread only.
-class KRModalView : public SXTableViewController {
+// sized to the screen in its present orientation, with the rows both forms
+// open with (the account's name, its password, "Create Account"). A form may
+// be shown inside a navigation controller or with its view put straight over
+// the window; close() ends either. Main thread only.
+class KRModalView : public SXTableViewController, public ui::TextFieldDelegate {
 public:
     explicit KRModalView(fnd::Passkey);
     ~KRModalView() override;
@@ -27,6 +29,24 @@ public:
     void loadView() override;
     bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
     void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
+    // Each showing starts editing afresh with an empty name field.
+    void viewDidAppear(bool animated) override;
+
+    // Editing (true) or waiting for the server (false): the fields take
+    // text and "Create Account" shows only while editing; back to editing,
+    // the name field takes the keyboard and the password is emptied.
+    virtual void enableControls(bool enabled);
+    // Sends the form; "Create Account" and the password field's return key
+    // call it with the "Create Account" row.
+    virtual void signUpAction(SXTableViewRow& row) = 0;
+
+    // From the name field the password field takes the keyboard; from the
+    // password field the form is sent.
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+
+    const std::shared_ptr<KRTextFieldTableCell>& emailCell() const { return emailCell_; }
+    const std::shared_ptr<KRTextFieldTableCell>& passwordCell() const { return passwordCell_; }
+    const std::shared_ptr<KRButtonTableCell>& createAccountCell() const { return createAccountCell_; }
 
     // For subclasses; the forms of this application leave both unset.
     const std::shared_ptr<ui::BarButtonItem>& cancelBtn() const { return cancelBtn_; }
@@ -44,18 +64,23 @@ public:
 protected:
     // Un-highlights the row, animated.
     void unhighlight(SXTableViewRow& row);
+    // Titles the form "Sign up", drops the section captions' room and makes
+    // its three account rows: the name
+    // row labelled `nameLabelKey` ("emailCell": an e-mail keyboard, Next),
+    // the password row ("passwordCell": hidden text, Done), both answering
+    // the form, and "Create Account" ("createAccountCell"). Each form adds
+    // them to its table in its own order.
+    void makeAccountRows(const char* nameLabelKey);
+
+private:
     // A text row of an account form: the label's localised text, "Required"
     // as the placeholder, no automatic capitals or corrections.
     static std::shared_ptr<KRTextFieldTableCell>
     makeTextFieldRow(const char* reuseIdentifier, const char* labelKey, ui::ReturnKeyType returnKey);
-    // The account's name row ("emailCell": an e-mail keyboard, Next) and
-    // password row ("passwordCell": hidden text, Done), answering `delegate`.
-    static std::shared_ptr<KRTextFieldTableCell>
-    makeAccountNameRow(const char* labelKey, const std::weak_ptr<ui::TextFieldDelegate>& delegate);
-    static std::shared_ptr<KRTextFieldTableCell>
-    makePasswordRow(const std::weak_ptr<ui::TextFieldDelegate>& delegate);
 
-private:
+    std::shared_ptr<KRTextFieldTableCell> emailCell_;
+    std::shared_ptr<KRTextFieldTableCell> passwordCell_;
+    std::shared_ptr<KRButtonTableCell> createAccountCell_;
     std::shared_ptr<ui::BarButtonItem> cancelBtn_;
     std::shared_ptr<KRNavigationItemBackground> titelView_;
 };

@@ -179,14 +179,8 @@ void KRSettingsViewController::loadView() {
         api->saveSettingsValue("Windsurf", kSettingsActivityKey);
     }
 
-    view()->setBackgroundColor(KRRowStyle::backgroundTile());
-    const auto& table = tableView();
-    table->setBackgroundView(nullptr);
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setContentInset({0, 0, kSettingsBottomInset, 0});
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
+    tableView()->setContentInset({0, 0, kSettingsBottomInset, 0});
 
     auto section = [this](const char* caption) {
         auto made = SXTableViewSection::init();

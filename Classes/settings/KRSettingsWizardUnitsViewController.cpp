@@ -74,18 +74,13 @@ void KRSettingsWizardUnitsViewController::loadView() {
     SXTableViewController::loadView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     view()->setFrame({0, 0, screen.width(), screen.height()});
-    view()->setBackgroundColor(KRRowStyle::backgroundTile());
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
     table->setFrame(wizardUnitsOnTablet()
                         ? gfx::Rect(10, 0, 768, 965)
                         : gfx::Rect(0, 0, screen.width(), screen.height() - kWizardUnitsPhoneBottomSpace));
     table->setContentInset({kWizardUnitsTopInset, 0, 0, 0});
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundView(nullptr);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 
     auto localized = [](std::initializer_list<const char*> keys) {

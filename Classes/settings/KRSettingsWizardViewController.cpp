@@ -107,18 +107,13 @@ void KRSettingsWizardViewController::loadView() {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const bool tablet = wizardOnTablet();
     view()->setFrame({0, 0, screen.width(), screen.height()});
-    view()->setBackgroundColor(KRRowStyle::backgroundTile());
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
     // The caption stands above the table rather than over its first rows.
     const double tableTop = kWizardCaptionTop + kWizardCaptionHeight;
     table->setFrame({0, tableTop, screen.width(), screen.height() - kWizardBottomSpace - tableTop});
     table->setContentInset({kWizardTopInset, 0, 0, 0});
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundView(nullptr);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 
     // On a tablet the caption spans the screen less its margins, in either

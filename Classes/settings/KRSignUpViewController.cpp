@@ -46,12 +46,7 @@ std::shared_ptr<KRSignUpViewController> KRSignUpViewController::sharedForm() {
 
 void KRSignUpViewController::loadView() {
     KRModalView::loadView();
-    tableView()->setSectionHeaderHeight(0);
-    setTitle(fnd::localized("Sign up"));
-    const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
-
-    emailCell_ = makeAccountNameRow("Email address", self);
-    passwordCell_ = makePasswordRow(self);
+    makeAccountRows("Email address");
 
     newsletterCell_ = KRSwitchTableCell::initWithReuseIdentifier("newsletterCell");
     newsletterCell_->label()->setText(fnd::localized("MEMBERSHIP_NEWSLETTER"));
@@ -59,47 +54,22 @@ void KRSignUpViewController::loadView() {
     // screen, so it starts as each showing resets it.
     newsletterCell_->onOffSwitch()->setOn(true);
 
-    createAccountCell_ = KRButtonTableCell::initWithReuseIdentifier("createAccountCell");
-    createAccountCell_->label()->setText(fnd::localized("Create Account"));
-    createAccountCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
-    createAccountCell_->setDidSelectRow(&KRSignUpViewController::signUpAction);
-
     auto section = SXTableViewSection::init();
     addSection(section);
-    section->addRow(emailCell_);
-    section->addRow(passwordCell_);
+    section->addRow(emailCell());
+    section->addRow(passwordCell());
     section->addRow(newsletterCell_);
-    section->addRow(createAccountCell_);
-    tableView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    section->addRow(createAccountCell());
 }
 
 void KRSignUpViewController::viewDidAppear(bool animated) {
     KRModalView::viewDidAppear(animated);
-    enableControls(true);
-    emailCell_->textField()->setText("");
     newsletterCell_->onOffSwitch()->setOn(true);
 }
 
-bool KRSignUpViewController::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {
-    return true;
-}
-
 void KRSignUpViewController::enableControls(bool enabled) {
-    emailCell_->textField()->setEnabled(enabled);
-    passwordCell_->textField()->setEnabled(enabled);
     newsletterCell_->onOffSwitch()->setEnabled(enabled);
-    createAccountCell_->setHidden(!enabled);
-    if (const auto& cancel = cancelBtn()) {
-        cancel->setEnabled(enabled);
-    }
-    tableView()->reloadData();
-    if (enabled) {
-        emailCell_->textField()->becomeFirstResponder();
-        passwordCell_->textField()->setText("");
-        activityIndicator()->stopAnimating();
-    } else {
-        activityIndicator()->startAnimating();
-    }
+    KRModalView::enableControls(enabled);
 }
 
 // The member operation escapes each value once for the query, so the texts
@@ -107,18 +77,9 @@ void KRSignUpViewController::enableControls(bool enabled) {
 void KRSignUpViewController::signUpAction(SXTableViewRow& row) {
     unhighlight(row);
     enableControls(false);
-    KRAPI::sharedKRAPI()->memberCreateAccount(emailCell_->textField()->text(),
-                                              passwordCell_->textField()->text(),
+    KRAPI::sharedKRAPI()->memberCreateAccount(emailCell()->textField()->text(),
+                                              passwordCell()->textField()->text(),
                                               newsletterCell_->onOffSwitch()->isOn(), sharedForm());
-}
-
-bool KRSignUpViewController::textFieldShouldReturn(ui::TextField& textField) {
-    if (&textField == emailCell_->textField().get()) {
-        passwordCell_->textField()->becomeFirstResponder();
-    } else if (&textField == passwordCell_->textField().get()) {
-        signUpAction(*createAccountCell_);
-    }
-    return true;
 }
 
 // The guest's favourites leave the device only once the server has taken

@@ -6,11 +6,8 @@
 
 #include "Classes/server/KestalAPIMemberAddMemberOperation.h"
 #include "Classes/settings/KRModalView.h"
-#include "platform/ui/TextFieldDelegate.h"
 
-class KRButtonTableCell;
 class KRSwitchTableCell;
-class KRTextFieldTableCell;
 
 // "Sign up": a guest creates an e-mail and password account. On success the
 // user name is stored, the guest's favourites go to the new account, the
@@ -18,9 +15,7 @@ class KRTextFieldTableCell;
 // from that answer) and the server's status text is shown. A failure, after
 // the operation's own alert where it has one, leaves the form editable.
 // Neither password nor e-mail address is logged. Main thread only.
-class KRSignUpViewController : public KRModalView,
-                               public ui::TextFieldDelegate,
-                               public KestalAPIMemberAddMemberDelegate {
+class KRSignUpViewController : public KRModalView, public KestalAPIMemberAddMemberDelegate {
 public:
     explicit KRSignUpViewController(fnd::Passkey);
     ~KRSignUpViewController() override;
@@ -31,13 +26,10 @@ public:
 
     void loadView() override;
     void viewDidAppear(bool animated) override;
-    bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
 
-    // Editing (YES) or waiting for the server (NO).
-    void enableControls(bool enabled);
-    void signUpAction(SXTableViewRow& row);
-
-    bool textFieldShouldReturn(ui::TextField& textField) override;
+    // The newsletter switch follows the fields.
+    void enableControls(bool enabled) override;
+    void signUpAction(SXTableViewRow& row) override;
 
     void memberAddMemberSucceeded(const KestalAPIResult& result) override;
     void memberAddMemberFailed() override;
@@ -47,19 +39,13 @@ public:
     const std::string& dismissModal() const { return dismissModal_; }
     void setDismissModal(std::string dismissModal);
 
-    const std::shared_ptr<KRTextFieldTableCell>& emailCell() const { return emailCell_; }
-    const std::shared_ptr<KRTextFieldTableCell>& passwordCell() const { return passwordCell_; }
     const std::shared_ptr<KRSwitchTableCell>& newsletterCell() const { return newsletterCell_; }
-    const std::shared_ptr<KRButtonTableCell>& createAccountCell() const { return createAccountCell_; }
 
 private:
     std::shared_ptr<KRSignUpViewController> sharedForm();
     void copyLocalFavoritesToAccount();
 
-    std::shared_ptr<KRTextFieldTableCell> emailCell_;
-    std::shared_ptr<KRTextFieldTableCell> passwordCell_;
     std::shared_ptr<KRSwitchTableCell> newsletterCell_;
-    std::shared_ptr<KRButtonTableCell> createAccountCell_;
     std::string dismissModal_;
     std::shared_ptr<KRSignUpViewController> keptWhileShown_;
     // Both results serialise on the form.

@@ -49,17 +49,7 @@ std::shared_ptr<KRUpdateAccountViewController> KRUpdateAccountViewController::sh
 
 void KRUpdateAccountViewController::loadView() {
     KRModalView::loadView();
-    tableView()->setSectionHeaderHeight(0);
-    setTitle(fnd::localized("Sign up"));
-    const std::weak_ptr<ui::TextFieldDelegate> self = sharedForm();
-
-    emailCell_ = makeAccountNameRow("Username", self);
-    passwordCell_ = makePasswordRow(self);
-
-    createAccountCell_ = KRButtonTableCell::initWithReuseIdentifier("createAccountCell");
-    createAccountCell_->label()->setText(fnd::localized("Create Account"));
-    createAccountCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
-    createAccountCell_->setDidSelectRow(&KRUpdateAccountViewController::signUpAction);
+    makeAccountRows("Username");
 
     messagingCell_ = KRMessageTableCell::initWithReuseIdentifier("messagingCell");
     const auto& message = messagingCell_->label();
@@ -74,11 +64,10 @@ void KRUpdateAccountViewController::loadView() {
 
     auto section = SXTableViewSection::init();
     addSection(section);
-    section->addRow(emailCell_);
-    section->addRow(passwordCell_);
-    section->addRow(createAccountCell_);
+    section->addRow(emailCell());
+    section->addRow(passwordCell());
+    section->addRow(createAccountCell());
     section->addRow(messagingCell_);
-    tableView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 
     std::weak_ptr<KRUpdateAccountViewController> weakSelf = sharedForm();
     navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle(
@@ -90,34 +79,11 @@ void KRUpdateAccountViewController::loadView() {
 }
 
 void KRUpdateAccountViewController::viewDidAppear(bool animated) {
-    KRModalView::viewDidAppear(animated);
     // The bar exists once the form is inside its navigation controller.
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
     }
-    enableControls(true);
-    emailCell_->textField()->setText("");
-}
-
-bool KRUpdateAccountViewController::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {
-    return true;
-}
-
-void KRUpdateAccountViewController::enableControls(bool enabled) {
-    emailCell_->textField()->setEnabled(enabled);
-    passwordCell_->textField()->setEnabled(enabled);
-    createAccountCell_->setHidden(!enabled);
-    if (const auto& cancel = cancelBtn()) {
-        cancel->setEnabled(enabled);
-    }
-    tableView()->reloadData();
-    if (enabled) {
-        emailCell_->textField()->becomeFirstResponder();
-        passwordCell_->textField()->setText("");
-        activityIndicator()->stopAnimating();
-    } else {
-        activityIndicator()->startAnimating();
-    }
+    KRModalView::viewDidAppear(animated);
 }
 
 std::optional<std::string> KRUpdateAccountViewController::generatedUsername() {
@@ -137,16 +103,7 @@ void KRUpdateAccountViewController::signUpAction(SXTableViewRow& row) {
     KRAPI::sharedKRAPI()->memberUpdateAccount(
         generatedUsername().value_or(std::string()),
         updateAccountStoredText("credentials_temp_password").value_or(std::string()),
-        emailCell_->textField()->text(), passwordCell_->textField()->text(), sharedForm());
-}
-
-bool KRUpdateAccountViewController::textFieldShouldReturn(ui::TextField& textField) {
-    if (&textField == emailCell_->textField().get()) {
-        passwordCell_->textField()->becomeFirstResponder();
-    } else if (&textField == passwordCell_->textField().get()) {
-        signUpAction(*createAccountCell_);
-    }
-    return true;
+        emailCell()->textField()->text(), passwordCell()->textField()->text(), sharedForm());
 }
 
 void KRUpdateAccountViewController::finish() {

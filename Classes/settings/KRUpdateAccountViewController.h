@@ -7,11 +7,8 @@
 
 #include "Classes/server/KestalAPIMemberUpdateAccountOperation.h"
 #include "Classes/settings/KRModalView.h"
-#include "platform/ui/TextFieldDelegate.h"
 
-class KRButtonTableCell;
 class KRMessageTableCell;
-class KRTextFieldTableCell;
 
 // Turns the account the server generated for this device into one with the
 // user's own e-mail address and password: the generated credentials
@@ -19,9 +16,7 @@ class KRTextFieldTableCell;
 // ones to the update-account operation; whatever the answer, the session
 // token is checked again and the form closes. "Done" closes it without
 // sending. No password is logged. Main thread only.
-class KRUpdateAccountViewController : public KRModalView,
-                                      public ui::TextFieldDelegate,
-                                      public KestalAPIMemberUpdateAccountDelegate {
+class KRUpdateAccountViewController : public KRModalView, public KestalAPIMemberUpdateAccountDelegate {
 public:
     explicit KRUpdateAccountViewController(fnd::Passkey);
     ~KRUpdateAccountViewController() override;
@@ -32,13 +27,9 @@ public:
 
     void loadView() override;
     void viewDidAppear(bool animated) override;
-    bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
 
-    void enableControls(bool enabled);
-    void signUpAction(SXTableViewRow& row);
+    void signUpAction(SXTableViewRow& row) override;
     void done();
-
-    bool textFieldShouldReturn(ui::TextField& textField) override;
 
     void memberUpdateAccountSucceeded(const KestalAPIResult& result) override;
     void memberUpdateAccountFailed() override;
@@ -47,18 +38,12 @@ public:
     // none without a stored address.
     static std::optional<std::string> generatedUsername();
 
-    const std::shared_ptr<KRTextFieldTableCell>& emailCell() const { return emailCell_; }
-    const std::shared_ptr<KRTextFieldTableCell>& passwordCell() const { return passwordCell_; }
-    const std::shared_ptr<KRButtonTableCell>& createAccountCell() const { return createAccountCell_; }
     const std::shared_ptr<KRMessageTableCell>& messagingCell() const { return messagingCell_; }
 
 private:
     std::shared_ptr<KRUpdateAccountViewController> sharedForm();
     void finish();
 
-    std::shared_ptr<KRTextFieldTableCell> emailCell_;
-    std::shared_ptr<KRTextFieldTableCell> passwordCell_;
-    std::shared_ptr<KRButtonTableCell> createAccountCell_;
     std::shared_ptr<KRMessageTableCell> messagingCell_;
     // The operation holds its delegate weakly; a form closed with "Done"
     // while it waits still hears the answer.

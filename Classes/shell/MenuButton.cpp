@@ -1,7 +1,9 @@
 #include "Classes/shell/MenuButton.h"
 
+#include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/graphics/Image.h"
+#include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 
@@ -26,4 +28,12 @@ bool MenuButton::belongsOn(const ui::ViewController& screen) {
     }
     const auto& stack = navigation->viewControllers();
     return stack.empty() || stack.front().get() == &screen;
+}
+
+std::shared_ptr<kit::SideMenuContainer> MenuButton::containerFor(const ui::ViewController& screen) {
+    if (auto container = kit::SideMenuContainer::containerOf(screen)) {
+        return container;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    return app ? app->containerViewController() : nullptr;
 }

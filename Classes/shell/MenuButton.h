@@ -3,6 +3,9 @@
 #include <functional>
 #include <memory>
 
+namespace kit {
+class SideMenuContainer;
+}
 namespace ui {
 class Button;
 class ViewController;
@@ -22,4 +25,8 @@ public:
     // above another screen of its navigation stack, where the user expects
     // the way back instead.
     static bool belongsOn(const ui::ViewController& screen);
+    // The side menu the button opens on `screen`: the container that holds
+    // the screen, else the application's (a list shown on its own, as a
+    // profile's or a pushed one is).
+    static std::shared_ptr<kit::SideMenuContainer> containerFor(const ui::ViewController& screen);
 };

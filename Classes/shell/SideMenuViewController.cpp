@@ -474,19 +474,8 @@ SideMenuViewController::tableViewTitleForHeaderInSection([[maybe_unused]] ui::Ta
 
 std::shared_ptr<ui::View> SideMenuViewController::tableViewViewForHeaderInSection(ui::TableView& tableView,
                                                                                   long section) {
-    auto header = fnd::make<ui::View>(gfx::Rect{0, 0, tableView.bounds().width(), kHeaderHeight});
-    if (const auto pattern = gfx::Image::named("headerGradient")) {
-        header->setBackgroundColor(gfx::Color::withPatternImage(pattern));
-    }
-    auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
-    label->setText(tableViewTitleForHeaderInSection(tableView, section).value_or(""));
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setFont(gfx::Font::named(kSideMenuFont, 12));
-    label->setShadowColor(gfx::Color::withRGB255(20, 104, 179));
-    label->setShadowOffset({0, 1});
-    label->setBackgroundColor(gfx::Color::clearColor());
-    header->addSubview(label);
-    return header;
+    return KRRowStyle::makeMenuSectionHeader(tableViewTitleForHeaderInSection(tableView, section).value_or(""),
+                                             tableView.bounds().width(), kHeaderHeight);
 }
 
 double
@@ -509,13 +498,7 @@ void SideMenuViewController::tableViewWillDisplayCellForRowAtIndexPath(
     }
     const auto label = cell.textLabel();
     label->setTextColor(active ? gfx::Color::whiteColor() : gfx::Color::withWhite(180.0 / 255.0, 1));
-    label->setFont(gfx::Font::named(kSideMenuFont, 16));
-    label->setShadowColor(gfx::Color::withWhite(23.0 / 255.0, 1));
-    label->setShadowOffset({0, 1});
-    label->setBackgroundColor(gfx::Color::clearColor());
-    // The menu font's stand-in runs wider than the font it stands for: a
-    // long title takes a smaller size rather than losing its end.
-    label->setAdjustsFontSizeToFitWidth(true);
+    KRRowStyle::styleMenuRowTitle(*label, gfx::Font::named(kSideMenuFont, 16));
 }
 
 void SideMenuViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,

@@ -47,16 +47,11 @@ void KRGraphLegendViewController::loadView() {
     const auto screen = fnd::Device::screenSize();
     const gfx::Rect phoneFrame(0, 0, screen.width, screen.height - 112);
     view()->setFrame(tablet ? gfx::Rect(0, 0, 768, 865) : phoneFrame);
-    view()->setBackgroundColor(KRRowStyle::backgroundTile());
-    setSectionHeaderColor(gfx::Color::withWhite(1, 0.7));
+    KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
     table->setFrame(tablet ? gfx::Rect(10, 0, 768, 865) : phoneFrame);
-    table->setBackgroundView(nullptr);
     table->setContentInset({15, 0, 0, 0});
-    table->setBackgroundColor(gfx::Color::clearColor());
-    table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0, 1));
 
     legendRow_ =

@@ -36,7 +36,7 @@ const KeyHelper kKeyHelpers[] = {
     {"optionsMenuPlaceholder", 0, "Classes/shell/OptionsMenuBuilder.cpp"},
     {"stationValuePiece", 0, "Classes/station/StationCellSupport.cpp"},
     {"makeTextFieldRow", 1, nullptr},
-    {"makeAccountNameRow", 0, nullptr},
+    {"makeAccountRows", 0, nullptr},
     {"legendLabel", 1, "Classes/map/MapSearchViewControllerLegend.cpp"},
     {"alertFormListRow", 1, "Classes/alerts/KRAlertViewController.cpp"},
     {"caption", 0, "Classes/alerts/KRAlertViewController.cpp"},
