@@ -78,6 +78,9 @@ std::shared_ptr<CalloutView> CalloutView::loadFromInterfaceFile(const std::strin
     view->setBackgroundColor(gfx::Color::clearColor());
     view->setOpaque(false);
     view->buildElements();
+    // The texts are measured (and shrunk to fit) before the first drawing
+    // too: they take their fonts from the start.
+    view->applyElementStyle();
     return view;
 }
 
@@ -139,6 +142,23 @@ void CalloutView::buildElements() {
 }
 
 void CalloutView::drawRect(gfx::DrawingContext& context, [[maybe_unused]] const gfx::Rect& rect) {
+    applyElementStyle();
+    [[maybe_unused]] const int kind = type_;
+
+    const double w = frame().width();
+    const double h = frame().height();
+    context.setFillColor(gfx::Color::withRGB(0, 0, 0, 0.75));
+    gfx::Path pointer;
+    pointer.moveTo({w / 2 - 10, h - kPointerHeight});
+    pointer.lineTo({w / 2, h});
+    pointer.lineTo({w / 2 + 10, h - kPointerHeight});
+    pointer.closePath();
+    context.fill(pointer);
+    context.setLineWidth(2);
+    context.fillRoundedRect({0, 0, w, h - kPointerHeight}, 4);
+}
+
+void CalloutView::applyElementStyle() {
     const gfx::Font bold = gfx::Font::named("ProximaNova-Bold", 10);
     const gfx::Font extraBold = gfx::Font::named("ProximaNova-Extrabld", 11);
     for (const auto& label : {calloutLabel1_, calloutOnsiteReportLabel_, callout7DayForecastLabel_}) {
@@ -161,19 +181,6 @@ void CalloutView::drawRect(gfx::DrawingContext& context, [[maybe_unused]] const 
             button->setClipsToBounds(true);
         }
     }
-    [[maybe_unused]] const int kind = type_;
-
-    const double w = frame().width();
-    const double h = frame().height();
-    context.setFillColor(gfx::Color::withRGB(0, 0, 0, 0.75));
-    gfx::Path pointer;
-    pointer.moveTo({w / 2 - 10, h - kPointerHeight});
-    pointer.lineTo({w / 2, h});
-    pointer.lineTo({w / 2 + 10, h - kPointerHeight});
-    pointer.closePath();
-    context.fill(pointer);
-    context.setLineWidth(2);
-    context.fillRoundedRect({0, 0, w, h - kPointerHeight}, 4);
 }
 
 void CalloutView::postButtonAction(int number) {

@@ -32,6 +32,8 @@ public:
 
     std::string className() const override;
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
+    // The bubble, three quarters black, hides the markers under it.
+    bool drawsHidingSurface() const override { return true; }
 
     void button1(ui::Control& sender);
     void button2(ui::Control& sender);
@@ -74,6 +76,8 @@ public:
 
 private:
     void buildElements();
+    // The fonts of the elements, the buttons' rounded corners.
+    void applyElementStyle();
     void postButtonAction(int number);
 
     std::shared_ptr<ui::Label> calloutLabel1_;

@@ -643,6 +643,7 @@ private:
     void queueCalloutGraphRequest();
     void beginCalloutGeneration();
     void showStationPageInRightPanel();
+    void keepCalloutBesideRightPanel();
     void retrieveForecastAt(const maps::Coordinate& coordinate);
     std::shared_ptr<CalloutMapAnnotation> calloutAnnotation_;
     std::int32_t annotationType_ = kAnnotationTypeSpot;

@@ -336,6 +336,10 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
 
 void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& notification) {
     const int event = commandEventType(notification.userInfo);
+    if (event == static_cast<int>(kit::SideMenuEvent::MenuWillOpen) ||
+        event == static_cast<int>(kit::SideMenuEvent::MenuDidOpen)) {
+        keepCalloutBesideRightPanel();
+    }
     if (event == static_cast<int>(kit::SideMenuEvent::MenuDidOpen)) {
         if (const auto app = AppDelegate::sharedDelegate()) {
             app->setRefreshAdTimeStamp(0);

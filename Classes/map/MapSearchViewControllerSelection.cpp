@@ -508,6 +508,45 @@ void MapSearchViewController::showStationPageInRightPanel() {
     }
 }
 
+// The right-hand panel slides the map aside by its width and covers that
+// much of it: the map moves the selected marker's callout into the part
+// still in view, where that part can hold it (on a phone it cannot, and the
+// map stays put).
+void MapSearchViewController::keepCalloutBesideRightPanel() {
+    const auto container = menuContainerViewController();
+    if (!container || container->menuState() != kit::SideMenuState::RightMenuOpen || !mapView_ ||
+        !selectedAnnotationView_ || !calloutAnnotation_) {
+        return;
+    }
+    const auto annotation = selectedAnnotationView_->annotation();
+    if (!annotation) {
+        return;
+    }
+    constexpr double kMargin = 10;
+    const gfx::Rect bounds = mapView_->bounds();
+    const double shownLeft = bounds.minX() + container->rightMenuWidth();
+    const double halfCallout = CalloutMapAnnotationView::kCalloutWidth / 2 + kMargin;
+    if (bounds.maxX() - shownLeft < 2 * halfCallout) {
+        return;
+    }
+    const gfx::Point anchor = mapView_->convertCoordinateToPoint(annotation->coordinate(), mapView_.get());
+    double shift = 0;
+    if (anchor.x - halfCallout < shownLeft) {
+        shift = shownLeft - (anchor.x - halfCallout);
+    } else if (anchor.x + halfCallout > bounds.maxX()) {
+        shift = bounds.maxX() - (anchor.x + halfCallout);
+    }
+    if (shift == 0) {
+        return;
+    }
+    const gfx::Point center{bounds.midX() - shift, bounds.midY()};
+    try {
+        mapView_->setCenterCoordinate(mapView_->convertPointToCoordinate(center, mapView_.get()));
+    } catch (const std::exception& error) {
+        fnd::Log::info(fnd::format("The callout stays where it is: %@", error.what()));
+    }
+}
+
 void MapSearchViewController::mapViewDidDeselectAnnotationView(
     maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
     if (!view) {

@@ -327,4 +327,11 @@ std::string Button::displayedText() const {
     return currentTitle();
 }
 
+gfx::Rect Button::occupiedRect() const {
+    const bool showsNothing = type_ == ButtonType::Custom && currentTitle().empty() && !currentImage() &&
+                              !currentBackgroundImage() && backgroundColor().alpha() == 0 &&
+                              !backgroundColor().isPattern();
+    return showsNothing ? gfx::Rect::null() : Control::occupiedRect();
+}
+
 } // namespace ui

@@ -67,6 +67,9 @@ public:
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
     std::string description() const override;
     std::string displayedText() const override;
+    // A plain button with neither title, image nor background shows
+    // nothing: a tap area under other content.
+    gfx::Rect occupiedRect() const override;
 
 protected:
     void stateDidChange() override;

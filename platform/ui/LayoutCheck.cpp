@@ -88,7 +88,8 @@ std::string rectText(const gfx::Rect& rect) {
 }
 
 bool paintsBackground(const View& view) {
-    return view.backgroundColor().isPattern() || view.backgroundColor().alpha() > 0.5;
+    return view.backgroundColor().isPattern() || view.backgroundColor().alpha() > 0.5 ||
+           view.drawsHidingSurface();
 }
 
 // A view that some other view covers (a menu's tap catcher over a screen

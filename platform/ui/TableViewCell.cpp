@@ -19,6 +19,21 @@ constexpr double kEditingIndent = 38;
 constexpr double kDeleteButtonWidth = 70;
 constexpr double kValue2TitleWidth = 67;
 
+// A subtitle cell's label that may take several lines gets the height its
+// text wraps to at the width it is given (one line at least); a one-line
+// label keeps one line's height.
+double subtitleLabelHeight(const Label& label, double width) {
+    const double oneLine = std::ceil(label.font().lineHeight());
+    if (label.numberOfLines() == 1 || label.text().empty()) {
+        return oneLine;
+    }
+    double wrapped = label.sizeThatFits({width, 0}).height;
+    if (label.numberOfLines() > 1) {
+        wrapped = std::min(wrapped, oneLine * label.numberOfLines());
+    }
+    return std::max(oneLine, wrapped);
+}
+
 std::shared_ptr<TableViewCell> cellOf(Control& control) {
     for (auto view = control.superview(); view; view = view->superview()) {
         if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view)) {
@@ -408,8 +423,13 @@ void TableViewCell::placeLabels(const gfx::Rect& area) {
         }
         break;
     case TableViewCellStyle::Subtitle: {
-        const double textHeight = textLabel_ ? std::ceil(textLabel_->font().lineHeight()) : 0;
-        const double detailHeight = hasDetail ? std::ceil(detailLabel_->font().lineHeight()) : 0;
+        const double textHeight = textLabel_ ? subtitleLabelHeight(*textLabel_, width) : 0;
+        double detailHeight = hasDetail ? subtitleLabelHeight(*detailLabel_, width) : 0;
+        // Wrapped lines the row has no room for are left out rather than
+        // pushed past its edges.
+        if (hasDetail && textHeight + detailHeight > area.height()) {
+            detailHeight = std::max(std::ceil(detailLabel_->font().lineHeight()), area.height() - textHeight);
+        }
         const double top = area.midY() - (textHeight + detailHeight) / 2;
         if (textLabel_) {
             textLabel_->setFrame({textX, top, width, textHeight});

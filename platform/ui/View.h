@@ -145,6 +145,9 @@ public:
     // layout check keeps from overlapping its neighbours: the bounds here; a
     // label's text, a page control's dots. Null when it shows nothing.
     virtual gfx::Rect occupiedRect() const { return bounds(); }
+    // Whether the view draws a surface of its own (beyond its background
+    // colour) that hides what lies behind it, as a bubble does.
+    virtual bool drawsHidingSurface() const { return false; }
     // Whether the user moves what the view shows within it (a map): what
     // lies past its edges is then out of sight, not cut off. Scroll views
     // say so through their content size.

@@ -56,6 +56,16 @@ protected:
     std::filesystem::path folder_ = velmora::test::TempHome::makeTemporaryFolder("velmora-map-shots");
 };
 
+// Past the first launch's questions to the map, which the screenshot
+// "standard.png" shows.
+constexpr const char* kLaunchedMap = "settle\n"
+                                     "wait Kite\n"
+                                     "tap Kite\n"
+                                     "tap Done\n"
+                                     "wait label menu_button\n"
+                                     "settle\n"
+                                     "screenshot standard.png\n";
+
 bool near(double value, int channel) {
     return std::abs(value * 255 - channel) <= 4;
 }
@@ -80,13 +90,7 @@ TEST_F(MapScreenshotTest, TheMapIsDrawnBeforeTheScreenshotInEveryMapType) {
         }
         return steps;
     };
-    run("settle\n"
-        "wait Kite\n"
-        "tap Kite\n"
-        "tap Done\n"
-        "wait label menu_button\n"
-        "settle\n"
-        "screenshot standard.png\n" +
+    run(std::string(kLaunchedMap) +
         choose("Satellite") + "screenshot satellite.png\n" + choose("Hybrid") + "screenshot hybrid.png\n");
 
     const auto drawnLand = [](const gfx::Color& c) { return near(c.red(), 242) && near(c.green(), 239) && near(c.blue(), 228); };
@@ -97,6 +101,39 @@ TEST_F(MapScreenshotTest, TheMapIsDrawnBeforeTheScreenshotInEveryMapType) {
     EXPECT_GT(shareOfMap("hybrid.png", pictureLand), 0.1);
     EXPECT_GT(shareOfMap("hybrid.png", border), shareOfMap("satellite.png", border) + 0.002)
         << "the hybrid map lays the borders over the picture";
+}
+
+// The sea-temperature map (a signed-in user's) lays its tiles' warm and
+// cold colours over the seas of the plain map.
+TEST_F(MapScreenshotTest, TheSeaTemperatureMapColoursTheSeas) {
+    run(std::string(kLaunchedMap) +
+        "tap label menu_button\n"
+        "wait \"Sign In\"\n"
+        "tap button \"Sign In\"\n"
+        "wait Password\n"
+        "type tester\n"
+        "tap at 160 188\n"
+        "type breeze-2014\n"
+        "tap button OK\n"
+        "settle\n"
+        "wait \"Nowcast Map\"\n"
+        "drag 140 450 140 150\n"
+        "settle\n"
+        "tap \"Sea Surface Temperatures\"\n"
+        "settle\n"
+        "screenshot sst.png\n");
+
+    // Deep blue to purple, green, yellow to red: the cold, temperate and
+    // warm seas' colours, which neither the plain sea (light blue) nor the
+    // land (pale grey) has.
+    const auto tinted = [](const gfx::Color& c) {
+        const bool cold = c.blue() > c.red() + 0.2 && c.blue() > c.green() + 0.2;
+        const bool temperate = c.green() > c.red() + 0.1 && c.green() > c.blue() + 0.1;
+        const bool warm = c.red() > c.blue() + 0.2;
+        return cold || temperate || warm;
+    };
+    const double plain = shareOfMap("standard.png", tinted);
+    EXPECT_GT(shareOfMap("sst.png", tinted), plain + 0.25) << "the plain map: " << plain;
 }
 
 } // namespace map_screenshot_test

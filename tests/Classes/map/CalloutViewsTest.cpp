@@ -177,14 +177,23 @@ TEST_F(CalloutViewsTest, TheTextsOfEachCalloutFitTheirPlaces) {
         for (std::size_t i = 0; i < titles.size(); ++i) {
             buttons[i]->setTitle(titles[i].first);
         }
-        ASSERT_TRUE(ui::Renderer(2).render(*content)) << "the fonts are set as it draws";
-        for (const auto& label : {content->calloutLabel1(), content->calloutLabel2(), content->calloutLabel3(),
-                                  content->calloutLabel4(), content->calloutOnsiteReportLabel()}) {
-            EXPECT_FALSE(label->isTruncated()) << label->text() << " is cut in " << label->frame();
-        }
-        for (const auto& button : buttons) {
-            EXPECT_FALSE(button->titleLabel()->isTruncated()) << button->currentTitle() << " is cut";
-        }
+        // Whole from the start (a screen is looked at, and measured, before
+        // it is first drawn) and after drawing, which sets the fonts again.
+        const auto expectWhole = [&](const char* stage) {
+            SCOPED_TRACE(stage);
+            for (const auto& label : {content->calloutLabel1(), content->calloutLabel2(),
+                                      content->calloutLabel3(), content->calloutLabel4(),
+                                      content->calloutOnsiteReportLabel()}) {
+                EXPECT_FALSE(label->isTruncated()) << label->text() << " is cut in " << label->frame();
+            }
+            for (const auto& button : buttons) {
+                button->layoutIfNeeded();
+                EXPECT_FALSE(button->titleLabel()->isTruncated()) << button->currentTitle() << " is cut";
+            }
+        };
+        expectWhole("before drawing");
+        ASSERT_TRUE(ui::Renderer(2).render(*content));
+        expectWhole("drawn");
     }
 }
 

@@ -32,6 +32,14 @@ std::shared_ptr<ui::Button> button(const Rect& frame, const std::string& title) 
     return made;
 }
 
+// A view that draws its own surface (a callout's bubble) over what lies
+// behind it, with a clear background.
+class HidingBubble : public ui::View {
+public:
+    using ui::View::View;
+    bool drawsHidingSurface() const override { return true; }
+};
+
 class LayoutCheckTest : public velmora::test::UiTest {
 protected:
     void SetUp() override {
@@ -178,6 +186,36 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsAndControlsOffTheScreen) {
              w.addSubview(sheet);
          },
          {}},
+        {"an invisible tap area under texts",
+         [](ui::View& w) {
+             w.addSubview(button({0, 20, 180, 110}, ""));
+             w.addSubview(label({8, 26, 150, 20}, "Nevmarmore Dunes"));
+         },
+         {}},
+        {"a tap area that shows its colour is a control over a label",
+         [](ui::View& w) {
+             auto area = button({0, 20, 180, 110}, "");
+             area->setBackgroundColor(gfx::Color::darkGrayColor());
+             w.addSubview(area);
+             w.addSubview(label({8, 26, 150, 20}, "Nevmarmore Dunes"));
+         },
+         {Kind::Overlap}},
+        {"what a bubble drawn in front hides is out of sight",
+         [](ui::View& w) {
+             w.addSubview(label({100, 120, 40, 20}, "12"));
+             auto bubble = fnd::make<HidingBubble>(Rect{20, 60, 180, 120});
+             bubble->addSubview(button({70, 50, 60, 30}, "More"));
+             w.addSubview(bubble);
+         },
+         {}},
+        {"a clear view in front hides nothing",
+         [](ui::View& w) {
+             w.addSubview(label({100, 120, 40, 20}, "12"));
+             auto glass = fnd::make<ui::View>(Rect{20, 60, 180, 120});
+             glass->addSubview(button({70, 50, 60, 30}, "More"));
+             w.addSubview(glass);
+         },
+         {Kind::Overlap}},
         {"a button hanging off the screen",
          [](ui::View& w) {
              w.addSubview(button({290, 30, 44, 44}, "i"));

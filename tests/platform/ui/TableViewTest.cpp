@@ -482,6 +482,21 @@ TEST_F(TableViewTest, CellStylesPlaceTheirLabels) {
     EXPECT_NEAR(subtitle->textLabel()->frame().minY() - 0, 60 - subtitle->detailTextLabel()->frame().maxY(),
                 1e-9);
 
+    // A detail allowed any number of lines wraps within the row instead of
+    // being cut to its first line.
+    auto wrapping = fnd::make<TableViewCell>(ui::TableViewCellStyle::Subtitle);
+    wrapping->setFrame({0, 0, 220, 60});
+    wrapping->textLabel()->setText("Forecast Table");
+    wrapping->detailTextLabel()->setNumberOfLines(0);
+    wrapping->detailTextLabel()->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+    wrapping->detailTextLabel()->setText("7 Day - Wind, Waves, Temps, Precip & More");
+    wrapping->layoutIfNeeded();
+    const gfx::Rect detail = wrapping->detailTextLabel()->frame();
+    EXPECT_FALSE(wrapping->detailTextLabel()->isTruncated()) << detail.height();
+    EXPECT_GT(detail.height(), 1.5 * wrapping->detailTextLabel()->font().lineHeight());
+    EXPECT_GE(detail.minY(), 0);
+    EXPECT_LE(detail.maxY(), 60);
+
     auto plain = fnd::make<TableViewCell>();
     EXPECT_EQ(plain->detailTextLabel(), nullptr);
 }
