@@ -132,6 +132,10 @@ public:
     virtual bool continueTracking(gfx::Point point);
     virtual void endTracking(gfx::Point point, bool inside);
     virtual void cancelTracking();
+    // Whether the control follows a finger's drag (a slider's thumb). A drag
+    // that starts on such a control is its own: the pan recognizers of the
+    // views holding it leave it alone, so the thumb moves, not the map.
+    virtual bool followsDrags() const { return false; }
 
     // A finger that lifts this far outside the bounds still counts as inside.
     static constexpr double kTouchSlop = 70;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
@@ -9,6 +10,14 @@ namespace ui {
 
 std::string PanGestureRecognizer::className() const {
     return "PanGestureRecognizer";
+}
+
+bool PanGestureRecognizer::shouldReceiveTouch(const View& hitView) const {
+    if (!GestureRecognizer::shouldReceiveTouch(hitView)) {
+        return false;
+    }
+    const auto* control = dynamic_cast<const Control*>(&hitView);
+    return !(control && control->followsDrags() && view().get() != &hitView);
 }
 
 gfx::Point PanGestureRecognizer::translationInView(const View* view) const {

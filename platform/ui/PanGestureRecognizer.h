@@ -11,6 +11,9 @@ public:
     using GestureRecognizer::GestureRecognizer;
 
     std::string className() const override;
+    // Not for a drag that starts on another view's control that follows
+    // drags itself.
+    bool shouldReceiveTouch(const View& hitView) const override;
 
     // The movement since the pan began (or since the last setTranslation),
     // in `view`'s coordinates (the window's for null).

@@ -45,6 +45,7 @@ public:
     bool beginTracking(gfx::Point point) override;
     bool continueTracking(gfx::Point point) override;
     void endTracking(gfx::Point point, bool inside) override;
+    bool followsDrags() const override { return true; }
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
     std::string description() const override;
 
