@@ -19,6 +19,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
+#include "tools/standin-server/AnalyticsService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/ServiceCatalog.h"
@@ -66,6 +67,9 @@ std::unique_ptr<standin::Server> BenchApplication::prepareProcess() {
     auto server = std::make_unique<standin::Server>(options);
     standin::ServiceCatalog::installAll(*server, standin::DataSet());
     server->service<standin::SessionService>()->setAcceptedApiKey(fnd::AppConfig::apiKey());
+    // Nor should it keep the analytics batches that the screens post, which
+    // the benchmarks would count as the application's memory.
+    server->service<standin::AnalyticsService>()->setBatchLimit(0);
     if (!server->start()) {
         std::fprintf(stderr, "the stand-in server did not start\n");
         return nullptr;

@@ -108,6 +108,8 @@ void WalkTheMainScreens(benchmark::State& state) {
             break;
         }
         last = Sample{residentMegabytes(), heapInUseMegabytes()};
+        // Where memory levels off shows only walk by walk.
+        std::fprintf(stderr, "soak walk %d: rss %.1f MB, heap %.2f MB\n", walks + 1, last.resident, last.heap);
         if (++walks == 1) {
             first = last;
         }

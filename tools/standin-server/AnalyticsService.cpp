@@ -33,6 +33,23 @@ void AnalyticsService::clear() {
     batches_.clear();
 }
 
+std::size_t AnalyticsService::batchLimit() const {
+    std::scoped_lock lock(mutex_);
+    return batchLimit_;
+}
+
+void AnalyticsService::setBatchLimit(std::size_t limit) {
+    std::scoped_lock lock(mutex_);
+    batchLimit_ = limit;
+    keepNewestBatches();
+}
+
+void AnalyticsService::keepNewestBatches() {
+    if (batches_.size() > batchLimit_) {
+        batches_.erase(batches_.begin(), batches_.end() - static_cast<std::ptrdiff_t>(batchLimit_));
+    }
+}
+
 Reply AnalyticsService::collect(const Request& request) {
     const auto body = fnd::parseJson(request.body);
     const fnd::Value* hits = body ? fnd::member(*body, "hits") : nullptr;
@@ -45,9 +62,7 @@ Reply AnalyticsService::collect(const Request& request) {
     {
         std::scoped_lock lock(mutex_);
         batches_.push_back(std::move(batch));
-        if (batches_.size() > kBatchLimit) {
-            batches_.erase(batches_.begin());
-        }
+        keepNewestBatches();
     }
     return {200, fnd::toJson({{"received", received}})};
 }

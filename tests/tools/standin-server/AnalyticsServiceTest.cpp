@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 #include "tools/standin-server/AnalyticsService.h"
 
 namespace analytics_service_test {
@@ -41,6 +43,29 @@ TEST(AnalyticsServiceTest, KeepsEachBatchAndRefusesWhatIsNotOne) {
     EXPECT_EQ(service.batches().size(), 1u) << "nothing refused is kept";
     service.clear();
     EXPECT_TRUE(service.hits().empty());
+}
+
+TEST(AnalyticsServiceTest, KeepsOnlyTheNewestBatchesUpToItsLimit) {
+    standin::AnalyticsService service;
+    const auto batchFrom = [](int client) {
+        return post(R"({"client_id": "c-)" + std::to_string(client) + R"(", "hits": [{"type": "event"}]})");
+    };
+    for (int client = 1; client <= 4; ++client) {
+        service.collect(batchFrom(client));
+    }
+    service.setBatchLimit(2);
+    ASSERT_EQ(service.batches().size(), 2u) << "a lower limit lets the oldest go at once";
+    EXPECT_EQ(service.batches()[0].clientId, "c-3");
+    service.collect(batchFrom(5));
+    ASSERT_EQ(service.batches().size(), 2u);
+    EXPECT_EQ(service.batches()[0].clientId, "c-4");
+    EXPECT_EQ(service.batches()[1].clientId, "c-5");
+
+    service.setBatchLimit(0);
+    const auto reply = service.collect(batchFrom(6));
+    EXPECT_EQ(reply.status, 200) << "a server that keeps nothing still takes the batch";
+    EXPECT_EQ(fnd::integerForKey(*fnd::parseJson(reply.body), "received"), 1);
+    EXPECT_TRUE(service.batches().empty());
 }
 
 } // namespace analytics_service_test
