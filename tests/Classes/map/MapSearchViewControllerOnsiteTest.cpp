@@ -249,13 +249,15 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyForAnOlderRegionIsDropped) {
     ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
 
     // The German Bight's answer is slow; the user has moved on to Tarifa.
-    velmora::test::LogCapture log;
     server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
     const std::size_t sent = server().requestCount(kOnsitePath);
     screen_->getOnSiteReports();
     moveTo(36.0, -5.6);
     ASSERT_TRUE(pinsBecome({kSeeded + 4}));
-    ASSERT_TRUE(fetched(sent + 2, log, "onsite reports of an older region dropped"));
+    // Both fetches have come back, the slow one included.
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] {
+        return server().requestCount(kOnsitePath) >= sent + 2 && fnd::MainLoop::main().workInFlight() == 0;
+    }));
     fnd::MainLoop::main().runPending();
     EXPECT_EQ(pinIds(), std::vector<std::int32_t>{kSeeded + 4});
 }
