@@ -5,14 +5,15 @@
 
 #include "platform/ui/TableViewController.h"
 
-class MapSearchViewController;
+class MapForecastPictureLayer;
 
-// The table of the forecast map's time-step chooser. The map screen answers
-// its questions, so that the rows always follow the screen's time-step list;
-// the screen is held weakly and a table whose screen has gone has no rows.
+// The table of the forecast map's time-step chooser. The forecast picture
+// layer answers its questions, so that the rows always follow the layer's
+// time-step list; the layer is held weakly and a table whose layer has gone
+// has no rows.
 class ForecastTimeStepTableViewController : public ui::TableViewController {
 public:
-    ForecastTimeStepTableViewController(fnd::Passkey key, std::weak_ptr<MapSearchViewController> screen);
+    ForecastTimeStepTableViewController(fnd::Passkey key, std::weak_ptr<MapForecastPictureLayer> layer);
 
     std::string className() const override;
     void loadView() override;
@@ -27,5 +28,5 @@ public:
     static constexpr int kTableTag = 1;
 
 private:
-    std::weak_ptr<MapSearchViewController> screen_;
+    std::weak_ptr<MapForecastPictureLayer> layer_;
 };

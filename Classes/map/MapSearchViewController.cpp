@@ -21,6 +21,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
@@ -63,7 +64,15 @@ void postActionSheetNotification(const char* object) {
 
 } // namespace
 
-MapSearchViewController::MapSearchViewController(fnd::Passkey key) : ui::ViewController(key) {}
+MapSearchViewController::MapSearchViewController(fnd::Passkey key)
+    : ui::ViewController(key), onsiteLayer_(std::make_unique<MapOnsiteLayer>(layerHost())),
+      forecastLayer_(std::make_shared<MapForecastPictureLayer>(layerHost())),
+      pointForecastLayer_(std::make_shared<MapPointForecastLayer>(layerHost(), *forecastLayer_)),
+      radarLoopLayer_(std::make_unique<MapRadarLoopLayer>(layerHost())) {}
+
+MapLayerHost& MapSearchViewController::layerHost() {
+    return *this;
+}
 
 MapSearchViewController::~MapSearchViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
@@ -311,6 +320,8 @@ void MapSearchViewController::resetForMode() {
     configureUIForMode();
     setMapOverlays();
     stopRadarAnimator();
+    onsiteLayer_->modeDidChange();
+    pointForecastLayer_->renew();
 }
 
 void MapSearchViewController::applyModeChange() {
@@ -773,4 +784,98 @@ void MapSearchViewController::setMapCenterPoint(const maps::Coordinate& center) 
     longitude_ = 0;
     zoomLevel_ = 0;
     saveMapRegionToDisk();
+}
+
+// ---- the layers ----------------------------------------------------------------------------
+
+void MapSearchViewController::getOnSiteReports() {
+    onsiteLayer_->fetchReports();
+}
+
+void MapSearchViewController::removeOnsiteReportAnnotations() {
+    onsiteLayer_->removePins();
+}
+
+void MapSearchViewController::setOnsiteReports(const fnd::Value& reports) {
+    onsiteLayer_->setReports(reports);
+}
+
+void MapSearchViewController::setOnsitePinImage(maps::AnnotationView& pinView,
+                                                const OnsiteReportAnnotation& report) {
+    onsiteLayer_->setPinImage(pinView, report);
+}
+
+void MapSearchViewController::getAvailableModels() {
+    forecastLayer_->fetchModels();
+}
+
+void MapSearchViewController::addForecastMapToView() {
+    forecastLayer_->fetchPicture();
+}
+
+std::unique_ptr<gfx::ImageContext> MapSearchViewController::createContext() {
+    return forecastLayer_->createContext();
+}
+
+void MapSearchViewController::createForecastToolbar() {
+    forecastLayer_->createToolbar();
+}
+
+void MapSearchViewController::removeForecastToolbar() {
+    forecastLayer_->removeToolbar();
+}
+
+void MapSearchViewController::adjustToolbarAndMetaLabel() {
+    forecastLayer_->adjustToolbarAndMetaLabel();
+}
+
+void MapSearchViewController::loadLoopFrames(bool satellite) {
+    radarLoopLayer_->loadFrames(satellite);
+}
+
+void MapSearchViewController::startAnimator(const gfx::Rect& rect) {
+    radarLoopLayer_->startPlayer(rect);
+}
+
+// Also cancels frames still downloading: a loop the screen has left must not
+// put a player over the map when its downloads end.
+void MapSearchViewController::stopRadarAnimator() {
+    radarLoopLayer_->stop();
+}
+
+void MapSearchViewController::tearDownRadarLoop() {
+    stopRadarAnimator();
+}
+
+void MapSearchViewController::animationDidStartNotification(
+    [[maybe_unused]] const fnd::Notification& notification) {}
+
+void MapSearchViewController::animationDidStopNotification(const fnd::Notification& notification) {
+    radarLoopLayer_->playerDidStop(notification);
+}
+
+void MapSearchViewController::radarRequestFinished(net::HttpRequest& request) {
+    radarLoopLayer_->requestFinished(request);
+}
+
+void MapSearchViewController::radarRequestFailed(net::HttpRequest& request) {
+    radarLoopLayer_->requestFailed(request);
+}
+
+void MapSearchViewController::radarQueueFinished(net::DownloadQueue& queue) {
+    radarLoopLayer_->queueFinished(queue);
+}
+
+// ---- what the layers ask of the screen ------------------------------------------------------
+
+std::shared_ptr<ui::View> MapSearchViewController::loadedView() {
+    return isViewLoaded() ? view() : nullptr;
+}
+
+std::optional<double> MapSearchViewController::navigationBarHeight() const {
+    const auto navigation = navigationController();
+    if (!navigation || !navigation->navigationBar()) {
+        return std::nullopt;
+    }
+    return navigation->navigationBar()->frame().height();
 }

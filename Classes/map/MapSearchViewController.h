@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Classes/map/MapForecastPictureLayer.h"
+#include "Classes/map/MapLayerHost.h"
+#include "Classes/map/MapOnsiteLayer.h"
+#include "Classes/map/MapPointForecastLayer.h"
+#include "Classes/map/MapRadarLoopLayer.h"
 #include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
 #include "Classes/server/KRAPISpotSearchRequest.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "platform/foundation/ReplyScope.h"
 #include "platform/foundation/Value.h"
 #include "platform/maps/LocationManagerDelegate.h"
 #include "platform/maps/MapViewDelegate.h"
@@ -85,12 +91,13 @@ class WildcardGestureRecognizer;
 // holds that loading back until it lifts. Replies are told apart by
 // generation: a reply to an older region never replaces newer markers.
 //
-// Its operations are grouped in files of their own:
-// MapSearchViewController.cpp (modes, bars, life cycle, saved region),
-// MapSearchViewControllerRegion.cpp (region changes, spot replies, tile
-// layers), MapSearchViewControllerAnnotations.cpp (views for annotations)
-// and MapSearchViewControllerSelection.cpp (selection, callouts, the
-// callout's graph and the station panel).
+// The screen owns its layers, each a class of its own with its state, its
+// requests and the scope its replies are bound to: MapOnsiteLayer (the
+// onsite-report pins), MapForecastPictureLayer (the forecast picture, its
+// toolbar and time-step chooser) and MapPointForecastLayer (a forecast
+// point's values and the nowcast). They reach the screen only through
+// MapLayerHost; the screen's own operations, named as before, hand the work
+// to them and tell them of each change of mode.
 //
 // Main thread only.
 class MapSearchViewController : public ui::ViewController,
@@ -99,7 +106,8 @@ class MapSearchViewController : public ui::ViewController,
                                 public KRSearchRequestDelegate,
                                 public KRProfileRequestDelegate,
                                 public ui::AlertViewDelegate,
-                                public maps::LocationManagerDelegate {
+                                public maps::LocationManagerDelegate,
+                                private MapLayerHost {
 public:
     using SpotList = std::vector<std::shared_ptr<KRSpot>>;
 
@@ -160,7 +168,7 @@ public:
     std::optional<CenterAndZoom> currentCenterAndZoom() const override;
 
     // ---- the map and the screen's parts -----------------------------------------------
-    const std::shared_ptr<maps::MapView>& map() const { return mapView_; }
+    const std::shared_ptr<maps::MapView>& map() const override { return mapView_; }
     bool isVisible() const { return isVisible_; }
     bool dragInProgress() const { return dragInProgress_; }
     const std::vector<std::shared_ptr<ui::BarButtonItem>>& barButtonItemsArray() const {
@@ -168,7 +176,7 @@ public:
     }
     std::vector<std::shared_ptr<ui::BarButtonItem>> initialNavBarButtonsSet() const;
     std::vector<std::shared_ptr<ui::BarButtonItem>> spiningNavBarButtonsSet() const;
-    const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const {
+    const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const override {
         return radarActivityIndicator_;
     }
     const std::shared_ptr<ui::View>& emptyProfileView() const { return emptyProfileView_; }
@@ -182,7 +190,7 @@ public:
         selectedAnnotationView_ = std::move(view);
     }
     // The side-menu container around the screen's navigation controller.
-    std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
+    std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const override;
 
     // ---- life cycle ----------------------------------------------------------------------
     void loadView() override;
@@ -241,26 +249,24 @@ public:
     std::shared_ptr<maps::OverlayView>
     mapViewViewForOverlay(maps::MapView& mapView, const std::shared_ptr<maps::Overlay>& overlay) override;
     // The forecast picture now shown over the map.
-    const std::shared_ptr<gfx::Image>& tempForecastMapImage() const { return tempForecastMapImage_; }
-    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) {
-        tempForecastMapImage_ = std::move(image);
-    }
+    const std::shared_ptr<gfx::Image>& tempForecastMapImage() const { return forecastLayer_->picture(); }
+    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) { forecastLayer_->setPicture(std::move(image)); }
 
-    // ---- radar and satellite loop (MapSearchViewControllerRadarLoop.cpp) ------------------
-    static constexpr int kLoopFrameCount = 13;
+    // ---- radar and satellite loop (MapRadarLoopLayer) ------------------------------------------
+    static constexpr int kLoopFrameCount = MapRadarLoopLayer::kFrameCount;
     const std::shared_ptr<ImageAnimatorViewController>& animatorViewController() const {
-        return animatorViewController_;
+        return radarLoopLayer_->player();
     }
-    const std::shared_ptr<net::DownloadQueue>& radarImageQueue() const { return radarImageQueue_; }
+    const std::shared_ptr<net::DownloadQueue>& radarImageQueue() const { return radarLoopLayer_->queue(); }
     // The frame files, oldest (13.png) first.
-    const std::vector<std::filesystem::path>& radarImages() const { return radarImages_; }
+    const std::vector<std::filesystem::path>& radarImages() const { return radarLoopLayer_->frames(); }
     void startAnimator(const gfx::Rect& rect);
     void animationDidStartNotification(const fnd::Notification& notification);
     void animationDidStopNotification(const fnd::Notification& notification);
     void radarRequestFinished(net::HttpRequest& request);
     void radarRequestFailed(net::HttpRequest& request);
     void radarQueueFinished(net::DownloadQueue& queue);
-    static std::string getUTCFormateDate(double date);
+    static std::string getUTCFormateDate(double date) { return MapRadarLoopLayer::utcFrameTime(date); }
     // ---- selection and callouts ------------------------------------------------------------
     // Selecting a marker or pin adds the one callout annotation at its
     // place; the map then asks for the callout's view, which is filled from
@@ -294,9 +300,6 @@ public:
     const std::shared_ptr<CalloutView>& calloutView() const { return calloutView_; }
     const std::shared_ptr<CalloutView>& calloutView1() const { return calloutView1_; }
     const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
-    // Counts the callouts opened and closed; a graph reply of an earlier one
-    // is dropped.
-    std::uint64_t calloutGeneration() const { return calloutGeneration_; }
 
     // ---- what the screen's other layers fill in ----------------------------------------------
     // The loop player, the legend, the forecast picture and toolbar, the
@@ -369,37 +372,23 @@ public:
     bool pageControlUsed() const { return pageControlUsed_; }
     void setPageControlUsed(bool used) { pageControlUsed_ = used; }
 
-    // ---- onsite-report layer (MapSearchViewControllerOnsite.cpp) ---------------------------------
-    // What one fetch of the onsite reports asks for: the visible box, the
-    // screen's fractional zoom level and the settings read when it starts.
-    struct OnsiteReportQuery {
-        std::string unitsWindSpeed;
-        std::string unitsTemperature;
-        std::string unitsDistance;
-        std::int64_t durationIndex = 0;
-        float latMin = 0;
-        float latMax = 0;
-        float lonMin = 0;
-        float lonMax = 0;
-        float zoom = 0;
-        std::string token;
-        std::string activity;
-    };
-    // Every value is escaped as one query component.
-    static std::string onsiteReportSetURL(const OnsiteReportQuery& query);
-    // The server-drawn bubble of a report's wind on a screen of `screenScale`.
-    static std::string onsiteBubbleURL(float average, std::int32_t direction, double screenScale);
+    // ---- onsite-report layer (MapOnsiteLayer) -----------------------------------------------------
+    using OnsiteReportQuery = MapOnsiteLayer::Query;
+    static std::string onsiteReportSetURL(const OnsiteReportQuery& query) {
+        return MapOnsiteLayer::reportSetURL(query);
+    }
+    static std::string onsiteBubbleURL(float average, std::int32_t direction, double screenScale) {
+        return MapOnsiteLayer::bubbleURL(average, direction, screenScale);
+    }
     // Replaces every onsite pin by the pins of `reports` (a list of report
     // objects; null for none) and makes the one zoom a posted report asked for.
     void setOnsiteReports(const fnd::Value& reports);
-    // How many onsite fetches were started; a reply of an older one is dropped.
-    std::uint64_t onsiteRequestGeneration() const { return onsiteRequestGeneration_; }
 
     // ---- point forecast and nowcast ----------------------------------------------------
     // In the forecast modes a tap on the bare map drops a forecast point (a
     // spot without ids) and selects it; its callout then shows the model's
     // values at the point for the active time step, and the nowcast opens
-    // the station page of a tapped place (MapSearchViewControllerPointForecast.cpp).
+    // the station page of a tapped place (MapPointForecastLayer).
     //
     // The forecast-point spot for a tapped coordinate, named "(lat,lon)".
     static std::shared_ptr<KRSpot> forecastPointSpot(const maps::Coordinate& coordinate);
@@ -408,12 +397,9 @@ public:
     // of the reply is the active time step. `windUnit` is the unit code the
     // request asked for.
     void showForecastPointData(const std::shared_ptr<ModelDataSet>& dataSet, const std::string& windUnit);
-    // How many point-forecast and nowcast calls of any screen are still away.
-    static int pointForecastCallsInFlight();
     // The forecast map mode keeps the time steps; tests set them here.
     void setModelTimeStepsForTesting(std::vector<std::string> steps, std::int32_t current) {
-        _validModelTimeSteps = std::move(steps);
-        _currentModelTimeStep = current;
+        forecastLayer_->setModelTimeSteps(std::move(steps), current);
     }
 
     // ---- commands: notifications, side-menu events, token, onsite report, drag -----------
@@ -463,7 +449,7 @@ public:
     void profileRequestFailed() override;
     virtual void showHelperInfoWindow();
     void placeHelperInfoWindow();
-    virtual void hideHelperInfoWindow(bool remember);
+    void hideHelperInfoWindow(bool remember) override;
     void saveMap();
     // Stores the visible map in the active map container and saves that as
     // a new saved map called `name`.
@@ -475,61 +461,63 @@ public:
     // The dialog last opened (search or save map), while it is up.
     std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
 
-    // ---- forecast map and its toolbar --------------------------------------------------------
+    // ---- forecast map and its toolbar (MapForecastPictureLayer) -------------------------------
     // In the forecast modes the map shows the server's picture of one model,
     // parameter and time step over exactly the visible map; a toolbar along
     // the bottom steps through the time steps and a label names the model and
-    // its run (MapSearchViewControllerForecast.cpp).
-    //
-    // The time-step list of the active model, one "yyyy-MM-dd HH:mm:ssZZZ" per
-    // step in the area's zone, and the day of each step ("ddMMyyyy"); returns
-    // the label of each step ("EEE d MMM h a z (+N hrs)"). Empty when the runs
-    // give no step.
+    // its run.
     std::vector<std::string> calcTimeStepsFromModelRuns(const std::vector<std::shared_ptr<ModelRun>>& runs,
-                                                        const std::string& timeZone, std::int32_t modelId);
-    // The name of the run that holds step `index`, or "".
-    std::string modelRunFromModelIndex(std::int32_t index);
-    // The model the forecast modes show: -1 outside "wind_forecast_custom",
-    // else the stored id (0 or absent read as -1, written back with
-    // `writeBack`).
-    std::int32_t activeModelId(bool writeBack);
-    // The first model of the area's set with that id; none without one.
-    std::shared_ptr<Model> activeModel(std::int32_t modelId) const;
-    const std::vector<std::string>& validModelTimeSteps() const { return _validModelTimeSteps; }
-    const std::vector<std::string>& validModelMetaLabels() const { return _validModelMetaLabels; }
-    std::int32_t currentModelTimeStep() const { return _currentModelTimeStep; }
-    const std::shared_ptr<OverlayImage>& forecastOverlayImage() const { return overlayImage; }
-    const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const { return imageMapOverlay; }
-    // How many model or picture fetches of any screen are still away.
-    static int forecastFetchesInFlight();
+                                                        const std::string& timeZone, std::int32_t modelId) {
+        return forecastLayer_->calcTimeStepsFromModelRuns(runs, timeZone, modelId);
+    }
+    std::string modelRunFromModelIndex(std::int32_t index) { return forecastLayer_->modelRunFromModelIndex(index); }
+    std::int32_t activeModelId(bool writeBack) { return forecastLayer_->activeModelId(writeBack); }
+    std::shared_ptr<Model> activeModel(std::int32_t modelId) const {
+        return MapForecastPictureLayer::activeModel(modelId);
+    }
+    const std::vector<std::string>& validModelTimeSteps() const { return forecastLayer_->validModelTimeSteps(); }
+    const std::vector<std::string>& validModelMetaLabels() const { return forecastLayer_->validModelMetaLabels(); }
+    std::int32_t currentModelTimeStep() const { return forecastLayer_->currentModelTimeStep(); }
+    const std::shared_ptr<OverlayImage>& forecastOverlayImage() const { return forecastLayer_->overlayImage(); }
+    const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const { return forecastLayer_->mapOverlay(); }
 
-    // The toolbar: a square transparent canvas of 44 points at the screen's
-    // scale, and the white arrow drawn on it, pointing left.
     std::unique_ptr<gfx::ImageContext> createContext();
-    std::shared_ptr<gfx::Image> createBackArrowImageRef();
-    void decrementTimeStep();
-    void incrementTimeStep();
-    // Opens the chooser of time steps in a popover pointing at `sender`.
-    void showAvailableTimeSteps(ui::BarButtonItem& sender);
-    // The chooser's table.
-    long numberOfSectionsInTableView(ui::TableView& tableView);
-    long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section);
+    std::shared_ptr<gfx::Image> createBackArrowImageRef() { return forecastLayer_->createBackArrowImageRef(); }
+    void decrementTimeStep() { forecastLayer_->decrementTimeStep(); }
+    void incrementTimeStep() { forecastLayer_->incrementTimeStep(); }
+    void showAvailableTimeSteps(ui::BarButtonItem& sender) { forecastLayer_->showAvailableTimeSteps(sender); }
+    long numberOfSectionsInTableView(ui::TableView& tableView) {
+        return forecastLayer_->numberOfSectionsInTableView(tableView);
+    }
+    long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) {
+        return forecastLayer_->tableViewNumberOfRowsInSection(tableView, section);
+    }
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath);
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath);
-    const std::shared_ptr<ui::Toolbar>& forecastToolBar() const { return _forecastToolBar; }
-    const std::shared_ptr<ui::Label>& metaLabel() const { return _metaLabel; }
-    const std::shared_ptr<ui::BarButtonItem>& timeStepButton() const { return _timeStepButton; }
-    const std::shared_ptr<ui::BarButtonItem>& backArrowButton() const { return backButton; }
-    const std::shared_ptr<ui::BarButtonItem>& forwardArrowButton() const { return forwardButton; }
+                                                                      const ui::IndexPath& indexPath) {
+        return forecastLayer_->tableViewCellForRowAtIndexPath(tableView, indexPath);
+    }
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+        forecastLayer_->tableViewDidSelectRowAtIndexPath(tableView, indexPath);
+    }
+    const std::shared_ptr<ui::Toolbar>& forecastToolBar() const { return forecastLayer_->toolbar(); }
+    const std::shared_ptr<ui::Label>& metaLabel() const { return forecastLayer_->metaLabel(); }
+    const std::shared_ptr<ui::BarButtonItem>& timeStepButton() const { return forecastLayer_->timeStepButton(); }
+    const std::shared_ptr<ui::BarButtonItem>& backArrowButton() const { return forecastLayer_->backArrowButton(); }
+    const std::shared_ptr<ui::BarButtonItem>& forwardArrowButton() const {
+        return forecastLayer_->forwardArrowButton();
+    }
     const std::shared_ptr<kit::PopoverController>& popoverControllerTime() const {
-        return _popoverControllerTime;
+        return forecastLayer_->popoverControllerTime();
     }
 
 protected:
     std::shared_ptr<fnd::SettingsSuite> suite() const;
 
 private:
+    MapLayerHost& layerHost();
+    std::shared_ptr<fnd::SettingsSuite> settings() const override { return suite(); }
+    std::shared_ptr<ui::View> loadedView() override;
+    std::optional<double> navigationBarHeight() const override;
     std::shared_ptr<MapSearchViewController> self();
     void setRightButtons(bool loading);
     bool isPresentingAnotherScreen() const;
@@ -586,24 +574,14 @@ private:
     std::uint64_t regionRequestGeneration_ = 0;
     std::weak_ptr<KRAPISpotSearchRequest> latestRegionRequest_;
     std::vector<std::shared_ptr<maps::Overlay>> settingOverlays_;
-    // Tile and image overlays.
-    std::shared_ptr<gfx::Image> tempForecastMapImage_;
     // The radar and satellite loop.
-    std::shared_ptr<ImageAnimatorViewController> animatorViewController_;
-    std::shared_ptr<net::DownloadQueue> radarImageQueue_;
-    std::vector<std::filesystem::path> radarImages_;
 
     // ---- point forecast and nowcast ----
     void watchSelectionAtTouchDown();
-    void failForecastPoint(const std::string& reason);
-    bool wantsForecastPointData(std::uint64_t generation) const;
-    CalloutView& forecastPointCallout();
+    CalloutView& forecastPointCallout() override;
     // What the map had selected when the present touch went down: the map
     // deselects on a bare tap before the screen's tap handler hears of it.
     bool hadSelectionAtTouchDown_ = false;
-    std::shared_ptr<fnd::DateFormatter> dateFormatter;
-    std::shared_ptr<fnd::DateFormatter> dateFormatter1;
-    std::shared_ptr<fnd::DateFormatter> dateFormatters;
 
     // ---- legend panel -------------------------------------------------------------------------------
     std::shared_ptr<ui::View> legendRow(const LegendItem& first, const LegendItem& second,
@@ -617,11 +595,13 @@ private:
     bool pageControlUsed_ = false;
     std::shared_ptr<ui::ScrollViewDelegate> legendScrollDelegate_;
 
-    // ---- onsite-report layer -------------------------------------------------------------------------
-    void onsiteReportsArrived(std::uint64_t generation, const fnd::Value& reports);
-    std::uint64_t onsiteRequestGeneration_ = 0;
-    std::shared_ptr<fnd::DateFormatter> onsiteDateReader_;
-    std::shared_ptr<fnd::DateFormatter> onsiteDateWriter_;
+    // ---- the layers ------------------------------------------------------------------------------------
+    std::unique_ptr<MapOnsiteLayer> onsiteLayer_;
+    // Shared so that its toolbar's buttons and chooser may hold it weakly.
+    std::shared_ptr<MapForecastPictureLayer> forecastLayer_;
+    // Shared so that a nowcast's answer may find it still there.
+    std::shared_ptr<MapPointForecastLayer> pointForecastLayer_;
+    std::unique_ptr<MapRadarLoopLayer> radarLoopLayer_;
     // search, profile mode, tap hint and saved maps
     std::shared_ptr<maps::LocationManager> locationManager_;
     std::shared_ptr<ui::View> helperInfoView_;
@@ -651,34 +631,11 @@ private:
     std::shared_ptr<CalloutView> calloutView_;
     std::shared_ptr<CalloutView> calloutView1_;
     std::shared_ptr<CalloutView> calloutView2_;
-    std::uint64_t calloutGeneration_ = 0;
+    // Renewed with every callout opened and closed: a graph reply of an
+    // earlier one is dropped.
+    fnd::ReplyScope calloutReplies_;
     // Receives the graph replies of the present callout; replaced with each
     // new callout so that replies of earlier ones find no receiver.
     std::shared_ptr<KRAPIGraphGetGraphRequestDelegate> calloutGraphReceiver_;
 
-    // ---- forecast map and its toolbar ----
-    void applyAvailableModels(std::uint64_t generation, const std::shared_ptr<ModelSet>& modelSet,
-                              const std::string& failure);
-    void applyActiveModel(const Model& model, const std::string& timeZone);
-    void placeForecastMap(std::uint64_t generation, std::shared_ptr<gfx::Image> picture);
-    void removeForecastMapOverlays();
-    void refreshForecastLabelAndButton();
-    void enableTimeStepArrows();
-    std::int32_t storedTimeStepPosition() const;
-    std::vector<std::string> timeStepLabelsOfActiveModel();
-    std::vector<std::string> _validModelTimeSteps;
-    std::vector<std::string> _validModelMetaLabels;
-    std::int32_t _currentModelTimeStep = 0;
-    std::shared_ptr<OverlayImage> overlayImage;
-    std::shared_ptr<ImageMapOverlay> imageMapOverlay;
-    // Loads overlap as the map moves; only the newest region's models and
-    // picture are applied.
-    std::uint64_t forecastModelsGeneration_ = 0;
-    std::uint64_t forecastMapGeneration_ = 0;
-    std::shared_ptr<ui::Toolbar> _forecastToolBar;
-    std::shared_ptr<ui::Label> _metaLabel;
-    std::shared_ptr<ui::BarButtonItem> _timeStepButton;
-    std::shared_ptr<ui::BarButtonItem> backButton;
-    std::shared_ptr<ui::BarButtonItem> forwardButton;
-    std::shared_ptr<kit::PopoverController> _popoverControllerTime;
 };

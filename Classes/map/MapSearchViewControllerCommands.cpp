@@ -211,14 +211,14 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
             return;
         }
         const double index = notification.object.get<double>();
-        if (index < 0 || index >= static_cast<double>(_validModelTimeSteps.size()) ||
+        if (index < 0 || index >= static_cast<double>(validModelTimeSteps().size()) ||
             index != std::floor(index)) {
             fnd::Log::info(fnd::format("time step %@ is not one of the %@ valid steps",
                                        notification.object.dump(),
-                                       static_cast<std::int64_t>(_validModelTimeSteps.size())));
+                                       static_cast<std::int64_t>(validModelTimeSteps().size())));
             return;
         }
-        KRAPI::sharedKRAPI()->saveSettingsValue(_validModelTimeSteps[static_cast<std::size_t>(index)],
+        KRAPI::sharedKRAPI()->saveSettingsValue(validModelTimeSteps()[static_cast<std::size_t>(index)],
                                                 "active_model_time_step_setting");
         viewDidAppear(false);
         reloadMapContent();

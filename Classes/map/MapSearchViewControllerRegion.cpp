@@ -113,8 +113,8 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
     } else if (isForecastMode(mode_)) {
         // The label names the model and run of the picture being replaced;
         // the new picture shows it again.
-        if (_metaLabel) {
-            _metaLabel->setHidden(true);
+        if (const auto& label = metaLabel()) {
+            label->setHidden(true);
         }
         kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
     }

@@ -118,8 +118,8 @@ void selectionMoveContent(const std::shared_ptr<CalloutView>& content, double y)
 // is the screen's present one.
 class CalloutGraphReceiver : public KRAPIGraphGetGraphRequestDelegate {
 public:
-    CalloutGraphReceiver(std::weak_ptr<MapSearchViewController> screen, std::uint64_t generation)
-        : screen_(std::move(screen)), generation_(generation) {}
+    CalloutGraphReceiver(std::weak_ptr<MapSearchViewController> screen, fnd::ReplyScope::Ticket callout)
+        : screen_(std::move(screen)), callout_(std::move(callout)) {}
 
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) override {
         if (const auto screen = current()) {
@@ -134,16 +134,11 @@ public:
 
 private:
     std::shared_ptr<MapSearchViewController> current() const {
-        auto screen = screen_.lock();
-        if (screen && screen->calloutGeneration() != generation_) {
-            fnd::Log::info("A graph for a callout that has since closed or moved on is dropped.");
-            return nullptr;
-        }
-        return screen;
+        return callout_.isCurrent() ? screen_.lock() : nullptr;
     }
 
     std::weak_ptr<MapSearchViewController> screen_;
-    std::uint64_t generation_;
+    fnd::ReplyScope::Ticket callout_;
 };
 
 } // namespace
@@ -335,7 +330,7 @@ void MapSearchViewController::queueCalloutGraphRequest() {
         return;
     }
     if (!calloutGraphReceiver_) {
-        calloutGraphReceiver_ = std::make_shared<CalloutGraphReceiver>(self(), calloutGeneration_);
+        calloutGraphReceiver_ = std::make_shared<CalloutGraphReceiver>(self(), calloutReplies_.ticket());
     }
     // Queued from here rather than from a background queue: the spot's
     // fields are the main thread's, and queueing does not wait for anything.
@@ -345,7 +340,8 @@ void MapSearchViewController::queueCalloutGraphRequest() {
 }
 
 void MapSearchViewController::beginCalloutGeneration() {
-    ++calloutGeneration_;
+    calloutReplies_.renew();
+    pointForecastLayer_->renew();
     calloutGraphReceiver_.reset();
 }
 

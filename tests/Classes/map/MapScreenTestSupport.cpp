@@ -84,7 +84,7 @@ bool MapScreenTest::settle() {
     // The forecast map fetches its models and picture on background queues.
     const bool done = loop.pumpUntil([] {
         return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0 &&
-               MapSearchViewController::forecastFetchesInFlight() == 0;
+               fnd::MainLoop::main().workInFlight() == 0;
     });
     net::HttpClient::waitForForgottenRequests();
     loop.runPending();

@@ -79,6 +79,13 @@ protected:
                                [&](const std::string& l) { return l.find(line) != std::string::npos; });
         });
     }
+    // Runs the main loop until `count` onsite requests reached the server
+    // and every fetch has come back, its reply applied or dropped.
+    bool allFetchesBack(std::size_t count) {
+        return fnd::MainLoop::main().pumpUntil([&] {
+            return server().requestCount(kOnsitePath) >= count && fnd::MainLoop::main().workInFlight() == 0;
+        });
+    }
     bool pinsBecome(const std::vector<std::int32_t>& ids) {
         return fnd::MainLoop::main().pumpUntil([&] { return pinIds() == ids; });
     }
@@ -249,15 +256,30 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyForAnOlderRegionIsDropped) {
     ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
 
     // The German Bight's answer is slow; the user has moved on to Tarifa.
-    velmora::test::LogCapture log;
     server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
     const std::size_t sent = server().requestCount(kOnsitePath);
     screen_->getOnSiteReports();
     moveTo(36.0, -5.6);
     ASSERT_TRUE(pinsBecome({kSeeded + 4}));
-    ASSERT_TRUE(fetched(sent + 2, log, "onsite reports of an older region dropped"));
+    ASSERT_TRUE(allFetchesBack(sent + 2));
     fnd::MainLoop::main().runPending();
     EXPECT_EQ(pinIds(), std::vector<std::int32_t>{kSeeded + 4});
+}
+
+// The pins of a fetch started before a change of mode have no place on the
+// other mode's map, however late they come.
+TEST_F(MapSearchViewControllerOnsiteTest, AReplyAfterAChangeOfModeIsDropped) {
+    showOnsite(54.1, 8.2, 8);
+    ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
+
+    server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
+    const std::size_t sent = server().requestCount(kOnsitePath);
+    screen_->getOnSiteReports();
+    applyMode(MapSearchViewController::kModeWindObs);
+    ASSERT_TRUE(allFetchesBack(sent + 1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(screen_->mode(), MapSearchViewController::kModeWindObs);
+    EXPECT_TRUE(pins().empty());
 }
 
 TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {

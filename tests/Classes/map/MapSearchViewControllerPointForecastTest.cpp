@@ -75,7 +75,7 @@ protected:
 
     void waitForPointCalls() {
         ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
-            [] { return MapSearchViewController::pointForecastCallsInFlight() == 0; }, 30));
+            [] { return fnd::MainLoop::main().workInFlight() == 0; }, 30));
         ASSERT_TRUE(settle());
     }
 

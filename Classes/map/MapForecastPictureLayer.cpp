@@ -1,14 +1,12 @@
-// The forecast map: the models of the visible area, the time steps of the
-// active model, the server's picture over the map, and the toolbar and
-// chooser that step through the time steps.
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <exception>
 
 #include "Classes/map/ForecastTimeStepTableViewController.h"
 #include "Classes/map/ImageMapOverlay.h"
+#include "Classes/map/MapForecastPictureLayer.h"
+#include "Classes/map/MapLayerHost.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/map/OverlayImage.h"
 #include "Classes/server/ForecastMap.h"
@@ -25,10 +23,10 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
@@ -82,19 +80,6 @@ constexpr double kForecastChooserTabletHeight = 400;
 constexpr double kForecastChooserLandscapeHeight = 100;
 constexpr double kForecastChooserPortraitHeight = 250;
 constexpr double kForecastMinimumTextScale = 0.5;
-
-// Model and picture fetches still away, for tests that wait for them.
-std::atomic<int> forecastFetchesAway{0};
-
-// Counts one fetch until the last copy of the token goes: after its reply
-// has been handled, or when the main loop drops the reply unrun.
-std::shared_ptr<int> forecastFetchToken() {
-    ++forecastFetchesAway;
-    return std::shared_ptr<int>(new int(0), [](int* token) {
-        delete token;
-        --forecastFetchesAway;
-    });
-}
 
 // The text form of a setting: numbers and texts alike; none when absent.
 std::optional<std::string> forecastSettingText(const fnd::SettingsSuite& suite, const char* key) {
@@ -162,14 +147,12 @@ void forecastPostTimeStep(std::int32_t index) {
 
 } // namespace
 
-int MapSearchViewController::forecastFetchesInFlight() {
-    return forecastFetchesAway.load();
-}
+MapForecastPictureLayer::MapForecastPictureLayer(MapLayerHost& host) : host_(host) {}
 
 // ---- the active model ---------------------------------------------------------------------
 
-std::int32_t MapSearchViewController::activeModelId(bool writeBack) {
-    const auto defaults = suite();
+std::int32_t MapForecastPictureLayer::activeModelId(bool writeBack) {
+    const auto defaults = host_.settings();
     auto id = static_cast<std::int32_t>(defaults->integerForKey(kForecastModelKey));
     if (id == 0) {
         id = kForecastBlendedModelId;
@@ -177,10 +160,10 @@ std::int32_t MapSearchViewController::activeModelId(bool writeBack) {
             defaults->setObject(kForecastModelKey, kForecastBlendedModelId);
         }
     }
-    return mode_ == kModeWindForecastCustom ? id : kForecastBlendedModelId;
+    return host_.mode() == MapSearchViewController::kModeWindForecastCustom ? id : kForecastBlendedModelId;
 }
 
-std::shared_ptr<Model> MapSearchViewController::activeModel(std::int32_t modelId) const {
+std::shared_ptr<Model> MapForecastPictureLayer::activeModel(std::int32_t modelId) {
     const auto app = AppDelegate::sharedDelegate();
     const auto& modelSet = app ? app->currentModelSet() : nullptr;
     if (!modelSet) {
@@ -194,7 +177,7 @@ std::shared_ptr<Model> MapSearchViewController::activeModel(std::int32_t modelId
     return nullptr;
 }
 
-std::vector<std::string> MapSearchViewController::timeStepLabelsOfActiveModel() {
+std::vector<std::string> MapForecastPictureLayer::timeStepLabelsOfActiveModel() {
     const auto model = activeModel(activeModelId(false));
     if (!model) {
         return {};
@@ -204,29 +187,29 @@ std::vector<std::string> MapSearchViewController::timeStepLabelsOfActiveModel() 
     return calcTimeStepsFromModelRuns(model->model_runs(), zone.value_or(""), model->model_id());
 }
 
-std::int32_t MapSearchViewController::storedTimeStepPosition() const {
-    const auto stored = suite()->stringForKey(kForecastTimeStepKey);
+std::int32_t MapForecastPictureLayer::storedTimeStepPosition() const {
+    const auto stored = host_.settings()->stringForKey(kForecastTimeStepKey);
     if (!stored) {
         return -1;
     }
-    const auto found = std::find(_validModelTimeSteps.begin(), _validModelTimeSteps.end(), *stored);
-    return found == _validModelTimeSteps.end()
+    const auto found = std::find(validModelTimeSteps_.begin(), validModelTimeSteps_.end(), *stored);
+    return found == validModelTimeSteps_.end()
                ? -1
-               : static_cast<std::int32_t>(std::distance(_validModelTimeSteps.begin(), found));
+               : static_cast<std::int32_t>(std::distance(validModelTimeSteps_.begin(), found));
 }
 
 // ---- time steps ------------------------------------------------------------------------------
 
 std::vector<std::string>
-MapSearchViewController::calcTimeStepsFromModelRuns(const std::vector<std::shared_ptr<ModelRun>>& runs,
+MapForecastPictureLayer::calcTimeStepsFromModelRuns(const std::vector<std::shared_ptr<ModelRun>>& runs,
                                                     const std::string& timeZone, std::int32_t modelId) {
-    _validModelTimeSteps.clear();
-    _validModelMetaLabels.clear();
+    validModelTimeSteps_.clear();
+    validModelMetaLabels_.clear();
     std::vector<std::string> labels;
     // Whatever the runs give, the index stays inside the list.
     const fnd::ScopeGuard clampIndex([this] {
-        const auto count = static_cast<std::int32_t>(_validModelTimeSteps.size());
-        _currentModelTimeStep = count == 0 ? 0 : std::clamp(_currentModelTimeStep, 0, count - 1);
+        const auto count = static_cast<std::int32_t>(validModelTimeSteps_.size());
+        currentModelTimeStep_ = count == 0 ? 0 : std::clamp(currentModelTimeStep_, 0, count - 1);
     });
     if (runs.empty() || !runs.front() || !runs.back()) {
         return labels;
@@ -263,13 +246,13 @@ MapSearchViewController::calcTimeStepsFromModelRuns(const std::vector<std::share
     for (std::int64_t k = 0; k < count; ++k) {
         const double moment = start + static_cast<double>(k * step) * kForecastSecondsPerHour;
         labels.push_back(fnd::format("%@ (+%d hrs)", labelFormat.format(moment), static_cast<int>(k * step)));
-        _validModelTimeSteps.push_back(parser.format(moment));
-        _validModelMetaLabels.push_back(dayFormat.format(moment));
+        validModelTimeSteps_.push_back(parser.format(moment));
+        validModelMetaLabels_.push_back(dayFormat.format(moment));
     }
     return labels;
 }
 
-std::string MapSearchViewController::modelRunFromModelIndex(std::int32_t index) {
+std::string MapForecastPictureLayer::modelRunFromModelIndex(std::int32_t index) {
     const std::int32_t modelId = activeModelId(false);
     const auto app = AppDelegate::sharedDelegate();
     const auto modelSet = app ? app->currentModelSet() : nullptr;
@@ -307,11 +290,12 @@ std::string MapSearchViewController::modelRunFromModelIndex(std::int32_t index) 
 
 // ---- the models of the area --------------------------------------------------------------------
 
-void MapSearchViewController::getAvailableModels() {
-    if (!mapView_) {
+void MapForecastPictureLayer::fetchModels() {
+    const auto& map = host_.map();
+    if (!map) {
         return;
     }
-    const maps::CoordinateRegion region = mapView_->region();
+    const maps::CoordinateRegion region = map->region();
     const auto north =
         static_cast<float>(std::min(90.0, region.center.latitude + region.span.latitudeDelta / 2));
     const auto south =
@@ -320,46 +304,40 @@ void MapSearchViewController::getAvailableModels() {
         static_cast<float>(std::min(180.0, region.center.longitude + region.span.longitudeDelta / 2));
     const auto west =
         static_cast<float>(std::max(-180.0, region.center.longitude - region.span.longitudeDelta / 2));
-    const std::uint64_t generation = ++forecastModelsGeneration_;
-    const std::weak_ptr<MapSearchViewController> weak = self();
-    auto token = forecastFetchToken();
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
-        .async([weak, generation, north, east, south, west, token] {
-            std::shared_ptr<ModelSet> modelSet;
-            std::string failure;
+    // The map has moved on; the newer load places its own picture.
+    modelReplies_.renew();
+    struct Reply {
+        std::shared_ptr<ModelSet> modelSet;
+        std::string failure;
+    };
+    fnd::postTaskAndReply(
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default),
+        [north, east, south, west] {
+            Reply reply;
             try {
-                modelSet = Tallomir::initWithKey(fnd::AppConfig::apiKey())
-                               ->getAvailableModelsByArea(north, east, south, west);
-                const auto& status = modelSet ? modelSet->status() : nullptr;
+                reply.modelSet = Tallomir::initWithKey(fnd::AppConfig::apiKey())
+                                     ->getAvailableModelsByArea(north, east, south, west);
+                const auto& status = reply.modelSet ? reply.modelSet->status() : nullptr;
                 const std::int64_t code = status ? status->statusCode() : Tallomir::kNoReply;
                 // No reply, or one that is not the server's: nothing to
                 // apply. An error status is the server's word on the area.
-                if (!modelSet || code == Tallomir::kNoReply || code == Tallomir::kBadReply) {
-                    failure = status && status->statusMessage() ? *status->statusMessage()
-                                                                : std::string("no reply from the server");
-                    modelSet.reset();
+                if (!reply.modelSet || code == Tallomir::kNoReply || code == Tallomir::kBadReply) {
+                    reply.failure = status && status->statusMessage() ? *status->statusMessage()
+                                                                      : std::string("no reply from the server");
+                    reply.modelSet.reset();
                 }
             } catch (const std::exception& exception) {
-                failure = exception.what();
-                modelSet.reset();
+                reply.failure = exception.what();
+                reply.modelSet.reset();
             }
-            fnd::MainLoop::main().post([weak, generation, modelSet, failure, token] {
-                if (const auto screen = weak.lock()) {
-                    screen->applyAvailableModels(generation, modelSet, failure);
-                }
-            });
-        });
+            return reply;
+        },
+        [this](const Reply& reply) { applyAvailableModels(reply.modelSet, reply.failure); }, modelReplies_);
 }
 
-void MapSearchViewController::applyAvailableModels(std::uint64_t generation,
-                                                   const std::shared_ptr<ModelSet>& modelSet,
+void MapForecastPictureLayer::applyAvailableModels(const std::shared_ptr<ModelSet>& modelSet,
                                                    const std::string& failure) {
-    if (generation != forecastModelsGeneration_) {
-        // The map has moved on; the newer load places its own picture.
-        fnd::Log::debug("The models of an earlier region arrived late and are dropped.");
-        return;
-    }
-    if (!isForecastMode(mode_)) {
+    if (!MapSearchViewController::isForecastMode(host_.mode())) {
         kit::ProgressHUD::dismiss();
         return;
     }
@@ -373,18 +351,18 @@ void MapSearchViewController::applyAvailableModels(std::uint64_t generation,
         if (modelSet->models().empty()) {
             // Nothing is forecast here: an earlier area's picture must not
             // stay over this one.
-            if (_popoverControllerTime) {
-                _popoverControllerTime->dismissPopoverAnimated(true);
+            if (chooserPopover_) {
+                chooserPopover_->dismissPopoverAnimated(true);
             }
-            removeForecastMapOverlays();
-            if (_metaLabel) {
-                _metaLabel->setHidden(true);
+            removePictureOverlays();
+            if (metaLabel_) {
+                metaLabel_->setHidden(true);
             }
             kit::ProgressHUD::dismiss();
             return;
         }
         const std::int32_t modelId = activeModelId(true);
-        suite()->synchronize();
+        host_.settings()->synchronize();
         if (const auto model = activeModel(modelId)) {
             if (app) {
                 app->setCurrentModel(model);
@@ -392,50 +370,51 @@ void MapSearchViewController::applyAvailableModels(std::uint64_t generation,
             applyActiveModel(*model, modelSet->local_timezone().value_or(""));
         }
     }
-    if (_popoverControllerTime) {
-        _popoverControllerTime->dismissPopoverAnimated(true);
+    if (chooserPopover_) {
+        chooserPopover_->dismissPopoverAnimated(true);
     }
-    addForecastMapToView();
+    fetchPicture();
 }
 
-void MapSearchViewController::applyActiveModel(const Model& model, const std::string& timeZone) {
+void MapForecastPictureLayer::applyActiveModel(const Model& model, const std::string& timeZone) {
     const auto& runs = model.model_runs();
     const std::string firstRunName =
         !runs.empty() && runs.front() ? runs.front()->model_run_name().value_or("") : std::string();
-    if (_metaLabel) {
-        _metaLabel->setText(fnd::format("%@ %@%@", model.model_name().value_or(""),
+    if (metaLabel_) {
+        metaLabel_->setText(fnd::format("%@ %@%@", model.model_name().value_or(""),
                                         fnd::TextCase::capitalizedWords(firstRunName), ""));
     }
     const std::vector<std::string> labels = calcTimeStepsFromModelRuns(runs, timeZone, model.model_id());
     if (labels.empty()) {
-        _currentModelTimeStep = 0;
+        currentModelTimeStep_ = 0;
         fnd::Log::info(fnd::format("error in getAvailableModels: %@",
                                    fnd::format("model %d gives no time steps", model.model_id())));
         return;
     }
     const std::int32_t position = storedTimeStepPosition();
     if (position >= 0) {
-        _currentModelTimeStep = position;
+        currentModelTimeStep_ = position;
     } else {
-        KRAPI::sharedKRAPI()->saveSettingsValue(_validModelTimeSteps.front(), kForecastTimeStepKey);
-        _currentModelTimeStep = 0;
+        KRAPI::sharedKRAPI()->saveSettingsValue(validModelTimeSteps_.front(), kForecastTimeStepKey);
+        currentModelTimeStep_ = 0;
     }
-    if (_timeStepButton) {
-        _timeStepButton->setTitle(labels[static_cast<std::size_t>(_currentModelTimeStep)]);
+    if (timeStepButton_) {
+        timeStepButton_->setTitle(labels[static_cast<std::size_t>(currentModelTimeStep_)]);
     }
 }
 
 // ---- the picture -------------------------------------------------------------------------------
 
-void MapSearchViewController::addForecastMapToView() {
-    if (!mapView_) {
+void MapForecastPictureLayer::fetchPicture() {
+    const auto& map = host_.map();
+    if (!map) {
         return;
     }
-    const auto defaults = suite();
+    const auto defaults = host_.settings();
     const ForecastUnits units = forecastUnits(*defaults);
-    const maps::Coordinate center = mapView_->centerCoordinate();
-    const gfx::Rect frame = mapView_->frame();
-    const float zoom = zoomScaleToZoomLevelFractional(mapView_->zoomScale());
+    const maps::Coordinate center = map->centerCoordinate();
+    const gfx::Rect frame = map->frame();
+    const float zoom = MapSearchViewController::zoomScaleToZoomLevelFractional(map->zoomScale());
 
     ForecastMap request;
     request.setCenterLat(center.latitude);
@@ -446,117 +425,108 @@ void MapSearchViewController::addForecastMapToView() {
     request.setModel_id(activeModelId(true));
     request.setDate(defaults->stringForKey(kForecastTimeStepKey).value_or(""));
 
-    const maps::MapRect visible = mapView_->visibleMapRect();
+    const maps::MapRect visible = map->visibleMapRect();
     const maps::Coordinate northEast =
         maps::coordinateForMapPoint({visible.origin.x + visible.size.width, visible.origin.y});
     const maps::Coordinate southWest =
         maps::coordinateForMapPoint({visible.origin.x, visible.origin.y + visible.size.height});
-    if (!overlayImage) {
-        overlayImage = OverlayImage::init();
+    if (!overlayImage_) {
+        overlayImage_ = OverlayImage::init();
     }
-    overlayImage->setMidCoordinate(center);
-    overlayImage->setOverlayTopLeftCoordinate({northEast.latitude, southWest.longitude});
-    overlayImage->setOverlayTopRightCoordinate({northEast.latitude, northEast.longitude});
-    overlayImage->setOverlayBottomLeftCoordinate({southWest.latitude, southWest.longitude});
+    overlayImage_->setMidCoordinate(center);
+    overlayImage_->setOverlayTopLeftCoordinate({northEast.latitude, southWest.longitude});
+    overlayImage_->setOverlayTopRightCoordinate({northEast.latitude, northEast.longitude});
+    overlayImage_->setOverlayBottomLeftCoordinate({southWest.latitude, southWest.longitude});
 
     std::string parameter = "1";
-    if (mode_ != kModeWindForecast) {
+    if (host_.mode() != MapSearchViewController::kModeWindForecast) {
         if (auto stored = forecastSettingText(*defaults, kForecastParameterKey); stored && !stored->empty()) {
             parameter = std::move(*stored);
         }
     }
-    const std::uint64_t generation = ++forecastMapGeneration_;
-    const std::weak_ptr<MapSearchViewController> weak = self();
-    auto token = forecastFetchToken();
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
-        .async([weak, generation, request, parameter, units, token] {
-            std::shared_ptr<gfx::Image> picture;
+    // A picture of an earlier region or step would cover the newer one.
+    pictureReplies_.renew();
+    fnd::postTaskAndReply(
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default),
+        [request, parameter, units]() -> std::shared_ptr<gfx::Image> {
             try {
                 auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
                 client->setWindUnit(units.wind);
                 client->setTempUnit(units.temperature);
                 client->setDistUnit(units.distance);
-                picture = client->getForecastMap(request, parameter);
+                return client->getForecastMap(request, parameter);
             } catch (const std::exception& exception) {
                 fnd::Log::error(fnd::format("The forecast picture failed: %@", exception.what()));
+                return nullptr;
             }
-            fnd::MainLoop::main().post([weak, generation, picture, token] {
-                if (const auto screen = weak.lock()) {
-                    screen->placeForecastMap(generation, picture);
-                }
-            });
-        });
-    refreshForecastLabelAndButton();
+        },
+        [this](std::shared_ptr<gfx::Image> picture) { placePicture(std::move(picture)); }, pictureReplies_);
+    refreshLabelAndButton();
 }
 
-void MapSearchViewController::removeForecastMapOverlays() {
-    if (mapView_) {
+void MapForecastPictureLayer::removePictureOverlays() {
+    if (const auto& map = host_.map()) {
         std::vector<std::shared_ptr<maps::Overlay>> gone;
-        for (const auto& overlay : mapView_->overlays()) {
+        for (const auto& overlay : map->overlays()) {
             if (std::dynamic_pointer_cast<ImageMapOverlay>(overlay)) {
                 gone.push_back(overlay);
             }
         }
-        mapView_->removeOverlays(gone);
+        map->removeOverlays(gone);
     }
-    imageMapOverlay.reset();
-    tempForecastMapImage_.reset();
+    mapOverlay_.reset();
+    picture_.reset();
 }
 
-void MapSearchViewController::placeForecastMap(std::uint64_t generation,
-                                               std::shared_ptr<gfx::Image> picture) {
-    if (generation != forecastMapGeneration_) {
-        // A picture of an earlier region or step would cover the newer one.
-        fnd::Log::debug("A forecast picture for an earlier request arrived late and is dropped.");
-        return;
-    }
-    if (!isForecastMode(mode_) || !mapView_ || !overlayImage) {
+void MapForecastPictureLayer::placePicture(std::shared_ptr<gfx::Image> picture) {
+    const auto& map = host_.map();
+    if (!MapSearchViewController::isForecastMode(host_.mode()) || !map || !overlayImage_) {
         kit::ProgressHUD::dismiss();
         return;
     }
     if (!picture) {
         fnd::Log::info("The forecast picture could not be loaded; the map shows none.");
     }
-    auto overlay = ImageMapOverlay::initWithOverlay(overlayImage);
-    removeForecastMapOverlays();
-    tempForecastMapImage_ = std::move(picture);
+    auto overlay = ImageMapOverlay::initWithOverlay(overlayImage_);
+    removePictureOverlays();
+    picture_ = std::move(picture);
     if (overlay) {
-        mapView_->addOverlay(overlay);
+        map->addOverlay(overlay);
     }
-    imageMapOverlay = std::move(overlay);
-    if (_metaLabel) {
-        _metaLabel->setHidden(false);
+    mapOverlay_ = std::move(overlay);
+    if (metaLabel_) {
+        metaLabel_->setHidden(false);
     }
     kit::ProgressHUD::dismiss();
 }
 
-void MapSearchViewController::refreshForecastLabelAndButton() {
+void MapForecastPictureLayer::refreshLabelAndButton() {
     const auto model = activeModel(activeModelId(false));
-    if (!model || _validModelMetaLabels.empty()) {
+    if (!model || validModelMetaLabels_.empty()) {
         return;
     }
     const std::int32_t position = storedTimeStepPosition();
-    if (_metaLabel) {
-        _metaLabel->setText(fnd::format("%@ %@%@", model->model_name().value_or(""),
+    if (metaLabel_) {
+        metaLabel_->setText(fnd::format("%@ %@%@", model->model_name().value_or(""),
                                         fnd::TextCase::capitalizedWords(modelRunFromModelIndex(position)),
-                                        _validModelMetaLabels.front()));
+                                        validModelMetaLabels_.front()));
     }
     const std::vector<std::string> labels = timeStepLabelsOfActiveModel();
-    if (_timeStepButton && !labels.empty()) {
+    if (timeStepButton_ && !labels.empty()) {
         const bool inList = position >= 0 && static_cast<std::size_t>(position) < labels.size();
-        _timeStepButton->setTitle(labels[inList ? static_cast<std::size_t>(position) : 0]);
+        timeStepButton_->setTitle(labels[inList ? static_cast<std::size_t>(position) : 0]);
     }
 }
 
 // ---- the toolbar -------------------------------------------------------------------------------
 
-std::unique_ptr<gfx::ImageContext> MapSearchViewController::createContext() {
+std::unique_ptr<gfx::ImageContext> MapForecastPictureLayer::createContext() {
     const auto side =
         std::trunc(static_cast<float>(fnd::Device::scale()) * static_cast<float>(kForecastArrowSide));
     return std::make_unique<gfx::ImageContext>(gfx::Size(side, side), 1.0);
 }
 
-std::shared_ptr<gfx::Image> MapSearchViewController::createBackArrowImageRef() {
+std::shared_ptr<gfx::Image> MapForecastPictureLayer::createBackArrowImageRef() {
     const auto canvas = createContext();
     const double scale = fnd::Device::scale();
     const double side = canvas->size().height;
@@ -575,64 +545,64 @@ std::shared_ptr<gfx::Image> MapSearchViewController::createBackArrowImageRef() {
     return image ? image->withScale(scale) : nullptr;
 }
 
-void MapSearchViewController::createForecastToolbar() {
-    if (!_forecastToolBar && mapView_ && isViewLoaded()) {
-        const gfx::Rect mapFrame = mapView_->frame();
-        const auto navigation = navigationController();
-        const double navigationBarHeight = navigation && navigation->navigationBar()
-                                               ? navigation->navigationBar()->frame().height()
-                                               : kForecastDefaultNavigationBarHeight;
-        _forecastToolBar = fnd::make<ui::Toolbar>(
+void MapForecastPictureLayer::createToolbar() {
+    const auto& map = host_.map();
+    const auto screenView = host_.loadedView();
+    if (!toolbar_ && map && screenView) {
+        const gfx::Rect mapFrame = map->frame();
+        const double navigationBarHeight =
+            host_.navigationBarHeight().value_or(kForecastDefaultNavigationBarHeight);
+        toolbar_ = fnd::make<ui::Toolbar>(
             gfx::Rect(0, mapFrame.maxY() - navigationBarHeight - kForecastToolbarHeight, mapFrame.width(),
                       kForecastToolbarHeight));
-        _forecastToolBar->setTag(kForecastToolbarTag);
-        _forecastToolBar->setBarStyle(ui::BarStyle::Black);
-        _forecastToolBar->setTranslucent(false);
+        toolbar_->setTag(kForecastToolbarTag);
+        toolbar_->setBarStyle(ui::BarStyle::Black);
+        toolbar_->setTranslucent(false);
         // White items on the black bar: the dark style tints its items
         // white, where a bar tint here would paint the bar itself.
-        _forecastToolBar->setAlpha(1);
+        toolbar_->setAlpha(1);
 
-        _metaLabel = fnd::make<ui::Label>(
+        metaLabel_ = fnd::make<ui::Label>(
             gfx::Rect(mapFrame.maxX() - kForecastMetaLabelWidth - kForecastMetaLabelRightMargin,
-                      _forecastToolBar->frame().maxY() - kForecastMetaLabelRise, kForecastMetaLabelWidth,
+                      toolbar_->frame().maxY() - kForecastMetaLabelRise, kForecastMetaLabelWidth,
                       kForecastMetaLabelHeight));
-        _metaLabel->setBackgroundColor(gfx::Color::clearColor());
-        _metaLabel->setNumberOfLines(1);
-        _metaLabel->setFont(gfx::Font::boldSystemFont(12));
-        _metaLabel->setTextColor(gfx::Color::blackColor());
-        _metaLabel->setTextAlignment(gfx::TextAlignment::Right);
-        _metaLabel->setHidden(true);
-        view()->addSubview(_metaLabel);
+        metaLabel_->setBackgroundColor(gfx::Color::clearColor());
+        metaLabel_->setNumberOfLines(1);
+        metaLabel_->setFont(gfx::Font::boldSystemFont(12));
+        metaLabel_->setTextColor(gfx::Color::blackColor());
+        metaLabel_->setTextAlignment(gfx::TextAlignment::Right);
+        metaLabel_->setHidden(true);
+        screenView->addSubview(metaLabel_);
 
         const auto arrow = createBackArrowImageRef();
         const auto arrowButton = [this](std::shared_ptr<const gfx::Image> image,
-                                        void (MapSearchViewController::*action)(), const char* name) {
+                                        void (MapForecastPictureLayer::*action)(), const char* name) {
             auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
             button->setFrame({0, 0, kForecastArrowSide, kForecastArrowSide});
             button->setBackgroundImage(std::move(image), ui::ControlState::Normal);
             button->setAccessibilityLabel(name);
-            button->addTarget(self(), action, ui::ControlEvent::TouchUpInside);
+            button->addTarget(shared_from_this(), action, ui::ControlEvent::TouchUpInside);
             auto item = ui::BarButtonItem::withCustomView(button);
             item->setAccessibilityLabel(name);
             return item;
         };
-        backButton = arrowButton(arrow, &MapSearchViewController::decrementTimeStep, "forecast_back");
-        forwardButton = arrowButton(arrow ? arrow->rotatedByDegrees(180) : nullptr,
-                                    &MapSearchViewController::incrementTimeStep, "forecast_forward");
-        _timeStepButton = ui::BarButtonItem::withTitle("", ui::BarButtonItemStyle::Bordered);
-        _timeStepButton->setTarget(self(), &MapSearchViewController::showAvailableTimeSteps);
-        _timeStepButton->setAccessibilityLabel("forecast_time_step");
-        _timeStepButton->setWidth(std::max(kForecastArrowSide, mapFrame.width() - kForecastArrowsRoom));
-        _forecastToolBar->setItems({backButton, ui::BarButtonItem::flexibleSpace(), _timeStepButton,
-                                    ui::BarButtonItem::flexibleSpace(), forwardButton},
+        backButton_ = arrowButton(arrow, &MapForecastPictureLayer::decrementTimeStep, "forecast_back");
+        forwardButton_ = arrowButton(arrow ? arrow->rotatedByDegrees(180) : nullptr,
+                                    &MapForecastPictureLayer::incrementTimeStep, "forecast_forward");
+        timeStepButton_ = ui::BarButtonItem::withTitle("", ui::BarButtonItemStyle::Bordered);
+        timeStepButton_->setTarget(shared_from_this(), &MapForecastPictureLayer::showAvailableTimeSteps);
+        timeStepButton_->setAccessibilityLabel("forecast_time_step");
+        timeStepButton_->setWidth(std::max(kForecastArrowSide, mapFrame.width() - kForecastArrowsRoom));
+        toolbar_->setItems({backButton_, ui::BarButtonItem::flexibleSpace(), timeStepButton_,
+                                    ui::BarButtonItem::flexibleSpace(), forwardButton_},
                                    false);
-        view()->addSubview(_forecastToolBar);
+        screenView->addSubview(toolbar_);
     }
     enableTimeStepArrows();
 }
 
-void MapSearchViewController::enableTimeStepArrows() {
-    const auto count = static_cast<std::int32_t>(_validModelTimeSteps.size());
+void MapForecastPictureLayer::enableTimeStepArrows() {
+    const auto count = static_cast<std::int32_t>(validModelTimeSteps_.size());
     const auto enable = [](const std::shared_ptr<ui::BarButtonItem>& item, bool enabled) {
         if (!item) {
             return;
@@ -642,113 +612,114 @@ void MapSearchViewController::enableTimeStepArrows() {
             button->setEnabled(enabled);
         }
     };
-    enable(forwardButton, _currentModelTimeStep + 1 != count);
-    enable(backButton, _currentModelTimeStep != 0);
+    enable(forwardButton_, currentModelTimeStep_ + 1 != count);
+    enable(backButton_, currentModelTimeStep_ != 0);
 }
 
-void MapSearchViewController::removeForecastToolbar() {
-    if (_popoverControllerTime) {
-        _popoverControllerTime->dismissPopoverAnimated(false);
-        _popoverControllerTime.reset();
+void MapForecastPictureLayer::removeToolbar() {
+    if (chooserPopover_) {
+        chooserPopover_->dismissPopoverAnimated(false);
+        chooserPopover_.reset();
     }
-    if (_forecastToolBar) {
-        _forecastToolBar->removeFromSuperview();
-        _forecastToolBar.reset();
+    if (toolbar_) {
+        toolbar_->removeFromSuperview();
+        toolbar_.reset();
     }
-    if (_metaLabel) {
-        _metaLabel->removeFromSuperview();
-        _metaLabel.reset();
+    if (metaLabel_) {
+        metaLabel_->removeFromSuperview();
+        metaLabel_.reset();
     }
-    backButton.reset();
-    forwardButton.reset();
-    _timeStepButton.reset();
+    backButton_.reset();
+    forwardButton_.reset();
+    timeStepButton_.reset();
 }
 
-void MapSearchViewController::adjustToolbarAndMetaLabel() {
-    if (!_forecastToolBar || !mapView_) {
+void MapForecastPictureLayer::adjustToolbarAndMetaLabel() {
+    const auto& map = host_.map();
+    if (!toolbar_ || !map) {
         return;
     }
-    const gfx::Rect mapFrame = mapView_->frame();
-    _forecastToolBar->setFrame(
+    const gfx::Rect mapFrame = map->frame();
+    toolbar_->setFrame(
         {0, mapFrame.maxY() - kForecastToolbarHeight, mapFrame.width(), kForecastToolbarHeight});
-    if (_timeStepButton) {
-        _timeStepButton->setWidth(std::max(kForecastArrowSide, mapFrame.width() - kForecastArrowsRoom));
+    if (timeStepButton_) {
+        timeStepButton_->setWidth(std::max(kForecastArrowSide, mapFrame.width() - kForecastArrowsRoom));
     }
-    if (_metaLabel) {
-        _metaLabel->setFrame({mapFrame.maxX() - kForecastMetaLabelWidth - kForecastMetaLabelRightMargin,
-                              _forecastToolBar->frame().maxY() - kForecastMetaLabelRise,
+    if (metaLabel_) {
+        metaLabel_->setFrame({mapFrame.maxX() - kForecastMetaLabelWidth - kForecastMetaLabelRightMargin,
+                              toolbar_->frame().maxY() - kForecastMetaLabelRise,
                               kForecastMetaLabelWidth, kForecastMetaLabelHeight});
     }
 }
 
 // ---- stepping ------------------------------------------------------------------------------------
 
-void MapSearchViewController::decrementTimeStep() {
-    if (_currentModelTimeStep <= 0) {
+void MapForecastPictureLayer::decrementTimeStep() {
+    if (currentModelTimeStep_ <= 0) {
         return;
     }
     kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
-    --_currentModelTimeStep;
-    forecastPostTimeStep(_currentModelTimeStep);
+    --currentModelTimeStep_;
+    forecastPostTimeStep(currentModelTimeStep_);
 }
 
-void MapSearchViewController::incrementTimeStep() {
-    const auto count = static_cast<std::int32_t>(_validModelTimeSteps.size());
-    if (_currentModelTimeStep >= count - 1) {
+void MapForecastPictureLayer::incrementTimeStep() {
+    const auto count = static_cast<std::int32_t>(validModelTimeSteps_.size());
+    if (currentModelTimeStep_ >= count - 1) {
         return;
     }
     kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
-    ++_currentModelTimeStep;
-    forecastPostTimeStep(_currentModelTimeStep);
+    ++currentModelTimeStep_;
+    forecastPostTimeStep(currentModelTimeStep_);
 }
 
 // ---- the chooser ---------------------------------------------------------------------------------
 
-void MapSearchViewController::showAvailableTimeSteps(ui::BarButtonItem& sender) {
-    if (!_forecastToolBar) {
+void MapForecastPictureLayer::showAvailableTimeSteps(ui::BarButtonItem& sender) {
+    if (!toolbar_) {
         return;
     }
-    if (_popoverControllerTime) {
-        _popoverControllerTime->dismissPopoverAnimated(false);
+    if (chooserPopover_) {
+        chooserPopover_->dismissPopoverAnimated(false);
     }
     auto chooser =
-        fnd::make<ForecastTimeStepTableViewController>(std::weak_ptr<MapSearchViewController>(self()));
+        fnd::make<ForecastTimeStepTableViewController>(weak_from_this());
     double height = kForecastChooserPortraitHeight;
     if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
         height = kForecastChooserTabletHeight;
     } else if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         height = kForecastChooserLandscapeHeight;
     }
-    _popoverControllerTime = fnd::make<kit::PopoverController>(chooser);
-    _popoverControllerTime->setPopoverContentSize({kForecastChooserWidth, height});
-    _popoverControllerTime->setCornerRadius(5);
-    _popoverControllerTime->setTitle("Available Time Steps");
-    _popoverControllerTime->setTintColor(gfx::Color::blackColor());
-    _popoverControllerTime->setGradient(true);
+    chooserPopover_ = fnd::make<kit::PopoverController>(chooser);
+    chooserPopover_->setPopoverContentSize({kForecastChooserWidth, height});
+    chooserPopover_->setCornerRadius(5);
+    chooserPopover_->setTitle("Available Time Steps");
+    chooserPopover_->setTintColor(gfx::Color::blackColor());
+    chooserPopover_->setGradient(true);
 
     // The tap lands on the button: the popover points at its middle.
-    gfx::Point point = _forecastToolBar->bounds().center();
-    const auto& items = _forecastToolBar->items();
-    const auto& views = _forecastToolBar->itemViews();
+    gfx::Point point = toolbar_->bounds().center();
+    const auto& items = toolbar_->items();
+    const auto& views = toolbar_->itemViews();
     for (std::size_t index = 0; index < items.size() && index < views.size(); ++index) {
         if (items[index].get() == &sender && views[index]) {
             point = views[index]->frame().center();
         }
     }
-    _popoverControllerTime->presentPopoverFromPoint(point, _forecastToolBar, true);
+    chooserPopover_->presentPopoverFromPoint(point, toolbar_, true);
 }
 
-long MapSearchViewController::numberOfSectionsInTableView([[maybe_unused]] ui::TableView& tableView) {
+long MapForecastPictureLayer::numberOfSectionsInTableView([[maybe_unused]] ui::TableView& tableView) {
     return 1;
 }
 
-long MapSearchViewController::tableViewNumberOfRowsInSection([[maybe_unused]] ui::TableView& tableView,
+long MapForecastPictureLayer::tableViewNumberOfRowsInSection([[maybe_unused]] ui::TableView& tableView,
                                                              [[maybe_unused]] long section) {
     return static_cast<long>(timeStepLabelsOfActiveModel().size());
 }
 
 std::shared_ptr<ui::TableViewCell>
-MapSearchViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+MapForecastPictureLayer::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
                                                         const ui::IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(kForecastCellIdentifier);
     if (!cell) {
@@ -764,13 +735,13 @@ MapSearchViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView
     return cell;
 }
 
-void MapSearchViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+void MapForecastPictureLayer::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                                const ui::IndexPath& indexPath) {
     if (tableView.tag() == ForecastTimeStepTableViewController::kTableTag) {
-        _currentModelTimeStep = static_cast<std::int32_t>(indexPath.row);
-        forecastPostTimeStep(_currentModelTimeStep);
-        if (_popoverControllerTime) {
-            _popoverControllerTime->dismissPopoverAnimated(true);
+        currentModelTimeStep_ = static_cast<std::int32_t>(indexPath.row);
+        forecastPostTimeStep(currentModelTimeStep_);
+        if (chooserPopover_) {
+            chooserPopover_->dismissPopoverAnimated(true);
         }
     }
     if (const auto selected = tableView.indexPathForSelectedRow()) {

@@ -1,12 +1,13 @@
-// The onsite-report layer of the map screen: the reports of the visible box
-// as pins, and the server-drawn bubble each pin shows.
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/map/MapLayerHost.h"
+#include "Classes/map/MapOnsiteLayer.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/map/OnsiteReportAnnotation.h"
 #include "Classes/server/FTWCache.h"
@@ -21,6 +22,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/foundation/WholeNumber.h"
@@ -122,7 +124,7 @@ fnd::Value onsiteReportList(const net::HttpResult& result) {
 
 // ---- addresses ----------------------------------------------------------------------------
 
-std::string MapSearchViewController::onsiteReportSetURL(const OnsiteReportQuery& query) {
+std::string MapOnsiteLayer::reportSetURL(const Query& query) {
     const auto unitsWind = query.unitsWindSpeed == "0"   ? "kph"
                            : query.unitsWindSpeed == "1" ? "kts"
                            : query.unitsWindSpeed == "2" ? "mps"
@@ -145,8 +147,7 @@ std::string MapSearchViewController::onsiteReportSetURL(const OnsiteReportQuery&
            fnd::UrlEscape::buildQuery(pairs);
 }
 
-std::string MapSearchViewController::onsiteBubbleURL(float average, std::int32_t direction,
-                                                     double screenScale) {
+std::string MapOnsiteLayer::bubbleURL(float average, std::int32_t direction, double screenScale) {
     // The report's numbers are the server's: a speed no integer holds counts
     // as none, and the direction is rounded where it cannot overflow.
     const std::int32_t speed = fnd::WholeNumber::towardZero(static_cast<double>(average + 0.5f)).value_or(0);
@@ -163,90 +164,95 @@ std::string MapSearchViewController::onsiteBubbleURL(float average, std::int32_t
 
 // ---- the fetch ----------------------------------------------------------------------------
 
-void MapSearchViewController::getOnSiteReports() {
-    if (!mapView_) {
+MapOnsiteLayer::MapOnsiteLayer(MapLayerHost& host) : host_(host) {}
+
+void MapOnsiteLayer::fetchReports() {
+    const auto& map = host_.map();
+    if (!map) {
         return;
     }
-    const maps::CoordinateRegion region = mapView_->region();
-    OnsiteReportQuery query;
+    const maps::CoordinateRegion region = map->region();
+    Query query;
     query.latMin = static_cast<float>(region.center.latitude - region.span.latitudeDelta / 2);
     query.latMax = static_cast<float>(region.center.latitude + region.span.latitudeDelta / 2);
     query.lonMin = static_cast<float>(region.center.longitude - region.span.longitudeDelta / 2);
     query.lonMax = static_cast<float>(region.center.longitude + region.span.longitudeDelta / 2);
-    const double visibleWidth = mapView_->visibleMapRect().size.width;
-    query.zoom =
-        zoomScaleToZoomLevelFractional(visibleWidth > 0 ? mapView_->bounds().width() / visibleWidth : 0);
-    const std::uint64_t generation = ++onsiteRequestGeneration_;
-
-    const std::weak_ptr<MapSearchViewController> weakScreen = self();
-    fnd::DispatchQueue::global().async([weakScreen, query, generation]() mutable {
-        try {
-            KRAPI& api = *KRAPI::sharedKRAPI();
-            if (const auto duration = api.settingsValueForKey("onsite_report_duration")) {
-                query.durationIndex = fnd::integerValue(*duration);
-            }
-            query.unitsWindSpeed = onsiteSettingText(api, "units_wind_speed");
-            query.unitsTemperature = onsiteSettingText(api, "units_temperature");
-            query.unitsDistance = onsiteSettingText(api, "units_distance");
-            query.token = onsiteSettingText(api, "tl_token");
-            query.activity = onsiteSettingText(api, "primaryActivity");
-            const std::string url = onsiteReportSetURL(query);
-            fnd::Log::info(fnd::format("onsite report url: %@", url));
-            fnd::Value reports = onsiteReportList(net::HttpClient::get(url));
-            fnd::MainLoop::main().post([weakScreen, generation, reports = std::move(reports)] {
-                if (const auto screen = weakScreen.lock()) {
-                    screen->onsiteReportsArrived(generation, reports);
-                }
-            });
-        } catch (const std::exception& exception) {
-            fnd::Log::warning(fnd::format("onsite_report_exception: %@", exception.what()));
-        }
-    });
-}
-
-void MapSearchViewController::onsiteReportsArrived(std::uint64_t generation, const fnd::Value& reports) {
+    const double visibleWidth = map->visibleMapRect().size.width;
+    query.zoom = MapSearchViewController::zoomScaleToZoomLevelFractional(
+        visibleWidth > 0 ? map->bounds().width() / visibleWidth : 0);
     // Only the latest fetch speaks for the map's box: a slower answer for a
     // box the map has left would put back pins that no longer belong.
-    if (generation != onsiteRequestGeneration_) {
-        fnd::Log::info(fnd::format("onsite reports of an older region dropped (%@)", generation));
-        return;
-    }
-    setOnsiteReports(reports);
+    replies_.renew();
+
+    fnd::postTaskAndReply(
+        fnd::DispatchQueue::global(),
+        [query]() mutable -> std::optional<fnd::Value> {
+            try {
+                KRAPI& api = *KRAPI::sharedKRAPI();
+                if (const auto duration = api.settingsValueForKey("onsite_report_duration")) {
+                    query.durationIndex = fnd::integerValue(*duration);
+                }
+                query.unitsWindSpeed = onsiteSettingText(api, "units_wind_speed");
+                query.unitsTemperature = onsiteSettingText(api, "units_temperature");
+                query.unitsDistance = onsiteSettingText(api, "units_distance");
+                query.token = onsiteSettingText(api, "tl_token");
+                query.activity = onsiteSettingText(api, "primaryActivity");
+                const std::string url = reportSetURL(query);
+                fnd::Log::info(fnd::format("onsite report url: %@", url));
+                return onsiteReportList(net::HttpClient::get(url));
+            } catch (const std::exception& exception) {
+                fnd::Log::warning(fnd::format("onsite_report_exception: %@", exception.what()));
+                return std::nullopt;
+            }
+        },
+        [this](const std::optional<fnd::Value>& reports) {
+            if (reports) {
+                setReports(*reports);
+            }
+        },
+        replies_);
+}
+
+void MapOnsiteLayer::modeDidChange() {
+    // Another mode's map has no use for pins asked for before it.
+    replies_.renew();
 }
 
 // ---- the pins -----------------------------------------------------------------------------
 
-void MapSearchViewController::removeOnsiteReportAnnotations() {
-    if (!mapView_) {
+void MapOnsiteLayer::removePins() {
+    const auto& map = host_.map();
+    if (!map) {
         return;
     }
     std::vector<std::shared_ptr<maps::Annotation>> gone;
-    for (const auto& annotation : mapView_->annotations()) {
+    for (const auto& annotation : map->annotations()) {
         if (isExactlyOnsiteReport(*annotation)) {
             gone.push_back(annotation);
         }
     }
-    mapView_->removeAnnotations(gone);
+    map->removeAnnotations(gone);
 }
 
-void MapSearchViewController::setOnsiteReports(const fnd::Value& reports) {
-    if (!mapView_) {
+void MapOnsiteLayer::setReports(const fnd::Value& reports) {
+    const auto& map = host_.map();
+    if (!map) {
         return;
     }
-    removeOnsiteReportAnnotations();
+    removePins();
 
-    if (!onsiteDateReader_) {
-        onsiteDateReader_ = std::make_shared<fnd::DateFormatter>();
+    if (!dateReader_) {
+        dateReader_ = std::make_shared<fnd::DateFormatter>();
     }
-    onsiteDateReader_->setDateFormat("yyyy-MM-dd HH:mm:ss");
-    onsiteDateReader_->setTimeZone(fnd::TimeZone::device());
-    onsiteDateReader_->setLocale(fnd::Locale::current());
-    if (!onsiteDateWriter_) {
-        onsiteDateWriter_ = std::make_shared<fnd::DateFormatter>();
+    dateReader_->setDateFormat("yyyy-MM-dd HH:mm:ss");
+    dateReader_->setTimeZone(fnd::TimeZone::device());
+    dateReader_->setLocale(fnd::Locale::current());
+    if (!dateWriter_) {
+        dateWriter_ = std::make_shared<fnd::DateFormatter>();
     }
-    onsiteDateWriter_->setLocale(fnd::Locale::current());
-    onsiteDateWriter_->setDateStyle(fnd::DateFormatter::Style::Short);
-    onsiteDateWriter_->setTimeStyle(fnd::DateFormatter::Style::Long);
+    dateWriter_->setLocale(fnd::Locale::current());
+    dateWriter_->setDateStyle(fnd::DateFormatter::Style::Short);
+    dateWriter_->setTimeStyle(fnd::DateFormatter::Style::Long);
 
     std::vector<std::shared_ptr<maps::Annotation>> pins;
     if (reports.is_array()) {
@@ -266,25 +272,29 @@ void MapSearchViewController::setOnsiteReports(const fnd::Value& reports) {
             pin->setDirection(static_cast<std::int32_t>(fnd::integerForKey(report, "wind_dir")));
             pin->setUrl(onsiteText(report, "short_url"));
             if (const auto local = onsiteText(report, "timestamp_local")) {
-                if (const auto time = onsiteDateReader_->parse(*local)) {
+                if (const auto time = dateReader_->parse(*local)) {
                     const auto zoneName = onsiteText(report, "timezone");
                     const auto zone = zoneName ? fnd::TimeZone::named(*zoneName) : std::nullopt;
-                    onsiteDateWriter_->setTimeZone(zone.value_or(fnd::TimeZone::device()));
-                    pin->setSubtitle(onsiteDateWriter_->format(*time));
+                    dateWriter_->setTimeZone(zone.value_or(fnd::TimeZone::device()));
+                    pin->setSubtitle(dateWriter_->format(*time));
                 }
             }
             pins.push_back(std::move(pin));
         }
     }
-    mapView_->addAnnotations(pins);
+    map->addAnnotations(pins);
+    zoomToUserOnceAfterPosting();
+}
 
-    const auto defaults = suite();
+void MapOnsiteLayer::zoomToUserOnceAfterPosting() {
+    const auto& map = host_.map();
+    const auto defaults = host_.settings();
     if (defaults->boolForKey(kOnsiteZoomFlagKey)) {
         defaults->setObject(kOnsiteZoomFlagKey, false);
         defaults->synchronize();
-        const auto& user = mapView_->userLocation();
+        const auto& user = map->userLocation();
         if (user && user->location()) {
-            mapView_->setRegion({user->coordinate(), {kOnsiteZoomSpanDegrees, kOnsiteZoomSpanDegrees}}, true);
+            map->setRegion({user->coordinate(), {kOnsiteZoomSpanDegrees, kOnsiteZoomSpanDegrees}}, true);
         } else {
             fnd::Log::info("onsite reports: no position of the user to zoom to");
         }
@@ -293,9 +303,8 @@ void MapSearchViewController::setOnsiteReports(const fnd::Value& reports) {
 
 // ---- pin images ---------------------------------------------------------------------------
 
-void MapSearchViewController::setOnsitePinImage(maps::AnnotationView& pinView,
-                                                const OnsiteReportAnnotation& report) {
-    const std::string url = onsiteBubbleURL(report.avg(), report.direction(), fnd::Device::scale());
+void MapOnsiteLayer::setPinImage(maps::AnnotationView& pinView, const OnsiteReportAnnotation& report) {
+    const std::string url = bubbleURL(report.avg(), report.direction(), fnd::Device::scale());
     fnd::Log::debug(fnd::format("url: %@", url));
     const std::string key = NSString::MD5Hash(url);
     fnd::Log::debug(fnd::format("key: %@", key));

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/map/ImageAnimatorViewController.h"
+#include "Classes/map/MapLayerHost.h"
+#include "Classes/map/MapRadarLoopLayer.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/AppConfig.h"
@@ -46,56 +48,52 @@ std::string loopRadarHost() {
 
 } // namespace
 
-std::string MapSearchViewController::getUTCFormateDate(double date) {
+MapRadarLoopLayer::MapRadarLoopLayer(MapLayerHost& host) : host_(host) {}
+
+MapRadarLoopLayer::~MapRadarLoopLayer() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::string MapRadarLoopLayer::utcFrameTime(double date) {
     return fnd::DateFormatter("yyyy-MM-dd'T'HH:mm:ss'Z'", fnd::TimeZone::utc()).format(date);
 }
 
 // The old downloads are cancelled before any old frame file goes, so that
 // none of them can write a stale frame among the new ones.
-void MapSearchViewController::loadLoopFrames(bool satellite) {
-    if (radarImageQueue_) {
-        radarImageQueue_->cancelAllOperations();
-        radarImageQueue_.reset();
+void MapRadarLoopLayer::loadFrames(bool satellite) {
+    if (queue_) {
+        queue_->cancelAllOperations();
+        queue_.reset();
     }
-    for (int number = 1; number <= kLoopFrameCount; ++number) {
+    for (int number = 1; number <= kFrameCount; ++number) {
         std::error_code ignored;
         std::filesystem::remove(loopFramePath(number), ignored);
     }
-    if (radarActivityIndicator_) {
-        radarActivityIndicator_->startAnimating();
+    replies_.renew();
+    if (const auto& spinner = host_.radarActivityIndicator()) {
+        spinner->startAnimating();
     }
     auto queue = net::DownloadQueue::make();
     queue->setMaxConcurrentOperationCount(net::DownloadQueue::kDefaultMaxConcurrentDownloads);
     queue->setShouldCancelAllRequestsOnFailure(true);
     queue->setBodyCheck(loopFrameIsImage);
-    const std::weak_ptr<MapSearchViewController> weak = self();
-    queue->setRequestDidFinish([weak](net::HttpRequest& request) {
-        if (auto screen = weak.lock()) {
-            screen->radarRequestFinished(request);
-        }
-    });
-    queue->setRequestDidFail([weak](net::HttpRequest& request) {
-        if (auto screen = weak.lock()) {
-            screen->radarRequestFailed(request);
-        }
-    });
-    queue->setQueueDidFinish([weak](net::DownloadQueue& done) {
-        if (auto screen = weak.lock()) {
-            screen->radarQueueFinished(done);
-        }
-    });
-    radarImageQueue_ = queue;
-    radarImages_.clear();
+    queue->setRequestDidFinish(replies_.bind([this](net::HttpRequest& request) { requestFinished(request); }));
+    queue->setRequestDidFail(replies_.bind([this](net::HttpRequest& request) { requestFailed(request); }));
+    queue->setQueueDidFinish(replies_.bind([this](net::DownloadQueue& done) { queueFinished(done); }));
+    queue_ = queue;
+    frames_.clear();
 
-    const maps::Coordinate center = mapView_->centerCoordinate();
-    const double zoom = static_cast<double>(zoomScaleToZoomLevelFractional(mapView_->zoomScale())) - 1;
-    const gfx::Rect frame = mapView_->frame();
+    const auto& map = host_.map();
+    const maps::Coordinate center = map->centerCoordinate();
+    const double zoom =
+        static_cast<double>(MapSearchViewController::zoomScaleToZoomLevelFractional(map->zoomScale())) - 1;
+    const gfx::Rect frame = map->frame();
     const std::string base =
         loopRadarHost() + (satellite ? "/krengine/rest/satellite" : "/krengine/rest/radar");
     const std::string product = satellite ? "" : "&product=N0Q";
     const double step = satellite ? 900 : 600;
-    const auto defaults = suite();
-    for (int number = kLoopFrameCount; number >= 1; --number) {
+    const auto defaults = host_.settings();
+    for (int number = kFrameCount; number >= 1; --number) {
         const double frameTime = fnd::Clock::now() - number * step;
         if (number == 1) {
             defaults->setObject("radarTime", fnd::Value(frameTime));
@@ -105,68 +103,58 @@ void MapSearchViewController::loadLoopFrames(bool satellite) {
             fnd::format("%@/getMap?center_lat=%f&center_lon=%f&zoom=%f%@&width=%d&height=%d", base,
                         center.latitude, center.longitude, zoom, product, static_cast<int>(frame.width()),
                         static_cast<int>(frame.height())) +
-            fnd::format("&date=%@", getUTCFormateDate(frameTime)));
+            fnd::format("&date=%@", utcFrameTime(frameTime)));
         auto request = net::HttpRequest::make(url);
         request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
         request->setDownloadCache(nullptr);
         request->setMaximumResponseBytes(net::ReplyLimits::kImage);
-        radarImages_.push_back(loopFramePath(number));
+        frames_.push_back(loopFramePath(number));
         queue->addRequest(request, loopFramePath(number));
     }
     queue->go();
 }
 
-void MapSearchViewController::radarRequestFinished([[maybe_unused]] net::HttpRequest& request) {
-    if (radarImageQueue_ && radarImageQueue_->requestsCount() == 0) {
-        radarImageQueue_.reset();
+void MapRadarLoopLayer::releaseFinishedQueue() {
+    if (queue_ && queue_->requestsCount() == 0) {
+        queue_.reset();
     }
 }
 
-void MapSearchViewController::radarRequestFailed([[maybe_unused]] net::HttpRequest& request) {
-    if (radarImageQueue_ && radarImageQueue_->requestsCount() == 0) {
-        radarImageQueue_.reset();
-    }
+void MapRadarLoopLayer::requestFinished([[maybe_unused]] net::HttpRequest& request) {
+    releaseFinishedQueue();
 }
 
-void MapSearchViewController::radarQueueFinished([[maybe_unused]] net::DownloadQueue& queue) {
-    if (radarImageQueue_ && radarImageQueue_->requestsCount() == 0) {
-        radarImageQueue_.reset();
-    }
+void MapRadarLoopLayer::requestFailed([[maybe_unused]] net::HttpRequest& request) {
+    releaseFinishedQueue();
+}
+
+void MapRadarLoopLayer::queueFinished([[maybe_unused]] net::DownloadQueue& queue) {
+    releaseFinishedQueue();
     fnd::NotificationCenter::defaultCenter().post("ActionSheetNotification", "AnimatedRadarFinishedLoading");
-    startAnimator(mapView_->frame());
-    if (radarActivityIndicator_) {
-        radarActivityIndicator_->stopAnimating();
+    if (const auto& map = host_.map()) {
+        startPlayer(map->frame());
+    }
+    if (const auto& spinner = host_.radarActivityIndicator()) {
+        spinner->stopAnimating();
     }
 }
 
-void MapSearchViewController::startAnimator(const gfx::Rect& rect) {
-    stopRadarAnimator();
+void MapRadarLoopLayer::startPlayer(const gfx::Rect& rect) {
+    stop();
     auto player = ImageAnimatorViewController::initWithFrame(rect);
-    animatorViewController_ = player;
-    player->setMode(mode_ == kModeSatellite ? 1 : 0);
-    player->setAnimationURLs(ImageAnimatorViewController::arrayWithResourcePrefixedURLs(radarImages_));
+    player_ = player;
+    player->setMode(host_.mode() == MapSearchViewController::kModeSatellite ? 1 : 0);
+    player->setAnimationURLs(ImageAnimatorViewController::arrayWithResourcePrefixedURLs(frames_));
     player->setAnimationFrameDuration(kLoopFrameDuration);
     player->setAnimationRepeatCount(kLoopRepeatCount);
     player->loadView();
-    mapView_->addSubview(player);
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    const std::weak_ptr<MapSearchViewController> weak = self();
-    center.addObserver(
-        this, ImageAnimatorViewController::kDidStartNotification,
-        [weak](const fnd::Notification& notification) {
-            if (auto screen = weak.lock()) {
-                screen->animationDidStartNotification(notification);
-            }
-        },
-        player);
-    center.addObserver(
+    if (const auto& map = host_.map()) {
+        map->addSubview(player);
+    }
+    // The observation ends with the player (stop) or with the layer.
+    fnd::NotificationCenter::defaultCenter().addObserver(
         this, ImageAnimatorViewController::kDidStopNotification,
-        [weak](const fnd::Notification& notification) {
-            if (auto screen = weak.lock()) {
-                screen->animationDidStopNotification(notification);
-            }
-        },
-        player);
+        [this](const fnd::Notification& notification) { playerDidStop(notification); }, player);
     // A loop whose frames failed to load has nothing to play: started, it
     // would only end and start again at every tick.
     const auto autoRadar = KRAPI::sharedKRAPI()->settingsValueForKey("auto_radar");
@@ -178,36 +166,28 @@ void MapSearchViewController::startAnimator(const gfx::Rect& rect) {
 
 // Also cancels frames still downloading: a loop the screen has left must not
 // put a player over the map when its downloads end.
-void MapSearchViewController::stopRadarAnimator() {
-    if (radarImageQueue_) {
-        radarImageQueue_->cancelAllOperations();
-        radarImageQueue_.reset();
-        if (radarActivityIndicator_) {
-            radarActivityIndicator_->stopAnimating();
+void MapRadarLoopLayer::stop() {
+    replies_.renew();
+    if (queue_) {
+        queue_->cancelAllOperations();
+        queue_.reset();
+        if (const auto& spinner = host_.radarActivityIndicator()) {
+            spinner->stopAnimating();
         }
     }
-    if (!animatorViewController_) {
+    if (!player_) {
         return;
     }
     auto& center = fnd::NotificationCenter::defaultCenter();
-    center.removeObserver(this, ImageAnimatorViewController::kDidStartNotification);
     center.removeObserver(this, ImageAnimatorViewController::kDidStopNotification);
-    auto player = std::move(animatorViewController_);
-    animatorViewController_.reset();
+    auto player = std::move(player_);
+    player_.reset();
     player->stopAnimating();
     player->removeFromSuperview();
 }
 
-void MapSearchViewController::tearDownRadarLoop() {
-    stopRadarAnimator();
-}
-
-void MapSearchViewController::animationDidStartNotification(
-    [[maybe_unused]] const fnd::Notification& notification) {}
-
-void MapSearchViewController::animationDidStopNotification(
-    [[maybe_unused]] const fnd::Notification& notification) {
-    if (animatorViewController_ && animatorViewController_->animationRepeatCount() == 0) {
-        stopRadarAnimator();
+void MapRadarLoopLayer::playerDidStop([[maybe_unused]] const fnd::Notification& notification) {
+    if (player_ && player_->animationRepeatCount() == 0) {
+        stop();
     }
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace fnd {
+class SettingsSuite;
+} // namespace fnd
+namespace maps {
+class MapView;
+} // namespace maps
+namespace kit {
+class SideMenuContainer;
+} // namespace kit
+namespace ui {
+class ActivityIndicatorView;
+class View;
+} // namespace ui
+class CalloutView;
+
+// What a layer of the map screen needs of the screen that owns it. A layer
+// reaches the screen only through this, so that it depends on the few things
+// it uses rather than on the whole screen.
+//
+// Main thread only.
+class MapLayerHost {
+public:
+    // The screen's map; none before the view has loaded.
+    virtual const std::shared_ptr<maps::MapView>& map() const = 0;
+    // The display mode now applied.
+    virtual std::string mode() const = 0;
+    // The user's settings the layers read and write.
+    virtual std::shared_ptr<fnd::SettingsSuite> settings() const = 0;
+    // The screen's view once it has loaded, for a layer's own controls; none
+    // before.
+    virtual std::shared_ptr<ui::View> loadedView() = 0;
+    // The height of the navigation bar the screen sits under; none outside one.
+    virtual std::optional<double> navigationBarHeight() const = 0;
+    // The side-menu container around the screen, whose right-hand panel
+    // shows a station page; none outside one.
+    virtual std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const = 0;
+    // The callout content a forecast point shows, made on first use.
+    virtual CalloutView& forecastPointCallout() = 0;
+    // The spinner shown while the loop's frames load; none before the view
+    // has loaded.
+    virtual const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const = 0;
+    // Takes the tap hint away, for good when `remember`.
+    virtual void hideHelperInfoWindow(bool remember) = 0;
+
+protected:
+    ~MapLayerHost() = default;
+};
