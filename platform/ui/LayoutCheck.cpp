@@ -157,6 +157,19 @@ gfx::Rect footprint(const LayoutCheck::Shown& entry) {
     return occupied.isNull() ? occupied : view.convertRectToView(occupied, nullptr).intersection(entry.rect);
 }
 
+// Two views in different items of a layer that moves with a panned view's
+// content (two markers on a map) stand where the places they mark are, and
+// overlap as those places do.
+bool placedApartByContent(const View& first, const View& second) {
+    for (auto ancestor = first.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (second.isDescendantOfView(ancestor.get())) {
+            const auto holder = ancestor->superview();
+            return holder && holder->pansContent();
+        }
+    }
+    return false;
+}
+
 void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown,
                     std::vector<LayoutFinding>& findings) {
     std::vector<std::pair<std::shared_ptr<View>, gfx::Rect>> members;
@@ -173,7 +186,7 @@ void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown
             const gfx::Rect shared = firstArea.intersection(secondArea);
             if (shared.isNull() || shared.width() <= LayoutCheck::kTolerance ||
                 shared.height() <= LayoutCheck::kTolerance || first->isDescendantOfView(second.get()) ||
-                second->isDescendantOfView(first.get())) {
+                second->isDescendantOfView(first.get()) || placedApartByContent(*first, *second)) {
                 continue;
             }
             findings.push_back(

@@ -40,6 +40,28 @@ public:
     bool drawsHidingSurface() const override { return true; }
 };
 
+// A view whose content the user pans, as a map: its marker layer holds
+// items that stand where what they mark is.
+class PannedMap : public ui::View {
+public:
+    using ui::View::View;
+    bool pansContent() const override { return true; }
+};
+
+std::shared_ptr<ui::View> markerLayerOnAMap(ui::View& window) {
+    auto map = fnd::make<PannedMap>(Rect{0, 30, 320, 400});
+    auto layer = fnd::make<ui::View>(Rect{0, 0, 320, 400});
+    map->addSubview(layer);
+    window.addSubview(map);
+    return layer;
+}
+
+std::shared_ptr<ui::View> marker(const Rect& frame, const std::string& speed) {
+    auto made = fnd::make<ui::View>(frame);
+    made->addSubview(label({0, 5, 30, 20}, speed));
+    return made;
+}
+
 class LayoutCheckTest : public velmora::test::UiTest {
 protected:
     void SetUp() override {
@@ -214,6 +236,20 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsAndControlsOffTheScreen) {
              auto glass = fnd::make<ui::View>(Rect{20, 60, 180, 120});
              glass->addSubview(button({70, 50, 60, 30}, "More"));
              w.addSubview(glass);
+         },
+         {Kind::Overlap}},
+        {"two markers standing close on a map may overlap",
+         [](ui::View& w) {
+             auto layer = markerLayerOnAMap(w);
+             layer->addSubview(marker({100, 100, 30, 30}, "19"));
+             layer->addSubview(marker({112, 102, 30, 30}, "16"));
+         },
+         {}},
+        {"two texts within one marker may not",
+         [](ui::View& w) {
+             auto one = marker({100, 100, 30, 30}, "19");
+             one->addSubview(label({5, 5, 30, 20}, "16"));
+             markerLayerOnAMap(w)->addSubview(one);
          },
          {Kind::Overlap}},
         {"a button hanging off the screen",
