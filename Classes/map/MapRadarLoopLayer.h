@@ -11,7 +11,7 @@ namespace fnd {
 struct Notification;
 } // namespace fnd
 namespace gfx {
-class Rect;
+struct Rect;
 } // namespace gfx
 namespace net {
 class DownloadQueue;
