@@ -78,8 +78,9 @@ std::shared_ptr<CalloutView> CalloutView::loadFromInterfaceFile(const std::strin
     view->setBackgroundColor(gfx::Color::clearColor());
     view->setOpaque(false);
     view->buildElements();
-    // The texts are measured (and shrunk to fit) before the first drawing
-    // too: they take their fonts from the start.
+    // Styled once, here: the texts are measured (and shrunk to fit) before
+    // the first drawing, and styling while drawing would mark the buttons
+    // for display again on every draw.
     view->applyElementStyle();
     return view;
 }
@@ -142,7 +143,6 @@ void CalloutView::buildElements() {
 }
 
 void CalloutView::drawRect(gfx::DrawingContext& context, [[maybe_unused]] const gfx::Rect& rect) {
-    applyElementStyle();
     [[maybe_unused]] const int kind = type_;
 
     const double w = frame().width();
