@@ -163,6 +163,11 @@ TEST_F(KRAlertViewControllerTest, ANewAlertFromTheStationPageIsStoredAndReadBack
         copy->setDirection(index, index >= 4 && index <= 6);
     }
 
+    // Long enough to see the editor busy, however quickly the server answers.
+    standin::Fault slowAdd;
+    slowAdd.delaySeconds = 0.4;
+    slowAdd.times = 1;
+    server().injectFault(kAddPath, slowAdd);
     ASSERT_TRUE(save());
     EXPECT_TRUE(editor->activityInProgress());
     ASSERT_TRUE(waitFor([&] {

@@ -38,6 +38,7 @@ using velmora::test::describePixel;
 
 constexpr const char* kRadarPath = "/krengine/rest/radar/getMap";
 constexpr const char* kSatellitePath = "/krengine/rest/satellite/getMap";
+constexpr double kLoopLoadLimitSeconds = 60;
 
 std::filesystem::path framePath(int number) {
     return fnd::AppDirectories::caches() / (std::to_string(number) + ".png");
@@ -56,8 +57,11 @@ protected:
 
     // Until the frames are in and the player is on the map.
     bool loopLoaded() {
+        // The stand-in draws thirteen map-sized frames, which on a loaded
+        // machine takes well over the usual ten seconds.
         return fnd::MainLoop::main().pumpUntil(
-            [&] { return !screen_->radarImageQueue() && screen_->animatorViewController(); });
+            [&] { return !screen_->radarImageQueue() && screen_->animatorViewController(); },
+            kLoopLoadLimitSeconds);
     }
     std::shared_ptr<ImageAnimatorViewController> player() { return screen_->animatorViewController(); }
     double radarTime() { return app_->userDefaults()->doubleForKey("radarTime"); }
@@ -134,7 +138,8 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     auto queue = screen_->radarImageQueue();
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->requestsCount(), 13u);
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return queue->requestsCount() == 0; }));
+    ASSERT_TRUE(
+        fnd::MainLoop::main().pumpUntil([&] { return queue->requestsCount() == 0; }, kLoopLoadLimitSeconds));
     EXPECT_LE(queue->peakConcurrentDownloads(), 4u);
     EXPECT_GE(queue->peakConcurrentDownloads(), 2u);
     ASSERT_TRUE(loopLoaded());
@@ -147,7 +152,8 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     screen_->loadLoopFrames(false);
     queue = screen_->radarImageQueue();
     ASSERT_TRUE(loopLoaded());
-    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return queue->transfersInProgress() == 0; }));
+    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return queue->transfersInProgress() == 0; },
+                                                kLoopLoadLimitSeconds));
     int missing = 0;
     for (int number = 1; number <= 13; ++number) {
         missing += std::filesystem::exists(framePath(number)) ? 0 : 1;
@@ -236,7 +242,8 @@ TEST_F(RadarLoopTest, ARegionChangeMidDownloadCancelsAndRestartsWithTheNewFrames
     EXPECT_TRUE(old->isCancelled());
     ASSERT_TRUE(loopLoaded());
     // Wait for the old transfers to wind up: none of them may write a frame.
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return old->transfersInProgress() == 0; }));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return old->transfersInProgress() == 0; },
+                                                kLoopLoadLimitSeconds));
     fnd::MainLoop::main().runPending();
     auto requests = server().recordedRequests(kRadarPath);
     ASSERT_GE(requests.size(), 13u);
@@ -282,7 +289,8 @@ TEST_F(RadarLoopTest, LeavingTheModeTearsTheLoopDown) {
     screen_->setMode(MapSearchViewController::kModeWindObs);
     screen_->applyModeChange();
     EXPECT_TRUE(downloading->isCancelled());
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return downloading->transfersInProgress() == 0; }));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return downloading->transfersInProgress() == 0; },
+                                                kLoopLoadLimitSeconds));
     fnd::MainLoop::main().runPending();
     EXPECT_FALSE(player());
     EXPECT_FALSE(screen_->radarImageQueue());
