@@ -20,6 +20,7 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/FreedPages.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/CurlTransfer.h"
@@ -81,15 +82,16 @@ Host::Host(HostOptions options, DelegateFactory makeDelegate)
 
 Host::~Host() = default;
 
-void Host::returnLargeBlocksToTheSystem() {
+void Host::returnFreedMemoryToTheSystem() {
     // A fixed threshold also turns the allocator's own adjustment off.
     if (::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes)) != 1) {
         fnd::Log::warning("host: the allocator keeps its own threshold for large blocks");
     }
+    fnd::FreedPages::returnThroughLoop(fnd::MainLoop::main());
 }
 
 int Host::main(int argc, char** argv, const DelegateFactory& makeDelegate) {
-    returnLargeBlocksToTheSystem();
+    returnFreedMemoryToTheSystem();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string problem;
     const auto options = HostOptions::parse(arguments, &problem);

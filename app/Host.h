@@ -51,7 +51,8 @@ public:
     // itself, the allocator starts keeping them in its arenas after the first
     // one is freed, and a long session's resident memory then grows with
     // every screen that draws one, although the heap in use stays flat.
-    static void returnLargeBlocksToTheSystem();
+    // The smaller blocks a closed screen frees go back once it is gone.
+    static void returnFreedMemoryToTheSystem();
     static constexpr std::size_t kLargeBlockBytes = 1024 * 1024;
 
     // Sets the data home, the server and the device facts from the options.

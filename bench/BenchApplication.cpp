@@ -58,7 +58,7 @@ bool runUntilLaunched(const AppDelegate& app) {
 } // namespace
 
 std::unique_ptr<standin::Server> BenchApplication::prepareProcess() {
-    host::Host::returnLargeBlocksToTheSystem();
+    host::Host::returnFreedMemoryToTheSystem();
     fnd::MainLoop::main().bindToCurrentThread();
     fnd::Clock::useVirtualTime(fnd::Clock::now());
     standin::Server::Options options;

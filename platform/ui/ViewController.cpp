@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/FreedPages.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
@@ -23,7 +24,10 @@ constexpr double kPageSheetWidth = 768;
 
 ViewController::ViewController(fnd::Passkey) {}
 
-ViewController::~ViewController() = default;
+ViewController::~ViewController() {
+    // A closed screen's views and pictures were freed with it.
+    fnd::FreedPages::returnSoon();
+}
 
 std::string ViewController::className() const {
     return "ViewController";

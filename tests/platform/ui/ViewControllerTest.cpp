@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/FreedPages.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/ui/Animator.h"
@@ -97,6 +99,28 @@ TEST_F(ViewControllerTest, PushAndPopWithoutAnimationCoverAndUncover) {
     EXPECT_EQ(b->navigationController(), nullptr);
     EXPECT_EQ(navigation->popViewController(false), nullptr) << "the root stays";
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ViewControllerTest, ClosedScreensHandTheirFreedPagesBackOnceThroughTheLoop) {
+    auto& loop = fnd::MainLoop::main();
+    fnd::FreedPages::returnThroughLoop(loop);
+    const auto stop = fnd::ScopeGuard([] { fnd::FreedPages::stopReturning(); });
+    auto navigation = showNavigation(screen("A"));
+    navigation->pushViewController(screen("B"), false);
+    navigation->pushViewController(screen("C"), false);
+    loop.pumpUntilIdle();
+    const int before = fnd::FreedPages::returnsSoFar();
+
+    navigation->popToRootViewController(false);
+    EXPECT_EQ(fnd::FreedPages::returnsSoFar(), before) << "not while the screens are still being released";
+    loop.pumpUntilIdle();
+    EXPECT_EQ(fnd::FreedPages::returnsSoFar(), before + 1) << "two closed screens, one return";
+
+    fnd::FreedPages::stopReturning();
+    navigation->pushViewController(screen("D"), false);
+    navigation->popViewController(false);
+    loop.pumpUntilIdle();
+    EXPECT_EQ(fnd::FreedPages::returnsSoFar(), before + 1) << "only the host turns returning on";
 }
 
 TEST_F(ViewControllerTest, AnimatedPushCompletesAfterTheTransition) {
