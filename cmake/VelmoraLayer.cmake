@@ -26,6 +26,13 @@ function(velmora_batch_sources target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
+# Test code is thin: the work it drives is compiled optimised in the layers,
+# while the test files themselves, heavy with the test framework's templates,
+# compile in about two thirds of the time when left unoptimised.
+function(velmora_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # One test executable per layer, made of every test file in its folder.
 function(velmora_test_suite name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -41,6 +48,7 @@ function(velmora_test_suite name folder)
   # Test files share most of their headers; compiling them in batches keeps
   # the two builds of the suite inside the CI budget.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  velmora_test_code(${name})
   if(VELMORA_SHUFFLED_SUITES)
     velmora_shuffled_suite_tests(${name})
   else()
