@@ -226,6 +226,21 @@ void parseExpectation(ScriptStep& step, const Tokens& tokens) {
     parseTarget(step, tokens, false);
 }
 
+// remember label LABEL; expect-changed label LABEL: a text that moves with
+// the clock (a time label) can be compared only with what it showed before.
+void parseShownTextOfLabel(ScriptStep& step, const Tokens& tokens) {
+    const std::string form = tokens[0].text + " label LABEL";
+    if (tokens.size() < 2 || !isKeyword(tokens[1], "label")) {
+        throw std::invalid_argument("expected: " + form);
+    }
+    expectCount(tokens, 2, 2, form);
+    step.target = ScriptStep::Target::AccessibilityLabel;
+    step.text = tokens[2].text;
+    if (step.text.empty()) {
+        throw std::invalid_argument("expected: " + form + " with a label that is not empty");
+    }
+}
+
 void parseType(ScriptStep& step, const Tokens& tokens) {
     expectCount(tokens, 1, 1, "type TEXT");
     step.text = tokens[1].text;
@@ -420,6 +435,8 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"activate", {Kind::Activate, parseNothing}},
         {"dump", {Kind::Dump, parseNothing}},
         {"check-layout", {Kind::CheckLayout, parseNothing}},
+        {"remember", {Kind::Remember, parseShownTextOfLabel}},
+        {"expect-changed", {Kind::ExpectChanged, parseShownTextOfLabel}},
     };
     return forms;
 }

@@ -161,6 +161,12 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::CheckLayout:
         done = checkLayout(step);
         break;
+    case Kind::Remember:
+        done = remember(step);
+        break;
+    case Kind::ExpectChanged:
+        done = expectChanged(step);
+        break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs
     // before the next step looks at the screen.
@@ -448,6 +454,28 @@ bool ScriptRunner::scroll(const ScriptStep& step) {
 bool ScriptRunner::checkLayout(const ScriptStep& step) {
     const auto findings = ui::Driver().checkLayout();
     return findings.empty() || fail(step, "the layout has faults:\n" + ui::LayoutCheck::describe(findings));
+}
+
+bool ScriptRunner::remember(const ScriptStep& step) {
+    const auto view = ui::Driver().findByAccessibilityLabel(step.text);
+    if (!view) {
+        return fail(step, "no view shows the " + lookedFor(step));
+    }
+    rememberedTexts_[step.text] = view->displayedText();
+    return true;
+}
+
+bool ScriptRunner::expectChanged(const ScriptStep& step) {
+    const auto before = rememberedTexts_.find(step.text);
+    if (before == rememberedTexts_.end()) {
+        return fail(step, "no earlier remember step saw the " + lookedFor(step));
+    }
+    const auto view = ui::Driver().findByAccessibilityLabel(step.text);
+    if (!view) {
+        return fail(step, "no view shows the " + lookedFor(step));
+    }
+    const std::string now = view->displayedText();
+    return now != before->second || fail(step, "the " + lookedFor(step) + " still shows " + quotedScriptText(now));
 }
 
 bool ScriptRunner::advance(const ScriptStep& step) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,16 @@ private:
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);
     bool checkLayout(const ScriptStep& step);
+    bool remember(const ScriptStep& step);
+    bool expectChanged(const ScriptStep& step);
     bool screenshot(const ScriptStep& step);
     std::ostream& output() const;
 
     Settings settings_;
     std::string failure_;
     std::vector<std::filesystem::path> screenshots_;
+    // What remember saw, by accessibility label, for expect-changed.
+    std::map<std::string, std::string> rememberedTexts_;
 };
 
 } // namespace host

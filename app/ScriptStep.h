@@ -41,6 +41,8 @@ struct ScriptStep {
         Pick,
         PickTime,
         CheckLayout,
+        Remember,
+        ExpectChanged,
     };
     // What wait and tap look for; a button is a control that shows the text.
     enum class Target { Text, AccessibilityLabel, Point, Button };

@@ -105,7 +105,9 @@ void ImageAnimatorViewController::loadView() {
     // start until the user steps or plays.
     animationShowFrame(animationNumFrames_ - 1);
     const double barWidth = animatorOnTablet() ? 575 : 200;
-    slider_ = fnd::make<ui::Slider>(gfx::Rect{0, 0, barWidth, 60});
+    // The time takes the bar's upper row and the slider the lower one, next
+    // to the play button: text over the scrubber would hide where to drag.
+    slider_ = fnd::make<ui::Slider>(gfx::Rect{0, kRowHeight, barWidth, kRowHeight});
     slider_->addTarget(self(), &ImageAnimatorViewController::sliderAction, ui::ControlEvent::ValueChanged);
     slider_->setBackgroundColor(gfx::Color::blackColor());
     // The platform slider draws its tracks in colours rather than images.
@@ -117,8 +119,11 @@ void ImageAnimatorViewController::loadView() {
     slider_->setContinuous(true);
     slider_->setValue(0);
 
-    timeLabel_ = fnd::make<ui::Label>(gfx::Rect{0, 0, barWidth, 30});
-    timeLabel_->setBackgroundColor(gfx::Color::clearColor());
+    timeLabel_ = fnd::make<ui::Label>(gfx::Rect{0, 0, barWidth, kRowHeight});
+    timeLabel_->setAccessibilityLabel(kTimeLabelAccessibilityLabel);
+    // Black as the slider's row is, so that the time reads white on black
+    // over any map, as it did when it lay over the slider.
+    timeLabel_->setBackgroundColor(gfx::Color::blackColor());
     timeLabel_->setTextColor(gfx::Color::whiteColor());
     timeLabel_->setFont(gfx::Font::boldSystemFont(12));
     timeLabel_->setTextAlignment(gfx::TextAlignment::Center);
@@ -130,8 +135,9 @@ void ImageAnimatorViewController::loadView() {
         tablet ? gfx::Rect{75, h - 40, 35, 30} : gfx::Rect{w / 2 - 120, h - 54, 35, 30};
     const gfx::Rect transFrame =
         tablet ? gfx::Rect{250, h - 50, 44, 44} : gfx::Rect{w / 2 - 110, h - 54, 44, 44};
-    const gfx::Rect barFrame =
-        tablet ? gfx::Rect{115, h - 40, 575, 30} : gfx::Rect{w / 2 - 80, h - 54, 200, 30};
+    // Two rows high, grown upwards: the slider's row stays beside the play button.
+    const gfx::Rect barFrame = tablet ? gfx::Rect{115, h - 40 - kRowHeight, 575, 2 * kRowHeight}
+                                      : gfx::Rect{w / 2 - 80, h - 54 - kRowHeight, 200, 2 * kRowHeight};
 
     const gfx::Color shade = gfx::Color::withRGB(0, 0, 0, 0.5);
     playPauseButton_ = CustomUIButton::initWithFrame(playFrame);

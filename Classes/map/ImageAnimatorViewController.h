@@ -26,8 +26,8 @@ class CustomProgressView;
 class CustomUIButton;
 
 // The radar or satellite loop player laid over the map: one frame at a time
-// at 60 % opacity, a play/pause button, a progress bar under a slider that
-// scrubs through the frames, and the time of the frame shown. Playing shows
+// at 60 % opacity, a play/pause button, and a progress bar that shows the
+// time of the frame over a slider that scrubs through the frames. Playing shows
 // the next frame every animationFrameDuration seconds; a run ends on the
 // newest frame and starts again while repeats remain.
 //
@@ -41,6 +41,9 @@ public:
     static constexpr const char* kDidStopNotification = "ImageAnimatorDidStopNotification";
     static constexpr double kImageAlpha = 0.6;
     static constexpr const char* kTimeLabelFormat = "dd MMMM hh:mm a";
+    static constexpr const char* kTimeLabelAccessibilityLabel = "radar_time";
+    // The height of the bar's rows: the time above, the slider below.
+    static constexpr double kRowHeight = 30;
 
     explicit ImageAnimatorViewController(fnd::Passkey, const gfx::Rect& frame = {});
     ~ImageAnimatorViewController() override;

@@ -60,6 +60,9 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"slide label Frames 0.5", Kind::Slide, Target::AccessibilityLabel, "Frames", {}, std::nullopt},
         {"alert-button \"Sign In\"", Kind::AlertButton, Target::Text, "Sign In", {}, std::nullopt},
         {"check-layout", Kind::CheckLayout, Target::Text, "", {}, std::nullopt},
+        {"remember label radar_time", Kind::Remember, Target::AccessibilityLabel, "radar_time", {}, std::nullopt},
+        {"expect-changed label 'radar time'", Kind::ExpectChanged, Target::AccessibilityLabel, "radar time", {},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -225,6 +228,11 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"pick-time 8:5", "from 0:00 to 23:59"},
         {"pick-time 8", "from 0:00 to 23:59"},
         {"pick-time 8:00 PM", "expected: pick-time H:MM"},
+        {"remember radar_time", "expected: remember label LABEL"},
+        {"remember label", "expected: remember label LABEL"},
+        {"expect-changed \"label\" radar_time", "expected: expect-changed label LABEL"},
+        {"expect-changed label radar_time now", "expected: expect-changed label LABEL"},
+        {"expect-changed label ''", "not empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -6,6 +6,7 @@
 #include "app/ScriptRunner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -70,6 +71,39 @@ TEST_F(ScriptRunnerTest, CheckLayoutFailsWithEachFaultOfTheScreen) {
         << failure;
     EXPECT_NE(failure.find("text cut: Label (10,120,40,20) \"Configure Alert for\""), std::string::npos)
         << failure;
+}
+
+// A time label whose text follows the clock can be checked only against
+// what it showed before the step that should change it.
+TEST_F(ScriptRunnerTest, ExpectChangedComparesALabelsTextWithWhatRememberSaw) {
+    auto time = fnd::make<ui::Label>(gfx::Rect{10, 40, 200, 20});
+    time->setText("15 December 10:50 PM");
+    time->setAccessibilityLabel("frame_time");
+    window_->addSubview(time);
+    auto scrubber = fnd::make<ui::Slider>(gfx::Rect{10, 80, 240, 30});
+    scrubber->setMaximumValue(12);
+    scrubber->addTarget(
+        [time](ui::Control& sender) {
+            time->setText("frame " + std::to_string(static_cast<int>(static_cast<ui::Slider&>(sender).value())));
+        },
+        ui::ControlEvent::ValueChanged);
+    window_->addSubview(scrubber);
+
+    ASSERT_TRUE(run("remember label frame_time\nslide 6\nexpect-changed label frame_time\n"))
+        << runner_->failure();
+    EXPECT_EQ(time->text(), "frame 6");
+
+    EXPECT_FALSE(run("remember label frame_time\nexpect-changed label frame_time\n"));
+    EXPECT_NE(runner_->failure().find("line 2 (expect-changed label frame_time): the accessibility label "
+                                      "\"frame_time\" still shows \"frame 6\""),
+              std::string::npos)
+        << runner_->failure();
+
+    EXPECT_FALSE(run("expect-changed label frame_time"));
+    EXPECT_NE(runner_->failure().find("no earlier remember step"), std::string::npos) << runner_->failure();
+    EXPECT_FALSE(run("remember label wind_time"));
+    EXPECT_NE(runner_->failure().find("no view shows the accessibility label \"wind_time\""), std::string::npos)
+        << runner_->failure();
 }
 
 TEST_F(ScriptRunnerTest, TheLimitScaleStretchesGivenAndDefaultWaits) {

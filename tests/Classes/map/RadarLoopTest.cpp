@@ -17,6 +17,7 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -27,6 +28,7 @@
 #include "platform/net/DownloadQueue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Slider.h"
@@ -57,8 +59,9 @@ protected:
 
     // Until the frames are in and the player is on the map.
     bool loopLoaded() {
-        // The stand-in draws thirteen map-sized frames, which on a loaded
-        // machine takes well over the usual ten seconds.
+        // The stand-in draws thirteen map-sized frames (a tablet's four times
+        // a phone's), which on a loaded machine takes well over the usual
+        // ten seconds.
         return fnd::MainLoop::main().pumpUntil(
             [&] { return !screen_->radarImageQueue() && screen_->animatorViewController(); },
             kLoopLoadLimitSeconds);
@@ -72,6 +75,30 @@ protected:
     bool buttonShows(const char* name) {
         auto shown = player()->playPauseButton()->imageForState(ui::ControlState::Normal);
         return shown && shown->pngData() == gfx::Image::named(name)->pngData();
+    }
+    // On the device as it is set: the player's bar holds its slider and
+    // time without overlap, and a finger on the slider scrubs back.
+    void expectAPlayerThatLaysOutAndScrubs() {
+        showScreen(MapSearchViewController::kModeRadar, 45.0, -122.5, 9);
+        ASSERT_TRUE(loopLoaded());
+        auto loop = player();
+        ui::Driver driver(window_);
+        driver.layout();
+        std::vector<ui::LayoutFinding> ofThePlayer;
+        for (const auto& finding : driver.checkLayout()) {
+            if (finding.view->isDescendantOfView(loop.get())) {
+                ofThePlayer.push_back(finding);
+            }
+        }
+        EXPECT_TRUE(ofThePlayer.empty()) << ui::LayoutCheck::describe(ofThePlayer);
+        const gfx::Rect bar = loop->progressView()->bounds();
+        EXPECT_TRUE(bar.contains(loop->slider()->frame())) << loop->slider()->frame();
+        EXPECT_TRUE(bar.contains(loop->timeLabel()->frame())) << loop->timeLabel()->frame();
+
+        ASSERT_TRUE(driver.slide(loop->slider(), 6));
+        EXPECT_EQ(loop->shownFrame(), 6);
+        EXPECT_EQ(loop->timeLabel()->text(), labelTime(radarTime() - 6 * 600));
+        EXPECT_EQ(driver.findByAccessibilityLabel("radar_time"), loop->timeLabel());
     }
 };
 
@@ -311,6 +338,16 @@ TEST_F(RadarLoopTest, SatelliteFramesAreFifteenMinutesApart) {
     loop->animationShowFrame(11);
     EXPECT_EQ(loop->timeLabel()->text(), labelTime(radarTime() - 15 * 60));
     EXPECT_NEAR(loop->currentRadarTime(), radarTime() - 900, 1e-6);
+}
+
+TEST_F(RadarLoopTest, ThePhonesPlayerLaysOutItsBarAndScrubsUpright) {
+    expectAPlayerThatLaysOutAndScrubs();
+}
+
+TEST_F(RadarLoopTest, TheTabletsPlayerLaysOutItsBarAndScrubsTurned) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    expectAPlayerThatLaysOutAndScrubs();
 }
 
 // What the user sees: the newest frame over the map at 60 %, and the
