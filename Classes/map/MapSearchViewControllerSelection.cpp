@@ -563,7 +563,11 @@ void MapSearchViewController::mapViewDidDeselectAnnotationView(
         mapView.removeAnnotation(calloutAnnotation_);
         beginCalloutGeneration();
     }
-    if (const auto container = menuContainerViewController()) {
+    // Only a panel that is open is closed: closing a closed one still ends
+    // in a did-close event, which applies a pending mode change and so
+    // would undo the selection that replaces this one.
+    if (const auto container = menuContainerViewController();
+        container && container->menuState() != kit::SideMenuState::Closed) {
         container->setMenuState(kit::SideMenuState::Closed, [] {});
     }
     for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(view->subviews())) {

@@ -31,6 +31,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -45,8 +46,6 @@ constexpr double kWizardBottomSpace = 60;
 constexpr double kWizardTopInset = 15;
 constexpr double kWizardCaptionTop = 10;
 constexpr double kWizardCaptionHeight = 60;
-constexpr double kWizardKeyboardHeight = 216;
-constexpr double kWizardKeyboardAnimation = 0.3;
 constexpr double kWizardOtherFieldWidth = 130;
 
 struct WizardUnitSetting {
@@ -357,35 +356,37 @@ bool KRSettingsWizardViewController::textFieldShouldReturn(ui::TextField& textFi
     return true;
 }
 
+// The table stays below the caption: the keyboard only takes room at the
+// table's foot, and the rows scroll within the table until the field is
+// above it.
 void KRSettingsWizardViewController::textFieldDidBeginEditing(ui::TextField& textField) {
     const auto& table = tableView();
-    const gfx::Rect field = textField.convertRectToView(textField.bounds(), nullptr);
     const gfx::Rect tableRect = table->convertRectToView(table->bounds(), nullptr);
-    const double numerator =
-        field.origin.y + 0.5 * field.height() - tableRect.origin.y - 0.2 * tableRect.height();
-    const double denominator = 0.6 * tableRect.height();
-    const double fraction = denominator > 0 ? std::clamp(numerator / denominator, 0.0, 1.0) : 0.0;
-    const double shift = std::floor(kWizardKeyboardHeight * fraction);
-    if (!tableFrameBeforeEditing_) {
-        tableFrameBeforeEditing_ = table->frame();
+    const double covered = std::max(0.0, tableRect.maxY() - ui::Keyboard::frame().minY());
+    if (!tableInsetBeforeEditing_) {
+        tableInsetBeforeEditing_ = table->contentInset();
     }
-    gfx::Rect moved = *tableFrameBeforeEditing_;
-    moved.origin.y -= shift;
-    ui::AnimationOptions options;
-    options.beginFromCurrentState = true;
-    ui::View::animate(kWizardKeyboardAnimation, options, [table, moved] { table->setFrame(moved); });
+    gfx::EdgeInsets inset = *tableInsetBeforeEditing_;
+    inset.bottom += covered;
+    table->setContentInset(inset);
+
+    const gfx::Rect field = textField.convertRectToView(textField.bounds(), table.get());
+    const double shownBottom = table->contentOffset().y + table->bounds().height() - covered;
+    if (field.maxY() > shownBottom) {
+        gfx::Point offset = table->contentOffset();
+        offset.y += field.maxY() - shownBottom;
+        table->setContentOffset(table->clampedContentOffset(offset), true);
+    }
 }
 
 void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {
-    if (!tableFrameBeforeEditing_) {
+    if (!tableInsetBeforeEditing_) {
         return;
     }
-    const gfx::Rect before = *tableFrameBeforeEditing_;
-    tableFrameBeforeEditing_.reset();
     const auto& table = tableView();
-    ui::AnimationOptions options;
-    options.beginFromCurrentState = true;
-    ui::View::animate(kWizardKeyboardAnimation, options, [table, before] { table->setFrame(before); });
+    table->setContentInset(*tableInsetBeforeEditing_);
+    tableInsetBeforeEditing_.reset();
+    table->setContentOffset(table->clampedContentOffset(table->contentOffset()), true);
 }
 
 // ---- closing ----------------------------------------------------------------------

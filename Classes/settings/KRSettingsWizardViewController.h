@@ -9,7 +9,7 @@
 #include "Classes/server/KRAPIGetDefaultUnits.h"
 #include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
-#include "platform/graphics/Rect.h"
+#include "platform/graphics/EdgeInsets.h"
 #include "platform/ui/TextFieldDelegate.h"
 
 namespace ui {
@@ -89,6 +89,6 @@ private:
     std::shared_ptr<ui::TextField> other_;
     std::string savedOther_;
     std::shared_ptr<ui::Label> captionLabel_;
-    // Where the table stood before the keyboard moved it.
-    std::optional<gfx::Rect> tableFrameBeforeEditing_;
+    // The table's insets before the keyboard took room at its foot.
+    std::optional<gfx::EdgeInsets> tableInsetBeforeEditing_;
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -227,6 +228,33 @@ TEST_F(KRSettingsWizardViewControllerTest, ActivitiesAreStoredAtOnceAndOtherTake
     EXPECT_EQ(wizard->savedOther(), "");
     EXPECT_EQ(checkmarksShown(), (std::vector<bool>{false, false, true, false, false}));
     EXPECT_EQ(wizard->tableView()->frame(), tableFrame);
+}
+
+// The keyboard takes room at the table's foot: the rows scroll within the
+// table instead of the table rising over the caption.
+TEST_F(KRSettingsWizardViewControllerTest, EditingOtherKeepsTheRowsBelowTheCaptionAndTheFieldAboveTheKeyboard) {
+    showWizard();
+    const auto& table = wizard->tableView();
+    const gfx::Rect tableFrame = table->frame();
+    const gfx::EdgeInsets inset = table->contentInset();
+    const double captionBottom =
+        wizard->captionLabel()->convertRectToView(wizard->captionLabel()->bounds(), nullptr).maxY();
+
+    ASSERT_TRUE(tapActivity(4));
+    advance(0.5);
+    const auto field = wizard->other();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(table->frame(), tableFrame);
+    EXPECT_GE(table->convertRectToView(table->bounds(), nullptr).minY(), captionBottom);
+    const gfx::Rect fieldOnScreen = field->convertRectToView(field->bounds(), nullptr);
+    EXPECT_LE(fieldOnScreen.maxY(), ui::Keyboard::frame().minY()) << "the field shows above the keyboard";
+    EXPECT_GE(fieldOnScreen.minY(), captionBottom) << "and below the caption";
+
+    ASSERT_TRUE(ui::Driver(window_).typeText("Surfing\n"));
+    advance(0.5);
+    EXPECT_EQ(table->frame(), tableFrame);
+    EXPECT_EQ(table->contentInset(), inset);
+    EXPECT_LE(table->contentOffset().y, table->maximumContentOffset().y) << "no room left for a keyboard";
 }
 
 TEST_F(KRSettingsWizardViewControllerTest, DoneClosesOnlyOnceAnActivityIsStoredAndTheMenuFollows) {
