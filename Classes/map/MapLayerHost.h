@@ -45,6 +45,10 @@ public:
     // The spinner shown while the loop's frames load; none before the view
     // has loaded.
     virtual const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const = 0;
+    // Sets the navigation bar's buttons for the mode.
+    virtual void preconfigBarButtons() = 0;
+    // Places the tap hint below whatever bar is shown at the top.
+    virtual void placeHelperInfoWindow() = 0;
     // Takes the tap hint away, for good when `remember`.
     virtual void hideHelperInfoWindow(bool remember) = 0;
 

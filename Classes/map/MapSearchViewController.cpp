@@ -68,7 +68,8 @@ MapSearchViewController::MapSearchViewController(fnd::Passkey key)
     : ui::ViewController(key), onsiteLayer_(std::make_unique<MapOnsiteLayer>(layerHost())),
       forecastLayer_(std::make_shared<MapForecastPictureLayer>(layerHost())),
       pointForecastLayer_(std::make_shared<MapPointForecastLayer>(layerHost(), *forecastLayer_)),
-      radarLoopLayer_(std::make_unique<MapRadarLoopLayer>(layerHost())) {}
+      radarLoopLayer_(std::make_unique<MapRadarLoopLayer>(layerHost())),
+      legendLayer_(std::make_shared<MapLegendLayer>(layerHost())) {}
 
 MapLayerHost& MapSearchViewController::layerHost() {
     return *this;
@@ -787,6 +788,18 @@ void MapSearchViewController::setMapCenterPoint(const maps::Coordinate& center) 
 }
 
 // ---- the layers ----------------------------------------------------------------------------
+
+void MapSearchViewController::refreshLegendView() {
+    legendLayer_->refresh();
+}
+
+void MapSearchViewController::hideLegendView() {
+    legendLayer_->hide();
+}
+
+void MapSearchViewController::updateLegendVisibility() {
+    legendLayer_->updateVisibility();
+}
 
 void MapSearchViewController::getOnSiteReports() {
     onsiteLayer_->fetchReports();

@@ -10,6 +10,7 @@
 
 #include "Classes/map/MapForecastPictureLayer.h"
 #include "Classes/map/MapLayerHost.h"
+#include "Classes/map/MapLegendLayer.h"
 #include "Classes/map/MapOnsiteLayer.h"
 #include "Classes/map/MapPointForecastLayer.h"
 #include "Classes/map/MapRadarLoopLayer.h"
@@ -94,8 +95,9 @@ class WildcardGestureRecognizer;
 // The screen owns its layers, each a class of its own with its state, its
 // requests and the scope its replies are bound to: MapOnsiteLayer (the
 // onsite-report pins), MapForecastPictureLayer (the forecast picture, its
-// toolbar and time-step chooser) and MapPointForecastLayer (a forecast
-// point's values and the nowcast). They reach the screen only through
+// toolbar and time-step chooser), MapPointForecastLayer (a forecast
+// point's values and the nowcast), MapRadarLoopLayer (the radar and
+// satellite loop) and MapLegendLayer (the legend bar). They reach the screen only through
 // MapLayerHost; the screen's own operations, named as before, hand the work
 // to them and tell them of each change of mode.
 //
@@ -206,7 +208,7 @@ public:
 
     // ---- modes, bars and actions -----------------------------------------------------------
     void configureUIForMode();
-    void preconfigBarButtons();
+    void preconfigBarButtons() override;
     // Applies a pending mode change in full (the side menu has closed).
     void applyModeChange();
     // The steps every change of mode takes, from deselecting to stopping the loop.
@@ -334,43 +336,50 @@ public:
     // The legend follows the mode and the layers shown.
     virtual void updateLegendVisibility();
 
-    // ---- legend panel (MapSearchViewControllerLegend.cpp) ---------------------------------------
-    // A bar at the top of the screen holding one legend page at a time; the
-    // pages follow the mode, the device and the layers shown. The setting
-    // "legend_setting_key" 1 means the user closed it.
-    using LegendPages = std::vector<std::shared_ptr<ui::View>>;
-    // One symbol of a legend page and its text.
-    struct LegendItem;
-    LegendPages legendsArray();
-    // A page showing the server's colour scale `legend` ("wind", "air-temp",
-    // "pressure", "radar-reflect", "sst"), loaded when the page is built.
-    std::shared_ptr<ui::View> imageLegend(const std::string& legend);
-    // The colour scale's address for a screen view `viewWidth` points wide;
-    // every value is escaped as one query component.
+    // ---- legend panel (MapLegendLayer) -----------------------------------------------------------
+    using LegendPages = MapLegendLayer::Pages;
+    LegendPages legendsArray() { return legendLayer_->pagesForMode(); }
+    std::shared_ptr<ui::View> imageLegend(const std::string& legend) { return legendLayer_->scalePage(legend); }
     static std::string legendImageURL(const std::string& legend, double viewWidth, double screenScale,
                                       bool tablet, const std::string& unitsWindSpeed,
-                                      const std::string& token);
-    std::shared_ptr<ui::View> nowcastEnabledView();
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit1();
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit2();
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit3();
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit4();
-    std::shared_ptr<ui::View> weatherStationEnabledViewIpad1();
-    std::shared_ptr<ui::View> weatherStationEnabledViewIpad2();
-    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad1();
-    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad2();
-    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad1();
-    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad2();
-    std::shared_ptr<ui::View> generateLegendView();
-    void closeLegend();
-    void scrollViewDidScroll(ui::ScrollView& scrollView);
-    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView);
-    const std::shared_ptr<ui::View>& legendView() const { return legendView_; }
-    const LegendPages& legendArray() const { return legendArray_; }
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
-    const std::shared_ptr<ui::PageControl>& pageControl() const { return pageControl_; }
-    bool pageControlUsed() const { return pageControlUsed_; }
-    void setPageControlUsed(bool used) { pageControlUsed_ = used; }
+                                      const std::string& token) {
+        return MapLegendLayer::imageURL(legend, viewWidth, screenScale, tablet, unitsWindSpeed, token);
+    }
+    std::shared_ptr<ui::View> nowcastEnabledView() { return legendLayer_->nowcastEnabledView(); }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit1() { return legendLayer_->allStationsEnabledViewSplit1(); }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit2() { return legendLayer_->allStationsEnabledViewSplit2(); }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit3() { return legendLayer_->allStationsEnabledViewSplit3(); }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit4() { return legendLayer_->allStationsEnabledViewSplit4(); }
+    std::shared_ptr<ui::View> weatherStationEnabledViewIpad1() {
+        return legendLayer_->weatherStationEnabledViewIpad1();
+    }
+    std::shared_ptr<ui::View> weatherStationEnabledViewIpad2() {
+        return legendLayer_->weatherStationEnabledViewIpad2();
+    }
+    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad1() {
+        return legendLayer_->nowcastEnabledViewCombinedIpad1();
+    }
+    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad2() {
+        return legendLayer_->nowcastEnabledViewCombinedIpad2();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad1() {
+        return legendLayer_->allStationsEnabledViewCombinedIpad1();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad2() {
+        return legendLayer_->allStationsEnabledViewCombinedIpad2();
+    }
+    std::shared_ptr<ui::View> generateLegendView() { return legendLayer_->makeBar(); }
+    void closeLegend() { legendLayer_->close(); }
+    void scrollViewDidScroll(ui::ScrollView& scrollView) { legendLayer_->scrollViewDidScroll(scrollView); }
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
+        legendLayer_->scrollViewDidEndDecelerating(scrollView);
+    }
+    const std::shared_ptr<ui::View>& legendView() const { return legendLayer_->bar(); }
+    const LegendPages& legendArray() const { return legendLayer_->pages(); }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return legendLayer_->pager(); }
+    const std::shared_ptr<ui::PageControl>& pageControl() const { return legendLayer_->pageControl(); }
+    bool pageControlUsed() const { return legendLayer_->pageControlUsed(); }
+    void setPageControlUsed(bool used) { legendLayer_->setPageControlUsed(used); }
 
     // ---- onsite-report layer (MapOnsiteLayer) -----------------------------------------------------
     using OnsiteReportQuery = MapOnsiteLayer::Query;
@@ -448,7 +457,7 @@ public:
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;
     virtual void showHelperInfoWindow();
-    void placeHelperInfoWindow();
+    void placeHelperInfoWindow() override;
     void hideHelperInfoWindow(bool remember) override;
     void saveMap();
     // Stores the visible map in the active map container and saves that as
@@ -583,18 +592,6 @@ private:
     // deselects on a bare tap before the screen's tap handler hears of it.
     bool hadSelectionAtTouchDown_ = false;
 
-    // ---- legend panel -------------------------------------------------------------------------------
-    std::shared_ptr<ui::View> legendRow(const LegendItem& first, const LegendItem& second,
-                                        bool labelsOverlapSymbols, bool secondSymbolLowered);
-    std::shared_ptr<ui::View> legendTabletPage(const std::shared_ptr<ui::View>& row, const LegendItem& third);
-    void showLegendPage(const std::shared_ptr<ui::View>& bar, const std::shared_ptr<ui::View>& page);
-    std::shared_ptr<ui::View> legendView_;
-    LegendPages legendArray_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
-    std::shared_ptr<ui::PageControl> pageControl_;
-    bool pageControlUsed_ = false;
-    std::shared_ptr<ui::ScrollViewDelegate> legendScrollDelegate_;
-
     // ---- the layers ------------------------------------------------------------------------------------
     std::unique_ptr<MapOnsiteLayer> onsiteLayer_;
     // Shared so that its toolbar's buttons and chooser may hold it weakly.
@@ -602,6 +599,8 @@ private:
     // Shared so that a nowcast's answer may find it still there.
     std::shared_ptr<MapPointForecastLayer> pointForecastLayer_;
     std::unique_ptr<MapRadarLoopLayer> radarLoopLayer_;
+    // Shared so that its close button and pager may hold it weakly.
+    std::shared_ptr<MapLegendLayer> legendLayer_;
     // search, profile mode, tap hint and saved maps
     std::shared_ptr<maps::LocationManager> locationManager_;
     std::shared_ptr<ui::View> helperInfoView_;

@@ -307,9 +307,10 @@ void MapSearchViewController::placeHelperInfoWindow() {
     if (!helperInfoView_ || !helperInfoView_->superview()) {
         return;
     }
-    const bool legendShown = legendView_ && legendView_->superview() && !legendView_->isHidden();
+    const auto& legendBar = legendLayer_->bar();
+    const bool legendShown = legendBar && legendBar->superview() && !legendBar->isHidden();
     gfx::Rect frame = helperInfoView_->frame();
-    frame.origin.y = legendShown ? legendView_->frame().maxY() : 0;
+    frame.origin.y = legendShown ? legendBar->frame().maxY() : 0;
     helperInfoView_->setFrame(frame);
     view()->bringSubviewToFront(helperInfoView_);
 }
