@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Classes/map/MapCalloutLayer.h"
 #include "Classes/map/MapForecastPictureLayer.h"
 #include "Classes/map/MapLayerHost.h"
 #include "Classes/map/MapLegendLayer.h"
 #include "Classes/map/MapOnsiteLayer.h"
 #include "Classes/map/MapPointForecastLayer.h"
+#include "Classes/map/MapProfileLayer.h"
 #include "Classes/map/MapRadarLoopLayer.h"
 #include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
 #include "Classes/server/KRAPISpotSearchRequest.h"
@@ -97,9 +99,12 @@ class WildcardGestureRecognizer;
 // onsite-report pins), MapForecastPictureLayer (the forecast picture, its
 // toolbar and time-step chooser), MapPointForecastLayer (a forecast
 // point's values and the nowcast), MapRadarLoopLayer (the radar and
-// satellite loop) and MapLegendLayer (the legend bar). They reach the screen only through
-// MapLayerHost; the screen's own operations, named as before, hand the work
-// to them and tell them of each change of mode.
+// satellite loop), MapLegendLayer (the legend bar), MapCalloutLayer (the
+// selection, its callout and the station page in the right-hand panel) and
+// MapProfileLayer (the "profiles" mode's spots and empty notice). They
+// reach the screen only through MapLayerHost; the screen's own operations,
+// named as before, hand the work to them and tell them of each change of
+// mode.
 //
 // Main thread only.
 class MapSearchViewController : public ui::ViewController,
@@ -181,15 +186,15 @@ public:
     const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const override {
         return radarActivityIndicator_;
     }
-    const std::shared_ptr<ui::View>& emptyProfileView() const { return emptyProfileView_; }
+    const std::shared_ptr<ui::View>& emptyProfileView() const { return profileLayer_->emptyNotice(); }
     const std::shared_ptr<ui::PanGestureRecognizer>& mapPanRecognizer() const { return mapPanRecognizer_; }
     const std::shared_ptr<WildcardGestureRecognizer>& touchTracker() const { return touchTracker_; }
     // The marker whose callout is open; its annotation stays across reloads.
     const std::shared_ptr<maps::AnnotationView>& selectedAnnotationView() const {
-        return selectedAnnotationView_;
+        return calloutLayer_->selectedAnnotationView();
     }
     void setSelectedAnnotationView(std::shared_ptr<maps::AnnotationView> view) {
-        selectedAnnotationView_ = std::move(view);
+        calloutLayer_->setSelectedAnnotationView(std::move(view));
     }
     // The side-menu container around the screen's navigation controller.
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const override;
@@ -229,13 +234,13 @@ public:
     static float zoomScaleToZoomLevelFractional(double zoomScale);
     void mapViewRegionWillChangeAnimated(maps::MapView& mapView, bool animated) override;
     void mapViewRegionDidChangeAnimated(maps::MapView& mapView, bool animated) override;
-    void setSpotSet(const SpotList& spots);
+    void setSpotSet(const SpotList& spots) override;
     void searchRequestSucceeded(KRAPISpotSearchRequest& request) override;
     void searchRequestFailed() override;
     void spotSetRequestSucceeded(KRAPISpotRequest& request) override;
     void spotSetRequestFailed() override {}
     void setMapOverlays();
-    void hideEmptyProfileView();
+    void hideEmptyProfileView() { profileLayer_->hideEmptyNotice(); }
     // Advances with every region request sent and every change of mode; a
     // reply of an older generation is dropped.
     std::uint64_t regionRequestGeneration() const { return regionRequestGeneration_; }
@@ -292,16 +297,18 @@ public:
     // belong to a callout since closed or moved on never reach them.
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
     void graphRequestFailed();
-    const std::shared_ptr<CalloutMapAnnotation>& calloutAnnotation() const { return calloutAnnotation_; }
-    void setCalloutAnnotation(std::shared_ptr<CalloutMapAnnotation> annotation) {
-        calloutAnnotation_ = std::move(annotation);
+    const std::shared_ptr<CalloutMapAnnotation>& calloutAnnotation() const {
+        return calloutLayer_->calloutAnnotation();
     }
-    std::int32_t annotationType() const { return annotationType_; }
-    void setAnnotationType(std::int32_t type) { annotationType_ = type; }
-    const std::string& formattedReportText() const { return formattedReportText_; }
-    const std::shared_ptr<CalloutView>& calloutView() const { return calloutView_; }
-    const std::shared_ptr<CalloutView>& calloutView1() const { return calloutView1_; }
-    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
+    void setCalloutAnnotation(std::shared_ptr<CalloutMapAnnotation> annotation) {
+        calloutLayer_->setCalloutAnnotation(std::move(annotation));
+    }
+    std::int32_t annotationType() const { return calloutLayer_->annotationType(); }
+    void setAnnotationType(std::int32_t type) { calloutLayer_->setAnnotationType(type); }
+    const std::string& formattedReportText() const { return calloutLayer_->formattedReportText(); }
+    const std::shared_ptr<CalloutView>& calloutView() const { return calloutLayer_->calloutView(); }
+    const std::shared_ptr<CalloutView>& calloutView1() const { return calloutLayer_->calloutView1(); }
+    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutLayer_->calloutView2(); }
 
     // ---- what the screen's other layers fill in ----------------------------------------------
     // The loop player, the legend, the forecast picture and toolbar, the
@@ -329,8 +336,8 @@ public:
     // A tap on the bare forecast map drops a point there and asks for its
     // forecast; the forecast-point callout then asks for the point's model
     // values.
-    virtual void executeNowcast(const maps::Coordinate& coordinate);
-    virtual void fetchForecastPointData();
+    void executeNowcast(const maps::Coordinate& coordinate) override;
+    void fetchForecastPointData() override;
     // An onsite report's pin shows the reported wind as a server-drawn bubble.
     virtual void setOnsitePinImage(maps::AnnotationView& pinView, const OnsiteReportAnnotation& report);
     // The legend follows the mode and the layers shown.
@@ -452,8 +459,8 @@ public:
     // A text search's transfer failed (its region requests' failures go to
     // searchRequestFailed).
     void textSearchFailed();
-    void reloadProfileData();
-    void setProfile(const std::shared_ptr<KRProfile>& profile);
+    void reloadProfileData() { profileLayer_->reload(); }
+    void setProfile(const std::shared_ptr<KRProfile>& profile) { profileLayer_->setProfile(profile); }
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;
     virtual void showHelperInfoWindow();
@@ -545,7 +552,6 @@ private:
     void dropRegionReplies();
     void removeSpotAnnotations(bool keepSelected);
     void recordInContainer(const std::function<void(class MapContainerOptions&)>& change);
-    void showEmptyProfileView();
     // commands
     void registerForCommands();
     void installGestureAnswers(ui::GestureRecognizer& recognizer);
@@ -557,12 +563,8 @@ private:
     void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
     // search and profile mode
     void showTextSearchFailure();
-    // The favourites map after a profile reply without a profile: the
-    // favourites known so far, or the empty-profile notice.
-    void showKnownFavorites();
-    // The reply to the profile's spot-list request (a guest's favourites):
-    // shows them and answers true; false for any other list reply.
-    bool showProfileSpotListReply(KRAPISpotRequest& request);
+    std::shared_ptr<KRProfileRequestDelegate> profileReceiver() override;
+    void showNavigationTitle(const std::string& title) override;
 
     std::shared_ptr<maps::MapView> mapView_;
     std::string mode_;
@@ -575,10 +577,8 @@ private:
     bool dragInProgress_ = false;
     std::vector<std::shared_ptr<ui::BarButtonItem>> barButtonItemsArray_;
     std::shared_ptr<ui::ActivityIndicatorView> radarActivityIndicator_;
-    std::shared_ptr<ui::View> emptyProfileView_;
     std::shared_ptr<ui::TapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<WildcardGestureRecognizer> touchTracker_;
-    std::shared_ptr<maps::AnnotationView> selectedAnnotationView_;
     bool updateSpotsOnMapRegionChange_ = false;
     std::uint64_t regionRequestGeneration_ = 0;
     std::weak_ptr<KRAPISpotSearchRequest> latestRegionRequest_;
@@ -588,6 +588,7 @@ private:
     // ---- point forecast and nowcast ----
     void watchSelectionAtTouchDown();
     CalloutView& forecastPointCallout() override;
+    std::shared_ptr<KRSpotSetRequestDelegate> spotSetReceiver() override;
     // What the map had selected when the present touch went down: the map
     // deselects on a bare tap before the screen's tap handler hears of it.
     bool hadSelectionAtTouchDown_ = false;
@@ -601,6 +602,9 @@ private:
     std::unique_ptr<MapRadarLoopLayer> radarLoopLayer_;
     // Shared so that its close button and pager may hold it weakly.
     std::shared_ptr<MapLegendLayer> legendLayer_;
+    // Shared so that its graph replies may find it still there.
+    std::shared_ptr<MapCalloutLayer> calloutLayer_;
+    std::unique_ptr<MapProfileLayer> profileLayer_;
     // search, profile mode, tap hint and saved maps
     std::shared_ptr<maps::LocationManager> locationManager_;
     std::shared_ptr<ui::View> helperInfoView_;
@@ -609,32 +613,8 @@ private:
     // Hears the text searches' answers, so that their failures are told
     // apart from the region requests'.
     std::shared_ptr<KRSearchRequestDelegate> textSearchReceiver_;
-    std::weak_ptr<KRAPISpotRequest> profileSpotsRequest_;
 
-    // ---- selection and callouts ------------------------------------------------------------
-    std::shared_ptr<maps::AnnotationView>
-    calloutContainerForAnnotation(maps::MapView& mapView,
-                                  const std::shared_ptr<maps::Annotation>& annotation);
     std::shared_ptr<maps::AnnotationView>
     onsiteReportPinForAnnotation(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation);
-    void placeCalloutAnnotation(const maps::AnnotationView& selected);
-    void fillStationCallout(CalloutView& content);
-    void queueCalloutGraphRequest();
-    void beginCalloutGeneration();
-    void showStationPageInRightPanel();
-    void keepCalloutBesideRightPanel();
-    void retrieveForecastAt(const maps::Coordinate& coordinate);
-    std::shared_ptr<CalloutMapAnnotation> calloutAnnotation_;
-    std::int32_t annotationType_ = kAnnotationTypeSpot;
-    std::string formattedReportText_;
-    std::shared_ptr<CalloutView> calloutView_;
-    std::shared_ptr<CalloutView> calloutView1_;
-    std::shared_ptr<CalloutView> calloutView2_;
-    // Renewed with every callout opened and closed: a graph reply of an
-    // earlier one is dropped.
-    fnd::ReplyScope calloutReplies_;
-    // Receives the graph replies of the present callout; replaced with each
-    // new callout so that replies of earlier ones find no receiver.
-    std::shared_ptr<KRAPIGraphGetGraphRequestDelegate> calloutGraphReceiver_;
 
 };
