@@ -91,8 +91,8 @@ class WildcardGestureRecognizer;
 // loads, by mode and layer settings, the spots of the visible box; their
 // reply replaces the spot markers, keeping the one the user selected. A
 // finger on the map (the setting "mapMoving", kept by the touch tracker)
-// holds that loading back until it lifts. Replies are told apart by
-// generation: a reply to an older region never replaces newer markers.
+// holds that loading back until it lifts. A reply to an older region never
+// replaces newer markers.
 //
 // The screen owns its layers, each a class of its own with its state, its
 // requests and the scope its replies are bound to: MapOnsiteLayer (the
@@ -241,9 +241,6 @@ public:
     void spotSetRequestFailed() override {}
     void setMapOverlays();
     void hideEmptyProfileView() { profileLayer_->hideEmptyNotice(); }
-    // Advances with every region request sent and every change of mode; a
-    // reply of an older generation is dropped.
-    std::uint64_t regionRequestGeneration() const { return regionRequestGeneration_; }
 
     // ---- annotation views ----------------------------------------------------------------
     std::shared_ptr<maps::AnnotationView>
@@ -580,7 +577,9 @@ private:
     std::shared_ptr<ui::TapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<WildcardGestureRecognizer> touchTracker_;
     bool updateSpotsOnMapRegionChange_ = false;
-    std::uint64_t regionRequestGeneration_ = 0;
+    // Renewed with every region request sent and every change of mode: the
+    // spots of an older region or mode never replace the markers.
+    fnd::ReplyScope regionReplies_;
     std::weak_ptr<KRAPISpotSearchRequest> latestRegionRequest_;
     std::vector<std::shared_ptr<maps::Overlay>> settingOverlays_;
     // The radar and satellite loop.

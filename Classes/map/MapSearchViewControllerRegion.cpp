@@ -135,12 +135,12 @@ void MapSearchViewController::sendRegionRequest(bool nowcast) {
     const float level = zoomScaleToZoomLevelFractional(mapView_->zoomScale());
     auto request = KRAPISpotGetSpotSetByZoomLevelRequest::requestWithZoomLevel(
         level, mapView_->region(), std::static_pointer_cast<KRSearchRequestDelegate>(self()), nowcast);
-    ++regionRequestGeneration_;
+    regionReplies_.renew();
     latestRegionRequest_ = request;
 }
 
 void MapSearchViewController::dropRegionReplies() {
-    ++regionRequestGeneration_;
+    regionReplies_.renew();
     latestRegionRequest_.reset();
 }
 
@@ -310,14 +310,7 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
             const auto defaults = suite();
             defaults->setObject("resultCount", static_cast<std::int64_t>(spots.size()));
             defaults->synchronize();
-            const std::weak_ptr<MapSearchViewController> weak = self();
-            const std::uint64_t generation = regionRequestGeneration_;
-            fnd::MainLoop::main().post([weak, spots, generation] {
-                const auto screen = weak.lock();
-                if (screen && screen->regionRequestGeneration_ == generation) {
-                    screen->setSpotSet(spots);
-                }
-            });
+            fnd::MainLoop::main().post(regionReplies_.bind([this, spots] { setSpotSet(spots); }));
         }
     }
     setRightButtons(false);
