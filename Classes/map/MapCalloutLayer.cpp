@@ -106,6 +106,19 @@ void selectionSetButtons(CalloutView& content, bool titled, bool hidden) {
     }
 }
 
+// A callout that names the place in one line over its buttons.
+void selectionShowHeadingOnly(CalloutView& content, const std::string& heading) {
+    selectionShowSpinner(content, false);
+    selectionSetHidden(content.detailIndicator(), true);
+    for (const auto& label :
+         {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(), content.calloutLabel3(),
+          content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
+        selectionSetText(label, "");
+    }
+    selectionSetButtons(content, true, false);
+    selectionSetText(content.callout7DayForecastLabel(), heading);
+}
+
 void selectionMoveContent(const std::shared_ptr<CalloutView>& content, double y) {
     if (content) {
         gfx::Rect frame = content->frame();
@@ -133,7 +146,9 @@ public:
     }
 
 private:
-    std::shared_ptr<MapCalloutLayer> current() const { return callout_.isCurrent() ? layer_.lock() : nullptr; }
+    std::shared_ptr<MapCalloutLayer> current() const {
+        return callout_.isCurrent() ? layer_.lock() : nullptr;
+    }
 
     std::weak_ptr<MapCalloutLayer> layer_;
     fnd::ReplyScope::Ticket callout_;
@@ -154,7 +169,7 @@ MapCalloutLayer::~MapCalloutLayer() = default;
 
 std::shared_ptr<maps::AnnotationView>
 MapCalloutLayer::calloutContainerForAnnotation(maps::MapView& mapView,
-                                                       const std::shared_ptr<maps::Annotation>& annotation) {
+                                               const std::shared_ptr<maps::Annotation>& annotation) {
     struct Slot {
         const char* reuseIdentifier;
         double contentHeight;
@@ -197,19 +212,10 @@ MapCalloutLayer::calloutContainerForAnnotation(maps::MapView& mapView,
             chosen = &slots[0];
             selectionMoveContent(calloutView_, 20);
             if (calloutView_) {
-                CalloutView& content = *calloutView_;
-                selectionShowSpinner(content, false);
                 if (calloutView2_) {
                     selectionShowSpinner(*calloutView2_, false);
                 }
-                selectionSetHidden(content.detailIndicator(), true);
-                for (const auto& label :
-                     {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(),
-                      content.calloutLabel3(), content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
-                    selectionSetText(label, "");
-                }
-                selectionSetButtons(content, true, false);
-                selectionSetText(content.callout7DayForecastLabel(), spot ? spot->title().value_or("") : "");
+                selectionShowHeadingOnly(*calloutView_, spot ? spot->title().value_or("") : "");
             }
             host_.hideHelperInfoWindow(true);
         } else {
@@ -264,18 +270,8 @@ MapCalloutLayer::calloutContainerForAnnotation(maps::MapView& mapView,
         } else {
             chosen = &slots[0];
             if (calloutView_) {
-                CalloutView& content = *calloutView_;
-                selectionShowSpinner(content, false);
-                selectionSetHidden(content.detailIndicator(), true);
-                for (const auto& label :
-                     {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(),
-                      content.calloutLabel3(), content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
-                    selectionSetText(label, "");
-                }
-                selectionSetButtons(content, true, false);
-                selectionSetText(
-                    content.callout7DayForecastLabel(),
-                    fnd::LocalizedStrings::localizedString("Tap for 7 day forecast for this location"));
+                selectionShowHeadingOnly(*calloutView_, fnd::LocalizedStrings::localizedString(
+                                                            "Tap for 7 day forecast for this location"));
             }
             host_.hideHelperInfoWindow(true);
         }
@@ -334,7 +330,8 @@ void MapCalloutLayer::queueCalloutGraphRequest() {
         return;
     }
     if (!calloutGraphReceiver_) {
-        calloutGraphReceiver_ = std::make_shared<CalloutGraphReceiver>(weak_from_this(), calloutReplies_.ticket());
+        calloutGraphReceiver_ =
+            std::make_shared<CalloutGraphReceiver>(weak_from_this(), calloutReplies_.ticket());
     }
     // Queued from here rather than from a background queue: the spot's
     // fields are the main thread's, and queueing does not wait for anything.
@@ -430,8 +427,8 @@ void MapCalloutLayer::placeCalloutAnnotation(const maps::AnnotationView& selecte
     map->addAnnotation(calloutAnnotation_);
 }
 
-void MapCalloutLayer::mapViewDidSelectAnnotationView(
-    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
+void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
+                                                     const std::shared_ptr<maps::AnnotationView>& view) {
     if (!view || !view->annotation()) {
         return;
     }
@@ -459,8 +456,7 @@ void MapCalloutLayer::mapViewDidSelectAnnotationView(
     beginCalloutGeneration();
     const auto spot = std::static_pointer_cast<KRSpot>(annotation);
     annotationType_ = kTypeSpot;
-    KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
-        {spot}, host_.spotSetReceiver());
+    KRAPISpotGetSpotSetByListRequest::requestWithSpotList({spot}, host_.spotSetReceiver());
     if (app) {
         app->setCurrentSpot(spot);
         app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
@@ -533,8 +529,8 @@ void MapCalloutLayer::keepCalloutBesideRightPanel() {
     }
 }
 
-void MapCalloutLayer::mapViewDidDeselectAnnotationView(
-    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
+void MapCalloutLayer::mapViewDidDeselectAnnotationView(maps::MapView& mapView,
+                                                       const std::shared_ptr<maps::AnnotationView>& view) {
     if (!view) {
         return;
     }

@@ -41,14 +41,16 @@ public:
     // The view the map shows for the callout annotation, filled from the
     // latest selection and the application's current spot.
     std::shared_ptr<maps::AnnotationView>
-    calloutContainerForAnnotation(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation);
+    calloutContainerForAnnotation(maps::MapView& mapView,
+                                  const std::shared_ptr<maps::Annotation>& annotation);
     void mapViewDidAddAnnotationViews(maps::MapView& mapView,
                                       const std::vector<std::shared_ptr<maps::AnnotationView>>& views);
-    void mapViewDidSelectAnnotationView(maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view);
+    void mapViewDidSelectAnnotationView(maps::MapView& mapView,
+                                        const std::shared_ptr<maps::AnnotationView>& view);
     void mapViewDidDeselectAnnotationView(maps::MapView& mapView,
                                           const std::shared_ptr<maps::AnnotationView>& view);
-    void mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView& mapView, maps::AnnotationView& view,
-                                                            ui::Control& control);
+    void mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView& mapView,
+                                                            maps::AnnotationView& view, ui::Control& control);
     // The open station callout follows the current spot's fresh data.
     void refreshSelectedSpotCallout();
     void removeCalloutAnnotation();

@@ -138,8 +138,7 @@ struct MapLegendLayer::Item {
 
 namespace {
 
-std::shared_ptr<ui::ImageView> legendSymbol(const MapLegendLayer::Item& item, double x,
-                                            double y) {
+std::shared_ptr<ui::ImageView> legendSymbol(const MapLegendLayer::Item& item, double x, double y) {
     auto symbol = fnd::make<ui::ImageView>(gfx::Rect(x, y, kLegendSymbolSide, kLegendSymbolSide));
     symbol->setImage(gfx::Image::named(item.image));
     if (item.turned) {
@@ -150,10 +149,8 @@ std::shared_ptr<ui::ImageView> legendSymbol(const MapLegendLayer::Item& item, do
 
 } // namespace
 
-std::shared_ptr<ui::View> MapLegendLayer::legendRow(const Item& first,
-                                                             const Item& second,
-                                                             bool labelsOverlapSymbols,
-                                                             bool secondSymbolLowered) {
+std::shared_ptr<ui::View> MapLegendLayer::legendRow(const Item& first, const Item& second,
+                                                    bool labelsOverlapSymbols, bool secondSymbolLowered) {
     auto row = fnd::make<ui::View>(gfx::Rect(0, 0, kLegendRowWidth, kLegendBarHeight));
     const auto screenView = host_.loadedView();
     if (!legendOnTablet() && screenView) {
@@ -182,7 +179,7 @@ std::shared_ptr<ui::View> MapLegendLayer::legendRow(const Item& first,
 }
 
 std::shared_ptr<ui::View> MapLegendLayer::legendTabletPage(const std::shared_ptr<ui::View>& row,
-                                                                    const Item& third) {
+                                                           const Item& third) {
     const auto& map = host_.map();
     const double width = map ? map->bounds().width() : kLegendRowWidth;
     auto page = fnd::make<ui::View>(gfx::Rect(0, 0, width, kLegendBarHeight));
@@ -258,10 +255,9 @@ std::shared_ptr<ui::View> MapLegendLayer::allStationsEnabledViewCombinedIpad2() 
 
 // ---- the server's colour scales ---------------------------------------------------------
 
-std::string MapLegendLayer::imageURL(const std::string& legend, double viewWidth,
-                                                    double screenScale, bool tablet,
-                                                    const std::string& unitsWindSpeed,
-                                                    const std::string& token) {
+std::string MapLegendLayer::imageURL(const std::string& legend, double viewWidth, double screenScale,
+                                     bool tablet, const std::string& unitsWindSpeed,
+                                     const std::string& token) {
     const auto wholeScale = static_cast<std::int64_t>(std::floor(screenScale));
     const auto wholeWidth = static_cast<std::int64_t>(std::trunc(viewWidth));
     const fnd::UrlEscape::Pairs query = {
@@ -284,9 +280,8 @@ std::shared_ptr<ui::View> MapLegendLayer::scalePage(const std::string& legend) {
     auto page = AsyncImageView::initWithFrame({0, 3, pagerWidth - 25, 40});
     const auto screenView = host_.loadedView();
     const double viewWidth = screenView ? screenView->bounds().width() : 0;
-    const std::string url =
-        imageURL(legend, viewWidth, fnd::Device::scale(), legendOnTablet(),
-                       legendSettingText("units_wind_speed"), legendSettingText("tl_token"));
+    const std::string url = imageURL(legend, viewWidth, fnd::Device::scale(), legendOnTablet(),
+                                     legendSettingText("units_wind_speed"), legendSettingText("tl_token"));
     fnd::Log::info(fnd::format("%@", url));
     page->loadImageFromURL(url);
     return page;
@@ -356,7 +351,7 @@ MapLegendLayer::Pages MapLegendLayer::pagesForMode() {
 // ---- the bar ------------------------------------------------------------------------------
 
 void MapLegendLayer::showLegendPage(const std::shared_ptr<ui::View>& bar,
-                                             const std::shared_ptr<ui::View>& page) {
+                                    const std::shared_ptr<ui::View>& page) {
     page->setAutoresizingMask(kLegendSideMargins);
     page->setTag(kLegendPageTag);
     if (const auto shown = bar->viewWithTag(kLegendPageTag)) {
@@ -506,4 +501,3 @@ void MapLegendLayer::refresh() {
     screenView->addSubview(legendView_);
     updateVisibility();
 }
-

@@ -351,6 +351,6 @@ void MapOnsiteLayer::setPinImage(maps::AnnotationView& pinView, const OnsiteRepo
     }
     pinView.setImage(gfx::Image::named("doe_not_exist"));
     fnd::postTaskAndReply(
-        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High), [url, key] { return loadBubble(url, key); },
-        showOnPin, bubbleReplies_);
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High),
+        [url, key] { return loadBubble(url, key); }, showOnPin, bubbleReplies_);
 }

@@ -43,8 +43,8 @@ void MapProfileLayer::reload() {
     if (api->accessLevel() == 0) {
         host_.setSpotSet(KRAPIProfileLocalSpots::load());
     }
-    profileSpotsRequest_ =
-        KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(api->activeProfile(), false, host_.profileReceiver());
+    profileSpotsRequest_ = KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(
+        api->activeProfile(), false, host_.profileReceiver());
 }
 
 bool MapProfileLayer::showSpotListReply(KRAPISpotRequest& request) {
@@ -111,7 +111,8 @@ void MapProfileLayer::showEmptyNotice() {
     if (!emptyProfileView_) {
         emptyProfileView_ =
             fnd::make<ui::View>(gfx::Rect(0, 0, screenView->bounds().width(), screenView->bounds().height()));
-        emptyProfileView_->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
+        emptyProfileView_->setBackgroundColor(
+            gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
     }
     // A notice already up keeps one hint, not one per empty reply.
     hideEmptyNotice();

@@ -796,8 +796,8 @@ void MapSearchViewController::mapViewDidAddAnnotationViews(
     calloutLayer_->mapViewDidAddAnnotationViews(mapView, views);
 }
 
-void MapSearchViewController::mapViewDidSelectAnnotationView(maps::MapView& mapView,
-                                                             const std::shared_ptr<maps::AnnotationView>& view) {
+void MapSearchViewController::mapViewDidSelectAnnotationView(
+    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
     calloutLayer_->mapViewDidSelectAnnotationView(mapView, view);
 }
 
@@ -820,7 +820,8 @@ void MapSearchViewController::graphRequestFailed() {
     calloutLayer_->graphRequestFailed();
 }
 
-void MapSearchViewController::refreshSelectedSpotCallout([[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {
+void MapSearchViewController::refreshSelectedSpotCallout(
+    [[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {
     calloutLayer_->refreshSelectedSpotCallout();
 }
 

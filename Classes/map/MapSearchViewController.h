@@ -254,7 +254,9 @@ public:
     mapViewViewForOverlay(maps::MapView& mapView, const std::shared_ptr<maps::Overlay>& overlay) override;
     // The forecast picture now shown over the map.
     const std::shared_ptr<gfx::Image>& tempForecastMapImage() const { return forecastLayer_->picture(); }
-    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) { forecastLayer_->setPicture(std::move(image)); }
+    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) {
+        forecastLayer_->setPicture(std::move(image));
+    }
 
     // ---- radar and satellite loop (MapRadarLoopLayer) ------------------------------------------
     static constexpr int kLoopFrameCount = MapRadarLoopLayer::kFrameCount;
@@ -343,17 +345,27 @@ public:
     // ---- legend panel (MapLegendLayer) -----------------------------------------------------------
     using LegendPages = MapLegendLayer::Pages;
     LegendPages legendsArray() { return legendLayer_->pagesForMode(); }
-    std::shared_ptr<ui::View> imageLegend(const std::string& legend) { return legendLayer_->scalePage(legend); }
+    std::shared_ptr<ui::View> imageLegend(const std::string& legend) {
+        return legendLayer_->scalePage(legend);
+    }
     static std::string legendImageURL(const std::string& legend, double viewWidth, double screenScale,
                                       bool tablet, const std::string& unitsWindSpeed,
                                       const std::string& token) {
         return MapLegendLayer::imageURL(legend, viewWidth, screenScale, tablet, unitsWindSpeed, token);
     }
     std::shared_ptr<ui::View> nowcastEnabledView() { return legendLayer_->nowcastEnabledView(); }
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit1() { return legendLayer_->allStationsEnabledViewSplit1(); }
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit2() { return legendLayer_->allStationsEnabledViewSplit2(); }
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit3() { return legendLayer_->allStationsEnabledViewSplit3(); }
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit4() { return legendLayer_->allStationsEnabledViewSplit4(); }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit1() {
+        return legendLayer_->allStationsEnabledViewSplit1();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit2() {
+        return legendLayer_->allStationsEnabledViewSplit2();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit3() {
+        return legendLayer_->allStationsEnabledViewSplit3();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit4() {
+        return legendLayer_->allStationsEnabledViewSplit4();
+    }
     std::shared_ptr<ui::View> weatherStationEnabledViewIpad1() {
         return legendLayer_->weatherStationEnabledViewIpad1();
     }
@@ -483,19 +495,31 @@ public:
                                                         const std::string& timeZone, std::int32_t modelId) {
         return forecastLayer_->calcTimeStepsFromModelRuns(runs, timeZone, modelId);
     }
-    std::string modelRunFromModelIndex(std::int32_t index) { return forecastLayer_->modelRunFromModelIndex(index); }
+    std::string modelRunFromModelIndex(std::int32_t index) {
+        return forecastLayer_->modelRunFromModelIndex(index);
+    }
     std::int32_t activeModelId(bool writeBack) { return forecastLayer_->activeModelId(writeBack); }
     std::shared_ptr<Model> activeModel(std::int32_t modelId) const {
         return MapForecastPictureLayer::activeModel(modelId);
     }
-    const std::vector<std::string>& validModelTimeSteps() const { return forecastLayer_->validModelTimeSteps(); }
-    const std::vector<std::string>& validModelMetaLabels() const { return forecastLayer_->validModelMetaLabels(); }
+    const std::vector<std::string>& validModelTimeSteps() const {
+        return forecastLayer_->validModelTimeSteps();
+    }
+    const std::vector<std::string>& validModelMetaLabels() const {
+        return forecastLayer_->validModelMetaLabels();
+    }
     std::int32_t currentModelTimeStep() const { return forecastLayer_->currentModelTimeStep(); }
-    const std::shared_ptr<OverlayImage>& forecastOverlayImage() const { return forecastLayer_->overlayImage(); }
-    const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const { return forecastLayer_->mapOverlay(); }
+    const std::shared_ptr<OverlayImage>& forecastOverlayImage() const {
+        return forecastLayer_->overlayImage();
+    }
+    const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const {
+        return forecastLayer_->mapOverlay();
+    }
 
     std::unique_ptr<gfx::ImageContext> createContext();
-    std::shared_ptr<gfx::Image> createBackArrowImageRef() { return forecastLayer_->createBackArrowImageRef(); }
+    std::shared_ptr<gfx::Image> createBackArrowImageRef() {
+        return forecastLayer_->createBackArrowImageRef();
+    }
     void decrementTimeStep() { forecastLayer_->decrementTimeStep(); }
     void incrementTimeStep() { forecastLayer_->incrementTimeStep(); }
     void showAvailableTimeSteps(ui::BarButtonItem& sender) { forecastLayer_->showAvailableTimeSteps(sender); }
@@ -514,8 +538,12 @@ public:
     }
     const std::shared_ptr<ui::Toolbar>& forecastToolBar() const { return forecastLayer_->toolbar(); }
     const std::shared_ptr<ui::Label>& metaLabel() const { return forecastLayer_->metaLabel(); }
-    const std::shared_ptr<ui::BarButtonItem>& timeStepButton() const { return forecastLayer_->timeStepButton(); }
-    const std::shared_ptr<ui::BarButtonItem>& backArrowButton() const { return forecastLayer_->backArrowButton(); }
+    const std::shared_ptr<ui::BarButtonItem>& timeStepButton() const {
+        return forecastLayer_->timeStepButton();
+    }
+    const std::shared_ptr<ui::BarButtonItem>& backArrowButton() const {
+        return forecastLayer_->backArrowButton();
+    }
     const std::shared_ptr<ui::BarButtonItem>& forwardArrowButton() const {
         return forecastLayer_->forwardArrowButton();
     }
@@ -615,5 +643,4 @@ private:
 
     std::shared_ptr<maps::AnnotationView>
     onsiteReportPinForAnnotation(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation);
-
 };

@@ -83,7 +83,8 @@ void MapSearchViewController::handleHoldGesture(ui::TapGestureRecognizer& recogn
     }
 
     calloutLayer_->setAnnotationType(kAnnotationTypeMapPoint);
-    const auto spot = MapPointForecastLayer::forecastPointSpot(mapView_->convertPointToCoordinate(point, mapView_.get()));
+    const auto spot =
+        MapPointForecastLayer::forecastPointSpot(mapView_->convertPointToCoordinate(point, mapView_.get()));
     mapView_->addAnnotation(spot);
     mapView_->selectAnnotation(spot, true);
 }
