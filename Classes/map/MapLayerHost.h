@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fnd {
 class SettingsSuite;
@@ -17,7 +18,13 @@ namespace ui {
 class ActivityIndicatorView;
 class View;
 } // namespace ui
+namespace maps {
+struct Coordinate;
+} // namespace maps
 class CalloutView;
+class KRProfileRequestDelegate;
+class KRSpot;
+class KRSpotSetRequestDelegate;
 
 // What a layer of the map screen needs of the screen that owns it. A layer
 // reaches the screen only through this, so that it depends on the few things
@@ -45,6 +52,22 @@ public:
     // The spinner shown while the loop's frames load; none before the view
     // has loaded.
     virtual const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const = 0;
+    // Sets the navigation bar's buttons for the mode.
+    virtual void preconfigBarButtons() = 0;
+    // Places the tap hint below whatever bar is shown at the top.
+    virtual void placeHelperInfoWindow() = 0;
+    // Replaces the spot markers by `spots`, keeping the selected one.
+    virtual void setSpotSet(const std::vector<std::shared_ptr<KRSpot>>& spots) = 0;
+    // Receives the active profile's replies.
+    virtual std::shared_ptr<KRProfileRequestDelegate> profileReceiver() = 0;
+    // The screen's title in its navigation bar.
+    virtual void showNavigationTitle(const std::string& title) = 0;
+    // Receives the fresh data of a selected spot.
+    virtual std::shared_ptr<KRSpotSetRequestDelegate> spotSetReceiver() = 0;
+    // Asks for the selected forecast point's model values.
+    virtual void fetchForecastPointData() = 0;
+    // Opens the station page of a tapped place.
+    virtual void executeNowcast(const maps::Coordinate& coordinate) = 0;
     // Takes the tap hint away, for good when `remember`.
     virtual void hideHelperInfoWindow(bool remember) = 0;
 

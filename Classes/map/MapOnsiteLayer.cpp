@@ -120,6 +120,23 @@ fnd::Value onsiteReportList(const net::HttpResult& result) {
     return *list;
 }
 
+// Off the main thread: the server's bubble, kept in the cache once it is
+// an image; none when it cannot be had.
+std::shared_ptr<gfx::Image> loadBubble(const std::string& url, const std::string& key) {
+    const net::HttpResult result = net::HttpClient::get(url);
+    if (!result.receivedReply() || result.statusCode != 200) {
+        fnd::Log::warning(fnd::format("bubble %@ not loaded (HTTP %@)", url, result.statusCode));
+        return nullptr;
+    }
+    auto image = gfx::Image::fromData(result.body, fnd::Device::scale());
+    if (!image) {
+        fnd::Log::warning(fnd::format("bubble %@ is no image; it is neither shown nor kept", url));
+        return nullptr;
+    }
+    FTWCache::setObject(result.body, key);
+    return image;
+}
+
 } // namespace
 
 // ---- addresses ----------------------------------------------------------------------------
@@ -221,6 +238,7 @@ void MapOnsiteLayer::modeDidChange() {
 // ---- the pins -----------------------------------------------------------------------------
 
 void MapOnsiteLayer::removePins() {
+    bubbleReplies_.renew();
     const auto& map = host_.map();
     if (!map) {
         return;
@@ -314,36 +332,25 @@ void MapOnsiteLayer::setPinImage(maps::AnnotationView& pinView, const OnsiteRepo
     const std::weak_ptr<maps::Annotation> weakReport = pinView.annotation();
     // A view the map has reused for another report by the time the image
     // comes keeps the other report's image.
-    const auto showOnPin = [weakView, weakReport](std::shared_ptr<gfx::Image> image) {
-        fnd::MainLoop::main().post([weakView, weakReport, image = std::move(image)] {
-            const auto view = weakView.lock();
-            const auto shownReport = weakReport.lock();
-            if (view && view->annotation() == shownReport) {
-                view->setImage(image);
-            }
-        });
+    const auto showOnPin = [weakView, weakReport](const std::shared_ptr<gfx::Image>& image) {
+        const auto view = weakView.lock();
+        const auto shownReport = weakReport.lock();
+        if (image && view && view->annotation() == shownReport) {
+            view->setImage(image);
+        }
     };
 
     if (const auto cached = FTWCache::objectForKey(key)) {
         if (auto image = gfx::Image::fromData(*cached, fnd::Device::scale())) {
-            showOnPin(std::move(image));
+            // Shown on the next turn, as a loaded bubble is, and dropped
+            // with the pins as a loaded one is.
+            fnd::MainLoop::main().post(bubbleReplies_.bind([showOnPin, image] { showOnPin(image); }));
             return;
         }
         fnd::Log::warning(fnd::format("the cached bubble %@ is no image; it is loaded again", key));
     }
     pinView.setImage(gfx::Image::named("doe_not_exist"));
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([url, key, showOnPin] {
-        const net::HttpResult result = net::HttpClient::get(url);
-        if (!result.receivedReply() || result.statusCode != 200) {
-            fnd::Log::warning(fnd::format("bubble %@ not loaded (HTTP %@)", url, result.statusCode));
-            return;
-        }
-        auto image = gfx::Image::fromData(result.body, fnd::Device::scale());
-        if (!image) {
-            fnd::Log::warning(fnd::format("bubble %@ is no image; it is neither shown nor kept", url));
-            return;
-        }
-        FTWCache::setObject(result.body, key);
-        showOnPin(std::move(image));
-    });
+    fnd::postTaskAndReply(
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High),
+        [url, key] { return loadBubble(url, key); }, showOnPin, bubbleReplies_);
 }

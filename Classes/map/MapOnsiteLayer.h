@@ -64,6 +64,9 @@ private:
 
     MapLayerHost& host_;
     fnd::ReplyScope replies_;
+    // Renewed when the pins go: their bubbles, still loading, have nowhere to
+    // show.
+    fnd::ReplyScope bubbleReplies_;
     std::shared_ptr<fnd::DateFormatter> dateReader_;
     std::shared_ptr<fnd::DateFormatter> dateWriter_;
 };

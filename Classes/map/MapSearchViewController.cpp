@@ -68,7 +68,10 @@ MapSearchViewController::MapSearchViewController(fnd::Passkey key)
     : ui::ViewController(key), onsiteLayer_(std::make_unique<MapOnsiteLayer>(layerHost())),
       forecastLayer_(std::make_shared<MapForecastPictureLayer>(layerHost())),
       pointForecastLayer_(std::make_shared<MapPointForecastLayer>(layerHost(), *forecastLayer_)),
-      radarLoopLayer_(std::make_unique<MapRadarLoopLayer>(layerHost())) {}
+      radarLoopLayer_(std::make_unique<MapRadarLoopLayer>(layerHost())),
+      legendLayer_(std::make_shared<MapLegendLayer>(layerHost())),
+      calloutLayer_(std::make_shared<MapCalloutLayer>(layerHost(), *pointForecastLayer_)),
+      profileLayer_(std::make_unique<MapProfileLayer>(layerHost())) {}
 
 MapLayerHost& MapSearchViewController::layerHost() {
     return *this;
@@ -787,6 +790,68 @@ void MapSearchViewController::setMapCenterPoint(const maps::Coordinate& center) 
 }
 
 // ---- the layers ----------------------------------------------------------------------------
+
+void MapSearchViewController::mapViewDidAddAnnotationViews(
+    maps::MapView& mapView, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
+    calloutLayer_->mapViewDidAddAnnotationViews(mapView, views);
+}
+
+void MapSearchViewController::mapViewDidSelectAnnotationView(
+    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
+    calloutLayer_->mapViewDidSelectAnnotationView(mapView, view);
+}
+
+void MapSearchViewController::mapViewDidDeselectAnnotationView(
+    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
+    calloutLayer_->mapViewDidDeselectAnnotationView(mapView, view);
+}
+
+void MapSearchViewController::mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView& mapView,
+                                                                                 maps::AnnotationView& view,
+                                                                                 ui::Control& control) {
+    calloutLayer_->mapViewAnnotationViewCalloutAccessoryControlTapped(mapView, view, control);
+}
+
+void MapSearchViewController::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) {
+    calloutLayer_->graphRequestSucceeded(request);
+}
+
+void MapSearchViewController::graphRequestFailed() {
+    calloutLayer_->graphRequestFailed();
+}
+
+void MapSearchViewController::refreshSelectedSpotCallout(
+    [[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {
+    calloutLayer_->refreshSelectedSpotCallout();
+}
+
+void MapSearchViewController::removeCalloutAnnotation() {
+    calloutLayer_->removeCalloutAnnotation();
+}
+
+std::shared_ptr<KRProfileRequestDelegate> MapSearchViewController::profileReceiver() {
+    return std::static_pointer_cast<KRProfileRequestDelegate>(self());
+}
+
+void MapSearchViewController::showNavigationTitle(const std::string& title) {
+    navigationItem()->setTitle(title);
+}
+
+std::shared_ptr<KRSpotSetRequestDelegate> MapSearchViewController::spotSetReceiver() {
+    return std::static_pointer_cast<KRSpotSetRequestDelegate>(self());
+}
+
+void MapSearchViewController::refreshLegendView() {
+    legendLayer_->refresh();
+}
+
+void MapSearchViewController::hideLegendView() {
+    legendLayer_->hide();
+}
+
+void MapSearchViewController::updateLegendVisibility() {
+    legendLayer_->updateVisibility();
+}
 
 void MapSearchViewController::getOnSiteReports() {
     onsiteLayer_->fetchReports();

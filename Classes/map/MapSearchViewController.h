@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Classes/map/MapCalloutLayer.h"
 #include "Classes/map/MapForecastPictureLayer.h"
 #include "Classes/map/MapLayerHost.h"
+#include "Classes/map/MapLegendLayer.h"
 #include "Classes/map/MapOnsiteLayer.h"
 #include "Classes/map/MapPointForecastLayer.h"
+#include "Classes/map/MapProfileLayer.h"
 #include "Classes/map/MapRadarLoopLayer.h"
 #include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
 #include "Classes/server/KRAPISpotSearchRequest.h"
@@ -88,16 +91,20 @@ class WildcardGestureRecognizer;
 // loads, by mode and layer settings, the spots of the visible box; their
 // reply replaces the spot markers, keeping the one the user selected. A
 // finger on the map (the setting "mapMoving", kept by the touch tracker)
-// holds that loading back until it lifts. Replies are told apart by
-// generation: a reply to an older region never replaces newer markers.
+// holds that loading back until it lifts. A reply to an older region never
+// replaces newer markers.
 //
 // The screen owns its layers, each a class of its own with its state, its
 // requests and the scope its replies are bound to: MapOnsiteLayer (the
 // onsite-report pins), MapForecastPictureLayer (the forecast picture, its
-// toolbar and time-step chooser) and MapPointForecastLayer (a forecast
-// point's values and the nowcast). They reach the screen only through
-// MapLayerHost; the screen's own operations, named as before, hand the work
-// to them and tell them of each change of mode.
+// toolbar and time-step chooser), MapPointForecastLayer (a forecast
+// point's values and the nowcast), MapRadarLoopLayer (the radar and
+// satellite loop), MapLegendLayer (the legend bar), MapCalloutLayer (the
+// selection, its callout and the station page in the right-hand panel) and
+// MapProfileLayer (the "profiles" mode's spots and empty notice). They
+// reach the screen only through MapLayerHost; the screen's own operations,
+// named as before, hand the work to them and tell them of each change of
+// mode.
 //
 // Main thread only.
 class MapSearchViewController : public ui::ViewController,
@@ -179,15 +186,15 @@ public:
     const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const override {
         return radarActivityIndicator_;
     }
-    const std::shared_ptr<ui::View>& emptyProfileView() const { return emptyProfileView_; }
+    const std::shared_ptr<ui::View>& emptyProfileView() const { return profileLayer_->emptyNotice(); }
     const std::shared_ptr<ui::PanGestureRecognizer>& mapPanRecognizer() const { return mapPanRecognizer_; }
     const std::shared_ptr<WildcardGestureRecognizer>& touchTracker() const { return touchTracker_; }
     // The marker whose callout is open; its annotation stays across reloads.
     const std::shared_ptr<maps::AnnotationView>& selectedAnnotationView() const {
-        return selectedAnnotationView_;
+        return calloutLayer_->selectedAnnotationView();
     }
     void setSelectedAnnotationView(std::shared_ptr<maps::AnnotationView> view) {
-        selectedAnnotationView_ = std::move(view);
+        calloutLayer_->setSelectedAnnotationView(std::move(view));
     }
     // The side-menu container around the screen's navigation controller.
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const override;
@@ -206,7 +213,7 @@ public:
 
     // ---- modes, bars and actions -----------------------------------------------------------
     void configureUIForMode();
-    void preconfigBarButtons();
+    void preconfigBarButtons() override;
     // Applies a pending mode change in full (the side menu has closed).
     void applyModeChange();
     // The steps every change of mode takes, from deselecting to stopping the loop.
@@ -227,16 +234,13 @@ public:
     static float zoomScaleToZoomLevelFractional(double zoomScale);
     void mapViewRegionWillChangeAnimated(maps::MapView& mapView, bool animated) override;
     void mapViewRegionDidChangeAnimated(maps::MapView& mapView, bool animated) override;
-    void setSpotSet(const SpotList& spots);
+    void setSpotSet(const SpotList& spots) override;
     void searchRequestSucceeded(KRAPISpotSearchRequest& request) override;
     void searchRequestFailed() override;
     void spotSetRequestSucceeded(KRAPISpotRequest& request) override;
     void spotSetRequestFailed() override {}
     void setMapOverlays();
-    void hideEmptyProfileView();
-    // Advances with every region request sent and every change of mode; a
-    // reply of an older generation is dropped.
-    std::uint64_t regionRequestGeneration() const { return regionRequestGeneration_; }
+    void hideEmptyProfileView() { profileLayer_->hideEmptyNotice(); }
 
     // ---- annotation views ----------------------------------------------------------------
     std::shared_ptr<maps::AnnotationView>
@@ -250,7 +254,9 @@ public:
     mapViewViewForOverlay(maps::MapView& mapView, const std::shared_ptr<maps::Overlay>& overlay) override;
     // The forecast picture now shown over the map.
     const std::shared_ptr<gfx::Image>& tempForecastMapImage() const { return forecastLayer_->picture(); }
-    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) { forecastLayer_->setPicture(std::move(image)); }
+    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) {
+        forecastLayer_->setPicture(std::move(image));
+    }
 
     // ---- radar and satellite loop (MapRadarLoopLayer) ------------------------------------------
     static constexpr int kLoopFrameCount = MapRadarLoopLayer::kFrameCount;
@@ -290,16 +296,18 @@ public:
     // belong to a callout since closed or moved on never reach them.
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
     void graphRequestFailed();
-    const std::shared_ptr<CalloutMapAnnotation>& calloutAnnotation() const { return calloutAnnotation_; }
-    void setCalloutAnnotation(std::shared_ptr<CalloutMapAnnotation> annotation) {
-        calloutAnnotation_ = std::move(annotation);
+    const std::shared_ptr<CalloutMapAnnotation>& calloutAnnotation() const {
+        return calloutLayer_->calloutAnnotation();
     }
-    std::int32_t annotationType() const { return annotationType_; }
-    void setAnnotationType(std::int32_t type) { annotationType_ = type; }
-    const std::string& formattedReportText() const { return formattedReportText_; }
-    const std::shared_ptr<CalloutView>& calloutView() const { return calloutView_; }
-    const std::shared_ptr<CalloutView>& calloutView1() const { return calloutView1_; }
-    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
+    void setCalloutAnnotation(std::shared_ptr<CalloutMapAnnotation> annotation) {
+        calloutLayer_->setCalloutAnnotation(std::move(annotation));
+    }
+    std::int32_t annotationType() const { return calloutLayer_->annotationType(); }
+    void setAnnotationType(std::int32_t type) { calloutLayer_->setAnnotationType(type); }
+    const std::string& formattedReportText() const { return calloutLayer_->formattedReportText(); }
+    const std::shared_ptr<CalloutView>& calloutView() const { return calloutLayer_->calloutView(); }
+    const std::shared_ptr<CalloutView>& calloutView1() const { return calloutLayer_->calloutView1(); }
+    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutLayer_->calloutView2(); }
 
     // ---- what the screen's other layers fill in ----------------------------------------------
     // The loop player, the legend, the forecast picture and toolbar, the
@@ -327,50 +335,67 @@ public:
     // A tap on the bare forecast map drops a point there and asks for its
     // forecast; the forecast-point callout then asks for the point's model
     // values.
-    virtual void executeNowcast(const maps::Coordinate& coordinate);
-    virtual void fetchForecastPointData();
+    void executeNowcast(const maps::Coordinate& coordinate) override;
+    void fetchForecastPointData() override;
     // An onsite report's pin shows the reported wind as a server-drawn bubble.
     virtual void setOnsitePinImage(maps::AnnotationView& pinView, const OnsiteReportAnnotation& report);
     // The legend follows the mode and the layers shown.
     virtual void updateLegendVisibility();
 
-    // ---- legend panel (MapSearchViewControllerLegend.cpp) ---------------------------------------
-    // A bar at the top of the screen holding one legend page at a time; the
-    // pages follow the mode, the device and the layers shown. The setting
-    // "legend_setting_key" 1 means the user closed it.
-    using LegendPages = std::vector<std::shared_ptr<ui::View>>;
-    // One symbol of a legend page and its text.
-    struct LegendItem;
-    LegendPages legendsArray();
-    // A page showing the server's colour scale `legend` ("wind", "air-temp",
-    // "pressure", "radar-reflect", "sst"), loaded when the page is built.
-    std::shared_ptr<ui::View> imageLegend(const std::string& legend);
-    // The colour scale's address for a screen view `viewWidth` points wide;
-    // every value is escaped as one query component.
+    // ---- legend panel (MapLegendLayer) -----------------------------------------------------------
+    using LegendPages = MapLegendLayer::Pages;
+    LegendPages legendsArray() { return legendLayer_->pagesForMode(); }
+    std::shared_ptr<ui::View> imageLegend(const std::string& legend) {
+        return legendLayer_->scalePage(legend);
+    }
     static std::string legendImageURL(const std::string& legend, double viewWidth, double screenScale,
                                       bool tablet, const std::string& unitsWindSpeed,
-                                      const std::string& token);
-    std::shared_ptr<ui::View> nowcastEnabledView();
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit1();
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit2();
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit3();
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit4();
-    std::shared_ptr<ui::View> weatherStationEnabledViewIpad1();
-    std::shared_ptr<ui::View> weatherStationEnabledViewIpad2();
-    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad1();
-    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad2();
-    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad1();
-    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad2();
-    std::shared_ptr<ui::View> generateLegendView();
-    void closeLegend();
-    void scrollViewDidScroll(ui::ScrollView& scrollView);
-    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView);
-    const std::shared_ptr<ui::View>& legendView() const { return legendView_; }
-    const LegendPages& legendArray() const { return legendArray_; }
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
-    const std::shared_ptr<ui::PageControl>& pageControl() const { return pageControl_; }
-    bool pageControlUsed() const { return pageControlUsed_; }
-    void setPageControlUsed(bool used) { pageControlUsed_ = used; }
+                                      const std::string& token) {
+        return MapLegendLayer::imageURL(legend, viewWidth, screenScale, tablet, unitsWindSpeed, token);
+    }
+    std::shared_ptr<ui::View> nowcastEnabledView() { return legendLayer_->nowcastEnabledView(); }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit1() {
+        return legendLayer_->allStationsEnabledViewSplit1();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit2() {
+        return legendLayer_->allStationsEnabledViewSplit2();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit3() {
+        return legendLayer_->allStationsEnabledViewSplit3();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewSplit4() {
+        return legendLayer_->allStationsEnabledViewSplit4();
+    }
+    std::shared_ptr<ui::View> weatherStationEnabledViewIpad1() {
+        return legendLayer_->weatherStationEnabledViewIpad1();
+    }
+    std::shared_ptr<ui::View> weatherStationEnabledViewIpad2() {
+        return legendLayer_->weatherStationEnabledViewIpad2();
+    }
+    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad1() {
+        return legendLayer_->nowcastEnabledViewCombinedIpad1();
+    }
+    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad2() {
+        return legendLayer_->nowcastEnabledViewCombinedIpad2();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad1() {
+        return legendLayer_->allStationsEnabledViewCombinedIpad1();
+    }
+    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad2() {
+        return legendLayer_->allStationsEnabledViewCombinedIpad2();
+    }
+    std::shared_ptr<ui::View> generateLegendView() { return legendLayer_->makeBar(); }
+    void closeLegend() { legendLayer_->close(); }
+    void scrollViewDidScroll(ui::ScrollView& scrollView) { legendLayer_->scrollViewDidScroll(scrollView); }
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
+        legendLayer_->scrollViewDidEndDecelerating(scrollView);
+    }
+    const std::shared_ptr<ui::View>& legendView() const { return legendLayer_->bar(); }
+    const LegendPages& legendArray() const { return legendLayer_->pages(); }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return legendLayer_->pager(); }
+    const std::shared_ptr<ui::PageControl>& pageControl() const { return legendLayer_->pageControl(); }
+    bool pageControlUsed() const { return legendLayer_->pageControlUsed(); }
+    void setPageControlUsed(bool used) { legendLayer_->setPageControlUsed(used); }
 
     // ---- onsite-report layer (MapOnsiteLayer) -----------------------------------------------------
     using OnsiteReportQuery = MapOnsiteLayer::Query;
@@ -443,12 +468,12 @@ public:
     // A text search's transfer failed (its region requests' failures go to
     // searchRequestFailed).
     void textSearchFailed();
-    void reloadProfileData();
-    void setProfile(const std::shared_ptr<KRProfile>& profile);
+    void reloadProfileData() { profileLayer_->reload(); }
+    void setProfile(const std::shared_ptr<KRProfile>& profile) { profileLayer_->setProfile(profile); }
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;
     virtual void showHelperInfoWindow();
-    void placeHelperInfoWindow();
+    void placeHelperInfoWindow() override;
     void hideHelperInfoWindow(bool remember) override;
     void saveMap();
     // Stores the visible map in the active map container and saves that as
@@ -470,19 +495,31 @@ public:
                                                         const std::string& timeZone, std::int32_t modelId) {
         return forecastLayer_->calcTimeStepsFromModelRuns(runs, timeZone, modelId);
     }
-    std::string modelRunFromModelIndex(std::int32_t index) { return forecastLayer_->modelRunFromModelIndex(index); }
+    std::string modelRunFromModelIndex(std::int32_t index) {
+        return forecastLayer_->modelRunFromModelIndex(index);
+    }
     std::int32_t activeModelId(bool writeBack) { return forecastLayer_->activeModelId(writeBack); }
     std::shared_ptr<Model> activeModel(std::int32_t modelId) const {
         return MapForecastPictureLayer::activeModel(modelId);
     }
-    const std::vector<std::string>& validModelTimeSteps() const { return forecastLayer_->validModelTimeSteps(); }
-    const std::vector<std::string>& validModelMetaLabels() const { return forecastLayer_->validModelMetaLabels(); }
+    const std::vector<std::string>& validModelTimeSteps() const {
+        return forecastLayer_->validModelTimeSteps();
+    }
+    const std::vector<std::string>& validModelMetaLabels() const {
+        return forecastLayer_->validModelMetaLabels();
+    }
     std::int32_t currentModelTimeStep() const { return forecastLayer_->currentModelTimeStep(); }
-    const std::shared_ptr<OverlayImage>& forecastOverlayImage() const { return forecastLayer_->overlayImage(); }
-    const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const { return forecastLayer_->mapOverlay(); }
+    const std::shared_ptr<OverlayImage>& forecastOverlayImage() const {
+        return forecastLayer_->overlayImage();
+    }
+    const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const {
+        return forecastLayer_->mapOverlay();
+    }
 
     std::unique_ptr<gfx::ImageContext> createContext();
-    std::shared_ptr<gfx::Image> createBackArrowImageRef() { return forecastLayer_->createBackArrowImageRef(); }
+    std::shared_ptr<gfx::Image> createBackArrowImageRef() {
+        return forecastLayer_->createBackArrowImageRef();
+    }
     void decrementTimeStep() { forecastLayer_->decrementTimeStep(); }
     void incrementTimeStep() { forecastLayer_->incrementTimeStep(); }
     void showAvailableTimeSteps(ui::BarButtonItem& sender) { forecastLayer_->showAvailableTimeSteps(sender); }
@@ -501,8 +538,12 @@ public:
     }
     const std::shared_ptr<ui::Toolbar>& forecastToolBar() const { return forecastLayer_->toolbar(); }
     const std::shared_ptr<ui::Label>& metaLabel() const { return forecastLayer_->metaLabel(); }
-    const std::shared_ptr<ui::BarButtonItem>& timeStepButton() const { return forecastLayer_->timeStepButton(); }
-    const std::shared_ptr<ui::BarButtonItem>& backArrowButton() const { return forecastLayer_->backArrowButton(); }
+    const std::shared_ptr<ui::BarButtonItem>& timeStepButton() const {
+        return forecastLayer_->timeStepButton();
+    }
+    const std::shared_ptr<ui::BarButtonItem>& backArrowButton() const {
+        return forecastLayer_->backArrowButton();
+    }
     const std::shared_ptr<ui::BarButtonItem>& forwardArrowButton() const {
         return forecastLayer_->forwardArrowButton();
     }
@@ -536,7 +577,6 @@ private:
     void dropRegionReplies();
     void removeSpotAnnotations(bool keepSelected);
     void recordInContainer(const std::function<void(class MapContainerOptions&)>& change);
-    void showEmptyProfileView();
     // commands
     void registerForCommands();
     void installGestureAnswers(ui::GestureRecognizer& recognizer);
@@ -548,12 +588,8 @@ private:
     void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
     // search and profile mode
     void showTextSearchFailure();
-    // The favourites map after a profile reply without a profile: the
-    // favourites known so far, or the empty-profile notice.
-    void showKnownFavorites();
-    // The reply to the profile's spot-list request (a guest's favourites):
-    // shows them and answers true; false for any other list reply.
-    bool showProfileSpotListReply(KRAPISpotRequest& request);
+    std::shared_ptr<KRProfileRequestDelegate> profileReceiver() override;
+    void showNavigationTitle(const std::string& title) override;
 
     std::shared_ptr<maps::MapView> mapView_;
     std::string mode_;
@@ -566,12 +602,12 @@ private:
     bool dragInProgress_ = false;
     std::vector<std::shared_ptr<ui::BarButtonItem>> barButtonItemsArray_;
     std::shared_ptr<ui::ActivityIndicatorView> radarActivityIndicator_;
-    std::shared_ptr<ui::View> emptyProfileView_;
     std::shared_ptr<ui::TapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<WildcardGestureRecognizer> touchTracker_;
-    std::shared_ptr<maps::AnnotationView> selectedAnnotationView_;
     bool updateSpotsOnMapRegionChange_ = false;
-    std::uint64_t regionRequestGeneration_ = 0;
+    // Renewed with every region request sent and every change of mode: the
+    // spots of an older region or mode never replace the markers.
+    fnd::ReplyScope regionReplies_;
     std::weak_ptr<KRAPISpotSearchRequest> latestRegionRequest_;
     std::vector<std::shared_ptr<maps::Overlay>> settingOverlays_;
     // The radar and satellite loop.
@@ -579,21 +615,10 @@ private:
     // ---- point forecast and nowcast ----
     void watchSelectionAtTouchDown();
     CalloutView& forecastPointCallout() override;
+    std::shared_ptr<KRSpotSetRequestDelegate> spotSetReceiver() override;
     // What the map had selected when the present touch went down: the map
     // deselects on a bare tap before the screen's tap handler hears of it.
     bool hadSelectionAtTouchDown_ = false;
-
-    // ---- legend panel -------------------------------------------------------------------------------
-    std::shared_ptr<ui::View> legendRow(const LegendItem& first, const LegendItem& second,
-                                        bool labelsOverlapSymbols, bool secondSymbolLowered);
-    std::shared_ptr<ui::View> legendTabletPage(const std::shared_ptr<ui::View>& row, const LegendItem& third);
-    void showLegendPage(const std::shared_ptr<ui::View>& bar, const std::shared_ptr<ui::View>& page);
-    std::shared_ptr<ui::View> legendView_;
-    LegendPages legendArray_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
-    std::shared_ptr<ui::PageControl> pageControl_;
-    bool pageControlUsed_ = false;
-    std::shared_ptr<ui::ScrollViewDelegate> legendScrollDelegate_;
 
     // ---- the layers ------------------------------------------------------------------------------------
     std::unique_ptr<MapOnsiteLayer> onsiteLayer_;
@@ -602,6 +627,11 @@ private:
     // Shared so that a nowcast's answer may find it still there.
     std::shared_ptr<MapPointForecastLayer> pointForecastLayer_;
     std::unique_ptr<MapRadarLoopLayer> radarLoopLayer_;
+    // Shared so that its close button and pager may hold it weakly.
+    std::shared_ptr<MapLegendLayer> legendLayer_;
+    // Shared so that its graph replies may find it still there.
+    std::shared_ptr<MapCalloutLayer> calloutLayer_;
+    std::unique_ptr<MapProfileLayer> profileLayer_;
     // search, profile mode, tap hint and saved maps
     std::shared_ptr<maps::LocationManager> locationManager_;
     std::shared_ptr<ui::View> helperInfoView_;
@@ -610,32 +640,7 @@ private:
     // Hears the text searches' answers, so that their failures are told
     // apart from the region requests'.
     std::shared_ptr<KRSearchRequestDelegate> textSearchReceiver_;
-    std::weak_ptr<KRAPISpotRequest> profileSpotsRequest_;
 
-    // ---- selection and callouts ------------------------------------------------------------
-    std::shared_ptr<maps::AnnotationView>
-    calloutContainerForAnnotation(maps::MapView& mapView,
-                                  const std::shared_ptr<maps::Annotation>& annotation);
     std::shared_ptr<maps::AnnotationView>
     onsiteReportPinForAnnotation(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation);
-    void placeCalloutAnnotation(const maps::AnnotationView& selected);
-    void fillStationCallout(CalloutView& content);
-    void queueCalloutGraphRequest();
-    void beginCalloutGeneration();
-    void showStationPageInRightPanel();
-    void keepCalloutBesideRightPanel();
-    void retrieveForecastAt(const maps::Coordinate& coordinate);
-    std::shared_ptr<CalloutMapAnnotation> calloutAnnotation_;
-    std::int32_t annotationType_ = kAnnotationTypeSpot;
-    std::string formattedReportText_;
-    std::shared_ptr<CalloutView> calloutView_;
-    std::shared_ptr<CalloutView> calloutView1_;
-    std::shared_ptr<CalloutView> calloutView2_;
-    // Renewed with every callout opened and closed: a graph reply of an
-    // earlier one is dropped.
-    fnd::ReplyScope calloutReplies_;
-    // Receives the graph replies of the present callout; replaced with each
-    // new callout so that replies of earlier ones find no receiver.
-    std::shared_ptr<KRAPIGraphGetGraphRequestDelegate> calloutGraphReceiver_;
-
 };

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "Classes/map/CalloutMapAnnotation.h"
+#include "Classes/map/GenericAnnotationView.h"
 #include "Classes/map/KRSpotView.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/map/OnsiteReportAnnotation.h"
@@ -37,8 +38,8 @@ MapSearchViewController::mapViewViewForAnnotation([[maybe_unused]] maps::MapView
     if (!annotation) {
         return nullptr;
     }
-    if (calloutAnnotation_ && annotation == calloutAnnotation_) {
-        return calloutContainerForAnnotation(mapView, annotation);
+    if (const auto& callout = calloutLayer_->calloutAnnotation(); callout && annotation == callout) {
+        return calloutLayer_->calloutContainerForAnnotation(mapView, annotation);
     }
     const maps::Annotation& object = *annotation;
     if (typeid(object) == typeid(OnsiteReportAnnotation)) {
@@ -75,4 +76,20 @@ MapSearchViewController::mapViewViewForAnnotation([[maybe_unused]] maps::MapView
     marker->updateSpot(spot);
     marker->setEnabled(true);
     return marker;
+}
+
+// ---- onsite pins ---------------------------------------------------------------------------------
+
+std::shared_ptr<maps::AnnotationView>
+MapSearchViewController::onsiteReportPinForAnnotation(maps::MapView& mapView,
+                                                      const std::shared_ptr<maps::Annotation>& annotation) {
+    auto pin = mapView.dequeueReusableAnnotationViewWithIdentifier("onsiteReportPin");
+    if (pin) {
+        pin->setAnnotation(annotation);
+    } else {
+        pin = GenericAnnotationView::initWithAnnotation(annotation, "onsiteReportPin");
+    }
+    pin->setCanShowCallout(false);
+    setOnsitePinImage(*pin, static_cast<const OnsiteReportAnnotation&>(*annotation));
+    return pin;
 }

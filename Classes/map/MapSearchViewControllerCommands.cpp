@@ -338,7 +338,7 @@ void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& no
     const int event = commandEventType(notification.userInfo);
     if (event == static_cast<int>(kit::SideMenuEvent::MenuWillOpen) ||
         event == static_cast<int>(kit::SideMenuEvent::MenuDidOpen)) {
-        keepCalloutBesideRightPanel();
+        calloutLayer_->keepCalloutBesideRightPanel();
     }
     if (event == static_cast<int>(kit::SideMenuEvent::MenuDidOpen)) {
         if (const auto app = AppDelegate::sharedDelegate()) {
@@ -350,9 +350,8 @@ void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& no
         }
         if (mode_ == kModeProfiles) {
             reloadProfileData();
-            if (selectedAnnotationView_) {
-                if (const auto spot =
-                        std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView_->annotation())) {
+            if (const auto& selected = calloutLayer_->selectedAnnotationView()) {
+                if (const auto spot = std::dynamic_pointer_cast<KRSpot>(selected->annotation())) {
                     KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
                         {spot}, std::static_pointer_cast<KRSpotSetRequestDelegate>(self()));
                 }

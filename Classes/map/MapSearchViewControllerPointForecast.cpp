@@ -82,8 +82,9 @@ void MapSearchViewController::handleHoldGesture(ui::TapGestureRecognizer& recogn
         return;
     }
 
-    annotationType_ = 2;
-    const auto spot = MapPointForecastLayer::forecastPointSpot(mapView_->convertPointToCoordinate(point, mapView_.get()));
+    calloutLayer_->setAnnotationType(kAnnotationTypeMapPoint);
+    const auto spot =
+        MapPointForecastLayer::forecastPointSpot(mapView_->convertPointToCoordinate(point, mapView_.get()));
     mapView_->addAnnotation(spot);
     mapView_->selectAnnotation(spot, true);
 }
@@ -108,9 +109,5 @@ void MapSearchViewController::showForecastPointData(const std::shared_ptr<ModelD
 }
 
 CalloutView& MapSearchViewController::forecastPointCallout() {
-    if (!calloutView2_) {
-        calloutView2_ = CalloutView::loadFromInterfaceFile("calloutView2");
-        calloutView2_->setType(0);
-    }
-    return *calloutView2_;
+    return calloutLayer_->forecastPointCallout();
 }

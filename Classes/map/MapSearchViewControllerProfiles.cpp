@@ -173,79 +173,12 @@ void MapSearchViewController::textSearchFailed() {
 
 // ---- profile mode -----------------------------------------------------------------------------
 
-void MapSearchViewController::reloadProfileData() {
-    kit::ProgressHUD::showWithStatus(profilesText("Loading..."));
-    const auto api = KRAPI::sharedKRAPI();
-    if (api->accessLevel() == 0) {
-        setSpotSet(KRAPIProfileLocalSpots::load());
-    }
-    profileSpotsRequest_ = KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(
-        api->activeProfile(), false, std::static_pointer_cast<KRProfileRequestDelegate>(self()));
-}
-
-bool MapSearchViewController::showProfileSpotListReply(KRAPISpotRequest& request) {
-    const auto pending = profileSpotsRequest_.lock();
-    if (pending.get() != &request) {
-        return false;
-    }
-    kit::ProgressHUD::dismiss();
-    const std::int64_t status = request.statusCode();
-    if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
-        fnd::Log::info(fnd::format("The favourites reply has status %@; the map keeps its spots.", status));
-        return true;
-    }
-    setSpotSet(request.receivedSpots());
-    return true;
-}
-
 void MapSearchViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) {
-    try {
-        kit::ProgressHUD::dismiss();
-    } catch (const std::exception& exception) {
-        fnd::Log::error(fnd::format("Exception: %@", exception.what()));
-    }
-    // A reply with an error status carries no profile; the favourites
-    // known so far stay.
-    if (!request.receivedProfile()) {
-        fnd::Log::info(fnd::format("The profile reply has status %@; the map keeps the favourites it knows.",
-                                   request.statusCode()));
-        showKnownFavorites();
-        return;
-    }
-    setProfile(request.receivedProfile());
+    profileLayer_->profileRequestSucceeded(request);
 }
 
 void MapSearchViewController::profileRequestFailed() {
-    try {
-        kit::ProgressHUD::dismiss();
-    } catch (const std::exception& exception) {
-        fnd::Log::error(fnd::format("Exception: %@", exception.what()));
-    }
-    KRAPI::sharedKRAPI()->setActiveProfile(nullptr);
-    navigationItem()->setTitle(profilesText("Favorites"));
-    spotSetRequestFailed();
-    showKnownFavorites();
-}
-
-// Applying "profiles" hides the map until the profile's spots arrive; a
-// reply without them must not leave the screen blank, nor show the markers
-// of the mode before under the favourites' title.
-void MapSearchViewController::showKnownFavorites() {
-    if (mode_ != kModeProfiles) {
-        return;
-    }
-    const auto app = AppDelegate::sharedDelegate();
-    setSpotSet(app ? app->favoritesArray() : SpotList());
-}
-
-void MapSearchViewController::setProfile(const std::shared_ptr<KRProfile>& profile) {
-    if (!profile) {
-        return;
-    }
-    sortSpotsBySortOrder(profile->spots(), KRAPI::sharedKRAPI()->settingsValueForKey("sort_favorite"));
-    setSpotSet(profile->spots());
-    KRAPI::sharedKRAPI()->setActiveProfile(profile);
-    navigationItem()->setTitle(profile->name().value_or(""));
+    profileLayer_->profileRequestFailed();
 }
 
 void MapSearchViewController::showProfileList() {
@@ -307,9 +240,10 @@ void MapSearchViewController::placeHelperInfoWindow() {
     if (!helperInfoView_ || !helperInfoView_->superview()) {
         return;
     }
-    const bool legendShown = legendView_ && legendView_->superview() && !legendView_->isHidden();
+    const auto& legendBar = legendLayer_->bar();
+    const bool legendShown = legendBar && legendBar->superview() && !legendBar->isHidden();
     gfx::Rect frame = helperInfoView_->frame();
-    frame.origin.y = legendShown ? legendView_->frame().maxY() : 0;
+    frame.origin.y = legendShown ? legendBar->frame().maxY() : 0;
     helperInfoView_->setFrame(frame);
     view()->bringSubviewToFront(helperInfoView_);
 }

@@ -121,7 +121,7 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
 }
 
 void MapSearchViewController::removeSpotAnnotations(bool keepSelected) {
-    const auto selected = selectedAnnotationView_ ? selectedAnnotationView_->annotation() : nullptr;
+    const auto selected = selectedAnnotationView() ? selectedAnnotationView()->annotation() : nullptr;
     std::vector<std::shared_ptr<maps::Annotation>> gone;
     for (const auto& annotation : mapView_->annotations()) {
         if (isExactlySpot(*annotation) && !(keepSelected && annotation == selected)) {
@@ -135,12 +135,12 @@ void MapSearchViewController::sendRegionRequest(bool nowcast) {
     const float level = zoomScaleToZoomLevelFractional(mapView_->zoomScale());
     auto request = KRAPISpotGetSpotSetByZoomLevelRequest::requestWithZoomLevel(
         level, mapView_->region(), std::static_pointer_cast<KRSearchRequestDelegate>(self()), nowcast);
-    ++regionRequestGeneration_;
+    regionReplies_.renew();
     latestRegionRequest_ = request;
 }
 
 void MapSearchViewController::dropRegionReplies() {
-    ++regionRequestGeneration_;
+    regionReplies_.renew();
     latestRegionRequest_.reset();
 }
 
@@ -208,9 +208,9 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
             };
             if (mode_ == kModeWindObs) {
                 sendRegionRequest(false);
-                if (selectedAnnotationView_ && selectedAnnotationView_->annotation()) {
+                if (selectedAnnotationView() && selectedAnnotationView()->annotation()) {
                     if (auto spot =
-                            std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView_->annotation())) {
+                            std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView()->annotation())) {
                         KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
                             {spot}, std::static_pointer_cast<KRSpotSetRequestDelegate>(self()));
                     }
@@ -310,14 +310,7 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
             const auto defaults = suite();
             defaults->setObject("resultCount", static_cast<std::int64_t>(spots.size()));
             defaults->synchronize();
-            const std::weak_ptr<MapSearchViewController> weak = self();
-            const std::uint64_t generation = regionRequestGeneration_;
-            fnd::MainLoop::main().post([weak, spots, generation] {
-                const auto screen = weak.lock();
-                if (screen && screen->regionRequestGeneration_ == generation) {
-                    screen->setSpotSet(spots);
-                }
-            });
+            fnd::MainLoop::main().post(regionReplies_.bind([this, spots] { setSpotSet(spots); }));
         }
     }
     setRightButtons(false);
@@ -332,8 +325,8 @@ void MapSearchViewController::searchRequestFailed() {
 void MapSearchViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
     const bool listRequest = dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr;
     const auto& received = request.receivedSpots();
-    if (listRequest && !received.empty() && selectedAnnotationView_) {
-        const auto selected = std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView_->annotation());
+    if (listRequest && !received.empty() && selectedAnnotationView()) {
+        const auto selected = std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView()->annotation());
         if (selected && received.front()->spotID() == selected->spotID()) {
             if (const auto app = AppDelegate::sharedDelegate()) {
                 app->setCurrentSpot(received.front());
@@ -343,7 +336,7 @@ void MapSearchViewController::spotSetRequestSucceeded(KRAPISpotRequest& request)
         }
     }
     if (mode_ == kModeProfiles) {
-        showProfileSpotListReply(request);
+        profileLayer_->showSpotListReply(request);
         return;
     }
     // An error status reads as no spots; the markers stay rather than vanish
@@ -363,7 +356,7 @@ void MapSearchViewController::setSpotSet(const SpotList& spots) {
         return;
     }
     SpotList target = spots;
-    const auto selected = selectedAnnotationView_ ? selectedAnnotationView_->annotation() : nullptr;
+    const auto selected = selectedAnnotationView() ? selectedAnnotationView()->annotation() : nullptr;
     removeSpotAnnotations(true);
     if (const auto selectedSpot = std::dynamic_pointer_cast<KRSpot>(selected)) {
         for (auto it = target.rbegin(); it != target.rend(); ++it) {
@@ -393,43 +386,11 @@ void MapSearchViewController::setSpotSet(const SpotList& spots) {
     if (mode_ == kModeProfiles) {
         if (!target.empty()) {
             mapView_->setHidden(false);
-            hideEmptyProfileView();
+            profileLayer_->hideEmptyNotice();
         } else {
-            showEmptyProfileView();
+            profileLayer_->showEmptyNotice();
         }
     }
-}
-
-void MapSearchViewController::showEmptyProfileView() {
-    if (!emptyProfileView_) {
-        emptyProfileView_ =
-            fnd::make<ui::View>(gfx::Rect(0, 0, view()->bounds().width(), view()->bounds().height()));
-        emptyProfileView_->setBackgroundColor(
-            gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
-    }
-    // A notice already up keeps one hint, not one per empty reply.
-    hideEmptyProfileView();
-    view()->addSubview(emptyProfileView_);
-    mapView_->setHidden(true);
-    auto label = fnd::make<ui::Label>(gfx::Rect(10, 10, emptyProfileView_->bounds().width() - 20, 75));
-    label->setBackgroundColor(gfx::Color::clearColor());
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setNumberOfLines(0);
-    label->setFont(gfx::Font::named("ProximaNova-Bold", 15));
-    label->setText(
-        fnd::LocalizedStrings::localizedString("You can add spots by searching on the map, tapping a marker, "
-                                               "then tapping the \"save spot\" button."));
-    emptyProfileView_->addSubview(label);
-}
-
-void MapSearchViewController::hideEmptyProfileView() {
-    if (!emptyProfileView_) {
-        return;
-    }
-    for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(emptyProfileView_->subviews())) {
-        subview->removeFromSuperview();
-    }
-    emptyProfileView_->removeFromSuperview();
 }
 
 // ---- tile layers ----------------------------------------------------------------------------

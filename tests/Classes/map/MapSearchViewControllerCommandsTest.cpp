@@ -124,6 +124,13 @@ protected:
                                                       fnd::Value{{"eventType", static_cast<int>(event)}});
     }
 
+    // Region requests from now on all reach the server, none answered from
+    // the request cache, so that the server's count is the screen's.
+    void countRegionRequestsFromNow() {
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().clearRecordedRequests();
+    }
+
     bool hasOverlay(const std::shared_ptr<maps::Overlay>& overlay) const {
         const auto& overlays = screen_->map()->overlays();
         return std::find(overlays.begin(), overlays.end(), overlay) != overlays.end();
@@ -212,14 +219,13 @@ TEST_F(MapSearchViewControllerCommandsTest, EachCommandOfTheOptionsMenuHasItsEff
         screen_->setModeChanged(false);
         screen_->viewDidAppear(false);
         ASSERT_TRUE(settle());
-        server().clearRecordedRequests();
         counting_->legendUpdates = 0;
         counting_->radarStops = 0;
         c.arrange();
-        const std::uint64_t before = screen_->regionRequestGeneration();
+        countRegionRequestsFromNow();
         post(c.notification, c.object);
         ASSERT_TRUE(settle());
-        c.check(screen_->regionRequestGeneration() - before);
+        c.check(regionRequestsSent());
     }
     (void)defaults;
 }
@@ -249,10 +255,10 @@ TEST_F(MapSearchViewControllerCommandsTest, RefreshMapCentresOnTheSavedMapOnceTh
     // The second time the map stays and its content is loaded again.
     map.layoutIfNeeded();
     const maps::CoordinateRegion before = map.region();
-    const std::uint64_t generation = screen_->regionRequestGeneration();
+    countRegionRequestsFromNow();
     post("ActionSheetNotification", "RefreshMap");
     ASSERT_TRUE(settle());
-    EXPECT_EQ(screen_->regionRequestGeneration(), generation + 1);
+    EXPECT_EQ(regionRequestsSent(), 1u);
     EXPECT_NEAR(map.region().center.latitude, before.center.latitude, 1e-9);
 
     // A saved zoom far beyond the map's range is held to what the map shows;
@@ -293,7 +299,7 @@ TEST_F(MapSearchViewControllerCommandsTest,
         screen_->map()->addOverlay(picture);
         const int callouts = counting_->calloutRemovals;
         const int stops = counting_->radarStops;
-        const std::uint64_t generation = screen_->regionRequestGeneration();
+        countRegionRequestsFromNow();
         post("ActionSheetNotification", "RefreshCustom");
         ASSERT_TRUE(settle());
         EXPECT_EQ(hasOverlay(picture), c.pictureStays);
@@ -302,7 +308,7 @@ TEST_F(MapSearchViewControllerCommandsTest,
         EXPECT_EQ(static_cast<bool>(screen_->helperInfoView() && screen_->helperInfoView()->superview()),
                   c.hint);
         if (!MapSearchViewController::isForecastMode(c.mode)) {
-            EXPECT_GT(screen_->regionRequestGeneration(), generation) << "the map content is loaded again";
+            EXPECT_GT(regionRequestsSent(), 0u) << "the map content is loaded again";
         }
         screen_->map()->removeOverlay(picture);
     }
@@ -333,13 +339,13 @@ TEST_F(MapSearchViewControllerCommandsTest, ForecastModelAndTimeStepCommandsStor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::uint64_t generation = screen_->regionRequestGeneration();
+        countRegionRequestsFromNow();
         post("ForecastModelID", c.id);
         ASSERT_TRUE(settle());
         EXPECT_EQ(defaults->objectForKey("active_model_setting").value_or(nullptr), c.id);
         ASSERT_TRUE(app_->currentModel());
         EXPECT_EQ(app_->currentModel()->model_id(), c.currentModel);
-        EXPECT_GT(screen_->regionRequestGeneration(), generation);
+        EXPECT_GT(regionRequestsSent(), 0u);
     }
     app_->setCurrentModelSet(std::make_shared<ModelSet>());
     app_->setCurrentModel(models[1]);
@@ -403,15 +409,15 @@ TEST_F(MapSearchViewControllerCommandsTest,
     EXPECT_FALSE(screen_->modeChanged());
     ASSERT_TRUE(settle());
     kit::ProgressHUD::clearHistory();
-    const std::uint64_t generation = screen_->regionRequestGeneration();
+    countRegionRequestsFromNow();
     menuEvent(kit::SideMenuEvent::MenuDidClose);
     bool loading = false;
     for (const auto& record : kit::ProgressHUD::history()) {
         loading = loading || record.status == "Loading...";
     }
     EXPECT_TRUE(loading) << "the profile's spots are loaded again";
-    EXPECT_EQ(screen_->regionRequestGeneration(), generation) << "the screen is not set up again";
     ASSERT_TRUE(settle());
+    EXPECT_EQ(regionRequestsSent(), 0u) << "the screen is not set up again";
 }
 
 // A forecast screen shown over the map hosts the banner itself; when it
@@ -540,14 +546,15 @@ TEST_F(MapSearchViewControllerCommandsTest, ProfilesModeListPushesANewFavourites
 
 TEST_F(MapSearchViewControllerCommandsTest, TheTokenReloadsOnlyAVisibleMap) {
     showScreen(MapSearchViewController::kModeWindObs, 54.2, 8.0, 7);
-    std::uint64_t generation = screen_->regionRequestGeneration();
+    countRegionRequestsFromNow();
     post("TLTokenSet", "token");
-    EXPECT_EQ(screen_->regionRequestGeneration(), generation + 1);
     ASSERT_TRUE(settle());
+    EXPECT_EQ(regionRequestsSent(), 1u);
     screen_->viewWillDisappear(false);
-    generation = screen_->regionRequestGeneration();
+    countRegionRequestsFromNow();
     post("TLTokenSet", "token");
-    EXPECT_EQ(screen_->regionRequestGeneration(), generation);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(regionRequestsSent(), 0u);
 }
 
 TEST_F(MapSearchViewControllerCommandsTest, TheOnsiteButtonStartsAFreshReportAtTheUsersPosition) {

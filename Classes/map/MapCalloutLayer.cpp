@@ -1,6 +1,3 @@
-// Selection on the map screen: the callout of a marker, pin or point, the
-// small wind graph of a station's callout, taps on callouts and the station
-// page in the right-hand panel.
 #include <cxxabi.h>
 
 #include <any>
@@ -12,6 +9,9 @@
 #include "Classes/map/CalloutView.h"
 #include "Classes/map/GenericAnnotationView.h"
 #include "Classes/map/KRSpotView.h"
+#include "Classes/map/MapCalloutLayer.h"
+#include "Classes/map/MapLayerHost.h"
+#include "Classes/map/MapPointForecastLayer.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/map/OnsiteReportAnnotation.h"
 #include "Classes/server/KRAPIGraphGetGraphRequest.h"
@@ -106,6 +106,19 @@ void selectionSetButtons(CalloutView& content, bool titled, bool hidden) {
     }
 }
 
+// A callout that names the place in one line over its buttons.
+void selectionShowHeadingOnly(CalloutView& content, const std::string& heading) {
+    selectionShowSpinner(content, false);
+    selectionSetHidden(content.detailIndicator(), true);
+    for (const auto& label :
+         {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(), content.calloutLabel3(),
+          content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
+        selectionSetText(label, "");
+    }
+    selectionSetButtons(content, true, false);
+    selectionSetText(content.callout7DayForecastLabel(), heading);
+}
+
 void selectionMoveContent(const std::shared_ptr<CalloutView>& content, double y) {
     if (content) {
         gfx::Rect frame = content->frame();
@@ -114,40 +127,49 @@ void selectionMoveContent(const std::shared_ptr<CalloutView>& content, double y)
     }
 }
 
-// Hands the graph replies of one callout to the screen while that callout
-// is the screen's present one.
+// Hands the graph replies of one callout to the layer while that callout
+// is the layer's present one.
 class CalloutGraphReceiver : public KRAPIGraphGetGraphRequestDelegate {
 public:
-    CalloutGraphReceiver(std::weak_ptr<MapSearchViewController> screen, fnd::ReplyScope::Ticket callout)
-        : screen_(std::move(screen)), callout_(std::move(callout)) {}
+    CalloutGraphReceiver(std::weak_ptr<MapCalloutLayer> layer, fnd::ReplyScope::Ticket callout)
+        : layer_(std::move(layer)), callout_(std::move(callout)) {}
 
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) override {
-        if (const auto screen = current()) {
-            screen->graphRequestSucceeded(request);
+        if (const auto layer = current()) {
+            layer->graphRequestSucceeded(request);
         }
     }
     void graphRequestFailed() override {
-        if (const auto screen = current()) {
-            screen->graphRequestFailed();
+        if (const auto layer = current()) {
+            layer->graphRequestFailed();
         }
     }
 
 private:
-    std::shared_ptr<MapSearchViewController> current() const {
-        return callout_.isCurrent() ? screen_.lock() : nullptr;
+    std::shared_ptr<MapCalloutLayer> current() const {
+        return callout_.isCurrent() ? layer_.lock() : nullptr;
     }
 
-    std::weak_ptr<MapSearchViewController> screen_;
+    std::weak_ptr<MapCalloutLayer> layer_;
     fnd::ReplyScope::Ticket callout_;
 };
 
+constexpr std::int32_t kTypeSpot = MapSearchViewController::kAnnotationTypeSpot;
+constexpr std::int32_t kTypeOnsiteReport = MapSearchViewController::kAnnotationTypeOnsiteReport;
+constexpr std::int32_t kTypeMapPoint = MapSearchViewController::kAnnotationTypeMapPoint;
+
 } // namespace
+
+MapCalloutLayer::MapCalloutLayer(MapLayerHost& host, MapPointForecastLayer& pointForecast)
+    : host_(host), pointForecast_(pointForecast) {}
+
+MapCalloutLayer::~MapCalloutLayer() = default;
 
 // ---- the callout's view ------------------------------------------------------------------------
 
 std::shared_ptr<maps::AnnotationView>
-MapSearchViewController::calloutContainerForAnnotation(maps::MapView& mapView,
-                                                       const std::shared_ptr<maps::Annotation>& annotation) {
+MapCalloutLayer::calloutContainerForAnnotation(maps::MapView& mapView,
+                                               const std::shared_ptr<maps::Annotation>& annotation) {
     struct Slot {
         const char* reuseIdentifier;
         double contentHeight;
@@ -181,30 +203,21 @@ MapSearchViewController::calloutContainerForAnnotation(maps::MapView& mapView,
     const auto app = AppDelegate::sharedDelegate();
     const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
     Slot* chosen = nullptr;
-    if (annotationType_ == kAnnotationTypeSpot) {
+    if (annotationType_ == kTypeSpot) {
         const std::uint64_t type = spot ? spot->type() : 0;
-        const bool nameOnly = mode_ != kModeNowcast
+        const bool nameOnly = host_.mode() != MapSearchViewController::kModeNowcast
                                   ? (type == KRSpot::NowcastPoint || type == KRSpot::UserDefinedSpot)
                                   : type == KRSpot::WeatherStation;
         if (nameOnly) {
             chosen = &slots[0];
             selectionMoveContent(calloutView_, 20);
             if (calloutView_) {
-                CalloutView& content = *calloutView_;
-                selectionShowSpinner(content, false);
                 if (calloutView2_) {
                     selectionShowSpinner(*calloutView2_, false);
                 }
-                selectionSetHidden(content.detailIndicator(), true);
-                for (const auto& label :
-                     {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(),
-                      content.calloutLabel3(), content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
-                    selectionSetText(label, "");
-                }
-                selectionSetButtons(content, true, false);
-                selectionSetText(content.callout7DayForecastLabel(), spot ? spot->title().value_or("") : "");
+                selectionShowHeadingOnly(*calloutView_, spot ? spot->title().value_or("") : "");
             }
-            hideHelperInfoWindow(true);
+            host_.hideHelperInfoWindow(true);
         } else {
             chosen = &slots[1];
             if (calloutView1_) {
@@ -212,7 +225,7 @@ MapSearchViewController::calloutContainerForAnnotation(maps::MapView& mapView,
                 queueCalloutGraphRequest();
             }
         }
-    } else if (annotationType_ == kAnnotationTypeOnsiteReport) {
+    } else if (annotationType_ == kTypeOnsiteReport) {
         chosen = &slots[0];
         if (calloutView_) {
             CalloutView& content = *calloutView_;
@@ -238,7 +251,7 @@ MapSearchViewController::calloutContainerForAnnotation(maps::MapView& mapView,
             }
             selectionClearImage(reset);
         }
-        if (isForecastMode(mode_)) {
+        if (MapSearchViewController::isForecastMode(host_.mode())) {
             chosen = &slots[2];
             if (calloutView2_) {
                 CalloutView& content = *calloutView2_;
@@ -253,24 +266,14 @@ MapSearchViewController::calloutContainerForAnnotation(maps::MapView& mapView,
                 selectionSetText(content.callout7DayForecastLabel(),
                                  fnd::LocalizedStrings::localizedString("Loading..."));
             }
-            fetchForecastPointData();
+            host_.fetchForecastPointData();
         } else {
             chosen = &slots[0];
             if (calloutView_) {
-                CalloutView& content = *calloutView_;
-                selectionShowSpinner(content, false);
-                selectionSetHidden(content.detailIndicator(), true);
-                for (const auto& label :
-                     {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(),
-                      content.calloutLabel3(), content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
-                    selectionSetText(label, "");
-                }
-                selectionSetButtons(content, true, false);
-                selectionSetText(
-                    content.callout7DayForecastLabel(),
-                    fnd::LocalizedStrings::localizedString("Tap for 7 day forecast for this location"));
+                selectionShowHeadingOnly(*calloutView_, fnd::LocalizedStrings::localizedString(
+                                                            "Tap for 7 day forecast for this location"));
             }
-            hideHelperInfoWindow(true);
+            host_.hideHelperInfoWindow(true);
         }
     }
 
@@ -279,11 +282,11 @@ MapSearchViewController::calloutContainerForAnnotation(maps::MapView& mapView,
         container->contentView()->addSubview(*chosen->content);
     }
     container->setParentAnnotationView(selectedAnnotationView_);
-    container->setMapView(mapView_);
+    container->setMapView(host_.map());
     return container;
 }
 
-void MapSearchViewController::fillStationCallout(CalloutView& content) {
+void MapCalloutLayer::fillStationCallout(CalloutView& content) {
     const auto app = AppDelegate::sharedDelegate();
     const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
     selectionShowSpinner(content, true);
@@ -304,23 +307,20 @@ void MapSearchViewController::fillStationCallout(CalloutView& content) {
     selectionSetButtons(content, true, false);
 }
 
-void MapSearchViewController::refreshSelectedSpotCallout(
-    [[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {
-    // The reply that brought the spot has already made it the current spot.
-    const std::weak_ptr<MapSearchViewController> weak = self();
-    fnd::MainLoop::main().post([weak] {
-        const auto screen = weak.lock();
-        if (!screen || !screen->calloutView1_) {
+// The reply that brought the spot has already made it the current spot.
+void MapCalloutLayer::refreshSelectedSpotCallout() {
+    fnd::MainLoop::main().post(layerReplies_.bind([this] {
+        if (!calloutView1_) {
             return;
         }
-        screen->fillStationCallout(*screen->calloutView1_);
-        screen->queueCalloutGraphRequest();
-    });
+        fillStationCallout(*calloutView1_);
+        queueCalloutGraphRequest();
+    }));
 }
 
 // ---- the graph of the station callout ------------------------------------------------------------
 
-void MapSearchViewController::queueCalloutGraphRequest() {
+void MapCalloutLayer::queueCalloutGraphRequest() {
     const auto app = AppDelegate::sharedDelegate();
     const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
     if (!spot) {
@@ -330,7 +330,8 @@ void MapSearchViewController::queueCalloutGraphRequest() {
         return;
     }
     if (!calloutGraphReceiver_) {
-        calloutGraphReceiver_ = std::make_shared<CalloutGraphReceiver>(self(), calloutReplies_.ticket());
+        calloutGraphReceiver_ =
+            std::make_shared<CalloutGraphReceiver>(weak_from_this(), calloutReplies_.ticket());
     }
     // Queued from here rather than from a background queue: the spot's
     // fields are the main thread's, and queueing does not wait for anything.
@@ -339,17 +340,17 @@ void MapSearchViewController::queueCalloutGraphRequest() {
                                                calloutGraphReceiver_, kCalloutGraphType);
 }
 
-void MapSearchViewController::beginCalloutGeneration() {
+void MapCalloutLayer::beginCalloutGeneration() {
     calloutReplies_.renew();
-    pointForecastLayer_->renew();
+    pointForecast_.renew();
     calloutGraphReceiver_.reset();
 }
 
-void MapSearchViewController::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) {
+void MapCalloutLayer::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) {
     if (!calloutView1_) {
         return;
     }
-    if (annotationType_ != kAnnotationTypeSpot) {
+    if (annotationType_ != kTypeSpot) {
         selectionClearImage(*calloutView1_);
     } else {
         const KRUserInfo& info = request.userInfo();
@@ -380,31 +381,15 @@ void MapSearchViewController::graphRequestSucceeded(KRAPIGraphGetGraphRequest& r
     selectionShowSpinner(*calloutView1_, false);
 }
 
-void MapSearchViewController::graphRequestFailed() {
+void MapCalloutLayer::graphRequestFailed() {
     if (calloutView1_) {
         selectionShowSpinner(*calloutView1_, false);
     }
 }
 
-// ---- onsite pins ---------------------------------------------------------------------------------
-
-std::shared_ptr<maps::AnnotationView>
-MapSearchViewController::onsiteReportPinForAnnotation(maps::MapView& mapView,
-                                                      const std::shared_ptr<maps::Annotation>& annotation) {
-    auto pin = mapView.dequeueReusableAnnotationViewWithIdentifier("onsiteReportPin");
-    if (pin) {
-        pin->setAnnotation(annotation);
-    } else {
-        pin = GenericAnnotationView::initWithAnnotation(annotation, "onsiteReportPin");
-    }
-    pin->setCanShowCallout(false);
-    setOnsitePinImage(*pin, static_cast<const OnsiteReportAnnotation&>(*annotation));
-    return pin;
-}
-
 // ---- view order --------------------------------------------------------------------------------
 
-void MapSearchViewController::mapViewDidAddAnnotationViews(
+void MapCalloutLayer::mapViewDidAddAnnotationViews(
     [[maybe_unused]] maps::MapView& mapView,
     const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     for (const auto& view : views) {
@@ -422,9 +407,10 @@ void MapSearchViewController::mapViewDidAddAnnotationViews(
 
 // ---- selection ---------------------------------------------------------------------------------
 
-void MapSearchViewController::placeCalloutAnnotation(const maps::AnnotationView& selected) {
+void MapCalloutLayer::placeCalloutAnnotation(const maps::AnnotationView& selected) {
     const auto annotation = selected.annotation();
-    if (!annotation || !mapView_) {
+    const auto& map = host_.map();
+    if (!annotation || !map) {
         return;
     }
     const maps::Coordinate at = annotation->coordinate();
@@ -432,17 +418,17 @@ void MapSearchViewController::placeCalloutAnnotation(const maps::AnnotationView&
         // A callout still on the map (kept by a deselection) would keep the
         // view filled for the earlier selection: it is taken off first, so
         // that the map asks for a view filled for this one.
-        mapView_->removeAnnotation(calloutAnnotation_);
+        map->removeAnnotation(calloutAnnotation_);
         calloutAnnotation_->setLatitude(at.latitude);
         calloutAnnotation_->setLongitude(at.longitude);
     } else {
         calloutAnnotation_ = CalloutMapAnnotation::initWithLatitude(at.latitude, at.longitude);
     }
-    mapView_->addAnnotation(calloutAnnotation_);
+    map->addAnnotation(calloutAnnotation_);
 }
 
-void MapSearchViewController::mapViewDidSelectAnnotationView(
-    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
+void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
+                                                     const std::shared_ptr<maps::AnnotationView>& view) {
     if (!view || !view->annotation()) {
         return;
     }
@@ -457,7 +443,7 @@ void MapSearchViewController::mapViewDidSelectAnnotationView(
 
     if (isExactly(selected, typeid(OnsiteReportAnnotation))) {
         beginCalloutGeneration();
-        annotationType_ = kAnnotationTypeOnsiteReport;
+        annotationType_ = kTypeOnsiteReport;
         formattedReportText_ =
             fnd::format("%@\r\n\r\n%@", selected.title().value_or(""), selected.subtitle().value_or(""));
         selectedAnnotationView_ = view;
@@ -469,16 +455,15 @@ void MapSearchViewController::mapViewDidSelectAnnotationView(
     }
     beginCalloutGeneration();
     const auto spot = std::static_pointer_cast<KRSpot>(annotation);
-    annotationType_ = kAnnotationTypeSpot;
-    KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
-        {spot}, std::static_pointer_cast<KRSpotSetRequestDelegate>(self()));
+    annotationType_ = kTypeSpot;
+    KRAPISpotGetSpotSetByListRequest::requestWithSpotList({spot}, host_.spotSetReceiver());
     if (app) {
         app->setCurrentSpot(spot);
         app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
     }
     fnd::Log::info(fnd::format("selected spot id: %lu", spot->spotID()));
-    if (mode_ != kModeNowcast && spot->spotID() == 0) {
-        annotationType_ = kAnnotationTypeMapPoint;
+    if (host_.mode() != MapSearchViewController::kModeNowcast && spot->spotID() == 0) {
+        annotationType_ = kTypeMapPoint;
     }
     // Our map asks for the callout's view later, but the callout must find
     // its parent whenever it is asked.
@@ -488,18 +473,18 @@ void MapSearchViewController::mapViewDidSelectAnnotationView(
     showStationPageInRightPanel();
 }
 
-void MapSearchViewController::showStationPageInRightPanel() {
+void MapCalloutLayer::showStationPageInRightPanel() {
     const auto app = AppDelegate::sharedDelegate();
     const auto page = app ? app->stationDetailViewController() : nullptr;
     if (!page) {
         return;
     }
-    if (!isForecastMode(mode_)) {
+    if (!MapSearchViewController::isForecastMode(host_.mode())) {
         if (const auto station = std::dynamic_pointer_cast<StationDetailViewController>(page)) {
             station->setOverrideActiveSpot(false);
         }
     }
-    if (const auto container = menuContainerViewController()) {
+    if (const auto container = host_.menuContainerViewController()) {
         container->setRightMenuViewController(fnd::make<ui::NavigationController>(page));
     }
 }
@@ -508,9 +493,10 @@ void MapSearchViewController::showStationPageInRightPanel() {
 // much of it: the map moves the selected marker's callout into the part
 // still in view, where that part can hold it (on a phone it cannot, and the
 // map stays put).
-void MapSearchViewController::keepCalloutBesideRightPanel() {
-    const auto container = menuContainerViewController();
-    if (!container || container->menuState() != kit::SideMenuState::RightMenuOpen || !mapView_ ||
+void MapCalloutLayer::keepCalloutBesideRightPanel() {
+    const auto& map = host_.map();
+    const auto container = host_.menuContainerViewController();
+    if (!container || container->menuState() != kit::SideMenuState::RightMenuOpen || !map ||
         !selectedAnnotationView_ || !calloutAnnotation_) {
         return;
     }
@@ -519,13 +505,13 @@ void MapSearchViewController::keepCalloutBesideRightPanel() {
         return;
     }
     constexpr double kMargin = 10;
-    const gfx::Rect bounds = mapView_->bounds();
+    const gfx::Rect bounds = map->bounds();
     const double shownLeft = bounds.minX() + container->rightMenuWidth();
     const double halfCallout = CalloutMapAnnotationView::kCalloutWidth / 2 + kMargin;
     if (bounds.maxX() - shownLeft < 2 * halfCallout) {
         return;
     }
-    const gfx::Point anchor = mapView_->convertCoordinateToPoint(annotation->coordinate(), mapView_.get());
+    const gfx::Point anchor = map->convertCoordinateToPoint(annotation->coordinate(), map.get());
     double shift = 0;
     if (anchor.x - halfCallout < shownLeft) {
         shift = shownLeft - (anchor.x - halfCallout);
@@ -537,14 +523,14 @@ void MapSearchViewController::keepCalloutBesideRightPanel() {
     }
     const gfx::Point center{bounds.midX() - shift, bounds.midY()};
     try {
-        mapView_->setCenterCoordinate(mapView_->convertPointToCoordinate(center, mapView_.get()));
+        map->setCenterCoordinate(map->convertPointToCoordinate(center, map.get()));
     } catch (const std::exception& error) {
         fnd::Log::info(fnd::format("The callout stays where it is: %@", error.what()));
     }
 }
 
-void MapSearchViewController::mapViewDidDeselectAnnotationView(
-    maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
+void MapCalloutLayer::mapViewDidDeselectAnnotationView(maps::MapView& mapView,
+                                                       const std::shared_ptr<maps::AnnotationView>& view) {
     if (!view) {
         return;
     }
@@ -566,7 +552,7 @@ void MapSearchViewController::mapViewDidDeselectAnnotationView(
     // Only a panel that is open is closed: closing a closed one still ends
     // in a did-close event, which applies a pending mode change and so
     // would undo the selection that replaces this one.
-    if (const auto container = menuContainerViewController();
+    if (const auto container = host_.menuContainerViewController();
         container && container->menuState() != kit::SideMenuState::Closed) {
         container->setMenuState(kit::SideMenuState::Closed, [] {});
     }
@@ -579,24 +565,24 @@ void MapSearchViewController::mapViewDidDeselectAnnotationView(
     selectedAnnotationView_.reset();
 }
 
-void MapSearchViewController::removeCalloutAnnotation() {
-    if (calloutAnnotation_ && mapView_) {
-        mapView_->removeAnnotation(calloutAnnotation_);
+void MapCalloutLayer::removeCalloutAnnotation() {
+    if (const auto& map = host_.map(); calloutAnnotation_ && map) {
+        map->removeAnnotation(calloutAnnotation_);
     }
     beginCalloutGeneration();
 }
 
 // ---- taps on callouts ----------------------------------------------------------------------------
 
-void MapSearchViewController::retrieveForecastAt(const maps::Coordinate& coordinate) {
+void MapCalloutLayer::retrieveForecastAt(const maps::Coordinate& coordinate) {
     // The overlay shows once this tap has been handled.
     fnd::MainLoop::main().post([] {
         kit::ProgressHUD::showWithStatus(fnd::LocalizedStrings::localizedString("Retrieving Forecast..."));
     });
-    executeNowcast(coordinate);
+    host_.executeNowcast(coordinate);
 }
 
-void MapSearchViewController::mapViewAnnotationViewCalloutAccessoryControlTapped(
+void MapCalloutLayer::mapViewAnnotationViewCalloutAccessoryControlTapped(
     [[maybe_unused]] maps::MapView& mapView, maps::AnnotationView& view, ui::Control& control) {
     if (typeid(view) == typeid(KRSpotView)) {
         auto& marker = static_cast<KRSpotView&>(view);
@@ -613,7 +599,7 @@ void MapSearchViewController::mapViewAnnotationViewCalloutAccessoryControlTapped
             app->setCurrentSpot(spot);
             app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
         }
-        if (const auto container = menuContainerViewController()) {
+        if (const auto container = host_.menuContainerViewController()) {
             container->toggleRightSideMenu([] {});
         }
         return;
@@ -621,13 +607,21 @@ void MapSearchViewController::mapViewAnnotationViewCalloutAccessoryControlTapped
     if (typeid(view) == typeid(GenericAnnotationView)) {
         return;
     }
-    if (typeid(view) == typeid(maps::PinAnnotationView) || (annotationType_ == kAnnotationTypeMapPoint)) {
+    if (typeid(view) == typeid(maps::PinAnnotationView) || (annotationType_ == kTypeMapPoint)) {
         if (const auto annotation = view.annotation()) {
             retrieveForecastAt(annotation->coordinate());
         }
         return;
     }
-    if (const auto container = menuContainerViewController()) {
+    if (const auto container = host_.menuContainerViewController()) {
         container->toggleRightSideMenu([] {});
     }
+}
+
+CalloutView& MapCalloutLayer::forecastPointCallout() {
+    if (!calloutView2_) {
+        calloutView2_ = CalloutView::loadFromInterfaceFile("calloutView2");
+        calloutView2_->setType(0);
+    }
+    return *calloutView2_;
 }

@@ -1,10 +1,10 @@
-// The legend panel of the map screen: the bar, its pages per mode and the
-// pager that turns swipes into pages.
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/AsyncImageView.h"
+#include "Classes/map/MapLayerHost.h"
+#include "Classes/map/MapLegendLayer.h"
 #include "Classes/map/MapLegendScrollDelegate.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/KRAPI.h"
@@ -124,7 +124,11 @@ const ui::AutoresizingMask kLegendStretch =
 
 } // namespace
 
-struct MapSearchViewController::LegendItem {
+MapLegendLayer::MapLegendLayer(MapLayerHost& host) : host_(host) {}
+
+MapLegendLayer::~MapLegendLayer() = default;
+
+struct MapLegendLayer::Item {
     const char* image;
     const char* text;
     bool turned;
@@ -134,8 +138,7 @@ struct MapSearchViewController::LegendItem {
 
 namespace {
 
-std::shared_ptr<ui::ImageView> legendSymbol(const MapSearchViewController::LegendItem& item, double x,
-                                            double y) {
+std::shared_ptr<ui::ImageView> legendSymbol(const MapLegendLayer::Item& item, double x, double y) {
     auto symbol = fnd::make<ui::ImageView>(gfx::Rect(x, y, kLegendSymbolSide, kLegendSymbolSide));
     symbol->setImage(gfx::Image::named(item.image));
     if (item.turned) {
@@ -146,13 +149,12 @@ std::shared_ptr<ui::ImageView> legendSymbol(const MapSearchViewController::Legen
 
 } // namespace
 
-std::shared_ptr<ui::View> MapSearchViewController::legendRow(const LegendItem& first,
-                                                             const LegendItem& second,
-                                                             bool labelsOverlapSymbols,
-                                                             bool secondSymbolLowered) {
+std::shared_ptr<ui::View> MapLegendLayer::legendRow(const Item& first, const Item& second,
+                                                    bool labelsOverlapSymbols, bool secondSymbolLowered) {
     auto row = fnd::make<ui::View>(gfx::Rect(0, 0, kLegendRowWidth, kLegendBarHeight));
-    if (!legendOnTablet() && isViewLoaded()) {
-        row->setCenter({view()->center().x, kLegendBarHeight / 2});
+    const auto screenView = host_.loadedView();
+    if (!legendOnTablet() && screenView) {
+        row->setCenter({screenView->center().x, kLegendBarHeight / 2});
     }
     row->setAutoresizingMask(kLegendSideMargins);
 
@@ -176,9 +178,10 @@ std::shared_ptr<ui::View> MapSearchViewController::legendRow(const LegendItem& f
     return row;
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::legendTabletPage(const std::shared_ptr<ui::View>& row,
-                                                                    const LegendItem& third) {
-    const double width = mapView_ ? mapView_->bounds().width() : kLegendRowWidth;
+std::shared_ptr<ui::View> MapLegendLayer::legendTabletPage(const std::shared_ptr<ui::View>& row,
+                                                           const Item& third) {
+    const auto& map = host_.map();
+    const double width = map ? map->bounds().width() : kLegendRowWidth;
     auto page = fnd::make<ui::View>(gfx::Rect(0, 0, width, kLegendBarHeight));
     gfx::Rect rowFrame = row->frame();
     rowFrame.origin.x = 0;
@@ -201,61 +204,60 @@ std::shared_ptr<ui::View> MapSearchViewController::legendTabletPage(const std::s
     return page;
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::nowcastEnabledView() {
+std::shared_ptr<ui::View> MapLegendLayer::nowcastEnabledView() {
     return legendRow({"ws_square", kLegendStationsText, false}, {"tl_square", kLegendOwnNetworkText, false},
                      false, false);
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewSplit1() {
+std::shared_ptr<ui::View> MapLegendLayer::allStationsEnabledViewSplit1() {
     return legendRow({"cell_arrow_standard", kLegendStationsText, true},
                      {"cell_arrow_premium", kLegendOwnNetworkText, true}, true, false);
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewSplit2() {
+std::shared_ptr<ui::View> MapLegendLayer::allStationsEnabledViewSplit2() {
     return legendRow({"cell_arrow_nowcast", kLegendNowcastText, true},
                      {"cell_arrow_late", kLegendLateText, true}, true, false);
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewSplit3() {
+std::shared_ptr<ui::View> MapLegendLayer::allStationsEnabledViewSplit3() {
     return legendRow({"cell_dot_pdd", kLegendNoDirectionText, true},
                      {"cell_down_standard", kLegendDownText, false}, true, true);
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewSplit4() {
+std::shared_ptr<ui::View> MapLegendLayer::allStationsEnabledViewSplit4() {
     return legendRow({"vs_square", kLegendPointsText, false}, {"cell_arrow_late", kLegendLateText, true},
                      true, false);
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::weatherStationEnabledViewIpad1() {
+std::shared_ptr<ui::View> MapLegendLayer::weatherStationEnabledViewIpad1() {
     return legendTabletPage(allStationsEnabledViewSplit1(), {"vs_square", kLegendPointsText, false});
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::weatherStationEnabledViewIpad2() {
+std::shared_ptr<ui::View> MapLegendLayer::weatherStationEnabledViewIpad2() {
     return legendTabletPage(allStationsEnabledViewSplit3(), {"cell_arrow_late", kLegendLateText, true});
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::nowcastEnabledViewCombinedIpad1() {
+std::shared_ptr<ui::View> MapLegendLayer::nowcastEnabledViewCombinedIpad1() {
     return legendTabletPage(nowcastEnabledView(), {"cell_arrow_nowcast", kLegendNowcastText, true});
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::nowcastEnabledViewCombinedIpad2() {
+std::shared_ptr<ui::View> MapLegendLayer::nowcastEnabledViewCombinedIpad2() {
     return legendTabletPage(allStationsEnabledViewSplit3(), {"cell_arrow_late", kLegendLateText, true});
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewCombinedIpad1() {
+std::shared_ptr<ui::View> MapLegendLayer::allStationsEnabledViewCombinedIpad1() {
     return legendTabletPage(allStationsEnabledViewSplit1(), {"cell_arrow_nowcast", kLegendNowcastText, true});
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::allStationsEnabledViewCombinedIpad2() {
+std::shared_ptr<ui::View> MapLegendLayer::allStationsEnabledViewCombinedIpad2() {
     return legendTabletPage(allStationsEnabledViewSplit3(), {"cell_arrow_late", kLegendLateText, true});
 }
 
 // ---- the server's colour scales ---------------------------------------------------------
 
-std::string MapSearchViewController::legendImageURL(const std::string& legend, double viewWidth,
-                                                    double screenScale, bool tablet,
-                                                    const std::string& unitsWindSpeed,
-                                                    const std::string& token) {
+std::string MapLegendLayer::imageURL(const std::string& legend, double viewWidth, double screenScale,
+                                     bool tablet, const std::string& unitsWindSpeed,
+                                     const std::string& token) {
     const auto wholeScale = static_cast<std::int64_t>(std::floor(screenScale));
     const auto wholeWidth = static_cast<std::int64_t>(std::trunc(viewWidth));
     const fnd::UrlEscape::Pairs query = {
@@ -273,53 +275,54 @@ std::string MapSearchViewController::legendImageURL(const std::string& legend, d
            fnd::UrlEscape::buildQuery(query);
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::imageLegend(const std::string& legend) {
+std::shared_ptr<ui::View> MapLegendLayer::scalePage(const std::string& legend) {
     const double pagerWidth = scrollView_ ? scrollView_->bounds().width() : 0;
     auto page = AsyncImageView::initWithFrame({0, 3, pagerWidth - 25, 40});
-    const double viewWidth = isViewLoaded() ? view()->bounds().width() : 0;
-    const std::string url =
-        legendImageURL(legend, viewWidth, fnd::Device::scale(), legendOnTablet(),
-                       legendSettingText("units_wind_speed"), legendSettingText("tl_token"));
+    const auto screenView = host_.loadedView();
+    const double viewWidth = screenView ? screenView->bounds().width() : 0;
+    const std::string url = imageURL(legend, viewWidth, fnd::Device::scale(), legendOnTablet(),
+                                     legendSettingText("units_wind_speed"), legendSettingText("tl_token"));
     fnd::Log::info(fnd::format("%@", url));
     page->loadImageFromURL(url);
     return page;
 }
 
-MapSearchViewController::LegendPages MapSearchViewController::legendsArray() {
+MapLegendLayer::Pages MapLegendLayer::pagesForMode() {
     const bool tablet = legendOnTablet();
-    const auto defaults = suite();
-    if (mode_ == kModeWindObs) {
+    const auto defaults = host_.settings();
+    const std::string mode = host_.mode();
+    if (mode == MapSearchViewController::kModeWindObs) {
         if (tablet) {
             return {weatherStationEnabledViewIpad1(), weatherStationEnabledViewIpad2()};
         }
         return {allStationsEnabledViewSplit1(), allStationsEnabledViewSplit4(),
                 allStationsEnabledViewSplit3()};
     }
-    if (mode_ == kModeCustomize) {
-        LegendPages pages;
+    if (mode == MapSearchViewController::kModeCustomize) {
+        Pages shown;
         if (tablet) {
-            pages = {allStationsEnabledViewCombinedIpad1(), allStationsEnabledViewCombinedIpad2()};
+            shown = {allStationsEnabledViewCombinedIpad1(), allStationsEnabledViewCombinedIpad2()};
         } else {
-            pages = {allStationsEnabledViewSplit1(), allStationsEnabledViewSplit2(),
+            shown = {allStationsEnabledViewSplit1(), allStationsEnabledViewSplit2(),
                      allStationsEnabledViewSplit3()};
         }
         if (defaults->integerForKey("sst_layer") == 0) {
-            pages.push_back(imageLegend("sst"));
+            shown.push_back(scalePage("sst"));
         }
         if (defaults->integerForKey("radar_layer") == 0) {
-            pages.push_back(imageLegend("radar-reflect"));
+            shown.push_back(scalePage("radar-reflect"));
         }
-        return pages;
+        return shown;
     }
-    if (mode_ == kModeNowcast) {
+    if (mode == MapSearchViewController::kModeNowcast) {
         if (tablet) {
             return {nowcastEnabledViewCombinedIpad1(), nowcastEnabledViewCombinedIpad2()};
         }
         return {nowcastEnabledView(), allStationsEnabledViewSplit2(), allStationsEnabledViewSplit3()};
     }
-    if (isForecastMode(mode_)) {
+    if (MapSearchViewController::isForecastMode(mode)) {
         // The plain forecast map always shows wind.
-        if (mode_ == kModeWindForecast) {
+        if (mode == MapSearchViewController::kModeWindForecast) {
             defaults->setObject("active_model_parameter_setting", 1);
             defaults->synchronize();
         }
@@ -327,28 +330,28 @@ MapSearchViewController::LegendPages MapSearchViewController::legendsArray() {
         fnd::Log::info(fnd::format("parameter: %@", parameter));
         switch (parameter) {
         case 1:
-            return {imageLegend("wind")};
+            return {scalePage("wind")};
         case 5:
-            return {imageLegend("air-temp")};
+            return {scalePage("air-temp")};
         case 4:
-            return {imageLegend("pressure")};
+            return {scalePage("pressure")};
         default:
             return {};
         }
     }
-    if (mode_ == kModeRadar) {
-        return {imageLegend("radar-reflect")};
+    if (mode == MapSearchViewController::kModeRadar) {
+        return {scalePage("radar-reflect")};
     }
-    if (mode_ == kModeSst) {
-        return {imageLegend("sst")};
+    if (mode == MapSearchViewController::kModeSst) {
+        return {scalePage("sst")};
     }
     return {};
 }
 
 // ---- the bar ------------------------------------------------------------------------------
 
-void MapSearchViewController::showLegendPage(const std::shared_ptr<ui::View>& bar,
-                                             const std::shared_ptr<ui::View>& page) {
+void MapLegendLayer::showLegendPage(const std::shared_ptr<ui::View>& bar,
+                                    const std::shared_ptr<ui::View>& page) {
     page->setAutoresizingMask(kLegendSideMargins);
     page->setTag(kLegendPageTag);
     if (const auto shown = bar->viewWithTag(kLegendPageTag)) {
@@ -357,9 +360,10 @@ void MapSearchViewController::showLegendPage(const std::shared_ptr<ui::View>& ba
     bar->insertSubview(page, 0);
 }
 
-std::shared_ptr<ui::View> MapSearchViewController::generateLegendView() {
-    const double width =
-        mapView_ ? mapView_->bounds().width() : (isViewLoaded() ? view()->bounds().width() : 0);
+std::shared_ptr<ui::View> MapLegendLayer::makeBar() {
+    const auto& map = host_.map();
+    const auto screenView = host_.loadedView();
+    const double width = map ? map->bounds().width() : (screenView ? screenView->bounds().width() : 0);
     auto bar = fnd::make<ui::View>(gfx::Rect(0, 0, width, kLegendBarHeight));
     bar->setBackgroundColor(gfx::Color::blackColor());
     bar->setAutoresizingMask(kLegendStretch);
@@ -367,15 +371,13 @@ std::shared_ptr<ui::View> MapSearchViewController::generateLegendView() {
     if (!legendArray_.empty()) {
         // The caller installs the bar first; the page shown is the one of the
         // page list as it stands then.
-        const std::weak_ptr<MapSearchViewController> weakScreen = self();
         const std::weak_ptr<ui::View> weakBar = bar;
-        fnd::MainLoop::main().post([weakScreen, weakBar] {
-            const auto screen = weakScreen.lock();
+        fnd::MainLoop::main().post(replies_.bind([this, weakBar] {
             const auto shownBar = weakBar.lock();
-            if (screen && shownBar && !screen->legendArray_.empty()) {
-                screen->showLegendPage(shownBar, screen->legendArray_.front());
+            if (shownBar && !legendArray_.empty()) {
+                showLegendPage(shownBar, legendArray_.front());
             }
-        });
+        }));
     }
 
     const auto pages = static_cast<std::int64_t>(legendArray_.size());
@@ -395,7 +397,7 @@ std::shared_ptr<ui::View> MapSearchViewController::generateLegendView() {
     pager->setShowsVerticalScrollIndicator(false);
     pager->setScrollsToTop(false);
     if (!legendScrollDelegate_) {
-        legendScrollDelegate_ = std::make_shared<MapLegendScrollDelegate>(self());
+        legendScrollDelegate_ = std::make_shared<MapLegendScrollDelegate>(weak_from_this());
     }
     pager->setDelegate(legendScrollDelegate_);
     bar->addSubview(pager);
@@ -409,7 +411,7 @@ std::shared_ptr<ui::View> MapSearchViewController::generateLegendView() {
     // with it, leaves the screen's right edge to the advertising tower.
     close->setFrame({width - closeSize.width - 10, closeSize.height, closeSize.width, closeSize.height});
     close->setAccessibilityLabel("close_legend");
-    close->addTarget(self(), &MapSearchViewController::closeLegend, ui::ControlEvent::TouchUpInside);
+    close->addTarget(shared_from_this(), &MapLegendLayer::close, ui::ControlEvent::TouchUpInside);
     bar->addSubview(close);
 
     scrollView_ = pager;
@@ -419,7 +421,7 @@ std::shared_ptr<ui::View> MapSearchViewController::generateLegendView() {
 
 // ---- paging ---------------------------------------------------------------------------------
 
-void MapSearchViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+void MapLegendLayer::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (pageControlUsed_) {
         return;
     }
@@ -432,32 +434,30 @@ void MapSearchViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (pageControl_) {
         pageControl_->setCurrentPage(page);
     }
-    const std::weak_ptr<MapSearchViewController> weakScreen = self();
-    fnd::MainLoop::main().post([weakScreen, page] {
-        const auto screen = weakScreen.lock();
-        if (!screen || !screen->legendView_) {
+    fnd::MainLoop::main().post(replies_.bind([this, page] {
+        if (!legendView_) {
             return;
         }
-        const auto count = static_cast<std::int64_t>(screen->legendArray_.size());
+        const auto count = static_cast<std::int64_t>(legendArray_.size());
         const std::int64_t index = page >= count ? page - 1 : page;
         if (index < 0 || index >= count) {
             return;
         }
-        const auto& shown = screen->legendArray_[static_cast<std::size_t>(index)];
+        const auto& shown = legendArray_[static_cast<std::size_t>(index)];
         shown->setUserInteractionEnabled(false);
-        screen->showLegendPage(screen->legendView_, shown);
-    });
+        showLegendPage(legendView_, shown);
+    }));
 }
 
-void MapSearchViewController::scrollViewDidEndDecelerating([[maybe_unused]] ui::ScrollView& scrollView) {
+void MapLegendLayer::scrollViewDidEndDecelerating([[maybe_unused]] ui::ScrollView& scrollView) {
     pageControlUsed_ = false;
 }
 
 // ---- visibility --------------------------------------------------------------------------------
 
-void MapSearchViewController::updateLegendVisibility() {
-    if (suite()->integerForKey(kLegendSettingKey) != kLegendClosed) {
-        legendArray_ = legendsArray();
+void MapLegendLayer::updateVisibility() {
+    if (host_.settings()->integerForKey(kLegendSettingKey) != kLegendClosed) {
+        legendArray_ = pagesForMode();
         if (legendView_) {
             legendView_->setHidden(false);
         }
@@ -467,35 +467,37 @@ void MapSearchViewController::updateLegendVisibility() {
     if (legendArray_.empty() && legendView_) {
         legendView_->setHidden(true);
     }
-    placeHelperInfoWindow();
+    host_.placeHelperInfoWindow();
 }
 
-void MapSearchViewController::closeLegend() {
+void MapLegendLayer::close() {
     fnd::Log::info("close legend");
-    const auto defaults = suite();
+    const auto defaults = host_.settings();
     defaults->setObject(kLegendSettingKey, kLegendClosed);
     defaults->synchronize();
-    updateLegendVisibility();
+    updateVisibility();
 }
 
-void MapSearchViewController::hideLegendView() {
+void MapLegendLayer::hide() {
     if (legendView_) {
         legendView_->setHidden(true);
     }
 }
 
-void MapSearchViewController::refreshLegendView() {
-    if (!isViewLoaded()) {
+// A new bar drops what the old one still had to show.
+void MapLegendLayer::refresh() {
+    const auto screenView = host_.loadedView();
+    if (!screenView) {
         return;
     }
+    replies_.renew();
     legendArray_.clear();
-    updateLegendVisibility();
+    updateVisibility();
     if (legendView_) {
         legendView_->removeFromSuperview();
     }
-    legendView_ = generateLegendView();
-    preconfigBarButtons();
-    view()->addSubview(legendView_);
-    updateLegendVisibility();
+    legendView_ = makeBar();
+    host_.preconfigBarButtons();
+    screenView->addSubview(legendView_);
+    updateVisibility();
 }
-

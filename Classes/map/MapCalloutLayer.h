@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/ReplyScope.h"
+
+namespace maps {
+class Annotation;
+class AnnotationView;
+class MapView;
+struct Coordinate;
+} // namespace maps
+namespace ui {
+class Control;
+} // namespace ui
+class CalloutMapAnnotation;
+class CalloutView;
+class KRAPIGraphGetGraphRequest;
+class KRAPIGraphGetGraphRequestDelegate;
+class MapLayerHost;
+class MapPointForecastLayer;
+
+// The selection on the map and its callout: the one callout annotation put
+// at the selected marker, pin or forecast point, its content filled for
+// what was selected (a station with its small wind graph, an onsite report's
+// text, a forecast point's values), taps on it, and the station page in the
+// tablet's right-hand panel. Each callout opened or closed starts anew: the
+// graph and point replies of an earlier one never fill the present one.
+//
+// Main thread only.
+class MapCalloutLayer : public std::enable_shared_from_this<MapCalloutLayer> {
+public:
+    MapCalloutLayer(MapLayerHost& host, MapPointForecastLayer& pointForecast);
+    ~MapCalloutLayer();
+    MapCalloutLayer(const MapCalloutLayer&) = delete;
+    MapCalloutLayer& operator=(const MapCalloutLayer&) = delete;
+
+    // The view the map shows for the callout annotation, filled from the
+    // latest selection and the application's current spot.
+    std::shared_ptr<maps::AnnotationView>
+    calloutContainerForAnnotation(maps::MapView& mapView,
+                                  const std::shared_ptr<maps::Annotation>& annotation);
+    void mapViewDidAddAnnotationViews(maps::MapView& mapView,
+                                      const std::vector<std::shared_ptr<maps::AnnotationView>>& views);
+    void mapViewDidSelectAnnotationView(maps::MapView& mapView,
+                                        const std::shared_ptr<maps::AnnotationView>& view);
+    void mapViewDidDeselectAnnotationView(maps::MapView& mapView,
+                                          const std::shared_ptr<maps::AnnotationView>& view);
+    void mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView& mapView,
+                                                            maps::AnnotationView& view, ui::Control& control);
+    // The open station callout follows the current spot's fresh data.
+    void refreshSelectedSpotCallout();
+    void removeCalloutAnnotation();
+    // The right-hand panel is opening: the callout moves into the map's part
+    // still in view.
+    void keepCalloutBesideRightPanel();
+    void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
+    void graphRequestFailed();
+    // The callout content a forecast point shows, made on first use.
+    CalloutView& forecastPointCallout();
+
+    const std::shared_ptr<maps::AnnotationView>& selectedAnnotationView() const {
+        return selectedAnnotationView_;
+    }
+    void setSelectedAnnotationView(std::shared_ptr<maps::AnnotationView> view) {
+        selectedAnnotationView_ = std::move(view);
+    }
+    const std::shared_ptr<CalloutMapAnnotation>& calloutAnnotation() const { return calloutAnnotation_; }
+    void setCalloutAnnotation(std::shared_ptr<CalloutMapAnnotation> annotation) {
+        calloutAnnotation_ = std::move(annotation);
+    }
+    std::int32_t annotationType() const { return annotationType_; }
+    void setAnnotationType(std::int32_t type) { annotationType_ = type; }
+    const std::string& formattedReportText() const { return formattedReportText_; }
+    const std::shared_ptr<CalloutView>& calloutView() const { return calloutView_; }
+    const std::shared_ptr<CalloutView>& calloutView1() const { return calloutView1_; }
+    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
+
+private:
+    void placeCalloutAnnotation(const maps::AnnotationView& selected);
+    void fillStationCallout(CalloutView& content);
+    void queueCalloutGraphRequest();
+    void beginCalloutGeneration();
+    void showStationPageInRightPanel();
+    void retrieveForecastAt(const maps::Coordinate& coordinate);
+
+    MapLayerHost& host_;
+    MapPointForecastLayer& pointForecast_;
+    std::shared_ptr<maps::AnnotationView> selectedAnnotationView_;
+    std::shared_ptr<CalloutMapAnnotation> calloutAnnotation_;
+    std::int32_t annotationType_ = 0;
+    std::string formattedReportText_;
+    std::shared_ptr<CalloutView> calloutView_;
+    std::shared_ptr<CalloutView> calloutView1_;
+    std::shared_ptr<CalloutView> calloutView2_;
+    // Renewed with every callout opened and closed: a graph reply of an
+    // earlier one is dropped.
+    fnd::ReplyScope calloutReplies_;
+    // Work the layer hands to the next turn of the loop, dropped with the
+    // layer.
+    fnd::ReplyScope layerReplies_;
+    // Receives the graph replies of the present callout; replaced with each
+    // new callout so that replies of earlier ones find no receiver.
+    std::shared_ptr<KRAPIGraphGetGraphRequestDelegate> calloutGraphReceiver_;
+};
