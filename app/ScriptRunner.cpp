@@ -456,13 +456,21 @@ bool ScriptRunner::checkLayout(const ScriptStep& step) {
     return findings.empty() || fail(step, "the layout has faults:\n" + ui::LayoutCheck::describe(findings));
 }
 
-bool ScriptRunner::remember(const ScriptStep& step) {
+std::optional<std::string> ScriptRunner::labelledText(const ScriptStep& step) {
     const auto view = ui::Driver().findByAccessibilityLabel(step.text);
     if (!view) {
-        return fail(step, "no view shows the " + lookedFor(step));
+        fail(step, "no view shows the " + lookedFor(step));
+        return std::nullopt;
     }
-    rememberedTexts_[step.text] = view->displayedText();
-    return true;
+    return view->displayedText();
+}
+
+bool ScriptRunner::remember(const ScriptStep& step) {
+    const auto text = labelledText(step);
+    if (text) {
+        rememberedTexts_[step.text] = *text;
+    }
+    return text.has_value();
 }
 
 bool ScriptRunner::expectChanged(const ScriptStep& step) {
@@ -470,12 +478,9 @@ bool ScriptRunner::expectChanged(const ScriptStep& step) {
     if (before == rememberedTexts_.end()) {
         return fail(step, "no earlier remember step saw the " + lookedFor(step));
     }
-    const auto view = ui::Driver().findByAccessibilityLabel(step.text);
-    if (!view) {
-        return fail(step, "no view shows the " + lookedFor(step));
-    }
-    const std::string now = view->displayedText();
-    return now != before->second || fail(step, "the " + lookedFor(step) + " still shows " + quotedScriptText(now));
+    const auto now = labelledText(step);
+    return now && (*now != before->second ||
+                   fail(step, "the " + lookedFor(step) + " still shows " + quotedScriptText(*now)));
 }
 
 bool ScriptRunner::advance(const ScriptStep& step) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ private:
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);
     bool checkLayout(const ScriptStep& step);
+    // The text of the view with the step's accessibility label; fails the
+    // step when no view has it.
+    std::optional<std::string> labelledText(const ScriptStep& step);
     bool remember(const ScriptStep& step);
     bool expectChanged(const ScriptStep& step);
     bool screenshot(const ScriptStep& step);

@@ -340,7 +340,7 @@ void MapCalloutLayer::queueCalloutGraphRequest() {
                                                calloutGraphReceiver_, kCalloutGraphType);
 }
 
-void MapCalloutLayer::beginCalloutGeneration() {
+void MapCalloutLayer::renewCalloutReplies() {
     calloutReplies_.renew();
     pointForecast_.renew();
     calloutGraphReceiver_.reset();
@@ -442,7 +442,7 @@ void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
     }
 
     if (isExactly(selected, typeid(OnsiteReportAnnotation))) {
-        beginCalloutGeneration();
+        renewCalloutReplies();
         annotationType_ = kTypeOnsiteReport;
         formattedReportText_ =
             fnd::format("%@\r\n\r\n%@", selected.title().value_or(""), selected.subtitle().value_or(""));
@@ -453,7 +453,7 @@ void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
     if (!isExactly(selected, typeid(KRSpot))) {
         return;
     }
-    beginCalloutGeneration();
+    renewCalloutReplies();
     const auto spot = std::static_pointer_cast<KRSpot>(annotation);
     annotationType_ = kTypeSpot;
     KRAPISpotGetSpotSetByListRequest::requestWithSpotList({spot}, host_.spotSetReceiver());
@@ -547,7 +547,7 @@ void MapCalloutLayer::mapViewDidDeselectAnnotationView(maps::MapView& mapView,
     }
     if (calloutAnnotation_ && ownsCallout && !frozen && !keepsCallout) {
         mapView.removeAnnotation(calloutAnnotation_);
-        beginCalloutGeneration();
+        renewCalloutReplies();
     }
     // Only a panel that is open is closed: closing a closed one still ends
     // in a did-close event, which applies a pending mode change and so
@@ -569,7 +569,7 @@ void MapCalloutLayer::removeCalloutAnnotation() {
     if (const auto& map = host_.map(); calloutAnnotation_ && map) {
         map->removeAnnotation(calloutAnnotation_);
     }
-    beginCalloutGeneration();
+    renewCalloutReplies();
 }
 
 // ---- taps on callouts ----------------------------------------------------------------------------

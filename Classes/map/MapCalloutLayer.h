@@ -83,7 +83,7 @@ private:
     void placeCalloutAnnotation(const maps::AnnotationView& selected);
     void fillStationCallout(CalloutView& content);
     void queueCalloutGraphRequest();
-    void beginCalloutGeneration();
+    void renewCalloutReplies();
     void showStationPageInRightPanel();
     void retrieveForecastAt(const maps::Coordinate& coordinate);
 

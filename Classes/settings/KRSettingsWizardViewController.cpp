@@ -370,13 +370,11 @@ void KRSettingsWizardViewController::textFieldDidBeginEditing(ui::TextField& tex
     inset.bottom += covered;
     table->setContentInset(inset);
 
-    const gfx::Rect field = textField.convertRectToView(textField.bounds(), table.get());
-    const double shownBottom = table->contentOffset().y + table->bounds().height() - covered;
-    if (field.maxY() > shownBottom) {
-        gfx::Point offset = table->contentOffset();
-        offset.y += field.maxY() - shownBottom;
-        table->setContentOffset(table->clampedContentOffset(offset), true);
-    }
+    // The field and the keyboard's height below it, so that the field comes
+    // to rest just above the keyboard.
+    gfx::Rect fieldAboveKeyboard = textField.convertRectToView(textField.bounds(), table.get());
+    fieldAboveKeyboard.size.height += covered;
+    table->scrollRectToVisible(fieldAboveKeyboard, true);
 }
 
 void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {

@@ -9,8 +9,7 @@ class MainLoop;
 // thread), and the process keeps those pages resident although nothing holds
 // them: over a long session the resident size creeps up while the heap in use
 // stays level. Handing the free pages back once a screen is gone keeps it
-// level. Screens close seldom, so the cost of a trim (a few milliseconds)
-// does not show.
+// level. Screens close seldom, so one trim after each costs little.
 class FreedPages {
 public:
     // Off until the host turns it on, so that test programs that make and
