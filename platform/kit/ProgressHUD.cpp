@@ -151,7 +151,11 @@ void ProgressHUD::showImage(std::shared_ptr<const gfx::Image> image, std::string
 }
 
 void ProgressHUD::dismiss() {
-    hudOnMainThread([] { shared().hide(); });
+    hudOnMainThread([] {
+        if (shared().display_ == ProgressHUDDisplay::Progress) {
+            shared().hide();
+        }
+    });
 }
 
 bool ProgressHUD::isVisible() {

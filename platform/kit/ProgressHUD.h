@@ -28,9 +28,12 @@ class SpinnerView;
 // screens. It shows a spinner (with or without a status text), a success
 // sign, an error sign or a given image with a text; the success, error and
 // image displays go by themselves after a time that grows with the text.
-// A new show replaces what is shown; dismiss() fades it out on the main
-// loop's clock (it is invisible at once and leaves the window when the fade
-// ends).
+// A new show replaces what is shown; dismiss() fades a spinner out on the
+// main loop's clock (it is invisible at once and leaves the window when the
+// fade ends). A success, error or image display is a message for the user
+// and keeps its time: screens dismiss when their own loading ends, and a
+// screen's reply arriving in the background must not wipe another screen's
+// "Login Success" before anyone could read it.
 //
 // Every change is kept in a bounded history (the last kHistoryLimit), so
 // tests can read what was shown even after it went.
@@ -48,7 +51,7 @@ public:
     // A success display with an image of the caller's (a missing image shows
     // the success sign).
     static void showImage(std::shared_ptr<const gfx::Image> image, std::string status);
-    // Nothing happens when nothing is shown.
+    // Nothing happens when nothing or a message is shown.
     static void dismiss();
 
     static bool isVisible();

@@ -141,9 +141,30 @@ TEST_F(ProgressHUDTest, ShowsAskedForOnAnotherThreadArriveOnTheMainThread) {
     EXPECT_EQ(ProgressHUD::state().display, ProgressHUDDisplay::Error);
     EXPECT_TRUE(shows("Request Failed"));
 
+    std::thread([] { ProgressHUD::showWithStatus("Loading..."); }).join();
     std::thread([] { ProgressHUD::dismiss(); }).join();
     fnd::MainLoop::main().runPending();
     EXPECT_FALSE(ProgressHUD::isVisible());
+}
+
+// A screen ends its own loading with a dismissal; a reply reaching a screen in
+// the background must not take the user's message from another one.
+TEST_F(ProgressHUDTest, ADismissalLeavesAMessageItsTime) {
+    const std::function<void()> messages[] = {
+        [] { ProgressHUD::showSuccessWithStatus("Login Success"); },
+        [] { ProgressHUD::showErrorWithStatus("Failed Login"); },
+        [] { ProgressHUD::showImage(nullptr, "Saved added to Favorites"); },
+    };
+    for (const auto& showMessage : messages) {
+        showMessage();
+        const std::string status = ProgressHUD::state().status;
+        SCOPED_TRACE(status);
+        ProgressHUD::dismiss();
+        advance(ProgressHUD::kFadeDuration);
+        EXPECT_TRUE(shows(status));
+        advance(ProgressHUD::displayDurationForStatus(status));
+        EXPECT_FALSE(ProgressHUD::isVisible());
+    }
 }
 
 TEST_F(ProgressHUDTest, OnlyAMaskTakesTheTouchesMeantForTheScreenBeneath) {
