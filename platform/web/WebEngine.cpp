@@ -38,8 +38,13 @@ constexpr const char* kFdoBackendLibrary = "libWPEBackend-fdo-1.0.so.1";
 constexpr const char* kEngineHelperProcesses[] = {"WPEWebProcess", "WPENetworkProcess"};
 
 struct EngineState {
+    EngineState() { g_weak_ref_init(&newestView, nullptr); }
     bool tried = false;
     WebKitWebContext* context = nullptr;
+    // A blank view owned by the engine; it keeps the shared web process.
+    WebKitWebView* processAnchor = nullptr;
+    // Weak: it goes with its screen.
+    GWeakRef newestView;
     std::string unavailableReason;
     bool refusedForTests = false;
 };
@@ -182,6 +187,35 @@ bool WebEngine::start() {
 WebKitWebContext* WebEngine::context() {
     const EngineState& state = engineState();
     return state.refusedForTests ? nullptr : state.context;
+}
+
+WebKitWebView* WebEngine::processSharingView() {
+    EngineState& state = engineState();
+    if (state.processAnchor) {
+        return state.processAnchor;
+    }
+    // The reference taken is given back at once: views are made and let go
+    // of on the main thread only, so this one cannot go in between.
+    gpointer newest = g_weak_ref_get(&state.newestView);
+    if (newest) {
+        g_object_unref(newest);
+    }
+    return static_cast<WebKitWebView*>(newest);
+}
+
+void WebEngine::viewMade(WebKitWebView* view) {
+    g_weak_ref_set(&engineState().newestView, view);
+}
+
+bool WebEngine::keepAsProcessAnchor(WebKitWebView* view) {
+    EngineState& state = engineState();
+    if (state.processAnchor) {
+        return false;
+    }
+    state.processAnchor = view;
+    // Nothing of the page the user left may go on running in the background.
+    webkit_web_view_load_uri(view, "about:blank");
+    return true;
 }
 
 std::string WebEngine::unavailableReason() {

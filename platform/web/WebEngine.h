@@ -4,6 +4,7 @@
 #include <vector>
 
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace web {
 
@@ -24,6 +25,19 @@ public:
     static WebKitWebContext* context();
     // Why the engine is off; empty while it runs.
     static std::string unavailableReason();
+
+    // Pages share one web process, as an embedded browser does on a phone:
+    // starting a process costs about half a second of processor time, and
+    // each screen's advertising banner is a page of its own, made after the
+    // last screen's has gone. A view made related to the one this returns
+    // joins its process; null before the first view.
+    static WebKitWebView* processSharingView();
+    // Each new view: the next views share its process while it lives.
+    static void viewMade(WebKitWebView* view);
+    // A view its page lets go of. The first one stays, blank, so that the
+    // shared process outlives the screens; the engine then owns the
+    // caller's reference. False when the caller is to let go of the view.
+    static bool keepAsProcessAnchor(WebKitWebView* view);
 
     // Ends the engine's helper processes (the web and network processes
     // this process started), stopped ones included, and waits for them, so

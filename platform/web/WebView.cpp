@@ -299,8 +299,14 @@ bool WebView::Page::ensureEngine() {
         &kWebFrameSinkClient, sink, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     wpe_view_backend* wpeBackend = backend();
     WebKitWebViewBackend* viewBackend = webkit_web_view_backend_new(wpeBackend, &Page::destroySink, sink);
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
-                                        WebEngine::context(), nullptr));
+    if (WebKitWebView* sharing = WebEngine::processSharingView()) {
+        view = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "related-view", sharing, nullptr));
+    } else {
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
+                                            WebEngine::context(), nullptr));
+    }
+    WebEngine::viewMade(view);
     wpe_view_backend_dispatch_set_device_scale_factor(wpeBackend, static_cast<float>(deviceScale));
     // Headless, the page is always on a visible, focused screen: an engine
     // that thought otherwise would throttle its timers and stop rendering.
@@ -335,7 +341,9 @@ void WebView::Page::shutdown() {
     g_signal_handlers_disconnect_by_data(view, this);
     // The backend, and with it the sink, goes when the engine lets go of the
     // view; frames that still arrive find no page and are let go at once.
-    g_object_unref(view);
+    if (!WebEngine::keepAsProcessAnchor(view)) {
+        g_object_unref(view);
+    }
     view = nullptr;
     sink = nullptr;
     wake();

@@ -263,6 +263,23 @@ TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
     EXPECT_EQ(view_->title(), "Second Page");
 }
 
+// Each screen's banner is a page made after the last screen's went; starting
+// a web process for each would cost half a second of processor time a screen.
+TEST_F(WebViewTest, APageMadeAfterTheLastOneWentJoinsTheRunningProcess) {
+    ASSERT_TRUE(load("first.html"));
+    const auto helpers = web::WebEngine::helperProcesses();
+    for (int screen = 0; screen < 3; ++screen) {
+        driver_.reset();
+        view_->removeFromSuperview();
+        view_ = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
+        window_->addSubview(view_);
+        view_->setDelegate(delegate_);
+        driver_ = std::make_unique<web::PageDriver>(view_);
+        ASSERT_TRUE(load(screen % 2 ? "first.html" : "second.html"));
+    }
+    EXPECT_EQ(web::WebEngine::helperProcesses(), helpers);
+}
+
 TEST_F(WebViewTest, EvaluatesScriptsAndReturnsTheirResults) {
     ASSERT_TRUE(load("first.html"));
     struct Case {
@@ -464,7 +481,8 @@ TEST_F(WebViewTest, APageNobodyDrawsKeepsRunningItsAnimationFrames) {
         },
         10);
     EXPECT_TRUE(ran) << "animation frames run while undrawn: " << frames;
-    EXPECT_FALSE(view_->hasUndrawnFrame());
+    // The last frame may have only just come; it is let go without a draw.
+    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !view_->hasUndrawnFrame(); }, 2));
 }
 
 TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
