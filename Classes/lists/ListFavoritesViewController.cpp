@@ -142,53 +142,25 @@ void ListFavoritesViewController::reloadProfileData() {
     if (const auto top = table->indexPathForRowAtPoint(table->contentOffset())) {
         table->scrollToRowAtIndexPath(*top, ui::TableViewScrollPosition::Bottom, false);
     }
-    const std::uint64_t generation = ++loadGeneration_;
+    loadReplies_.renew();
     KRLoadFailureView::removeFromTable(loadFailureView_, *table);
     if (favoritesLoggedIn()) {
         op_ = KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(api->activeProfile(), false,
                                                                       asDelegate());
-        pendingLoads_[op_.get()] = {generation, op_};
+        loadReplies_.track(op_);
     } else {
         const auto stored = KRAPIProfileLocalSpots::load();
         KRAPISpotGetSpotSetByListRequest::SpotListEntries entries(stored.begin(), stored.end());
         const auto request =
             KRAPISpotGetSpotSetByListRequest::requestWithSpotList(std::move(entries), asDelegate());
-        pendingLoads_[request.get()] = {generation, request};
+        loadReplies_.track(request);
         setSpotSet(stored);
     }
     table->reloadData();
     adjustControlPlacement();
 }
 
-bool ListFavoritesViewController::isStaleReply(const KRAPISpotRequest& request) {
-    const auto found = pendingLoads_.find(&request);
-    if (found == pendingLoads_.end()) {
-        // Another screen's request with this list as its delegate.
-        return false;
-    }
-    const bool stale = found->second.generation != loadGeneration_;
-    pendingLoads_.erase(found);
-    return stale;
-}
-
-void ListFavoritesViewController::forgetFinishedLoads() {
-    std::erase_if(pendingLoads_, [](const auto& entry) {
-        const auto request = entry.second.request.lock();
-        return !request || request->isFinished();
-    });
-}
-
-std::size_t ListFavoritesViewController::loadsInFlight() {
-    // A finished request may still have its answer on the way to the main
-    // thread, so only requests that are gone count as answered here.
-    std::erase_if(pendingLoads_, [](const auto& entry) { return entry.second.request.expired(); });
-    return pendingLoads_.size();
-}
-
 void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) {
-    if (isStaleReply(request)) {
-        return;
-    }
     try {
         KRApplicationServices::current()->dfpGetAdBanner();
         kit::ProgressHUD::dismiss();
@@ -216,7 +188,6 @@ void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByP
 }
 
 void ListFavoritesViewController::profileRequestFailed() {
-    forgetFinishedLoads();
     KRAPI::sharedKRAPI()->setActiveProfile(nullptr);
     setTitle(fnd::localized("Favorites"));
     fnd::Log::error("The favourites profile could not be loaded.");
@@ -241,9 +212,6 @@ void ListFavoritesViewController::showLoadFailure() {
 }
 
 void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
-    if (isStaleReply(request)) {
-        return;
-    }
     if (dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr) {
         const std::int64_t status = request.statusCode();
         // An error status reads no spots; the list keeps what it shows.
@@ -256,7 +224,6 @@ void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
 }
 
 void ListFavoritesViewController::spotSetRequestFailed() {
-    forgetFinishedLoads();
     fnd::Log::error("The guest's favourite spots could not be refreshed.");
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -119,9 +118,6 @@ public:
     // The saved items shown in "Other".
     std::vector<std::shared_ptr<Container>> savedItems() const;
 
-    // Loads of this list not yet answered.
-    std::size_t loadsInFlight();
-
     static constexpr double kSpotRowHeight = 80;
     static constexpr double kRowHeight = 40;
     static constexpr double kHeaderHeight = 20;
@@ -139,12 +135,6 @@ private:
     void deleteSavedItem(long row);
     void savedItemDeleted(std::int32_t containerID);
     void lowerSavedItemCount(std::int64_t stored);
-    // Whether the reply's request is one this screen started and a newer
-    // load has since replaced; forgets the request either way.
-    bool isStaleReply(const KRAPISpotRequest& request);
-    // Forgets the loads whose requests are gone or done: a failed transfer
-    // does not say which load it was.
-    void forgetFinishedLoads();
     // The account's favourites could not be loaded: says so, with "Retry".
     void showLoadFailure();
     std::shared_ptr<ui::TableViewCell> spotCell(ui::TableView& table, long row);
@@ -163,18 +153,14 @@ private:
     std::shared_ptr<KRAPISpotRequest> op_;
     // Creating spot rows, moving and deleting spots.
     std::recursive_mutex lock_;
-    // Every load raises it; the loads still unanswered, by request, with the
-    // value they started under (the address only identifies, it is never
-    // followed).
-    std::uint64_t loadGeneration_ = 0;
-    struct PendingLoad {
-        std::uint64_t generation = 0;
-        std::weak_ptr<KRAPISpotRequest> request;
-    };
-    std::map<const KRAPISpotRequest*, PendingLoad> pendingLoads_;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
     // Last, so that they go first: no reply runs on a screen half gone. A
     // saved-item fetch that a newer one overtook is dropped.
     fnd::ReplyScope savedItemsReplies_;
+    // Renewed by every load and tracking its request: a reload cancels the
+    // load before it, whose answer then never arrives. Requests that other
+    // screens start with this list as their delegate are not tracked, so
+    // their answers are taken whenever they come.
+    fnd::ReplyScope loadReplies_;
     fnd::ReplyScope replies_;
 };

@@ -605,10 +605,10 @@ private:
     std::shared_ptr<ui::TapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<WildcardGestureRecognizer> touchTracker_;
     bool updateSpotsOnMapRegionChange_ = false;
-    // Renewed with every region request sent and every change of mode: the
-    // spots of an older region or mode never replace the markers.
+    // Renewed with every region request sent and every change of mode, and
+    // tracking the region's request: the request of an older region or mode
+    // is cancelled, so its spots never replace the markers.
     fnd::ReplyScope regionReplies_;
-    std::weak_ptr<KRAPISpotSearchRequest> latestRegionRequest_;
     std::vector<std::shared_ptr<maps::Overlay>> settingOverlays_;
     // The radar and satellite loop.
 

@@ -132,16 +132,14 @@ void MapSearchViewController::removeSpotAnnotations(bool keepSelected) {
 }
 
 void MapSearchViewController::sendRegionRequest(bool nowcast) {
-    const float level = zoomScaleToZoomLevelFractional(mapView_->zoomScale());
-    auto request = KRAPISpotGetSpotSetByZoomLevelRequest::requestWithZoomLevel(
-        level, mapView_->region(), std::static_pointer_cast<KRSearchRequestDelegate>(self()), nowcast);
     regionReplies_.renew();
-    latestRegionRequest_ = request;
+    const float level = zoomScaleToZoomLevelFractional(mapView_->zoomScale());
+    regionReplies_.track(KRAPISpotGetSpotSetByZoomLevelRequest::requestWithZoomLevel(
+        level, mapView_->region(), std::static_pointer_cast<KRSearchRequestDelegate>(self()), nowcast));
 }
 
 void MapSearchViewController::dropRegionReplies() {
     regionReplies_.renew();
-    latestRegionRequest_.reset();
 }
 
 void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapView,
@@ -294,13 +292,10 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
             saveMapRegionToDisk();
         }
     } else {
-        // A reply to a region the map has since left would put back the
-        // markers of the old region over those of the new one.
-        const auto latest = latestRegionRequest_.lock();
+        // Only the newest region's request answers here: a renewed region
+        // scope cancelled the ones before it, whose replies never arrive.
         const std::int64_t status = request.statusCode();
-        if (latest.get() != &request) {
-            fnd::Log::info("A spot reply for an earlier region arrived late and is dropped.");
-        } else if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
+        if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
             // An error says nothing about the region: the markers stay.
             fnd::Log::info(
                 fnd::format("The spot reply for the region has status %@; the markers stay.", status));

@@ -15,6 +15,7 @@
 #include "Classes/server/KestalAPISessionAuthUserOperation.h"
 #include "Classes/server/KestalAPISessionTokenDelegate.h"
 #include "platform/foundation/Passkey.h"
+#include "platform/foundation/ReplyScope.h"
 #include "platform/foundation/Value.h"
 #include "platform/kit/PushNotificationDelegate.h"
 #include "platform/maps/CoordinateRegion.h"
@@ -455,8 +456,8 @@ private:
     // Always a list.
     std::unique_ptr<fnd::Value> localContainersRaw_;
     bool uploadingLocalContainers_ = false;
-    // Counts loadActiveMapContainer() calls.
-    std::uint64_t activeMapContainerLoads_ = 0;
+    // Renewed by every loadActiveMapContainer() call.
+    fnd::ReplyScope activeMapContainerLoads_;
     std::vector<std::shared_ptr<KRSpot>> spotArray_;
     std::vector<std::shared_ptr<KRSpot>> favoritesArray_;
     std::shared_ptr<ui::ViewController> stationDetailViewController_;

@@ -30,6 +30,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/Animator.h"
@@ -163,7 +164,10 @@ void AppDelegate::loadActiveMapContainer(const fnd::Value& containerId,
     };
     const std::int64_t wanted = fnd::integerValue(containerId);
     // A later load, of any kind, makes the answer of an earlier one stale.
-    const std::uint64_t load = ++activeMapContainerLoads_;
+    // Its caller still hears that nothing was loaded, so the answer comes
+    // back unscoped and asks its ticket.
+    activeMapContainerLoads_.renew();
+    const fnd::ReplyScope::Ticket load = activeMapContainerLoads_.ticket();
     if (userIsSignedIn()) {
         if (wanted < 1) {
             applyActiveMapContainerSettings();
@@ -171,28 +175,29 @@ void AppDelegate::loadActiveMapContainer(const fnd::Value& containerId,
             return;
         }
         std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-        fnd::DispatchQueue::global().async([weakSelf, containerId, finish, load] {
-            auto container = Tallomir::initWithKey(fnd::AppConfig::apiKey())->getContainer(containerId);
-            fnd::MainLoop::main().post([weakSelf, container, finish, containerId, load] {
-                const auto self = weakSelf.lock();
-                if (!self) {
-                    return;
-                }
-                if (load != self->activeMapContainerLoads_) {
-                    fnd::Log::info(fnd::format("saved map %@ arrived after a later load; not shown", containerId));
-                    finish(false);
-                    return;
-                }
-                if (!container) {
-                    fnd::Log::warning(
-                        fnd::format("saved map %@ could not be loaded; the map stays as it is", containerId));
-                    finish(false);
-                    return;
-                }
-                self->makeContainerActive(container);
-                finish(true);
-            });
-        });
+        auto fetch = [containerId] {
+            return Tallomir::initWithKey(fnd::AppConfig::apiKey())->getContainer(containerId);
+        };
+        auto show = [weakSelf, finish, containerId, load](auto container) {
+            const auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
+            if (!load.isCurrent()) {
+                fnd::Log::info(fnd::format("saved map %@ arrived after a later load; not shown", containerId));
+                finish(false);
+                return;
+            }
+            if (!container) {
+                fnd::Log::warning(
+                    fnd::format("saved map %@ could not be loaded; the map stays as it is", containerId));
+                finish(false);
+                return;
+            }
+            self->makeContainerActive(container);
+            finish(true);
+        };
+        fnd::postTaskAndReply(fnd::DispatchQueue::global(), std::move(fetch), std::move(show));
         return;
     }
     const auto found =

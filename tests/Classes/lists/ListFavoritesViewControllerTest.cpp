@@ -15,6 +15,7 @@
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIProfileLocalSpots.h"
+#include "Classes/server/KRAPISpotGetSpotSetByProfileRequest.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
@@ -24,6 +25,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
@@ -90,13 +92,20 @@ protected:
     }
 
     bool waitUntilLoaded() {
-        const bool done = fnd::MainLoop::main().pumpUntil([this] {
-            return list_->loadsInFlight() == 0 &&
-                   kit::ProgressHUD::state().display != kit::ProgressHUDDisplay::Progress &&
-                   fnd::MainLoop::main().workInFlight() == 0;
+        const bool done = fnd::MainLoop::main().pumpUntil([] {
+            return serverCallsAnswered() &&
+                   kit::ProgressHUD::state().display != kit::ProgressHUDDisplay::Progress;
         });
         list_->tableView()->layoutIfNeeded();
         return done;
+    }
+
+    // No request waits for the server or for its answer to run, and no
+    // other work is on its way back to the main loop.
+    static bool serverCallsAnswered() {
+        auto& loop = fnd::MainLoop::main();
+        return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0 && loop.workInFlight() == 0 &&
+               !loop.hasWorkDueWithin(0);
     }
 
     std::vector<std::string> favoriteNames() const {
@@ -428,7 +437,7 @@ TEST_F(ListFavoritesViewControllerTest, AProfileThatCouldNotBeLoadedSaysSoAndRet
         server().injectFault(kProfilePath, c.fault);
         const auto list = openList();
         ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
-            [&] { return list->retryCount() == 0 && list->loadsInFlight() == 0; }));
+            [&] { return list->retryCount() == 0 && serverCallsAnswered(); }));
         ui::Driver driver;
         driver.layout();
         ASSERT_TRUE(driver.findByText("Your favorites could not be loaded."));
@@ -470,7 +479,7 @@ TEST_F(ListFavoritesViewControllerTest, AnErrorStatusIsNotAskedForAgain) {
     signIn();
     KRAPI::userDefaults()->setObject("lastProfileViewed", 987654);
     const auto list = openList();
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return list->loadsInFlight() == 0; }));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(serverCallsAnswered));
     advance(1);
     ASSERT_TRUE(waitUntilLoaded());
     EXPECT_EQ(server().recordedRequests("/krengine/rest/spot/getSpotSetByProfile").size(), 1u);
@@ -488,6 +497,56 @@ TEST_F(ListFavoritesViewControllerTest, StaleAndForeignRepliesAreToldApart) {
     ASSERT_NE(first, list->op());
     ASSERT_TRUE(waitUntilLoaded());
     EXPECT_EQ(list->favorites().size(), shown.size());
+}
+
+// An answer already on its way to the main thread when the list loads again:
+// the list's own earlier load is dropped, a load that another screen started
+// for the list (choosing a profile in the profile list) is still taken. The
+// reload gets an error status, which leaves the title as it is, so the title
+// tells whose answer landed.
+TEST_F(ListFavoritesViewControllerTest, AReloadDropsItsOwnEarlierLoadButNotAnotherScreens) {
+    struct Case {
+        const char* name;
+        bool startedByAnotherScreen;
+        const char* title;
+    };
+    const std::vector<Case> cases{
+        {"the list's own load", false, "Favorites"},
+        {"another screen's load", true, "Renamed"},
+    };
+    signIn();
+    const std::string token = fnd::textValue(*api->settingsValueForKey("tl_token")).value_or("");
+    const auto nameTheProfile = [&](const std::string& name) {
+        return standin_->session().accounts().withAccount(token, [&](standin::Account& account) {
+            for (auto& profile : account.profiles) {
+                if (profile.id == 501) {
+                    profile.name = name;
+                }
+            }
+            return standin::Reply{};
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(nameTheProfile("Favorites"));
+        KRAPI::userDefaults()->setObject("lastProfileViewed", 0);
+        const auto list = openList();
+        ASSERT_EQ(list->title(), "Favorites");
+        ASSERT_TRUE(nameTheProfile("Renamed"));
+
+        if (c.startedByAnotherScreen) {
+            api->clearKRAPIRequestCache();
+            KRAPISpotGetSpotSetByProfileRequest::requestWithProfile(nullptr, true, list);
+        } else {
+            list->reloadProfileData();
+        }
+        // Answered, the answer posted to the main thread but not yet run.
+        api->operationQueue().waitUntilAllOperationsAreFinished();
+        KRAPI::userDefaults()->setObject("lastProfileViewed", 987654);
+        list->reloadProfileData();
+        ASSERT_TRUE(waitUntilLoaded());
+        EXPECT_EQ(list->title(), c.title);
+    }
 }
 
 TEST_F(ListFavoritesViewControllerTest, OnlyTheVirtualStationsToggleEmptiesTheCache) {

@@ -174,10 +174,14 @@ TEST_F(MapSearchViewControllerRegionTest, ASlowReplyForAnEarlierRegionDoesNotRep
     slow.times = 1;
     server().injectFault(kRegionPath, slow);
     // The Gulf of Lion first, answered late; then back to the North Sea.
+    const std::size_t sent = regionRequestsSent();
     screen_->map()->setCenterCoordinate({43.2, 4.8}, false);
     fnd::MainLoop::main().runPending();
     advance(0.05);
     fnd::MainLoop::main().runPending();
+    // A request the next region overtakes before it went out is never sent:
+    // this one is at the server, its answer on the way.
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return regionRequestsSent() == sent + 1; }));
     const maps::CoordinateRegion earlier = screen_->map()->region();
     moveTo(53.45, 6.0);
     const maps::CoordinateRegion newer = screen_->map()->region();
