@@ -65,6 +65,9 @@ std::vector<ScriptToken> tokenizeScriptLine(std::string_view line) {
                 case 't':
                     token.text += '\t';
                     break;
+                case 'r':
+                    token.text += '\r';
+                    break;
                 case '"':
                     token.text += '"';
                     break;

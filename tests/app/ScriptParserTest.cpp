@@ -32,6 +32,7 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"tap \"at\"", Kind::Tap, Target::Text, "at", {}, std::nullopt},
         {R"(type "Lake \"Garda\"\n")", Kind::Type, Target::Text, "Lake \"Garda\"\n", {}, std::nullopt},
         {"type ''", Kind::Type, Target::Text, "", {}, std::nullopt},
+        {R"(wait "Note.\r\n\tEnd")", Kind::Wait, Target::Text, "Note.\r\n\tEnd", {}, std::nullopt},
         {"scroll 0 -120", Kind::Scroll, Target::Text, "", {0, -120}, std::nullopt},
         {"back", Kind::Back, Target::Text, "", {}, std::nullopt},
         {"open-url velmora:map/37.8/-122.45/10/obs",
