@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 
 #include "app/InstanceMessage.h"
 #include "platform/foundation/AtomicFile.h"
@@ -64,6 +65,9 @@ std::vector<ScriptToken> tokenizeScriptLine(std::string_view line) {
                     break;
                 case 't':
                     token.text += '\t';
+                    break;
+                case 'r':
+                    token.text += '\r';
                     break;
                 case '"':
                     token.text += '"';
@@ -224,6 +228,21 @@ void parseExpectation(ScriptStep& step, const Tokens& tokens) {
         throw std::invalid_argument("expected: " + tokens[0].text + " TEXT or " + tokens[0].text + " label LABEL");
     }
     parseTarget(step, tokens, false);
+}
+
+// expect-match PATTERN: a text that follows the clock or the data (a time,
+// a count) is known only by its form.
+void parseExpectMatch(ScriptStep& step, const Tokens& tokens) {
+    expectCount(tokens, 1, 1, "expect-match PATTERN");
+    step.text = tokens[1].text;
+    if (step.text.empty()) {
+        throw std::invalid_argument("expected: expect-match PATTERN with a pattern that is not empty");
+    }
+    try {
+        std::regex check(step.text);
+    } catch (const std::regex_error& error) {
+        throw std::invalid_argument("the pattern " + step.text + " is not a regular expression: " + error.what());
+    }
 }
 
 // remember label LABEL; expect-changed label LABEL: a text that moves with
@@ -415,6 +434,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"expect", {Kind::Expect, parseExpectation}},
         {"expect-no", {Kind::ExpectNo, parseExpectation}},
         {"expect-map", {Kind::ExpectMap, parseExpectMap}},
+        {"expect-match", {Kind::ExpectMatch, parseExpectMatch}},
         {"type", {Kind::Type, parseType}},
         {"scroll", {Kind::Scroll, parseScroll}},
         {"drag", {Kind::Drag, parseDrag}},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 #include "app/Settling.h"
@@ -124,6 +125,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::ExpectNo:
         done = expect(step);
         break;
+    case Kind::ExpectMatch:
+        done = expectMatch(step);
+        break;
     case Kind::ExpectMap:
         done = expectMap(step);
         break;
@@ -204,6 +208,14 @@ bool ScriptRunner::expect(const ScriptStep& step) {
         return true;
     }
     return fail(step, wanted ? "no view shows the " + lookedFor(step) : "a view shows the " + lookedFor(step));
+}
+
+bool ScriptRunner::expectMatch(const ScriptStep& step) {
+    const std::regex pattern(step.text);
+    const auto matching = ui::Driver().findAll([&](const ui::View& view) {
+        return std::regex_match(view.displayedText(), pattern);
+    });
+    return !matching.empty() || fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
 }
 
 bool ScriptRunner::expectMap(const ScriptStep& step) {

@@ -62,6 +62,7 @@ private:
     static std::string lookedFor(const ScriptStep& step);
     bool wait(const ScriptStep& step);
     bool expect(const ScriptStep& step);
+    bool expectMatch(const ScriptStep& step);
     bool expectMap(const ScriptStep& step);
     bool drag(const ScriptStep& step);
     bool pinch(const ScriptStep& step);

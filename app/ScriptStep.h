@@ -29,6 +29,7 @@ struct ScriptStep {
         Dump,
         Expect,
         ExpectNo,
+        ExpectMatch,
         ExpectMap,
         Drag,
         Pinch,
@@ -49,7 +50,7 @@ struct ScriptStep {
 
     Kind kind = Kind::Dump;
     Target target = Target::Text;
-    // The text or label looked for, the text typed, the address opened, the
+    // The text or label looked for, the pattern expect-match matches, the text typed, the address opened, the
     // row picked, the screenshot's path or the stand-in's fault as JSON
     // (empty: clear them).
     std::string text;

@@ -1,7 +1,5 @@
 #include "Classes/server/KRAPIProfileAddSpotToProfileRequest.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/KRAPI.h"
@@ -38,10 +36,7 @@ KRAPIProfileAddSpotToProfileRequest::requestWithSpot(std::shared_ptr<KRSpot> spo
 // never taken for another.
 void KRAPIProfileAddSpotToProfileRequest::addToLocalProfileSpots(const std::shared_ptr<KRSpot>& spot) {
     auto spots = KRAPIProfileLocalSpots::load();
-    const std::optional<std::string> name = spot ? spot->name() : std::nullopt;
-    const bool alreadyThere = name && std::any_of(spots.begin(), spots.end(),
-                                                  [&](const auto& stored) { return stored->name() == name; });
-    if (alreadyThere) {
+    if (spot && KRAPIProfileLocalSpots::holdsSameName(spots, *spot)) {
         fnd::Log::info("Spot Already in Profile");
     } else if (spot) {
         spots.push_back(spot);

@@ -1,5 +1,7 @@
 #include "Classes/server/KRAPIProfileLocalSpots.h"
 
+#include <algorithm>
+
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRContainer.h"
 #include "Classes/server/KRSpot.h"
@@ -20,4 +22,14 @@ void KRAPIProfileLocalSpots::save(const SpotList& spots) {
     const auto suite = KRAPI::userDefaults();
     suite->setData(kSettingsKey, fnd::KeyedArchiver::archivedDataWithList(spots));
     suite->synchronize();
+}
+
+bool KRAPIProfileLocalSpots::holdsSameName(const SpotList& spots, const KRSpot& spot) {
+    const auto name = spot.name();
+    return name && std::any_of(spots.begin(), spots.end(),
+                               [&](const auto& stored) { return stored && stored->name() == name; });
+}
+
+bool KRAPIProfileLocalSpots::contains(const KRSpot& spot) {
+    return holdsSameName(load(), spot);
 }

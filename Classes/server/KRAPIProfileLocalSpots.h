@@ -18,4 +18,8 @@ public:
     static SpotList load();
     // Stores the list and writes the suite to disk at once.
     static void save(const SpotList& spots);
+
+    // The list knows a spot by its name; a spot without a name is never in it.
+    static bool holdsSameName(const SpotList& spots, const KRSpot& spot);
+    static bool contains(const KRSpot& spot);
 };

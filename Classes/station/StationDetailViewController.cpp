@@ -12,6 +12,7 @@
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
 #include "Classes/server/KRAPIGetModelDataBySpot.h"
 #include "Classes/server/KRAPIProfileAddSpotToProfileRequest.h"
+#include "Classes/server/KRAPIProfileLocalSpots.h"
 #include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/KRModelData.h"
@@ -478,7 +479,7 @@ void StationDetailViewController::updateAddToProfileAndAlertsButtonAppearance(bo
         const auto& button = addToProfileAndAlertsButton_;
         button->removeAllTargets();
         std::weak_ptr<StationDetailViewController> weakSelf = self();
-        if (spot_ && spot_->isFavorite()) {
+        if (spotIsFavorite()) {
             button->addTarget(
                 [weakSelf](ui::Control&) {
                     if (const auto page = weakSelf.lock()) {
@@ -506,12 +507,20 @@ void StationDetailViewController::updateAddToProfileAndAlertsButtonAppearance(bo
     }
     ui::AnimationOptions options;
     options.curve = ui::AnimationCurve::EaseOut;
-    options.label = spot_ && spot_->isFavorite() ? "flipFromRight" : "flipFromLeft";
+    options.label = spotIsFavorite() ? "flipFromRight" : "flipFromLeft";
     ui::Animator::shared().animate(1.0, options, change, {});
 }
 
+bool StationDetailViewController::spotIsFavorite() const {
+    if (!spot_) {
+        return false;
+    }
+    return spot_->isFavorite() ||
+           (KRAPI::sharedKRAPI()->accessLevel() == 0 && KRAPIProfileLocalSpots::contains(*spot_));
+}
+
 void StationDetailViewController::addSpotToActiveProfile() {
-    if (spot_ && !spot_->isFavorite()) {
+    if (spot_ && !spotIsFavorite()) {
         const auto request = KRAPIProfileAddSpotToProfileRequest::requestWithSpot(
             spot_, KRAPI::sharedKRAPI()->activeProfile());
         // The refresh must not overtake the add on the facade's queue, or it

@@ -190,6 +190,9 @@ private:
     // nowcast point or a user-defined spot: the top row offers the nowcast.
     bool offersNowcast() const;
     bool spotHasServerId() const;
+    // The server marks only an account's favourites; a guest's live in the
+    // device's local list, which the spot-set reply knows nothing of.
+    bool spotIsFavorite() const;
     void showSpotTitle();
     void installStarButton();
     void stopObserving();

@@ -689,7 +689,11 @@ std::vector<std::shared_ptr<Annotation>> MapView::selectedAnnotations() const {
     return d_->selected;
 }
 
-void MapView::selectAnnotation(const std::shared_ptr<Annotation>& annotation, bool animated) {
+void MapView::selectAnnotation(const std::shared_ptr<Annotation>& requested, bool animated) {
+    // Held apart from the caller's: the delegate may add or remove annotations
+    // while the earlier selection is undone, which moves the entries of the
+    // map's own list under a reference into it.
+    const std::shared_ptr<Annotation> annotation = requested;
     if (!annotation || !contains(annotation.get()) || isSelected(annotation.get())) {
         return;
     }

@@ -1,6 +1,8 @@
 #include "platform/ui/Driver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Image.h"
@@ -162,11 +164,66 @@ bool Driver::tap(const std::shared_ptr<View>& view) {
         fnd::Log::info("driver: " + view->className() + " is not visible; not tapped");
         return false;
     }
-    const gfx::Point point = shown.center();
+    const gfx::Point point = uncoveredPoint(*view, shown);
     const auto hit = w->hitTest(point);
     w->touchDown(point);
     w->touchUp(point);
     return hit && hit->isDescendantOfView(view.get());
+}
+
+namespace {
+
+// Views that would take a touch before `view` does: the later siblings of
+// the view and of each of its ancestors, as they lie in the window.
+std::vector<gfx::Rect> coveringRects(const View& view) {
+    std::vector<gfx::Rect> rects;
+    const View* current = &view;
+    for (auto parent = view.superview(); parent; current = parent.get(), parent = parent->superview()) {
+        const auto& siblings = parent->subviews();
+        auto it = std::find_if(siblings.begin(), siblings.end(),
+                               [current](const auto& sibling) { return sibling.get() == current; });
+        if (it == siblings.end()) {
+            continue;
+        }
+        for (++it; it != siblings.end(); ++it) {
+            const View& sibling = **it;
+            if (sibling.isHidden() || sibling.alpha() < 0.01 || !sibling.isUserInteractionEnabled()) {
+                continue;
+            }
+            rects.push_back(sibling.convertRectToView(sibling.bounds(), nullptr));
+        }
+    }
+    return rects;
+}
+
+} // namespace
+
+gfx::Point Driver::uncoveredPoint(const View& view, const gfx::Rect& shown) {
+    const std::vector<gfx::Rect> covering = coveringRects(view);
+    const auto uncovered = [&](gfx::Point point) {
+        return std::none_of(covering.begin(), covering.end(),
+                            [point](const gfx::Rect& rect) { return rect.contains(point); });
+    };
+    const gfx::Point middle = shown.center();
+    if (uncovered(middle)) {
+        return middle;
+    }
+    // A grid fine enough for a marker half hidden by its neighbour.
+    constexpr int kCells = 12;
+    std::optional<gfx::Point> best;
+    double bestDistance = 0;
+    for (int row = 0; row < kCells; ++row) {
+        for (int column = 0; column < kCells; ++column) {
+            const gfx::Point point{shown.minX() + shown.width() * (column + 0.5) / kCells,
+                                   shown.minY() + shown.height() * (row + 0.5) / kCells};
+            const double distance = std::hypot(point.x - middle.x, point.y - middle.y);
+            if (uncovered(point) && (!best || distance < bestDistance)) {
+                best = point;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best.value_or(middle);
 }
 
 bool Driver::tapPoint(gfx::Point windowPoint) {

@@ -71,8 +71,10 @@ public:
     }
 
     // ---- touching ----------------------------------------------------------------------
-    // A tap at the middle of the view's visible part. True when the view
-    // (or one of its subviews) received it.
+    // A tap at the middle of the view's visible part: where views drawn over
+    // it (its own or an ancestor's later siblings) cover part of it, the
+    // middle of what they leave, as a finger aims at what it sees. True when
+    // the view (or one of its subviews) received it.
     bool tap(const std::shared_ptr<View>& view);
     // True when a view other than the window itself received it.
     bool tapPoint(gfx::Point windowPoint);
@@ -137,6 +139,9 @@ private:
     static void appendVisible(const std::shared_ptr<View>& view, const gfx::Rect& clip, int depth,
                               std::vector<Visible>& visible);
     std::shared_ptr<View> findNth(const std::function<bool(const View&)>& matches, size_t index = 0) const;
+    // The point of `shown` nearest its middle that no view drawn over `view`
+    // covers; the middle itself when nothing covers it or everything does.
+    static gfx::Point uncoveredPoint(const View& view, const gfx::Rect& shown);
 
     std::shared_ptr<Window> window_;
 };

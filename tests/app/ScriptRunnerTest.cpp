@@ -106,6 +106,26 @@ TEST_F(ScriptRunnerTest, ExpectChangedComparesALabelsTextWithWhatRememberSaw) {
         << runner_->failure();
 }
 
+// The whole text must match: a time is told from an age that only contains
+// digits, and a hidden view's text does not count.
+TEST_F(ScriptRunnerTest, ExpectMatchNeedsAShownTextOfThatWholeForm) {
+    auto time = fnd::make<ui::Label>(gfx::Rect{10, 40, 200, 20});
+    time->setText("15 Dec 11:30pm");
+    window_->addSubview(time);
+    auto hidden = fnd::make<ui::Label>(gfx::Rect{10, 70, 200, 20});
+    hidden->setText("Updated 3 min ago");
+    hidden->setHidden(true);
+    window_->addSubview(hidden);
+
+    EXPECT_TRUE(run(R"(expect-match '\d{1,2} [A-Z][a-z]{2} \d{1,2}:\d\d[ap]m')")) << runner_->failure();
+    EXPECT_FALSE(run(R"(expect-match '\d+ min ago')"));
+    EXPECT_NE(runner_->failure().find(R"(no view shows a text that matches "\d+ min ago")"), std::string::npos)
+        << runner_->failure();
+    EXPECT_FALSE(run("expect-match '11:30pm'"));
+    time->setText("11:30pm");
+    EXPECT_TRUE(run("expect-match '11:30pm'")) << runner_->failure();
+}
+
 TEST_F(ScriptRunnerTest, TheLimitScaleStretchesGivenAndDefaultWaits) {
     EXPECT_FALSE(run("wait Gusts 0.05", 3));
     EXPECT_NE(runner_->failure().find("after 0.15 s"), std::string::npos) << runner_->failure();

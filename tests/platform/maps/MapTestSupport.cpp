@@ -51,9 +51,12 @@ void RecordingDelegate::mapViewDidSelectAnnotationView(maps::MapView&,
     events.push_back("select " + nameOf(*view));
 }
 
-void RecordingDelegate::mapViewDidDeselectAnnotationView(maps::MapView&,
+void RecordingDelegate::mapViewDidDeselectAnnotationView(maps::MapView& mapView,
                                                          const std::shared_ptr<maps::AnnotationView>& view) {
     events.push_back("deselect " + nameOf(*view));
+    if (afterDeselect) {
+        afterDeselect(mapView);
+    }
 }
 
 void RecordingDelegate::mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView&,

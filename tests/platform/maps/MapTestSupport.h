@@ -38,6 +38,8 @@ public:
                                                         const std::shared_ptr<maps::Annotation>&)>
         makeView;
     std::function<std::shared_ptr<maps::OverlayView>(const std::shared_ptr<maps::Overlay>&)> makeOverlayView;
+    // Runs after a deselection is recorded, as a screen that tidies up then.
+    std::function<void(maps::MapView&)> afterDeselect;
 
     void mapViewRegionWillChangeAnimated(maps::MapView&, bool animated) override;
     void mapViewRegionDidChangeAnimated(maps::MapView&, bool animated) override;

@@ -131,6 +131,26 @@ TEST_F(MapViewAnnotationTest, TapsSelectAndDeselect) {
     EXPECT_EQ(delegate->events, EventLog({"select sylt"}));
 }
 
+// A screen that takes its callout's annotation off when the selection moves
+// shortens the map's list under the tap: the tapped marker is still the one
+// selected, not the one after it in the list (the callout stood before the
+// markers, as it does once they have been loaded again).
+TEST_F(MapViewAnnotationTest, ATapSelectsItsMarkerWhileTheDelegateTakesAnotherAnnotationOff) {
+    auto callout = place("callout", {54.3, 8.1});
+    auto helgoland = place("helgoland", {54.18, 7.89});
+    auto sylt = place("sylt", {54.5, 8.3});
+    auto amrum = place("amrum", {54.4, 7.8});
+    settle();
+    map->selectAnnotation(helgoland, false);
+    delegate->afterDeselect = [&callout](maps::MapView& mapView) { mapView.removeAnnotation(callout); };
+    delegate->events.clear();
+
+    ui::Driver(window).tapPoint(windowPointOf(sylt));
+    EXPECT_EQ(map->selectedAnnotations(), std::vector<std::shared_ptr<maps::Annotation>>{sylt});
+    EXPECT_EQ(delegate->events, EventLog({"deselect helgoland", "select sylt"}));
+    EXPECT_FALSE(map->viewForAnnotation(amrum)->isSelected());
+}
+
 TEST_F(MapViewAnnotationTest, AViewMayRefuseToLookDeselected) {
     delegate->makeView = [](maps::MapView&, const std::shared_ptr<maps::Annotation>& annotation) {
         auto view = fnd::make<FrozenView>(annotation, "frozen");

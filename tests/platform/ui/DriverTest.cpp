@@ -123,6 +123,45 @@ TEST_F(DriverTest, FindsOnlyWhatCanBeSeen) {
     EXPECT_EQ(driver.findByClassName("Label", 1), scrolledAway);
 }
 
+// Two markers half over each other, as on a crowded map: each tap reaches
+// the marker it names, wherever the other lies, and one covered whole is
+// not reached at all.
+TEST_F(DriverTest, TapsWhatPartlyCoveredViewsLeaveShown) {
+    struct Case {
+        const char* what;
+        Rect lower;
+        Rect upper;
+        bool lowerReached;
+    };
+    const Case cases[] = {
+        {"upper half covered", Rect(100, 115, 30, 30), Rect(100, 100, 30, 30), true},
+        {"lower half covered", Rect(100, 100, 30, 30), Rect(100, 115, 30, 30), true},
+        {"left part covered", Rect(110, 100, 30, 30), Rect(96, 100, 30, 30), true},
+        {"covered whole", Rect(105, 105, 20, 20), Rect(100, 100, 30, 30), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = showWindow();
+        int lowerTaps = 0;
+        int upperTaps = 0;
+        auto lower = fnd::make<ui::Button>(ui::ButtonType::Custom, c.lower);
+        lower->addTarget([&](ui::Control&) { ++lowerTaps; }, ui::ControlEvent::TouchUpInside);
+        auto upper = fnd::make<ui::Button>(ui::ButtonType::Custom, c.upper);
+        upper->addTarget([&](ui::Control&) { ++upperTaps; }, ui::ControlEvent::TouchUpInside);
+        auto container = fnd::make<ui::View>(Rect(0, 0, 320, 300));
+        container->addSubview(lower);
+        container->addSubview(upper);
+        window->addSubview(container);
+
+        ui::Driver driver(window);
+        EXPECT_EQ(driver.tap(lower), c.lowerReached);
+        EXPECT_EQ(lowerTaps, c.lowerReached ? 1 : 0);
+        EXPECT_TRUE(driver.tap(upper));
+        EXPECT_EQ(upperTaps, c.lowerReached ? 1 : 2);
+        container->removeFromSuperview();
+    }
+}
+
 TEST_F(DriverTest, TypingNeedsAFieldBeingEdited) {
     auto window = showWindow();
     auto field = fnd::make<ui::TextField>(Rect(10, 40, 200, 30));
