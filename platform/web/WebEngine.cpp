@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -154,6 +155,7 @@ std::vector<int> helperChildren() {
 void WebEngine::endHelperProcesses() {
     // Nothing of an ephemeral context needs saving, and a stopped process
     // would not act on a gentler signal.
+    forgetSharedProcess();
     const std::vector<int> children = helperChildren();
     for (int child : children) {
         ::kill(child, SIGKILL);
@@ -189,6 +191,19 @@ WebKitWebContext* WebEngine::context() {
     return state.refusedForTests ? nullptr : state.context;
 }
 
+namespace {
+
+void anchorProcessEnded(WebKitWebView* anchor, WebKitWebProcessTerminationReason, gpointer) {
+    // Not from inside the anchor's own signal.
+    fnd::MainLoop::main().post([anchor] {
+        if (engineState().processAnchor == anchor) {
+            WebEngine::forgetSharedProcess();
+        }
+    });
+}
+
+} // namespace
+
 WebKitWebView* WebEngine::processSharingView() {
     EngineState& state = engineState();
     if (state.processAnchor) {
@@ -213,9 +228,21 @@ bool WebEngine::keepAsProcessAnchor(WebKitWebView* view) {
         return false;
     }
     state.processAnchor = view;
+    // A view made related to a page whose process has died would die with
+    // it; the next view starts a process of its own instead.
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&anchorProcessEnded), nullptr);
     // Nothing of the page the user left may go on running in the background.
     webkit_web_view_load_uri(view, "about:blank");
     return true;
+}
+
+void WebEngine::forgetSharedProcess() {
+    EngineState& state = engineState();
+    g_weak_ref_set(&state.newestView, nullptr);
+    if (WebKitWebView* anchor = std::exchange(state.processAnchor, nullptr)) {
+        g_signal_handlers_disconnect_by_func(anchor, reinterpret_cast<gpointer>(&anchorProcessEnded), nullptr);
+        g_object_unref(anchor);
+    }
 }
 
 std::string WebEngine::unavailableReason() {

@@ -38,6 +38,9 @@ public:
     // shared process outlives the screens; the engine then owns the
     // caller's reference. False when the caller is to let go of the view.
     static bool keepAsProcessAnchor(WebKitWebView* view);
+    // The next view starts a process of its own: the shared one has ended
+    // or is about to.
+    static void forgetSharedProcess();
 
     // Ends the engine's helper processes (the web and network processes
     // this process started), stopped ones included, and waits for them, so
