@@ -41,8 +41,8 @@ constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
 // period, and every walk moves the clock on: with the stand-in's own limit
 // its caches would grow for thousands of walks and pass for the
 // application's growth. A small limit fills in the first walks and then
-// stays full.
-constexpr std::size_t kStandInPictureCacheBytes = 1024 * 1024;
+// stays full: a quarter megabyte holds a few graphs or tiles.
+constexpr std::size_t kStandInPictureCacheBytes = 256 * 1024;
 
 std::filesystem::path soakBenchRoot() {
     return std::filesystem::temp_directory_path() / "velmora-soak-benchmark";
