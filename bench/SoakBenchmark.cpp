@@ -24,6 +24,9 @@
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "bench/BenchApplication.h"
+#include "tools/standin-server/GraphService.h"
+#include "tools/standin-server/ImageryService.h"
+#include "tools/standin-server/MapService.h"
 #include "tools/standin-server/Server.h"
 
 namespace {
@@ -33,6 +36,13 @@ using velmora::bench::BenchApplication;
 constexpr int kDefaultWalks = 40;
 constexpr const char* kWalkMarker = "# walk";
 constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
+// The stand-in runs in this process, so its memory is counted with the
+// application's. Its pictures of the weather are drawn anew for each report
+// period, and every walk moves the clock on: with the stand-in's own limit
+// its caches would grow for thousands of walks and pass for the
+// application's growth. A small limit fills in the first walks and then
+// stays full: a quarter megabyte holds a few graphs or tiles.
+constexpr std::size_t kStandInPictureCacheBytes = 256 * 1024;
 
 std::filesystem::path soakBenchRoot() {
     return std::filesystem::temp_directory_path() / "velmora-soak-benchmark";
@@ -123,6 +133,12 @@ void WalkTheMainScreens(benchmark::State& state) {
     state.counters["heap_growth_per_walk_KB"] = (last.heap - first.heap) * 1024.0 / laterWalks;
 }
 
+void keepTheStandInsPicturesSmall(standin::Server& server) {
+    server.service<standin::GraphService>()->cache().setLimitBytes(kStandInPictureCacheBytes);
+    server.service<standin::MapService>()->cache().setLimitBytes(kStandInPictureCacheBytes);
+    server.service<standin::ImageryService>()->cache().setLimitBytes(kStandInPictureCacheBytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +146,7 @@ int main(int argc, char** argv) {
     if (!server) {
         return 1;
     }
+    keepTheStandInsPicturesSmall(*server);
     benchmark::RegisterBenchmark("WalkTheMainScreens", WalkTheMainScreens)
         ->Iterations(walksWanted())
         ->Unit(benchmark::kSecond);

@@ -47,6 +47,7 @@ public:
     Reply getGauge(const Request& request);
 
     const ImageCache& cache() const { return cache_; }
+    ImageCache& cache() { return cache_; }
 
 private:
     ImageCache cache_;

@@ -76,6 +76,18 @@ void ImageCache::store(const std::string& key, std::shared_ptr<const std::string
     bytes_ += picture->size();
     entries_.push_front({key, std::move(picture)});
     index_[key] = entries_.begin();
+    dropBeyondLimitLocked();
+}
+
+void ImageCache::setLimitBytes(std::size_t limitBytes) {
+    std::scoped_lock lock(mutex_);
+    limitBytes_ = limitBytes;
+    dropBeyondLimitLocked();
+}
+
+// The newest picture stays even when it alone is over the limit: it is the
+// one being answered.
+void ImageCache::dropBeyondLimitLocked() {
     while (bytes_ > limitBytes_ && entries_.size() > 1) {
         const Entry& oldest = entries_.back();
         bytes_ -= oldest.picture->size();

@@ -35,6 +35,13 @@ public:
     std::shared_ptr<const std::string> findOrDraw(const std::string& key,
                                                   const std::function<std::string()>& draw);
 
+    // Lowers or raises the limit, dropping the least recently used pictures
+    // at once when the cache now holds more. A long run in the application's
+    // process keeps its pictures small this way: a picture drawn from the
+    // weather is drawn anew for each report period, so a run that walks
+    // through hours of the clock keeps adding pictures up to the limit.
+    void setLimitBytes(std::size_t limitBytes);
+
     std::size_t hits() const;
     std::size_t misses() const;
     std::size_t entryCount() const;
@@ -47,8 +54,9 @@ private:
 
     std::shared_ptr<const std::string> find(const std::string& key);
     void store(const std::string& key, std::shared_ptr<const std::string> picture);
+    void dropBeyondLimitLocked();
 
-    const std::size_t limitBytes_;
+    std::size_t limitBytes_;
     mutable std::mutex mutex_;
     // Most recently used first.
     std::list<Entry> entries_;

@@ -33,6 +33,7 @@ public:
     Reply chartTile(const Request& request);
 
     const ImageCache& cache() const { return cache_; }
+    ImageCache& cache() { return cache_; }
 
     // The drawings, for tests and benchmarks: reflectivity in dBZ and cloud
     // cover (0 to 1) at a place and time (seconds since 1970); sea-surface

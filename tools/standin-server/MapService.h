@@ -38,6 +38,7 @@ public:
     Reply getForecastMap(const Request& request);
 
     const ImageCache& cache() const { return cache_; }
+    ImageCache& cache() { return cache_; }
 
 private:
     ImageCache cache_;

@@ -197,6 +197,35 @@ TEST(ImageCacheTest, AnAddressIsKeyedByWhatChangesThePicture) {
     EXPECT_EQ(drawn, 3);
 }
 
+TEST(ImageCacheTest, ALowerLimitDropsTheOldestPicturesAtOnceAndHoldsAfterwards) {
+    standin::ImageCache cache(1000);
+    int drawn = 0;
+    auto draw = [&] {
+        ++drawn;
+        return std::string(60, 'x');
+    };
+    for (const char* key : {"a", "b", "c", "d", "e"}) {
+        cache.findOrDraw(key, draw);
+    }
+    cache.findOrDraw("a", draw);
+    ASSERT_EQ(cache.entryCount(), 5u);
+
+    cache.setLimitBytes(130);
+    EXPECT_EQ(cache.entryCount(), 2u) << "only the two most recently used fit";
+    cache.findOrDraw("a", draw);
+    cache.findOrDraw("e", draw);
+    EXPECT_EQ(drawn, 5) << "the most recently used pictures are the ones kept";
+
+    // Pictures for ever new addresses, as a clock moving through report
+    // periods asks for, never take it past the lower limit.
+    for (int period = 0; period < 50; ++period) {
+        cache.findOrDraw("graph@" + std::to_string(period), draw);
+        EXPECT_LE(cache.entryCount(), 2u);
+    }
+    cache.findOrDraw("d", draw);
+    EXPECT_EQ(drawn, 56) << "a dropped picture is drawn again";
+}
+
 TEST_F(GraphServiceTest, PicturesThatCannotBeDrawnAreRefused) {
     struct Case {
         const char* name;
