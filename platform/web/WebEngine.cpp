@@ -37,6 +37,7 @@ namespace {
 // unversioned name exists only with the development package).
 constexpr const char* kFdoBackendLibrary = "libWPEBackend-fdo-1.0.so.1";
 constexpr const char* kEngineHelperProcesses[] = {"WPEWebProcess", "WPENetworkProcess"};
+constexpr const char* kProcessGenerationKey = "velmora-process-generation";
 
 struct EngineState {
     EngineState() { g_weak_ref_init(&newestView, nullptr); }
@@ -46,6 +47,9 @@ struct EngineState {
     WebKitWebView* processAnchor = nullptr;
     // Weak: it goes with its screen.
     GWeakRef newestView;
+    // Counts the shared processes forgotten; a view remembers the one it
+    // was made in.
+    unsigned processGeneration = 0;
     std::string unavailableReason;
     bool refusedForTests = false;
 };
@@ -219,12 +223,17 @@ WebKitWebView* WebEngine::processSharingView() {
 }
 
 void WebEngine::viewMade(WebKitWebView* view) {
-    g_weak_ref_set(&engineState().newestView, view);
+    EngineState& state = engineState();
+    g_weak_ref_set(&state.newestView, view);
+    g_object_set_data(G_OBJECT(view), kProcessGenerationKey, GUINT_TO_POINTER(state.processGeneration));
 }
 
 bool WebEngine::keepAsProcessAnchor(WebKitWebView* view) {
     EngineState& state = engineState();
-    if (state.processAnchor) {
+    // A view older than the last ending of the helpers holds a dead process.
+    const bool current =
+        GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(view), kProcessGenerationKey)) == state.processGeneration;
+    if (state.processAnchor || !current) {
         return false;
     }
     state.processAnchor = view;
@@ -238,9 +247,13 @@ bool WebEngine::keepAsProcessAnchor(WebKitWebView* view) {
 
 void WebEngine::forgetSharedProcess() {
     EngineState& state = engineState();
+    ++state.processGeneration;
     g_weak_ref_set(&state.newestView, nullptr);
     if (WebKitWebView* anchor = std::exchange(state.processAnchor, nullptr)) {
         g_signal_handlers_disconnect_by_func(anchor, reinterpret_cast<gpointer>(&anchorProcessEnded), nullptr);
+        // Ended through the engine, so that it knows the process is gone
+        // before a new view could be handed it (a no-op once it has died).
+        webkit_web_view_terminate_web_process(anchor);
         g_object_unref(anchor);
     }
 }

@@ -36,7 +36,8 @@ public:
     static void viewMade(WebKitWebView* view);
     // A view its page lets go of. The first one stays, blank, so that the
     // shared process outlives the screens; the engine then owns the
-    // caller's reference. False when the caller is to let go of the view.
+    // caller's reference. False when the caller is to let go of the view
+    // (another one stays already, or the view's process has been forgotten).
     static bool keepAsProcessAnchor(WebKitWebView* view);
     // The next view starts a process of its own: the shared one has ended
     // or is about to.
