@@ -231,6 +231,7 @@ TEST_F(AppDelegateBannerTest, ShowsTheStandinAdForTheActivityAndATapOpensItsAddr
     EXPECT_EQ(standin->server().requestCount("pages/ads/gampad/google_service.js"), 1u);
     EXPECT_EQ(standin->server().requestCount("images/ads/ondrel_320x45.png"), 1u);
 
+    ASSERT_TRUE(page.settle());
     const auto image = ui::Renderer(2).render(*window);
     ASSERT_TRUE(image);
     const auto dir = velmora::test::TempHome::makeTemporaryFolder("velmora-banner-render");
