@@ -271,19 +271,18 @@ void AppDelegate::showSignInAlertView() {
     if (KRAPI::sharedKRAPI()->accessLevel() != 0) {
         return;
     }
-    const auto localized = [](const char* text) { return fnd::LocalizedStrings::localizedString(text); };
-    auto alert = fnd::make<ui::AlertView>(localized("Sign In"), "", weak_from_this(), "");
-    alert->addButtonWithTitle(localized("Sign in"));
-    alert->addButtonWithTitle(localized("Sign up / Learn more"));
-    alert->setCancelButtonIndex(alert->addButtonWithTitle(localized("Cancel")));
+    auto alert = fnd::make<ui::AlertView>(fnd::localized("Sign In"), "", weak_from_this(), "");
+    alert->addButtonWithTitle(fnd::localized("Sign in"));
+    alert->addButtonWithTitle(fnd::localized("Sign up / Learn more"));
+    alert->setCancelButtonIndex(alert->addButtonWithTitle(fnd::localized("Cancel")));
     alert->setTag(kGuestPromptAlertTag);
     alert->show();
 }
 
 void AppDelegate::showSignInView() {
-    const auto localized = [](const char* text) { return fnd::LocalizedStrings::localizedString(text); };
-    auto alert = fnd::make<ui::AlertView>(localized("Sign In"), "", weak_from_this(), localized("Cancel"),
-                                          std::vector<std::string>{localized("OK")});
+    auto alert =
+        fnd::make<ui::AlertView>(fnd::localized("Sign In"), "", weak_from_this(), fnd::localized("Cancel"),
+                                 std::vector<std::string>{fnd::localized("OK")});
     alert->setAlertViewStyle(ui::AlertViewStyle::LoginAndPasswordInput);
     alert->setTag(kSignInDialogAlertTag);
     alert->show();
@@ -296,10 +295,9 @@ void AppDelegate::receiveMessageNotification(const fnd::Notification& notificati
     if (notification.name != "MessageNotification" || notification.object != "SignInRequired") {
         return;
     }
-    const auto localized = [](const char* text) { return fnd::LocalizedStrings::localizedString(text); };
     auto alert = fnd::make<ui::AlertView>(
-        localized("Sign In"), localized("Please sign in to use this feature."), weak_from_this(),
-        localized("Cancel"), std::vector<std::string>{localized("Sign In")});
+        fnd::localized("Sign In"), fnd::localized("Please sign in to use this feature."), weak_from_this(),
+        fnd::localized("Cancel"), std::vector<std::string>{fnd::localized("Sign In")});
     alert->setTag(kSignInRequiredAlertTag);
     alert->show();
 }

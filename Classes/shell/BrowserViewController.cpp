@@ -239,10 +239,9 @@ void BrowserViewController::stopReloadButtonPressed() {
 }
 
 void BrowserViewController::actionButtonPressed() {
-    const auto localized = [](const char* text) { return fnd::LocalizedStrings::localizedString(text); };
     auto sheet = fnd::make<ui::ActionSheet>(
-        "", std::static_pointer_cast<BrowserViewController>(shared_from_this()), localized("Cancel"), "",
-        std::vector<std::string>{localized(kOpenOutsideTitle)});
+        "", std::static_pointer_cast<BrowserViewController>(shared_from_this()), fnd::localized("Cancel"), "",
+        std::vector<std::string>{fnd::localized(kOpenOutsideTitle)});
     sheet->showFromBarButtonItem(actionButton_, true);
 }
 
