@@ -430,6 +430,7 @@ struct StepForm {
 const std::map<std::string_view, StepForm>& stepForms() {
     static const std::map<std::string_view, StepForm> forms = {
         {"wait", {Kind::Wait, parseWait}},
+        {"wait-no", {Kind::WaitNo, parseWait}},
         {"tap", {Kind::Tap, parseTap}},
         {"expect", {Kind::Expect, parseExpectation}},
         {"expect-no", {Kind::ExpectNo, parseExpectation}},

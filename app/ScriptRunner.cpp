@@ -80,6 +80,7 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     bool done = true;
     switch (step.kind) {
     case Kind::Wait:
+    case Kind::WaitNo:
         done = wait(step);
         break;
     case Kind::Tap:
@@ -193,13 +194,16 @@ std::string ScriptRunner::lookedFor(const ScriptStep& step) {
 
 bool ScriptRunner::wait(const ScriptStep& step) {
     const double limit = step.seconds.value_or(settings_.waitLimitSeconds) * settings_.limitScale;
-    if (fnd::MainLoop::main().pumpUntil([&] { return shows(step) || stopped(); }, limit) && shows(step)) {
+    const bool wanted = step.kind == ScriptStep::Kind::Wait;
+    if (fnd::MainLoop::main().pumpUntil([&] { return shows(step) == wanted || stopped(); }, limit) &&
+        shows(step) == wanted) {
         return true;
     }
     if (stopped()) {
         return fail(step, "the run was stopped");
     }
-    return fail(step, "no view shows the " + lookedFor(step) + " after " + secondsText(limit));
+    return fail(step, (wanted ? "no view shows the " : "a view still shows the ") + lookedFor(step) + " after " +
+                          secondsText(limit));
 }
 
 bool ScriptRunner::expect(const ScriptStep& step) {

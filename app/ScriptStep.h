@@ -29,6 +29,7 @@ struct ScriptStep {
         Dump,
         Expect,
         ExpectNo,
+        WaitNo,
         ExpectMatch,
         ExpectMap,
         Drag,

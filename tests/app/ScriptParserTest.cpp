@@ -64,6 +64,7 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"expect label menu_button", Kind::Expect, Target::AccessibilityLabel, "menu_button", {}, std::nullopt},
         {"expect-no 'No results for search'", Kind::ExpectNo, Target::Text, "No results for search", {},
          std::nullopt},
+        {"wait-no \"Add Wind\" 10", Kind::WaitNo, Target::Text, "Add Wind", {}, 10.0},
         {"slide label Frames 0.5", Kind::Slide, Target::AccessibilityLabel, "Frames", {}, std::nullopt},
         {"alert-button \"Sign In\"", Kind::AlertButton, Target::Text, "Sign In", {}, std::nullopt},
         {"check-layout", Kind::CheckLayout, Target::Text, "", {}, std::nullopt},

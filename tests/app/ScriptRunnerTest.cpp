@@ -4,6 +4,7 @@
 
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -124,6 +125,18 @@ TEST_F(ScriptRunnerTest, ExpectMatchNeedsAShownTextOfThatWholeForm) {
     EXPECT_FALSE(run("expect-match '11:30pm'"));
     time->setText("11:30pm");
     EXPECT_TRUE(run("expect-match '11:30pm'")) << runner_->failure();
+}
+
+TEST_F(ScriptRunnerTest, WaitNoLastsUntilTheTextHasGoneFromTheScreen) {
+    auto closing = fnd::make<ui::Label>(gfx::Rect{10, 40, 200, 20});
+    closing->setText("Add Wind");
+    window_->addSubview(closing);
+    EXPECT_FALSE(run("wait-no 'Add Wind'"));
+    EXPECT_NE(runner_->failure().find("a view still shows the text \"Add Wind\" after 0.1 s"), std::string::npos)
+        << runner_->failure();
+
+    fnd::MainLoop::main().post([closing] { closing->removeFromSuperview(); });
+    EXPECT_TRUE(run("wait-no 'Add Wind'")) << runner_->failure();
 }
 
 TEST_F(ScriptRunnerTest, TheLimitScaleStretchesGivenAndDefaultWaits) {
