@@ -475,11 +475,13 @@ void StationDetailViewController::updateAddToProfileAndAlertsButtonAppearance(bo
     if (!addToProfileAndAlertsButton_) {
         return;
     }
-    const auto change = [this] {
+    // Read once: for a guest it decodes the device's stored list.
+    const bool favorite = spotIsFavorite();
+    const auto change = [this, favorite] {
         const auto& button = addToProfileAndAlertsButton_;
         button->removeAllTargets();
         std::weak_ptr<StationDetailViewController> weakSelf = self();
-        if (spotIsFavorite()) {
+        if (favorite) {
             button->addTarget(
                 [weakSelf](ui::Control&) {
                     if (const auto page = weakSelf.lock()) {
@@ -507,7 +509,7 @@ void StationDetailViewController::updateAddToProfileAndAlertsButtonAppearance(bo
     }
     ui::AnimationOptions options;
     options.curve = ui::AnimationCurve::EaseOut;
-    options.label = spotIsFavorite() ? "flipFromRight" : "flipFromLeft";
+    options.label = favorite ? "flipFromRight" : "flipFromLeft";
     ui::Animator::shared().animate(1.0, options, change, {});
 }
 
