@@ -58,6 +58,8 @@ protected:
 };
 
 TEST_F(OperationalForecastListTest, TheWholeWorldListsDailyAndExtendedForecastsFromTheServer) {
+    // Held, so that the spinner is still up when the list has just opened.
+    server().injectFault(kListPath, {.delaySeconds = 0.4, .times = 1});
     openAsCentre();
     EXPECT_EQ(kit::ProgressHUD::state().status, "Obtaining Pro Forecasts");
     EXPECT_EQ(list->title(), "Pro Forecasts");
