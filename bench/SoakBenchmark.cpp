@@ -8,6 +8,11 @@
 //
 //   build/plain/bench/soak_benchmark                      # 40 walks
 //   VELMORA_SOAK_WALKS=2000 build/plain/bench/soak_benchmark
+//   VELMORA_SOAK_EXIT_AFTER_WALKS=1 heaptrack build/plain/bench/soak_benchmark
+//
+// The last form ends the process right after the last walk, before anything
+// is torn down, so that a heap profiler reports all the session still holds
+// as leaked: comparing two walk counts by allocation site shows what grows.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -61,6 +66,11 @@ double residentMegabytes() {
     long resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / kBytesPerMegabyte;
+}
+
+bool exitRightAfterWalks() {
+    const char* text = std::getenv("VELMORA_SOAK_EXIT_AFTER_WALKS");
+    return text && std::string(text) == "1";
 }
 
 int walksWanted() {
@@ -123,6 +133,10 @@ void WalkTheMainScreens(benchmark::State& state) {
         if (++walks == 1) {
             first = last;
         }
+    }
+    if (exitRightAfterWalks()) {
+        std::fflush(nullptr);
+        ::_exit(0);
     }
     const double laterWalks = walks > 1 ? walks - 1 : 1;
     state.counters["rss_first_MB"] = first.resident;
