@@ -49,8 +49,10 @@ constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
 // stays full: a quarter megabyte holds a few graphs or tiles.
 constexpr std::size_t kStandInPictureCacheBytes = 256 * 1024;
 
+// One folder per run: soaks run side by side (a plain one and one under a
+// heap profiler) would otherwise clear each other's home.
 std::filesystem::path soakBenchRoot() {
-    return std::filesystem::temp_directory_path() / "velmora-soak-benchmark";
+    return std::filesystem::temp_directory_path() / ("velmora-soak-benchmark-" + std::to_string(::getpid()));
 }
 
 // What the program's allocations hold, apart from what the allocator keeps
@@ -135,6 +137,8 @@ void WalkTheMainScreens(benchmark::State& state) {
         }
     }
     if (exitRightAfterWalks()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(soakBenchRoot(), ignored);
         std::fflush(nullptr);
         ::_exit(0);
     }
