@@ -44,7 +44,7 @@ constexpr const char* kProcessGenerationKey = "velmora-process-generation";
 // live as long as the connection, about a kilobyte a page. A long session
 // makes a page for each screen's banner, so the shared process is let go of
 // after this many pages; the next page starts a new one (half a second of
-// processor time once in a hundred screens), and the old one ends with its
+// processor time once in a hundred pages), and the old one ends with its
 // last page, its connection's records with it.
 constexpr unsigned kPagesPerSharedProcess = 100;
 
