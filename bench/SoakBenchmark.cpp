@@ -8,6 +8,11 @@
 //
 //   build/plain/bench/soak_benchmark                      # 40 walks
 //   VELMORA_SOAK_WALKS=2000 build/plain/bench/soak_benchmark
+//   VELMORA_SOAK_EXIT_AFTER_WALKS=1 heaptrack build/plain/bench/soak_benchmark
+//
+// The last form ends the process right after the last walk, before anything
+// is torn down, so that a heap profiler reports all the session still holds
+// as leaked: comparing two walk counts by allocation site shows what grows.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -44,8 +49,10 @@ constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
 // stays full: a quarter megabyte holds a few graphs or tiles.
 constexpr std::size_t kStandInPictureCacheBytes = 256 * 1024;
 
+// One folder per run: soaks run side by side (a plain one and one under a
+// heap profiler) would otherwise clear each other's home.
 std::filesystem::path soakBenchRoot() {
-    return std::filesystem::temp_directory_path() / "velmora-soak-benchmark";
+    return std::filesystem::temp_directory_path() / ("velmora-soak-benchmark-" + std::to_string(::getpid()));
 }
 
 // What the program's allocations hold, apart from what the allocator keeps
@@ -61,6 +68,11 @@ double residentMegabytes() {
     long resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / kBytesPerMegabyte;
+}
+
+bool exitRightAfterWalks() {
+    const char* text = std::getenv("VELMORA_SOAK_EXIT_AFTER_WALKS");
+    return text && std::string(text) == "1";
 }
 
 int walksWanted() {
@@ -123,6 +135,12 @@ void WalkTheMainScreens(benchmark::State& state) {
         if (++walks == 1) {
             first = last;
         }
+    }
+    if (exitRightAfterWalks()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(soakBenchRoot(), ignored);
+        std::fflush(nullptr);
+        ::_exit(0);
     }
     const double laterWalks = walks > 1 ? walks - 1 : 1;
     state.counters["rss_first_MB"] = first.resident;

@@ -38,6 +38,15 @@ namespace {
 constexpr const char* kFdoBackendLibrary = "libWPEBackend-fdo-1.0.so.1";
 constexpr const char* kEngineHelperProcesses[] = {"WPEWebProcess", "WPENetworkProcess"};
 constexpr const char* kProcessGenerationKey = "velmora-process-generation";
+// Each page a web process shows binds the fdo backend's globals on the
+// process's one connection to this process, and some of them (the
+// compositor among them) have no request that lets go: their records here
+// live as long as the connection, about a kilobyte a page. A long session
+// makes a page for each screen's banner, so the shared process is let go of
+// after this many pages; the next page starts a new one (half a second of
+// processor time once in a hundred pages), and the old one ends with its
+// last page, its connection's records with it.
+constexpr unsigned kPagesPerSharedProcess = 100;
 
 struct EngineState {
     EngineState() { g_weak_ref_init(&newestView, nullptr); }
@@ -50,6 +59,9 @@ struct EngineState {
     // Counts the shared processes forgotten; a view remembers the one it
     // was made in.
     unsigned processGeneration = 0;
+    // Pages made in the shared process since it started.
+    unsigned pagesInSharedProcess = 0;
+    unsigned pagesPerSharedProcess = kPagesPerSharedProcess;
     std::string unavailableReason;
     bool refusedForTests = false;
 };
@@ -206,10 +218,22 @@ void anchorProcessEnded(WebKitWebView* anchor, WebKitWebProcessTerminationReason
     });
 }
 
-} // namespace
+// Unlike forgetSharedProcess() the process is not ended: pages still shown
+// in it keep it until they go.
+void retireSharedProcess(EngineState& state) {
+    ++state.processGeneration;
+    g_weak_ref_set(&state.newestView, nullptr);
+    if (WebKitWebView* anchor = std::exchange(state.processAnchor, nullptr)) {
+        g_signal_handlers_disconnect_by_func(anchor, reinterpret_cast<gpointer>(&anchorProcessEnded), nullptr);
+        g_object_unref(anchor);
+    }
+}
 
-WebKitWebView* WebEngine::processSharingView() {
-    EngineState& state = engineState();
+WebKitWebView* sharedProcessView(EngineState& state) {
+    if (state.pagesInSharedProcess >= state.pagesPerSharedProcess) {
+        retireSharedProcess(state);
+        return nullptr;
+    }
     if (state.processAnchor) {
         return state.processAnchor;
     }
@@ -222,8 +246,25 @@ WebKitWebView* WebEngine::processSharingView() {
     return static_cast<WebKitWebView*>(newest);
 }
 
+} // namespace
+
+WebKitWebView* WebEngine::processSharingView() {
+    EngineState& state = engineState();
+    WebKitWebView* sharing = sharedProcessView(state);
+    if (!sharing) {
+        // The next view starts a process of its own.
+        state.pagesInSharedProcess = 0;
+    }
+    return sharing;
+}
+
+void WebEngine::setPagesPerSharedProcessForTests(unsigned pages) {
+    engineState().pagesPerSharedProcess = pages ? pages : kPagesPerSharedProcess;
+}
+
 void WebEngine::viewMade(WebKitWebView* view) {
     EngineState& state = engineState();
+    ++state.pagesInSharedProcess;
     g_weak_ref_set(&state.newestView, view);
     g_object_set_data(G_OBJECT(view), kProcessGenerationKey, GUINT_TO_POINTER(state.processGeneration));
 }
@@ -247,15 +288,13 @@ bool WebEngine::keepAsProcessAnchor(WebKitWebView* view) {
 
 void WebEngine::forgetSharedProcess() {
     EngineState& state = engineState();
-    ++state.processGeneration;
-    g_weak_ref_set(&state.newestView, nullptr);
-    if (WebKitWebView* anchor = std::exchange(state.processAnchor, nullptr)) {
+    if (WebKitWebView* anchor = state.processAnchor) {
         g_signal_handlers_disconnect_by_func(anchor, reinterpret_cast<gpointer>(&anchorProcessEnded), nullptr);
         // Ended through the engine, so that it knows the process is gone
         // before a new view could be handed it (a no-op once it has died).
         webkit_web_view_terminate_web_process(anchor);
-        g_object_unref(anchor);
     }
+    retireSharedProcess(state);
 }
 
 std::string WebEngine::unavailableReason() {

@@ -30,7 +30,9 @@ public:
     // starting a process costs about half a second of processor time, and
     // each screen's advertising banner is a page of its own, made after the
     // last screen's has gone. A view made related to the one this returns
-    // joins its process; null before the first view.
+    // joins its process; null before the first view, and once the shared
+    // process has shown its share of pages (it ends when its last page
+    // goes).
     static WebKitWebView* processSharingView();
     // Each new view: the next views share its process while it lives.
     static void viewMade(WebKitWebView* view);
@@ -58,6 +60,9 @@ public:
     // cannot start (a running engine keeps running for the others).
     static void setRefusedForTests(bool refused);
     static bool isRefusedForTests();
+    // Tests: how many pages a shared process shows before the next page
+    // starts a new one; 0 restores the usual number.
+    static void setPagesPerSharedProcessForTests(unsigned pages);
 };
 
 } // namespace web

@@ -75,6 +75,7 @@ protected:
     }
 
     void TearDown() override {
+        web::WebEngine::setPagesPerSharedProcessForTests(0);
         driver_.reset();
         view_.reset();
         window_.reset();
@@ -93,6 +94,18 @@ protected:
         view_->loadRequest(pageUrl(name));
         return driver_->waitFor([&] { return delegate_->outcomes() > before; }) &&
                driver_->waitUntilLoaded() && driver_->settle();
+    }
+
+    // The screen's page goes and the next screen's is made, as the user
+    // moves on.
+    bool loadInANewPage(const std::string& name) {
+        driver_.reset();
+        view_->removeFromSuperview();
+        view_ = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
+        window_->addSubview(view_);
+        view_->setDelegate(delegate_);
+        driver_ = std::make_unique<web::PageDriver>(view_);
+        return load(name);
     }
 
     web::ScriptResult evaluate(const std::string& script) {
@@ -269,15 +282,29 @@ TEST_F(WebViewTest, APageMadeAfterTheLastOneWentJoinsTheRunningProcess) {
     ASSERT_TRUE(load("first.html"));
     const auto helpers = web::WebEngine::helperProcesses();
     for (int screen = 0; screen < 3; ++screen) {
-        driver_.reset();
-        view_->removeFromSuperview();
-        view_ = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
-        window_->addSubview(view_);
-        view_->setDelegate(delegate_);
-        driver_ = std::make_unique<web::PageDriver>(view_);
-        ASSERT_TRUE(load(screen % 2 ? "first.html" : "second.html"));
+        ASSERT_TRUE(loadInANewPage(screen % 2 ? "first.html" : "second.html"));
     }
     EXPECT_EQ(web::WebEngine::helperProcesses(), helpers);
+}
+
+// What a page leaves in this process for the web process's connection stays
+// until that process ends: a process that served every page of a long
+// session would make the session grow without a bound.
+TEST_F(WebViewTest, APageBeyondTheSharedProcesssShareStartsANewOneAndTheOldOneEnds) {
+    web::WebEngine::setPagesPerSharedProcessForTests(2);
+    ASSERT_TRUE(load("first.html"));
+    const auto helpers = web::WebEngine::helperProcesses();
+    for (int screen = 0; screen < 3; ++screen) {
+        ASSERT_TRUE(loadInANewPage(screen % 2 ? "first.html" : "second.html"));
+    }
+    EXPECT_EQ(view_->title(), "Second Page");
+
+    // The network process stays; the old web process goes with its last
+    // page and a new one has taken over.
+    EXPECT_TRUE(driver_->waitFor([&] {
+        const auto now = web::WebEngine::helperProcesses();
+        return now.size() == helpers.size() && now != helpers;
+    })) << testing::PrintToString(web::WebEngine::helperProcesses());
 }
 
 TEST_F(WebViewTest, EvaluatesScriptsAndReturnsTheirResults) {
