@@ -42,8 +42,8 @@ void printUsage(std::ostream& out) {
            "\"status\": 503}'\n"
            "                  (keys path, delay, status, body, drop, times; body is \"malformed\",\n"
            "                  \"empty\", or the reply itself: a JSON dictionary or list, or text;\n"
-           "                  the same JSON may be\n"
-           "                  POSTed to /_standin/faults later, and DELETE there clears faults)\n";
+           "                  the same JSON may be POSTed to /_standin/faults later, and DELETE\n"
+           "                  there clears faults)\n";
 }
 
 std::optional<int> parseNumber(std::string_view text) {
