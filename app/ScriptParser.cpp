@@ -245,6 +245,20 @@ void parseExpectMatch(ScriptStep& step, const Tokens& tokens) {
     }
 }
 
+// expect-order TEXT TEXT...: rows whose order is the behaviour (a list the
+// user rearranged, events kept in the order the server sent them).
+void parseExpectOrder(ScriptStep& step, const Tokens& tokens) {
+    if (tokens.size() < 3) {
+        throw std::invalid_argument("expected: expect-order TEXT TEXT [TEXT...]");
+    }
+    for (size_t index = 1; index < tokens.size(); ++index) {
+        if (tokens[index].text.empty()) {
+            throw std::invalid_argument("expected: expect-order with texts that are not empty");
+        }
+        step.texts.push_back(tokens[index].text);
+    }
+}
+
 // remember label LABEL; expect-changed label LABEL: a text that moves with
 // the clock (a time label) can be compared only with what it showed before.
 void parseShownTextOfLabel(ScriptStep& step, const Tokens& tokens) {
@@ -436,6 +450,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"expect-no", {Kind::ExpectNo, parseExpectation}},
         {"expect-map", {Kind::ExpectMap, parseExpectMap}},
         {"expect-match", {Kind::ExpectMatch, parseExpectMatch}},
+        {"expect-order", {Kind::ExpectOrder, parseExpectOrder}},
         {"type", {Kind::Type, parseType}},
         {"scroll", {Kind::Scroll, parseScroll}},
         {"drag", {Kind::Drag, parseDrag}},

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "app/Settling.h"
 #include "platform/foundation/AppConfig.h"
@@ -129,6 +131,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::ExpectMatch:
         done = expectMatch(step);
         break;
+    case Kind::ExpectOrder:
+        done = expectOrder(step);
+        break;
     case Kind::ExpectMap:
         done = expectMap(step);
         break;
@@ -220,6 +225,24 @@ bool ScriptRunner::expectMatch(const ScriptStep& step) {
         return std::regex_match(view.displayedText(), pattern);
     });
     return !matching.empty() || fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
+}
+
+bool ScriptRunner::expectOrder(const ScriptStep& step) {
+    ui::Driver driver;
+    std::optional<gfx::Point> previous;
+    for (const std::string& text : step.texts) {
+        const auto view = driver.findByText(text);
+        if (!view) {
+            return fail(step, "no view shows the text " + quotedScriptText(text));
+        }
+        // Reading order: top to bottom, and left to right within a row.
+        const gfx::Point corner = driver.visibleRect(*view).origin;
+        if (previous && std::pair(corner.y, corner.x) <= std::pair(previous->y, previous->x)) {
+            return fail(step, "the text " + quotedScriptText(text) + " does not come after the one before it");
+        }
+        previous = corner;
+    }
+    return true;
 }
 
 bool ScriptRunner::expectMap(const ScriptStep& step) {

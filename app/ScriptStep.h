@@ -45,6 +45,7 @@ struct ScriptStep {
         CheckLayout,
         Remember,
         ExpectChanged,
+        ExpectOrder,
     };
     // What wait and tap look for; a button is a control that shows the text.
     enum class Target { Text, AccessibilityLabel, Point, Button };
@@ -65,6 +66,8 @@ struct ScriptStep {
     // location: latitude and longitude; switch: 1 for on, 0 for off; pick:
     // the wheel; pick-time: the hour and the minute.
     std::vector<double> numbers;
+    // expect-order: the texts, first the one highest on the screen.
+    std::vector<std::string> texts;
     // wait and settle: the time limit (none: the runner's default);
     // advance: how far the clock moves.
     std::optional<double> seconds;

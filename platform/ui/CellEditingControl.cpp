@@ -1,6 +1,8 @@
 #include "platform/ui/CellEditingControl.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 
 namespace ui {
 
@@ -27,6 +29,36 @@ void CellEditingControl::drawRect(gfx::DrawingContext& context, const gfx::Rect&
     context.fillRect({rect.midX() - 6, rect.midY() - 1, 12, 2});
     if (kind_ == Kind::Insert) {
         context.fillRect({rect.midX() - 1, rect.midY() - 6, 2, 12});
+    }
+}
+
+namespace {
+
+template <class Found> std::shared_ptr<Found> enclosing(const View& view) {
+    for (auto parent = view.superview(); parent; parent = parent->superview()) {
+        if (auto found = std::dynamic_pointer_cast<Found>(parent)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CellEditingControl::endTracking(gfx::Point point, bool inside) {
+    Control::endTracking(point, inside);
+    if (kind_ != Kind::Reorder) {
+        return;
+    }
+    const auto cell = enclosing<TableViewCell>(*this);
+    const auto table = cell ? enclosing<TableView>(*cell) : nullptr;
+    if (!table) {
+        return;
+    }
+    const auto from = table->indexPathForCell(*cell);
+    const auto to = table->indexPathForRowAtPoint(convertPointToView(point, table.get()));
+    if (from && to && *from != *to) {
+        table->moveRowByUser(*from, *to);
     }
 }
 

@@ -6,7 +6,8 @@
 namespace ui {
 
 // The round delete or insert control at the left of a cell in editing
-// mode, and the grip of a movable row.
+// mode, and the grip of a movable row, which the user drags to the row's
+// new place.
 class CellEditingControl : public Control {
 public:
     enum class Kind { Delete, Insert, Reorder };
@@ -18,6 +19,10 @@ public:
 
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
     std::string description() const override;
+
+protected:
+    // A grip let go over another row moves its own row there.
+    void endTracking(gfx::Point point, bool inside) override;
 
 private:
     Kind kind_;

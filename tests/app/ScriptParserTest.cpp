@@ -196,6 +196,8 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"expect-match ''", "a pattern that is not empty"},
         {"expect-match '[0-9'", "is not a regular expression"},
         {"expect-match '\\d+' again", "expected: expect-match PATTERN"},
+        {"expect-order Home", "expected: expect-order TEXT TEXT"},
+        {"expect-order Home ''", "texts that are not empty"},
         {"open-url", "expected: open-url ADDRESS"},
         {"open-url ''", "the address is empty"},
         {"open-url \"velmora:map\\n/1\"", "control characters"},

@@ -127,6 +127,36 @@ TEST_F(ScriptRunnerTest, ExpectMatchNeedsAShownTextOfThatWholeForm) {
     EXPECT_TRUE(run("expect-match '11:30pm'")) << runner_->failure();
 }
 
+// Rows read top to bottom, and the cells of one row left to right.
+TEST_F(ScriptRunnerTest, ExpectOrderReadsTheScreenTopToBottomThenLeftToRight) {
+    const struct {
+        const char* text;
+        gfx::Rect frame;
+    } labels[] = {
+        {"Low Tide", {10, 40, 90, 20}},
+        {"03:10 PST", {110, 40, 90, 20}},
+        {"High Tide", {10, 75, 90, 20}},
+        {"09:25 PST", {110, 75, 90, 20}},
+    };
+    for (const auto& shown : labels) {
+        auto label = fnd::make<ui::Label>(shown.frame);
+        label->setText(shown.text);
+        window_->addSubview(label);
+    }
+
+    EXPECT_TRUE(run(R"(expect-order "Low Tide" "03:10 PST" "High Tide" "09:25 PST")")) << runner_->failure();
+    EXPECT_TRUE(run(R"(expect-order "03:10 PST" "09:25 PST")")) << runner_->failure();
+    EXPECT_FALSE(run(R"(expect-order "High Tide" "Low Tide")"));
+    EXPECT_NE(runner_->failure().find(R"(the text "Low Tide" does not come after the one before it)"),
+              std::string::npos)
+        << runner_->failure();
+    EXPECT_FALSE(run(R"(expect-order "03:10 PST" "Low Tide")")) << "the same row, but to the left";
+    EXPECT_FALSE(run(R"(expect-order "Low Tide" "Low Tide")")) << "a text does not come after itself";
+    EXPECT_FALSE(run(R"(expect-order "Low Tide" "Slack Water")"));
+    EXPECT_NE(runner_->failure().find(R"(no view shows the text "Slack Water")"), std::string::npos)
+        << runner_->failure();
+}
+
 TEST_F(ScriptRunnerTest, WaitNoLastsUntilTheTextHasGoneFromTheScreen) {
     auto closing = fnd::make<ui::Label>(gfx::Rect{10, 40, 200, 20});
     closing->setText("Add Wind");

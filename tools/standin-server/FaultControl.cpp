@@ -13,18 +13,21 @@ namespace {
 // hold a worker for good.
 constexpr double kLongestDelaySeconds = 600;
 
+constexpr const char* kBodyProblem =
+    "\"body\" is \"malformed\", \"empty\", a JSON dictionary or list, or the reply's text";
+
 bool readBodyFault(const nlohmann::json& body, Fault& fault, std::string& problem) {
-    if (!body.is_string()) {
-        problem = "\"body\" is \"malformed\" or \"empty\"";
+    if (body.is_object() || body.is_array()) {
+        fault.setBody = body.dump();
+    } else if (!body.is_string() || body.get<std::string>().empty()) {
+        problem = kBodyProblem;
         return false;
-    }
-    if (body == "malformed") {
+    } else if (body == "malformed") {
         fault.malformedBody = true;
     } else if (body == "empty") {
         fault.emptyBody = true;
     } else {
-        problem = "\"body\" is \"malformed\" or \"empty\"";
-        return false;
+        fault.setBody = body.get<std::string>();
     }
     return true;
 }

@@ -15,8 +15,9 @@ namespace standin {
 // --fault option takes the same JSON.
 //
 // {"path": "/krengine/rest/spot/*", "delay": 5, "status": 503,
-//  "body": "malformed" | "empty", "drop": true, "times": 2}
-// Every key is optional; "path" defaults to "*" (every route).
+//  "body": "malformed" | "empty" | {...} | [...] | "text", "drop": true, "times": 2}
+// Every key is optional; "path" defaults to "*" (every route). A dictionary
+// or list as "body" is the reply's JSON; any other text is sent as it stands.
 class FaultControl : public Service {
 public:
     struct PathFault {

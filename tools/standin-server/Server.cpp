@@ -72,7 +72,7 @@ bool isControlPath(std::string_view path) {
 }
 
 bool changesReply(const Fault& fault) {
-    return fault.httpStatus != 0 || fault.malformedBody || fault.emptyBody;
+    return fault.httpStatus != 0 || fault.malformedBody || fault.emptyBody || fault.setBody;
 }
 
 Reply faultReply(const Fault& fault) {
@@ -80,6 +80,8 @@ Reply faultReply(const Fault& fault) {
     reply.status = fault.httpStatus != 0 ? fault.httpStatus : 200;
     if (fault.malformedBody) {
         reply.body = kMalformedBody;
+    } else if (fault.setBody) {
+        reply.body = *fault.setBody;
     } else if (!fault.emptyBody) {
         // What a front-end proxy sends when the application behind it fails.
         std::string title = "Error " + std::to_string(reply.status);

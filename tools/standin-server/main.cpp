@@ -40,8 +40,10 @@ void printUsage(std::ostream& out) {
            "  --log-requests  print a line for every request\n"
            "  --fault JSON    misbehave from the start, e.g. '{\"path\": \"/krengine/rest/spot/*\", "
            "\"status\": 503}'\n"
-           "                  (keys path, delay, status, body, drop, times; the same JSON may be\n"
-           "                  POSTed to /_standin/faults later, and DELETE there clears faults)\n";
+           "                  (keys path, delay, status, body, drop, times; body is \"malformed\",\n"
+           "                  \"empty\", or the reply itself: a JSON dictionary or list, or text;\n"
+           "                  the same JSON may be POSTed to /_standin/faults later, and DELETE\n"
+           "                  there clears faults)\n";
 }
 
 std::optional<int> parseNumber(std::string_view text) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/CellEditingControl.h"
 #include "platform/ui/Driver.h"
@@ -441,6 +443,28 @@ TEST_F(TableViewTest, AMovedRowMayBeRetargetedByTheDelegate) {
     table->moveRowByUser({0, 3}, {0, 0});
     EXPECT_EQ(rows->events, (EventLog{"move 0.3 to 0.1"}));
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), last);
+}
+
+// The user drags a row's grip in editing mode; let go over another row, the
+// row moves there; let go over its own row, it stays.
+TEST_F(TableViewTest, DraggingAGripMovesItsRowWhereItIsLetGo) {
+    auto rows = std::make_shared<Rows>(std::vector<long>{4});
+    auto table = makeTable(rows);
+    table->setEditing(true, true);
+    window->layoutIfNeeded();
+    ui::Driver driver(window);
+    auto grips = driver.findAll([](const ui::View& view) { return view.accessibilityLabel() == "Reorder"; });
+    ASSERT_EQ(grips.size(), 4u);
+    std::vector<gfx::Point> grip;
+    for (const auto& view : grips) {
+        grip.push_back(driver.visibleRect(*view).center());
+    }
+    std::sort(grip.begin(), grip.end(), [](gfx::Point a, gfx::Point b) { return a.y < b.y; });
+
+    driver.drag(grip[1], {grip[1].x, grip[1].y + 3}, 3);
+    EXPECT_TRUE(rows->events.empty()) << "let go over its own row";
+    driver.drag(grip[1], {grip[1].x, grip[3].y}, 5);
+    EXPECT_EQ(rows->events, (EventLog{"move 0.1 to 0.3"}));
 }
 
 TEST_F(TableViewTest, DetailButtonsReportTheirRow) {

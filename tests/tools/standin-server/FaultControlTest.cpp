@@ -27,12 +27,17 @@ TEST(FaultControlParseTest, ReadsEveryKeyAndRefusesWhatIsNotAFault) {
          Fault{.httpStatus = 503, .times = 2}},
         {R"({"delay": 4.5, "body": "malformed"})", "*", Fault{.delaySeconds = 4.5, .malformedBody = true}},
         {R"({"body": "empty", "drop": true})", "*", Fault{.emptyBody = true, .dropConnection = true}},
+        {R"({"path": "/a", "body": {"code": 0, "data": [1]}})", "/a",
+         Fault{.setBody = R"({"code":0,"data":[1]})"}},
+        {R"({"status": 404, "body": ["x"]})", "*", Fault{.httpStatus = 404, .setBody = R"(["x"])"}},
+        {R"({"body": "not found"})", "*", Fault{.setBody = "not found"}},
         {R"([1])", std::nullopt, {}},
         {R"({"status": 42})", std::nullopt, {}},
         {R"({"status": "500"})", std::nullopt, {}},
         {R"({"delay": -1})", std::nullopt, {}},
         {R"({"delay": 100000})", std::nullopt, {}},
-        {R"({"body": "garbled"})", std::nullopt, {}},
+        {R"({"body": ""})", std::nullopt, {}},
+        {R"({"body": 3})", std::nullopt, {}},
         {R"({"times": 0})", std::nullopt, {}},
         {R"({"path": ""})", std::nullopt, {}},
         {R"({"drop": 1})", std::nullopt, {}},
@@ -52,6 +57,7 @@ TEST(FaultControlParseTest, ReadsEveryKeyAndRefusesWhatIsNotAFault) {
         EXPECT_EQ(parsed->fault.httpStatus, test.expected.httpStatus);
         EXPECT_EQ(parsed->fault.malformedBody, test.expected.malformedBody);
         EXPECT_EQ(parsed->fault.emptyBody, test.expected.emptyBody);
+        EXPECT_EQ(parsed->fault.setBody, test.expected.setBody);
         EXPECT_EQ(parsed->fault.dropConnection, test.expected.dropConnection);
         EXPECT_EQ(parsed->fault.times, test.expected.times);
     }
@@ -76,6 +82,16 @@ TEST(FaultControlRouteTest, SwitchesFaultsOnAndOffFromOutsideWhileEveryRouteFail
         << "the control route answers although every path fails";
     EXPECT_EQ(client.Get("/rest/session/b")->status, 500);
     EXPECT_EQ(client.Get("/rest/spot/a")->body, "");
+
+    ASSERT_EQ(client.Post(FaultControl::kPath, R"({"path": "/rest/spot/a", "body": {"code": 0}, "times": 1})",
+                          "application/json")
+                  ->status,
+              200);
+    auto set = client.Get("/rest/spot/a");
+    EXPECT_EQ(set->status, 200) << "a set body without a status is a success";
+    EXPECT_EQ(set->body, R"({"code":0})");
+    EXPECT_EQ(set->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(client.Get("/rest/spot/a")->body, "") << "once spent, the group's fault applies again";
 
     EXPECT_EQ(client.Post(FaultControl::kPath, R"({"status": 7})", "application/json")->status, 400);
     EXPECT_EQ(client.Get(FaultControl::kPath)->status, 405);
