@@ -230,13 +230,14 @@ void parseExpectation(ScriptStep& step, const Tokens& tokens) {
     parseTarget(step, tokens, false);
 }
 
-// expect-match PATTERN: a text that follows the clock or the data (a time,
-// a count) is known only by its form.
-void parseExpectMatch(ScriptStep& step, const Tokens& tokens) {
-    expectCount(tokens, 1, 1, "expect-match PATTERN");
+// expect-match PATTERN, tap-match PATTERN: a text that follows the clock or
+// the data (a time, a count) is known only by its form.
+void parsePattern(ScriptStep& step, const Tokens& tokens) {
+    const std::string form = tokens[0].text + " PATTERN";
+    expectCount(tokens, 1, 1, form.c_str());
     step.text = tokens[1].text;
     if (step.text.empty()) {
-        throw std::invalid_argument("expected: expect-match PATTERN with a pattern that is not empty");
+        throw std::invalid_argument("expected: " + form + " with a pattern that is not empty");
     }
     try {
         std::regex check(step.text);
@@ -435,7 +436,8 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"expect", {Kind::Expect, parseExpectation}},
         {"expect-no", {Kind::ExpectNo, parseExpectation}},
         {"expect-map", {Kind::ExpectMap, parseExpectMap}},
-        {"expect-match", {Kind::ExpectMatch, parseExpectMatch}},
+        {"expect-match", {Kind::ExpectMatch, parsePattern}},
+        {"tap-match", {Kind::TapMatch, parsePattern}},
         {"type", {Kind::Type, parseType}},
         {"scroll", {Kind::Scroll, parseScroll}},
         {"drag", {Kind::Drag, parseDrag}},

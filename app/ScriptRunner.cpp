@@ -43,6 +43,12 @@ std::string quotedScriptText(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// The visible views whose whole text matches the step's pattern.
+std::vector<std::shared_ptr<ui::View>> matchingViews(const ScriptStep& step) {
+    const std::regex pattern(step.text);
+    return ui::Driver().findAll([&](const ui::View& view) { return std::regex_match(view.displayedText(), pattern); });
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner(Settings settings) : settings_(std::move(settings)) {}
@@ -128,6 +134,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         break;
     case Kind::ExpectMatch:
         done = expectMatch(step);
+        break;
+    case Kind::TapMatch:
+        done = tapMatch(step);
         break;
     case Kind::ExpectMap:
         done = expectMap(step);
@@ -215,11 +224,16 @@ bool ScriptRunner::expect(const ScriptStep& step) {
 }
 
 bool ScriptRunner::expectMatch(const ScriptStep& step) {
-    const std::regex pattern(step.text);
-    const auto matching = ui::Driver().findAll([&](const ui::View& view) {
-        return std::regex_match(view.displayedText(), pattern);
-    });
-    return !matching.empty() || fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
+    return !matchingViews(step).empty() || fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
+}
+
+bool ScriptRunner::tapMatch(const ScriptStep& step) {
+    const auto matching = matchingViews(step);
+    if (matching.empty()) {
+        return fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
+    }
+    ui::Driver().tap(matching.front());
+    return true;
 }
 
 bool ScriptRunner::expectMap(const ScriptStep& step) {

@@ -63,6 +63,7 @@ private:
     bool wait(const ScriptStep& step);
     bool expect(const ScriptStep& step);
     bool expectMatch(const ScriptStep& step);
+    bool tapMatch(const ScriptStep& step);
     bool expectMap(const ScriptStep& step);
     bool drag(const ScriptStep& step);
     bool pinch(const ScriptStep& step);

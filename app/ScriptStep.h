@@ -31,6 +31,7 @@ struct ScriptStep {
         ExpectNo,
         WaitNo,
         ExpectMatch,
+        TapMatch,
         ExpectMap,
         Drag,
         Pinch,
@@ -51,7 +52,7 @@ struct ScriptStep {
 
     Kind kind = Kind::Dump;
     Target target = Target::Text;
-    // The text or label looked for, the pattern expect-match matches, the text typed, the address opened, the
+    // The text or label looked for, the pattern expect-match or tap-match matches, the text typed, the address opened, the
     // row picked, the screenshot's path or the stand-in's fault as JSON
     // (empty: clear them).
     std::string text;

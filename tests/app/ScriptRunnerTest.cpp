@@ -5,6 +5,7 @@
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -125,6 +126,28 @@ TEST_F(ScriptRunnerTest, ExpectMatchNeedsAShownTextOfThatWholeForm) {
     EXPECT_FALSE(run("expect-match '11:30pm'"));
     time->setText("11:30pm");
     EXPECT_TRUE(run("expect-match '11:30pm'")) << runner_->failure();
+}
+
+// A row known only by its form: the tap reaches the row whose whole text
+// matches, not one that merely contains the pattern.
+TEST_F(ScriptRunnerTest, TapMatchTapsTheViewWhoseWholeTextMatches) {
+    std::string tapped;
+    const auto addButton = [&](const std::string& title, double y) {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setFrame({10, y, 240, 30});
+        button->setTitle(title, ui::ControlState::Normal);
+        button->addTarget([&tapped, title](ui::Control&) { tapped = title; }, ui::ControlEvent::TouchUpInside);
+        window_->addSubview(button);
+    };
+    addButton("Tue 15 Dec 12 PM UTC (+0 hrs)", 40);
+    addButton("Tue 15 Dec 3 PM UTC (+3 hrs)", 80);
+    addButton("Tue 15 Dec 3 PM UTC (+3 hrs) again", 120);
+
+    EXPECT_TRUE(run(R"(tap-match '.* \(\+3 hrs\)')")) << runner_->failure();
+    EXPECT_EQ(tapped, "Tue 15 Dec 3 PM UTC (+3 hrs)");
+    EXPECT_FALSE(run(R"(tap-match '\(\+6 hrs\)')"));
+    EXPECT_NE(runner_->failure().find(R"x(no view shows a text that matches "\(\+6 hrs\)")x"), std::string::npos)
+        << runner_->failure();
 }
 
 TEST_F(ScriptRunnerTest, WaitNoLastsUntilTheTextHasGoneFromTheScreen) {
