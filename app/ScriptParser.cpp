@@ -246,7 +246,7 @@ void parsePattern(ScriptStep& step, const Tokens& tokens) {
     }
 }
 
-// remember label LABEL; expect-changed label LABEL: a text that moves with
+// remember label LABEL; expect-changed / expect-unchanged label LABEL: a text that moves with
 // the clock (a time label) can be compared only with what it showed before.
 void parseShownTextOfLabel(ScriptStep& step, const Tokens& tokens) {
     const std::string form = tokens[0].text + " label LABEL";
@@ -460,6 +460,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"check-layout", {Kind::CheckLayout, parseNothing}},
         {"remember", {Kind::Remember, parseShownTextOfLabel}},
         {"expect-changed", {Kind::ExpectChanged, parseShownTextOfLabel}},
+        {"expect-unchanged", {Kind::ExpectUnchanged, parseShownTextOfLabel}},
     };
     return forms;
 }

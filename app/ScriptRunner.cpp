@@ -179,6 +179,7 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         done = remember(step);
         break;
     case Kind::ExpectChanged:
+    case Kind::ExpectUnchanged:
         done = expectChanged(step);
         break;
     }
@@ -509,8 +510,15 @@ bool ScriptRunner::expectChanged(const ScriptStep& step) {
         return fail(step, "no earlier remember step saw the " + lookedFor(step));
     }
     const auto now = labelledText(step);
-    return now && (*now != before->second ||
-                   fail(step, "the " + lookedFor(step) + " still shows " + quotedScriptText(*now)));
+    if (!now) {
+        return false;
+    }
+    if (step.kind == ScriptStep::Kind::ExpectUnchanged) {
+        return *now == before->second || fail(step, "the " + lookedFor(step) + " shows " + quotedScriptText(*now) +
+                                                        ", not " + quotedScriptText(before->second));
+    }
+    return *now != before->second ||
+           fail(step, "the " + lookedFor(step) + " still shows " + quotedScriptText(*now));
 }
 
 bool ScriptRunner::advance(const ScriptStep& step) {

@@ -46,6 +46,7 @@ struct ScriptStep {
         CheckLayout,
         Remember,
         ExpectChanged,
+        ExpectUnchanged,
     };
     // What wait and tap look for; a button is a control that shows the text.
     enum class Target { Text, AccessibilityLabel, Point, Button };

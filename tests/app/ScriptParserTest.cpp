@@ -72,6 +72,8 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"remember label radar_time", Kind::Remember, Target::AccessibilityLabel, "radar_time", {}, std::nullopt},
         {"expect-changed label 'radar time'", Kind::ExpectChanged, Target::AccessibilityLabel, "radar time", {},
          std::nullopt},
+        {"expect-unchanged label radar_time", Kind::ExpectUnchanged, Target::AccessibilityLabel, "radar_time", {},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

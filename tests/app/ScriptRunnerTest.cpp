@@ -101,6 +101,15 @@ TEST_F(ScriptRunnerTest, ExpectChangedComparesALabelsTextWithWhatRememberSaw) {
               std::string::npos)
         << runner_->failure();
 
+    // A slider that lands between two frames shows the lower one.
+    EXPECT_TRUE(run("slide 4\nremember label frame_time\nslide 4.7\nexpect-unchanged label frame_time\n"))
+        << runner_->failure();
+    EXPECT_FALSE(run("remember label frame_time\nslide 5\nexpect-unchanged label frame_time\n"));
+    EXPECT_NE(runner_->failure().find("line 3 (expect-unchanged label frame_time): the accessibility label "
+                                      "\"frame_time\" shows \"frame 5\", not \"frame 4\""),
+              std::string::npos)
+        << runner_->failure();
+
     EXPECT_FALSE(run("expect-changed label frame_time"));
     EXPECT_NE(runner_->failure().find("no earlier remember step"), std::string::npos) << runner_->failure();
     EXPECT_FALSE(run("remember label wind_time"));
