@@ -230,13 +230,14 @@ void parseExpectation(ScriptStep& step, const Tokens& tokens) {
     parseTarget(step, tokens, false);
 }
 
-// expect-match PATTERN: a text that follows the clock or the data (a time,
-// a count) is known only by its form.
-void parseExpectMatch(ScriptStep& step, const Tokens& tokens) {
-    expectCount(tokens, 1, 1, "expect-match PATTERN");
+// expect-match PATTERN, tap-match PATTERN: a text that follows the clock or
+// the data (a time, a count) is known only by its form.
+void parsePattern(ScriptStep& step, const Tokens& tokens) {
+    const std::string form = tokens[0].text + " PATTERN";
+    expectCount(tokens, 1, 1, form.c_str());
     step.text = tokens[1].text;
     if (step.text.empty()) {
-        throw std::invalid_argument("expected: expect-match PATTERN with a pattern that is not empty");
+        throw std::invalid_argument("expected: " + form + " with a pattern that is not empty");
     }
     try {
         std::regex check(step.text);
@@ -259,7 +260,7 @@ void parseExpectOrder(ScriptStep& step, const Tokens& tokens) {
     }
 }
 
-// remember label LABEL; expect-changed label LABEL: a text that moves with
+// remember label LABEL; expect-changed / expect-unchanged label LABEL: a text that moves with
 // the clock (a time label) can be compared only with what it showed before.
 void parseShownTextOfLabel(ScriptStep& step, const Tokens& tokens) {
     const std::string form = tokens[0].text + " label LABEL";
@@ -449,7 +450,8 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"expect", {Kind::Expect, parseExpectation}},
         {"expect-no", {Kind::ExpectNo, parseExpectation}},
         {"expect-map", {Kind::ExpectMap, parseExpectMap}},
-        {"expect-match", {Kind::ExpectMatch, parseExpectMatch}},
+        {"expect-match", {Kind::ExpectMatch, parsePattern}},
+        {"tap-match", {Kind::TapMatch, parsePattern}},
         {"expect-order", {Kind::ExpectOrder, parseExpectOrder}},
         {"type", {Kind::Type, parseType}},
         {"scroll", {Kind::Scroll, parseScroll}},
@@ -473,6 +475,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"check-layout", {Kind::CheckLayout, parseNothing}},
         {"remember", {Kind::Remember, parseShownTextOfLabel}},
         {"expect-changed", {Kind::ExpectChanged, parseShownTextOfLabel}},
+        {"expect-unchanged", {Kind::ExpectUnchanged, parseShownTextOfLabel}},
     };
     return forms;
 }

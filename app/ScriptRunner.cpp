@@ -45,6 +45,12 @@ std::string quotedScriptText(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// The visible views whose whole text matches the step's pattern.
+std::vector<std::shared_ptr<ui::View>> matchingViews(const ScriptStep& step) {
+    const std::regex pattern(step.text);
+    return ui::Driver().findAll([&](const ui::View& view) { return std::regex_match(view.displayedText(), pattern); });
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner(Settings settings) : settings_(std::move(settings)) {}
@@ -134,6 +140,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::ExpectOrder:
         done = expectOrder(step);
         break;
+    case Kind::TapMatch:
+        done = tapMatch(step);
+        break;
     case Kind::ExpectMap:
         done = expectMap(step);
         break;
@@ -175,6 +184,7 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         done = remember(step);
         break;
     case Kind::ExpectChanged:
+    case Kind::ExpectUnchanged:
         done = expectChanged(step);
         break;
     }
@@ -220,11 +230,16 @@ bool ScriptRunner::expect(const ScriptStep& step) {
 }
 
 bool ScriptRunner::expectMatch(const ScriptStep& step) {
-    const std::regex pattern(step.text);
-    const auto matching = ui::Driver().findAll([&](const ui::View& view) {
-        return std::regex_match(view.displayedText(), pattern);
-    });
-    return !matching.empty() || fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
+    return !matchingViews(step).empty() || fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
+}
+
+bool ScriptRunner::tapMatch(const ScriptStep& step) {
+    const auto matching = matchingViews(step);
+    if (matching.empty()) {
+        return fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
+    }
+    ui::Driver().tap(matching.front());
+    return true;
 }
 
 bool ScriptRunner::expectOrder(const ScriptStep& step) {
@@ -518,8 +533,15 @@ bool ScriptRunner::expectChanged(const ScriptStep& step) {
         return fail(step, "no earlier remember step saw the " + lookedFor(step));
     }
     const auto now = labelledText(step);
-    return now && (*now != before->second ||
-                   fail(step, "the " + lookedFor(step) + " still shows " + quotedScriptText(*now)));
+    if (!now) {
+        return false;
+    }
+    if (step.kind == ScriptStep::Kind::ExpectUnchanged) {
+        return *now == before->second || fail(step, "the " + lookedFor(step) + " shows " + quotedScriptText(*now) +
+                                                        ", not " + quotedScriptText(before->second));
+    }
+    return *now != before->second ||
+           fail(step, "the " + lookedFor(step) + " still shows " + quotedScriptText(*now));
 }
 
 bool ScriptRunner::advance(const ScriptStep& step) {

@@ -64,6 +64,7 @@ private:
     bool expect(const ScriptStep& step);
     bool expectMatch(const ScriptStep& step);
     bool expectOrder(const ScriptStep& step);
+    bool tapMatch(const ScriptStep& step);
     bool expectMap(const ScriptStep& step);
     bool drag(const ScriptStep& step);
     bool pinch(const ScriptStep& step);

@@ -31,6 +31,7 @@ struct ScriptStep {
         ExpectNo,
         WaitNo,
         ExpectMatch,
+        TapMatch,
         ExpectMap,
         Drag,
         Pinch,
@@ -46,13 +47,14 @@ struct ScriptStep {
         Remember,
         ExpectChanged,
         ExpectOrder,
+        ExpectUnchanged,
     };
     // What wait and tap look for; a button is a control that shows the text.
     enum class Target { Text, AccessibilityLabel, Point, Button };
 
     Kind kind = Kind::Dump;
     Target target = Target::Text;
-    // The text or label looked for, the pattern expect-match matches, the text typed, the address opened, the
+    // The text or label looked for, the pattern expect-match or tap-match matches, the text typed, the address opened, the
     // row picked, the screenshot's path or the stand-in's fault as JSON
     // (empty: clear them).
     std::string text;

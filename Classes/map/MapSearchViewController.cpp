@@ -144,7 +144,12 @@ std::shared_ptr<ui::View> MapSearchViewController::mapView() {
 
 void MapSearchViewController::setMode(const std::string& mode) {
     if (mode != mode_) {
-        modeChanged_ = true;
+        // The first mode is the one the screen is built in when it first
+        // appears: nothing of an earlier mode waits to be undone. Left
+        // pending, it would wait for any later close of a side menu, the
+        // right-hand panel's too, and reset the map under the user's
+        // selection then.
+        modeChanged_ = !mode_.empty();
         if (const auto app = AppDelegate::sharedDelegate()) {
             app->setCurrentSpot(nullptr);
         }

@@ -39,6 +39,7 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
          R"(\d+ [A-Z][a-z]{2} \d+:\d\d[ap]m)",
          {},
          std::nullopt},
+        {R"(tap-match '.*\(\+3 hrs\)')", Kind::TapMatch, Target::Text, R"(.*\(\+3 hrs\))", {}, std::nullopt},
         {"scroll 0 -120", Kind::Scroll, Target::Text, "", {0, -120}, std::nullopt},
         {"back", Kind::Back, Target::Text, "", {}, std::nullopt},
         {"open-url velmora:map/37.8/-122.45/10/obs",
@@ -70,6 +71,8 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
         {"check-layout", Kind::CheckLayout, Target::Text, "", {}, std::nullopt},
         {"remember label radar_time", Kind::Remember, Target::AccessibilityLabel, "radar_time", {}, std::nullopt},
         {"expect-changed label 'radar time'", Kind::ExpectChanged, Target::AccessibilityLabel, "radar time", {},
+         std::nullopt},
+        {"expect-unchanged label radar_time", Kind::ExpectUnchanged, Target::AccessibilityLabel, "radar_time", {},
          std::nullopt},
     };
     for (const auto& c : cases) {
@@ -198,6 +201,8 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"expect-match '\\d+' again", "expected: expect-match PATTERN"},
         {"expect-order Home", "expected: expect-order TEXT TEXT"},
         {"expect-order Home ''", "texts that are not empty"},
+        {"tap-match", "expected: tap-match PATTERN"},
+        {"tap-match '(+3'", "is not a regular expression"},
         {"open-url", "expected: open-url ADDRESS"},
         {"open-url ''", "the address is empty"},
         {"open-url \"velmora:map\\n/1\"", "control characters"},

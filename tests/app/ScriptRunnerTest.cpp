@@ -5,6 +5,7 @@
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -100,6 +101,15 @@ TEST_F(ScriptRunnerTest, ExpectChangedComparesALabelsTextWithWhatRememberSaw) {
               std::string::npos)
         << runner_->failure();
 
+    // A slider that lands between two frames shows the lower one.
+    EXPECT_TRUE(run("slide 4\nremember label frame_time\nslide 4.7\nexpect-unchanged label frame_time\n"))
+        << runner_->failure();
+    EXPECT_FALSE(run("remember label frame_time\nslide 5\nexpect-unchanged label frame_time\n"));
+    EXPECT_NE(runner_->failure().find("line 3 (expect-unchanged label frame_time): the accessibility label "
+                                      "\"frame_time\" shows \"frame 5\", not \"frame 4\""),
+              std::string::npos)
+        << runner_->failure();
+
     EXPECT_FALSE(run("expect-changed label frame_time"));
     EXPECT_NE(runner_->failure().find("no earlier remember step"), std::string::npos) << runner_->failure();
     EXPECT_FALSE(run("remember label wind_time"));
@@ -154,6 +164,28 @@ TEST_F(ScriptRunnerTest, ExpectOrderReadsTheScreenTopToBottomThenLeftToRight) {
     EXPECT_FALSE(run(R"(expect-order "Low Tide" "Low Tide")")) << "a text does not come after itself";
     EXPECT_FALSE(run(R"(expect-order "Low Tide" "Slack Water")"));
     EXPECT_NE(runner_->failure().find(R"(no view shows the text "Slack Water")"), std::string::npos)
+        << runner_->failure();
+}
+
+// A row known only by its form: the tap reaches the row whose whole text
+// matches, not one that merely contains the pattern.
+TEST_F(ScriptRunnerTest, TapMatchTapsTheViewWhoseWholeTextMatches) {
+    std::string tapped;
+    const auto addButton = [&](const std::string& title, double y) {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setFrame({10, y, 240, 30});
+        button->setTitle(title, ui::ControlState::Normal);
+        button->addTarget([&tapped, title](ui::Control&) { tapped = title; }, ui::ControlEvent::TouchUpInside);
+        window_->addSubview(button);
+    };
+    addButton("Tue 15 Dec 12 PM UTC (+0 hrs)", 40);
+    addButton("Tue 15 Dec 3 PM UTC (+3 hrs)", 80);
+    addButton("Tue 15 Dec 3 PM UTC (+3 hrs) again", 120);
+
+    EXPECT_TRUE(run(R"(tap-match '.* \(\+3 hrs\)')")) << runner_->failure();
+    EXPECT_EQ(tapped, "Tue 15 Dec 3 PM UTC (+3 hrs)");
+    EXPECT_FALSE(run(R"(tap-match '\(\+6 hrs\)')"));
+    EXPECT_NE(runner_->failure().find(R"x(no view shows a text that matches "\(\+6 hrs\)")x"), std::string::npos)
         << runner_->failure();
 }
 

@@ -206,6 +206,38 @@ TEST_F(MapSearchViewControllerTest, AModeChangeWaitsForTheMenuToCloseAndClearsTh
     EXPECT_EQ(rightButtonNames(*screen_), (std::vector<std::string>{"nav_button_gears", "chat"}));
 }
 
+TEST_F(MapSearchViewControllerTest, TheFirstModeIsNoPendingChangeSoAPanelClosingKeepsTheSelection) {
+    screen_->setMode(MapSearchViewController::kModeWindObs);
+    EXPECT_FALSE(screen_->modeChanged()) << "the screen is built in its first mode";
+    screen_->setLatitude(54.2f);
+    screen_->setLongitude(8.0f);
+    screen_->setZoomLevel(7);
+    navigation_ = showInNavigation(screen_);
+    ASSERT_TRUE(settle());
+    const auto& map = screen_->map();
+    std::shared_ptr<maps::Annotation> spot;
+    for (const auto& annotation : map->annotations()) {
+        if (std::dynamic_pointer_cast<KRSpot>(annotation)) {
+            spot = annotation;
+            break;
+        }
+    }
+    ASSERT_TRUE(spot) << "the stand-in answers the region with stations";
+    map->selectAnnotation(spot, false);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(map->selectedAnnotations().size(), 1u);
+
+    // The right-hand panel closing over the map: the marker stays selected.
+    fnd::NotificationCenter::defaultCenter().post(
+        kit::SideMenuContainer::kStateNotification, nullptr,
+        fnd::Value{{"eventType", static_cast<int>(kit::SideMenuEvent::MenuDidClose)}});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(map->selectedAnnotations().size(), 1u);
+
+    screen_->setMode(MapSearchViewController::kModeNowcast);
+    EXPECT_TRUE(screen_->modeChanged()) << "a later mode waits for the menu to close";
+}
+
 TEST_F(MapSearchViewControllerTest, CustomizeStartsFromWhatTheModeShows) {
     showScreen(MapSearchViewController::kModeWindObs, 54.2, 8.0, 7);
     const auto defaults = app_->userDefaults();
