@@ -32,26 +32,14 @@ void CellEditingControl::drawRect(gfx::DrawingContext& context, const gfx::Rect&
     }
 }
 
-namespace {
-
-template <class Found> std::shared_ptr<Found> enclosing(const View& view) {
-    for (auto parent = view.superview(); parent; parent = parent->superview()) {
-        if (auto found = std::dynamic_pointer_cast<Found>(parent)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void CellEditingControl::endTracking(gfx::Point point, bool inside) {
     Control::endTracking(point, inside);
     if (kind_ != Kind::Reorder) {
         return;
     }
-    const auto cell = enclosing<TableViewCell>(*this);
-    const auto table = cell ? enclosing<TableView>(*cell) : nullptr;
+    // The cell makes its grip as a subview of its own.
+    const auto cell = std::dynamic_pointer_cast<TableViewCell>(superview());
+    const auto table = cell ? cell->tableView() : nullptr;
     if (!table) {
         return;
     }
