@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +56,18 @@ protected:
         show(settings);
         ASSERT_TRUE(waitForIdleQueue());
     }
+    // The session asks the server for the locale's units from a background
+    // queue, so an idle request queue does not mean they have landed; their
+    // reply would overwrite a unit the test chose before it.
+    [[nodiscard]] static bool waitForDefaultUnits() {
+        const auto landed = [] {
+            return std::all_of(std::begin(kServerUnitKeys), std::end(kServerUnitKeys), [](const char* key) {
+                const auto value = stored(key);
+                return value && value->is_number();
+            });
+        };
+        return pumpUntil(landed) && waitForIdleQueue();
+    }
     bool tapRow(const std::shared_ptr<SXTableViewRow>& row) {
         const auto path = settings->indexPathOfRow(*row);
         return path && ui::Driver(window_).tapRow(settings->tableView(), *path);
@@ -77,6 +90,8 @@ protected:
     std::shared_ptr<ui::AlertView> alert() const {
         return std::dynamic_pointer_cast<ui::AlertView>(ui::Driver(window_).visibleAlert());
     }
+    static constexpr const char* kServerUnitKeys[] = {"units_distance", "units_wave_height", "units_wind_speed",
+                                                      "units_temperature"};
     static std::optional<fnd::Value> stored(const char* key) {
         return KRAPI::sharedKRAPI()->settingsValueForKey(key);
     }
@@ -167,6 +182,7 @@ TEST_F(KRSettingsViewControllerTest, EachChoiceRowStoresTheIndexItsListIsLeftWit
         {"ads", &KRSettingsViewController::adsCell, 0, "Yes"},
     };
     showSettings();
+    ASSERT_TRUE(waitForDefaultUnits());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const auto row = (settings.get()->*c.row)();
@@ -198,7 +214,7 @@ TEST_F(KRSettingsViewControllerTest, EachTimeTheScreenDisappearsItUploadsTheThre
     // Opening a list covers the screen: the stored units go up, and the new
     // choice goes up the next time. The default units asked for when the
     // screen first showed must have landed before the test stores its own.
-    ASSERT_TRUE(waitForIdleQueue());
+    ASSERT_TRUE(waitForDefaultUnits());
     standin->server().clearRecordedRequests();
     KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_distance");
     KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_temperature");
