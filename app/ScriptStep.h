@@ -41,6 +41,7 @@ struct ScriptStep {
         Location,
         AlertButton,
         Switch,
+        ExpectSwitch,
         Pick,
         PickTime,
         CheckLayout,

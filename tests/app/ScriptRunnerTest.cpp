@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -115,6 +116,32 @@ TEST_F(ScriptRunnerTest, ExpectChangedComparesALabelsTextWithWhatRememberSaw) {
     EXPECT_FALSE(run("remember label wind_time"));
     EXPECT_NE(runner_->failure().find("no view shows the accessibility label \"wind_time\""), std::string::npos)
         << runner_->failure();
+}
+
+// Each row's own switch answers for its text, not the first switch on the
+// screen; a text nobody shows is a failure, not a pass.
+TEST_F(ScriptRunnerTest, ExpectSwitchReadsTheSwitchOfTheRowThatShowsTheText) {
+    const auto addRow = [this](const std::string& title, double top, bool on) {
+        auto row = fnd::make<ui::View>(gfx::Rect{0, top, 320, 40});
+        auto label = fnd::make<ui::Label>(gfx::Rect{15, 0, 200, 40});
+        label->setText(title);
+        row->addSubview(label);
+        auto control = fnd::make<ui::Switch>(gfx::Rect{254, 4, 51, 31});
+        control->setOn(on);
+        row->addSubview(control);
+        window_->addSubview(row);
+        return control;
+    };
+    addRow("Weather Stations", 40, false);
+    const auto radar = addRow("Radar", 80, true);
+
+    EXPECT_TRUE(run("expect-switch Radar on\nexpect-switch 'Weather Stations' off")) << runner_->failure();
+    EXPECT_FALSE(run("expect-switch Radar off"));
+    EXPECT_NE(runner_->failure().find("is on"), std::string::npos) << runner_->failure();
+    radar->setOn(false);
+    EXPECT_TRUE(run("expect-switch Radar off")) << runner_->failure();
+    EXPECT_FALSE(run("expect-switch Satellite on"));
+    EXPECT_NE(runner_->failure().find("no view shows"), std::string::npos) << runner_->failure();
 }
 
 // The whole text must match: a time is told from an age that only contains
