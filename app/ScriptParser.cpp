@@ -383,10 +383,12 @@ void parseExpectMap(ScriptStep& step, const Tokens& tokens) {
     step.numbers = {latitude, longitude, zoom, tolerance};
 }
 
-// switch TEXT on|off | switch label LABEL on|off
+// switch TEXT on|off | switch label LABEL on|off, and the same for
+// expect-switch
 void parseSwitch(ScriptStep& step, const Tokens& tokens) {
     const bool byLabel = tokens.size() > 1 && isKeyword(tokens[1], "label");
-    const std::string form = byLabel ? "switch label LABEL on|off" : "switch TEXT on|off";
+    const std::string& name = tokens[0].text;
+    const std::string form = name + (byLabel ? " label LABEL on|off" : " TEXT on|off");
     expectCount(tokens, byLabel ? 3 : 2, byLabel ? 3 : 2, form);
     const auto& state = tokens.back();
     if (!isKeyword(state, "on") && !isKeyword(state, "off")) {
@@ -462,6 +464,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"location", {Kind::Location, parseLocation}},
         {"alert-button", {Kind::AlertButton, parseAlertButton}},
         {"switch", {Kind::Switch, parseSwitch}},
+        {"expect-switch", {Kind::ExpectSwitch, parseSwitch}},
         {"pick", {Kind::Pick, parsePick}},
         {"pick-time", {Kind::PickTime, parsePickTime}},
         {"open-url", {Kind::OpenUrl, parseOpenUrl}},

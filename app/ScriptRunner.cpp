@@ -167,6 +167,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::Switch:
         done = turnSwitch(step);
         break;
+    case Kind::ExpectSwitch:
+        done = expectSwitch(step);
+        break;
     case Kind::Pick:
         done = pick(step);
         break;
@@ -359,30 +362,45 @@ bool ScriptRunner::slide(const ScriptStep& step) {
     return driver.slide(slider, step.numbers[0]) || fail(step, "the slider does not move");
 }
 
-bool ScriptRunner::turnSwitch(const ScriptStep& step) {
+std::shared_ptr<ui::Switch> ScriptRunner::switchOfRow(const ScriptStep& step) {
     ui::Driver driver;
     const auto named = step.target == ScriptStep::Target::AccessibilityLabel
                            ? driver.findByAccessibilityLabel(step.text)
                            : driver.findByText(step.text);
     if (!named) {
-        return fail(step, "no view shows the " + lookedFor(step));
+        fail(step, "no view shows the " + lookedFor(step));
+        return nullptr;
     }
     // The switch of the row that shows the text: the first one under the
     // nearest view, from the text's own up, that holds a switch at all.
-    std::shared_ptr<ui::Switch> control;
     const auto switches = driver.findAllOfType<ui::Switch>();
-    for (auto ancestor = named; !control && ancestor; ancestor = ancestor->superview()) {
+    for (auto ancestor = named; ancestor; ancestor = ancestor->superview()) {
         for (const auto& candidate : switches) {
             if (candidate->isDescendantOfView(ancestor.get())) {
-                control = candidate;
-                break;
+                return candidate;
             }
         }
     }
+    fail(step, "no switch stands with the " + lookedFor(step));
+    return nullptr;
+}
+
+bool ScriptRunner::turnSwitch(const ScriptStep& step) {
+    const auto control = switchOfRow(step);
     if (!control) {
-        return fail(step, "no switch stands with the " + lookedFor(step));
+        return false;
     }
-    return driver.setSwitch(control, step.numbers[0] != 0) || fail(step, "the switch does not turn");
+    return ui::Driver().setSwitch(control, step.numbers[0] != 0) || fail(step, "the switch does not turn");
+}
+
+bool ScriptRunner::expectSwitch(const ScriptStep& step) {
+    const auto control = switchOfRow(step);
+    if (!control) {
+        return false;
+    }
+    const bool wanted = step.numbers[0] != 0;
+    return control->isOn() == wanted ||
+           fail(step, std::string("the switch with the ") + lookedFor(step) + " is " + (wanted ? "off" : "on"));
 }
 
 bool ScriptRunner::pressAlertButton(const ScriptStep& step) {

@@ -4,11 +4,16 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ScriptStep.h"
+
+namespace ui {
+class Switch;
+}
 
 namespace host {
 
@@ -76,6 +81,8 @@ private:
     bool tap(const ScriptStep& step);
     bool pressAlertButton(const ScriptStep& step);
     bool turnSwitch(const ScriptStep& step);
+    bool expectSwitch(const ScriptStep& step);
+    std::shared_ptr<ui::Switch> switchOfRow(const ScriptStep& step);
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);
     bool checkLayout(const ScriptStep& step);

@@ -41,6 +41,7 @@ struct ScriptStep {
         Location,
         AlertButton,
         Switch,
+        ExpectSwitch,
         Pick,
         PickTime,
         CheckLayout,
@@ -65,7 +66,8 @@ struct ScriptStep {
     gfx::Point endPoint;
     // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
     // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
-    // location: latitude and longitude; switch: 1 for on, 0 for off; pick:
+    // location: latitude and longitude; switch and expect-switch: 1 for on, 0
+    // for off; pick:
     // the wheel; pick-time: the hour and the minute.
     std::vector<double> numbers;
     // expect-order: the texts, first the one highest on the screen.

@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -135,6 +136,32 @@ TEST_F(ScriptRunnerTest, ExpectMatchNeedsAShownTextOfThatWholeForm) {
     EXPECT_FALSE(run("expect-match '11:30pm'"));
     time->setText("11:30pm");
     EXPECT_TRUE(run("expect-match '11:30pm'")) << runner_->failure();
+}
+
+// Each row's own switch is read, not the first one on the screen.
+TEST_F(ScriptRunnerTest, ExpectSwitchReadsTheSwitchOfTheRowThatShowsTheText) {
+    const struct {
+        const char* title;
+        bool on;
+    } rows[] = {{"Radar", true}, {"Satellite", false}};
+    double top = 40;
+    for (const auto& row : rows) {
+        auto cell = fnd::make<ui::View>(gfx::Rect{0, top, 320, 44});
+        auto title = fnd::make<ui::Label>(gfx::Rect{10, 10, 150, 20});
+        title->setText(row.title);
+        cell->addSubview(title);
+        auto control = fnd::make<ui::Switch>(gfx::Rect{250, 6, 51, 31});
+        control->setOn(row.on);
+        cell->addSubview(control);
+        window_->addSubview(cell);
+        top += 44;
+    }
+
+    EXPECT_TRUE(run("expect-switch Radar on\nexpect-switch Satellite off")) << runner_->failure();
+    EXPECT_FALSE(run("expect-switch Satellite on"));
+    EXPECT_NE(runner_->failure().find("is off"), std::string::npos) << runner_->failure();
+    EXPECT_FALSE(run("expect-switch Tides off"));
+    EXPECT_NE(runner_->failure().find("no view shows"), std::string::npos) << runner_->failure();
 }
 
 // Rows read top to bottom, and the cells of one row left to right.
