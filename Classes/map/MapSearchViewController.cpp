@@ -799,6 +799,12 @@ void MapSearchViewController::setMapCenterPoint(const maps::Coordinate& center) 
 void MapSearchViewController::mapViewDidAddAnnotationViews(
     maps::MapView& mapView, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     calloutLayer_->mapViewDidAddAnnotationViews(mapView, views);
+    // A move that shows a new callout whole is the callout's, not the
+    // user's: the screen reloads nothing for it (in a forecast mode a reload
+    // would take the point off under its callout and ask for the models
+    // again).
+    movingForCallout_ = true; // the move's will-change comes at once
+    movingForCallout_ = calloutLayer_->showAddedCalloutWhole(views);
 }
 
 void MapSearchViewController::mapViewDidSelectAnnotationView(
