@@ -275,6 +275,24 @@ void parseShownTextOfLabel(ScriptStep& step, const Tokens& tokens) {
     }
 }
 
+// expect-page label LABEL PAGE COUNT: a page control shows no text, only
+// which of its pages is the current one.
+void parseExpectPage(ScriptStep& step, const Tokens& tokens) {
+    const std::string form = "expect-page label LABEL PAGE COUNT";
+    if (tokens.size() < 2 || !isKeyword(tokens[1], "label")) {
+        throw std::invalid_argument("expected: " + form);
+    }
+    expectCount(tokens, 4, 4, form);
+    step.target = ScriptStep::Target::AccessibilityLabel;
+    step.text = tokens[2].text;
+    const double page = numberArgument(tokens[3], "PAGE");
+    const double count = numberArgument(tokens[4], "COUNT");
+    if (step.text.empty() || page < 1 || count < page || page != std::floor(page) || count != std::floor(count)) {
+        throw std::invalid_argument("expected: " + form + " with a label and whole numbers, 1 <= PAGE <= COUNT");
+    }
+    step.numbers = {page, count};
+}
+
 void parseType(ScriptStep& step, const Tokens& tokens) {
     expectCount(tokens, 1, 1, "type TEXT");
     step.text = tokens[1].text;
@@ -477,6 +495,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"remember", {Kind::Remember, parseShownTextOfLabel}},
         {"expect-changed", {Kind::ExpectChanged, parseShownTextOfLabel}},
         {"expect-unchanged", {Kind::ExpectUnchanged, parseShownTextOfLabel}},
+        {"expect-page", {Kind::ExpectPage, parseExpectPage}},
     };
     return forms;
 }

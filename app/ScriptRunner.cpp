@@ -21,6 +21,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -189,6 +190,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::ExpectChanged:
     case Kind::ExpectUnchanged:
         done = expectChanged(step);
+        break;
+    case Kind::ExpectPage:
+        done = expectPage(step);
         break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs
@@ -562,6 +566,19 @@ bool ScriptRunner::expectChanged(const ScriptStep& step) {
     }
     return *now != before->second ||
            fail(step, "the " + lookedFor(step) + " still shows " + quotedScriptText(*now));
+}
+
+bool ScriptRunner::expectPage(const ScriptStep& step) {
+    const auto view = ui::Driver().findByAccessibilityLabel(step.text);
+    const auto* pages = dynamic_cast<const ui::PageControl*>(view.get());
+    if (!pages) {
+        return fail(step, "no page control shows the " + lookedFor(step));
+    }
+    const auto page = static_cast<std::int64_t>(step.numbers[0]);
+    const auto count = static_cast<std::int64_t>(step.numbers[1]);
+    return (pages->currentPage() + 1 == page && pages->numberOfPages() == count) ||
+           fail(step, "the " + lookedFor(step) + " shows page " + std::to_string(pages->currentPage() + 1) +
+                          " of " + std::to_string(pages->numberOfPages()));
 }
 
 bool ScriptRunner::advance(const ScriptStep& step) {

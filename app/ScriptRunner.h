@@ -91,6 +91,7 @@ private:
     std::optional<std::string> labelledText(const ScriptStep& step);
     bool remember(const ScriptStep& step);
     bool expectChanged(const ScriptStep& step);
+    bool expectPage(const ScriptStep& step);
     bool screenshot(const ScriptStep& step);
     std::ostream& output() const;
 

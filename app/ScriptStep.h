@@ -49,6 +49,7 @@ struct ScriptStep {
         ExpectChanged,
         ExpectOrder,
         ExpectUnchanged,
+        ExpectPage,
     };
     // What wait and tap look for; a button is a control that shows the text.
     enum class Target { Text, AccessibilityLabel, Point, Button };
@@ -67,7 +68,8 @@ struct ScriptStep {
     // expect-map: latitude, longitude, zoom level and tolerance; pinch: the
     // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
     // location: latitude and longitude; switch: 1 for on, 0 for off; pick:
-    // the wheel; pick-time: the hour and the minute.
+    // the wheel; pick-time: the hour and the minute; expect-page: the page
+    // (from 1) and the number of pages.
     std::vector<double> numbers;
     // expect-order: the texts, first the one highest on the screen.
     std::vector<std::string> texts;

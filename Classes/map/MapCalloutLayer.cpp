@@ -1,5 +1,6 @@
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <any>
 #include <cstdlib>
 #include <typeinfo>
@@ -425,6 +426,7 @@ void MapCalloutLayer::placeCalloutAnnotation(const maps::AnnotationView& selecte
         calloutAnnotation_ = CalloutMapAnnotation::initWithLatitude(at.latitude, at.longitude);
     }
     map->addAnnotation(calloutAnnotation_);
+    calloutJustPlaced_ = true;
 }
 
 void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
@@ -489,43 +491,51 @@ void MapCalloutLayer::showStationPageInRightPanel() {
     }
 }
 
-// The right-hand panel slides the map aside by its width and covers that
-// much of it: the map moves the selected marker's callout into the part
-// still in view, where that part can hold it (on a phone it cannot, and the
-// map stays put).
 void MapCalloutLayer::keepCalloutBesideRightPanel() {
-    const auto& map = host_.map();
     const auto container = host_.menuContainerViewController();
-    if (!container || container->menuState() != kit::SideMenuState::RightMenuOpen || !map ||
-        !selectedAnnotationView_ || !calloutAnnotation_) {
-        return;
+    if (container && container->menuState() == kit::SideMenuState::RightMenuOpen) {
+        showCalloutWhole();
     }
-    const auto annotation = selectedAnnotationView_->annotation();
-    if (!annotation) {
-        return;
+}
+
+bool MapCalloutLayer::showAddedCalloutWhole(const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
+    // Only a callout just placed: a view the map makes again as the user
+    // drags the callout back into view is left where the finger puts it.
+    const bool calloutAdded = calloutAnnotation_ && std::any_of(views.begin(), views.end(), [this](const auto& view) {
+        return view && view->annotation() == calloutAnnotation_;
+    });
+    if (!calloutAdded || !calloutJustPlaced_) {
+        return false;
+    }
+    calloutJustPlaced_ = false;
+    return showCalloutWhole();
+}
+
+// As real map views do for a selected marker, the map moves so that the
+// callout shows whole. The right-hand panel slides the map aside by its
+// width and covers that much of it: while it is open the callout moves into
+// the part still in view, where that part can hold it (on a phone it
+// cannot, and the map stays put along that axis).
+bool MapCalloutLayer::showCalloutWhole() {
+    const auto& map = host_.map();
+    if (!map || !selectedAnnotationView_ || !calloutAnnotation_) {
+        return false;
+    }
+    const auto callout = map->viewForAnnotation(calloutAnnotation_);
+    if (!callout || !callout->superview()) {
+        return false;
     }
     constexpr double kMargin = 10;
-    const gfx::Rect bounds = map->bounds();
-    const double shownLeft = bounds.minX() + container->rightMenuWidth();
-    const double halfCallout = CalloutMapAnnotationView::kCalloutWidth / 2 + kMargin;
-    if (bounds.maxX() - shownLeft < 2 * halfCallout) {
-        return;
+    gfx::EdgeInsets margins{kMargin, kMargin, kMargin, kMargin};
+    if (const auto container = host_.menuContainerViewController();
+        container && container->menuState() == kit::SideMenuState::RightMenuOpen) {
+        margins.left += container->rightMenuWidth();
     }
-    const gfx::Point anchor = map->convertCoordinateToPoint(annotation->coordinate(), map.get());
-    double shift = 0;
-    if (anchor.x - halfCallout < shownLeft) {
-        shift = shownLeft - (anchor.x - halfCallout);
-    } else if (anchor.x + halfCallout > bounds.maxX()) {
-        shift = bounds.maxX() - (anchor.x + halfCallout);
-    }
-    if (shift == 0) {
-        return;
-    }
-    const gfx::Point center{bounds.midX() - shift, bounds.midY()};
     try {
-        map->setCenterCoordinate(map->convertPointToCoordinate(center, map.get()));
+        return map->moveToShow(callout->frame(), margins);
     } catch (const std::exception& error) {
         fnd::Log::info(fnd::format("The callout stays where it is: %@", error.what()));
+        return false;
     }
 }
 

@@ -57,6 +57,9 @@ public:
     // The right-hand panel is opening: the callout moves into the map's part
     // still in view.
     void keepCalloutBesideRightPanel();
+    // When `views` hold the callout's container, the map moves so that the
+    // callout shows whole; whether it moved.
+    bool showAddedCalloutWhole(const std::vector<std::shared_ptr<maps::AnnotationView>>& views);
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
     void graphRequestFailed();
     // The callout content a forecast point shows, made on first use.
@@ -80,6 +83,7 @@ public:
     const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
 
 private:
+    bool showCalloutWhole();
     void placeCalloutAnnotation(const maps::AnnotationView& selected);
     void fillStationCallout(CalloutView& content);
     void queueCalloutGraphRequest();
@@ -91,6 +95,8 @@ private:
     MapPointForecastLayer& pointForecast_;
     std::shared_ptr<maps::AnnotationView> selectedAnnotationView_;
     std::shared_ptr<CalloutMapAnnotation> calloutAnnotation_;
+    // Set when the callout is put on the map, until its view has been shown whole.
+    bool calloutJustPlaced_ = false;
     std::int32_t annotationType_ = 0;
     std::string formattedReportText_;
     std::shared_ptr<CalloutView> calloutView_;

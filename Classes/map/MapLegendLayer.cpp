@@ -386,6 +386,7 @@ std::shared_ptr<ui::View> MapLegendLayer::makeBar() {
     indicator->setAutoresizingMask(kLegendStretch);
     indicator->setNumberOfPages(pages);
     indicator->setCurrentPage(0);
+    indicator->setAccessibilityLabel("legend_pages");
     bar->addSubview(indicator);
 
     auto pager = fnd::make<ui::ScrollView>(bar->frame());

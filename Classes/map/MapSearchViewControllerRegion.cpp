@@ -105,6 +105,9 @@ void MapSearchViewController::recordInContainer(const std::function<void(MapCont
 
 void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] maps::MapView& mapView,
                                                               [[maybe_unused]] bool animated) {
+    if (movingForCallout_) {
+        return;
+    }
     setRightButtons(true);
     const auto defaults = suite();
     if (mode_ == kModeRadar || mode_ == kModeSatellite ||
@@ -144,6 +147,10 @@ void MapSearchViewController::dropRegionReplies() {
 
 void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapView,
                                                              [[maybe_unused]] bool animated) {
+    if (movingForCallout_) {
+        movingForCallout_ = false;
+        return;
+    }
     if (isPresentingAnotherScreen()) {
         return;
     }

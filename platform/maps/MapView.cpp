@@ -338,6 +338,41 @@ MapRect MapView::mapRectThatFits(const MapRect& rect, const gfx::EdgeInsets& pad
     return d_->viewport.fitting(rect, padding).visibleMapRect();
 }
 
+namespace {
+
+// How far a span must move along one axis to lie within [low, high]; none
+// where it is longer than the room.
+double shiftIntoRange(double minimum, double maximum, double low, double high) {
+    if (maximum - minimum > high - low) {
+        return 0;
+    }
+    if (minimum < low) {
+        return low - minimum;
+    }
+    if (maximum > high) {
+        return high - maximum;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool MapView::moveToShow(const gfx::Rect& rect, const gfx::EdgeInsets& margins, bool animated) {
+    const gfx::Rect room = bounds();
+    const double dx = shiftIntoRange(rect.minX(), rect.maxX(), room.minX() + margins.left,
+                                     room.maxX() - margins.right);
+    const double dy = shiftIntoRange(rect.minY(), rect.maxY(), room.minY() + margins.top,
+                                     room.maxY() - margins.bottom);
+    if (dx == 0 && dy == 0) {
+        return false;
+    }
+    // The content follows the centre the other way.
+    MapViewport target = d_->viewport;
+    target.center = mapPointForPoint({room.midX() - dx, room.midY() - dy});
+    moveTo(target, animated);
+    return true;
+}
+
 double MapView::zoomScale() const {
     return d_->viewport.zoomScale;
 }

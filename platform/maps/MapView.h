@@ -77,6 +77,11 @@ public:
     // for a null or non-finite rectangle.
     void setVisibleMapRect(const MapRect& rect, const gfx::EdgeInsets& padding, bool animated);
     MapRect mapRectThatFits(const MapRect& rect, const gfx::EdgeInsets& padding = {}) const;
+    // Moves the map the least, keeping the zoom, so that `rect` (in this
+    // view's points: a callout beside its marker, say) lies inside the view
+    // less `margins`; an axis along which it cannot fit stays as it is.
+    // Whether the map moved.
+    bool moveToShow(const gfx::Rect& rect, const gfx::EdgeInsets& margins, bool animated = false);
     // View points per map point: the view's width over the visible width.
     double zoomScale() const;
 

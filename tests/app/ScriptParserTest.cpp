@@ -110,6 +110,7 @@ TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
         {"switch label 'Onsite Reports' off", Kind::Switch, {}, {}, {0}},
         {"expect-switch Radar on", Kind::ExpectSwitch, {}, {}, {1}},
         {"expect-switch label 'Onsite Reports' off", Kind::ExpectSwitch, {}, {}, {0}},
+        {"expect-page label legend_pages 2 4", Kind::ExpectPage, {}, {}, {2, 4}},
         {"pick 'Any'", Kind::Pick, {}, {}, {0}},
         {"pick \"12 mph\" 1", Kind::Pick, {}, {}, {1}},
         {"pick-time 8:00", Kind::PickTime, {}, {}, {8, 0}},
@@ -256,6 +257,11 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"expect-changed \"label\" radar_time", "expected: expect-changed label LABEL"},
         {"expect-changed label radar_time now", "expected: expect-changed label LABEL"},
         {"expect-changed label ''", "not empty"},
+        {"expect-page legend_pages 1 4", "expected: expect-page label LABEL PAGE COUNT"},
+        {"expect-page label legend_pages 1", "expected: expect-page label LABEL PAGE COUNT"},
+        {"expect-page label legend_pages 0 4", "1 <= PAGE <= COUNT"},
+        {"expect-page label legend_pages 5 4", "1 <= PAGE <= COUNT"},
+        {"expect-page label legend_pages 1.5 4", "1 <= PAGE <= COUNT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
@@ -142,6 +143,33 @@ TEST_F(ScriptRunnerTest, ExpectSwitchReadsTheSwitchOfTheRowThatShowsTheText) {
     EXPECT_TRUE(run("expect-switch Radar off")) << runner_->failure();
     EXPECT_FALSE(run("expect-switch Satellite on"));
     EXPECT_NE(runner_->failure().find("no view shows"), std::string::npos) << runner_->failure();
+}
+
+// A page control shows no text: the step reads its current page and count,
+// and a view of another kind under the label is no page control.
+TEST_F(ScriptRunnerTest, ExpectPageReadsThePageControl) {
+    auto pages = fnd::make<ui::PageControl>(gfx::Rect{10, 40, 200, 20});
+    pages->setNumberOfPages(4);
+    pages->setCurrentPage(1);
+    pages->setAccessibilityLabel("legend_pages");
+    window_->addSubview(pages);
+    auto label = fnd::make<ui::Label>(gfx::Rect{10, 70, 200, 20});
+    label->setText("Page 2");
+    label->setAccessibilityLabel("page_text");
+    window_->addSubview(label);
+
+    EXPECT_TRUE(run("expect-page label legend_pages 2 4")) << runner_->failure();
+    for (const char* line : {"expect-page label legend_pages 1 4", "expect-page label legend_pages 2 3"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(run(line));
+        EXPECT_NE(runner_->failure().find("the accessibility label \"legend_pages\" shows page 2 of 4"),
+                  std::string::npos)
+            << runner_->failure();
+    }
+    EXPECT_FALSE(run("expect-page label page_text 1 1"));
+    EXPECT_NE(runner_->failure().find("no page control shows the accessibility label \"page_text\""),
+              std::string::npos)
+        << runner_->failure();
 }
 
 // The whole text must match: a time is told from an age that only contains

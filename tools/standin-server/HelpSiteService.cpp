@@ -44,7 +44,13 @@ void HelpSiteService::registerRoutes(Server& server) {
     server.setReply(helpPath("forums"),
                     helpSitePage("Help / FAQ",
                                  "<ul><li>How are the wind readings measured?</li>"
-                                 "<li>How do alerts work?</li><li>Which units can I use?</li></ul>"));
+                                 "<li><a href=\"articles/alerts\">How do alerts work?</a></li>"
+                                 "<li>Which units can I use?</li></ul>"));
+    // A page one link away from the start page, so that a browser's reload
+    // can be told from its start page.
+    server.setReply(helpPath("articles/alerts"),
+                    helpSitePage("How do alerts work?",
+                                 "<p>An alert tells you when a station's wind enters the range you set.</p>"));
     server.setRoute(helpPath("anonymous_requests/new"), &HelpSiteService::supportForm);
     server.setReply(helpPath("survey"),
                     helpSitePage("User Survey", "<p>Which sports do you do?</p><form><input name=\"sports\">"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "Classes/map/CalloutMapAnnotation.h"
 #include "Classes/map/CalloutView.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/KRAPI.h"
@@ -266,6 +267,49 @@ TEST_F(MapSearchViewControllerPointForecastTest, TapsOnTheBareForecastMapDropClo
     }
 }
 
+// A point near the map's edge: the map moves the least that shows its
+// callout whole, and the move reloads nothing (a reload in a forecast mode
+// would take the point off under its callout). A point whose callout fits
+// leaves the map where it is.
+TEST_F(MapSearchViewControllerPointForecastTest, ThePointsCalloutShowsWholeAndTheMoveKeepsThePoint) {
+    showInContainer(MapSearchViewController::kModeWindForecastCustom, 37.8, -122.45, 9);
+    const auto& map = screen_->map();
+    struct Case {
+        const char* name;
+        gfx::Point tap;
+        double shiftX;
+    };
+    // The callout is 180 points wide over its point; the map keeps 10 points
+    // to the screen's edges.
+    const Case cases[] = {
+        {"in the middle", {160, 350}, 0},
+        {"in the right third", {290, 350}, -70},
+        {"at the left", {40, 350}, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const maps::Coordinate center = map->centerCoordinate();
+        tapAt(map->convertPointToCoordinate(c.tap, map.get()));
+        ASSERT_TRUE(settle());
+        const auto points = forecastPoints();
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_EQ(map->selectedAnnotations(), std::vector<std::shared_ptr<maps::Annotation>>{points.front()});
+        const auto callout = map->viewForAnnotation(screen_->calloutAnnotation());
+        ASSERT_TRUE(callout);
+        EXPECT_GE(callout->frame().minX(), 10 - 0.01);
+        EXPECT_LE(callout->frame().maxX(), map->bounds().maxX() - 10 + 0.01);
+        const gfx::Point point = map->convertCoordinateToPoint(points.front()->coordinate(), map.get());
+        EXPECT_NEAR(point.x, c.tap.x + c.shiftX, 0.5);
+        if (c.shiftX == 0) {
+            EXPECT_EQ(map->centerCoordinate().longitude, center.longitude);
+        }
+        // Closed and taken off, for the next case.
+        tapAt(map->convertPointToCoordinate({300, 120}, map.get()));
+        tapAt(map->convertPointToCoordinate({300, 120}, map.get()));
+        ASSERT_TRUE(forecastPoints().empty());
+    }
+}
+
 // The point's model data arrive a moment after the tap. By then the user
 // may have dropped another point or left the forecast modes: the late
 // answer then fills neither the callout nor the station page, and leaves
@@ -293,9 +337,9 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     tapOn({100, 200});
     ASSERT_EQ(forecastPoints().size(), 1u);
     const auto late = forecastPoints().front();
-    tapOn({250, 350}); // closes its callout
-    tapOn({250, 350}); // removes it
-    tapOn({250, 350}); // drops another
+    tapOn({200, 350}); // closes its callout
+    tapOn({200, 350}); // removes it
+    tapOn({200, 350}); // drops another
     ASSERT_EQ(forecastPoints().size(), 1u);
     const auto open = forecastPoints().front();
     ASSERT_NE(open, late);
@@ -308,8 +352,8 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     EXPECT_EQ(screen_->calloutView2()->calloutLabel2()->text(), openWind);
 
     // A point answered after the user went to the observation map.
-    tapOn({250, 350});
-    tapOn({250, 350});
+    tapOn({200, 350});
+    tapOn({200, 350});
     slowAnswer();
     tapOn({120, 420});
     ASSERT_EQ(forecastPoints().size(), 1u);

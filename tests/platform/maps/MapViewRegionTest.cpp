@@ -137,6 +137,44 @@ TEST_F(MapViewRegionTest, CentringAtZoomLevels) {
     }
 }
 
+// A rectangle beside a marker (its callout) is brought inside the view less
+// the margins by the shortest move, keeping the zoom; an axis along which it
+// cannot fit is left alone.
+TEST_F(MapViewRegionTest, MovingToShowARectangleMovesTheLeastAndKeepsTheZoom) {
+    struct Case {
+        const char* name;
+        gfx::Rect rect;
+        gfx::EdgeInsets margins;
+        gfx::Point shift; // how far the content moves
+    };
+    const Case cases[] = {
+        {"inside already", {20, 100, 180, 185}, {10, 10, 10, 10}, {0, 0}},
+        {"past the right edge", {230, 300, 180, 185}, {10, 10, 10, 10}, {-100, 0}},
+        {"past the left edge and the top", {-60, -40, 180, 185}, {10, 10, 10, 10}, {70, 50}},
+        {"past the bottom", {60, 500, 180, 100}, {0, 0, 0, 0}, {0, -32}},
+        {"beside a panel that covers the left", {60, 300, 180, 185}, {10, 100, 10, 10}, {40, 0}},
+        {"wider than the room: only the top moves", {-40, -20, 400, 185}, {10, 10, 10, 10}, {0, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->setCenterCoordinate({37.8, -122.45}, 10, false);
+        settle();
+        delegate->events.clear();
+        const double level = map->zoomLevel();
+        const Coordinate corner = map->convertPointToCoordinate(c.rect.origin, map.get());
+
+        const bool moved = map->moveToShow(c.rect, c.margins);
+        settle();
+
+        EXPECT_EQ(moved, c.shift.x != 0 || c.shift.y != 0);
+        EXPECT_EQ(delegate->events, moved ? EventLog({"will change", "did change"}) : EventLog());
+        EXPECT_NEAR(map->zoomLevel(), level, 1e-9);
+        const gfx::Point now = map->convertCoordinateToPoint(corner, map.get());
+        EXPECT_NEAR(now.x, c.rect.origin.x + c.shift.x, 0.01);
+        EXPECT_NEAR(now.y, c.rect.origin.y + c.shift.y, 0.01);
+    }
+}
+
 TEST_F(MapViewRegionTest, VisibleMapRectWithEdgePadding) {
     const maps::MapRect target = maps::mapRectForCoordinateRegion({{52.0, 5.0}, {1.0, 3.0}});
     const gfx::EdgeInsets padding = gfx::EdgeInsets::uniform(30);

@@ -17,13 +17,15 @@ TEST(HelpSiteServiceTest, ServesTheHelpPagesAndTheSupportFormListsItsFieldsEscap
     httplib::Client client("127.0.0.1", server.port());
 
     for (const char* path : {"/help/forums", "/help/survey", "/help/entries/22783962-Terms-Conditions",
-                             "/help/entries/22801323-Disclaimer"}) {
+                             "/help/entries/22801323-Disclaimer", "/help/articles/alerts"}) {
         SCOPED_TRACE(path);
         const auto answer = client.Get(path);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
         EXPECT_EQ(answer->get_header_value("Content-Type"), "text/html; charset=utf-8");
     }
+    // The start page's link leads to a page the server has.
+    EXPECT_NE(client.Get("/help/forums")->body.find("<a href=\"articles/alerts\">"), std::string::npos);
 
     const auto form = client.Get("/help/anonymous_requests/new?ticket[fields][22212038]=a%26b%3Cx%3E"
                                  "&ticket[fields][22595576]=App%7Cv1.00%7C%C3%A5");
