@@ -799,13 +799,13 @@ void MapSearchViewController::setMapCenterPoint(const maps::Coordinate& center) 
 void MapSearchViewController::mapViewDidAddAnnotationViews(
     maps::MapView& mapView, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     calloutLayer_->mapViewDidAddAnnotationViews(mapView, views);
-    // In a forecast mode a move that shows a new callout whole is the
-    // callout's, not the user's: a reload would take the point off under its
-    // callout and ask for the models again. Elsewhere the move loads the
-    // markers it brings into view, as any move does.
-    movingForCallout_ = isForecastMode(mode_); // the move's will-change comes at once
-    const bool moved = calloutLayer_->showAddedCalloutWhole(views);
-    movingForCallout_ = movingForCallout_ && moved;
+    // A move that shows a new callout whole is the callout's, not the
+    // user's: the screen reloads nothing for it (in a forecast mode a reload
+    // would take the point off under its callout and ask for the models
+    // again; on the onsite map it would replace the pins and close the
+    // callout).
+    movingForCallout_ = true; // the move's will-change comes at once
+    movingForCallout_ = calloutLayer_->showAddedCalloutWhole(views);
 }
 
 void MapSearchViewController::mapViewDidSelectAnnotationView(

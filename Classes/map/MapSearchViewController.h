@@ -605,8 +605,7 @@ private:
     std::shared_ptr<ui::TapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<WildcardGestureRecognizer> touchTracker_;
     bool updateSpotsOnMapRegionChange_ = false;
-    // In a forecast mode, from a move that shows a new callout whole until
-    // its region change.
+    // From a move that shows a new callout whole until its region change.
     bool movingForCallout_ = false;
     // Renewed with every region request sent and every change of mode, and
     // tracking the region's request: the request of an older region or mode

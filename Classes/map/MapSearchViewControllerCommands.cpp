@@ -240,6 +240,10 @@ void MapSearchViewController::centreOnActiveMapContainer(bool logRejectedRegion)
     const double zoom = std::clamp(static_cast<double>(options.zoom()) - 2, 0.0, 28.0);
     try {
         mapView_->setRegion({centre, mapView_->coordinateSpanForZoomLevel(centre, zoom)}, false);
+        // The saved map's view becomes the one to come back to: a pending
+        // mode change applied when the menu closes restores the stored
+        // region, which would otherwise be wherever the user last dragged.
+        saveMapRegionToDisk();
     } catch (const maps::InvalidRegionError& error) {
         if (logRejectedRegion) {
             fnd::Log::info(fnd::format("Exception: %@", error.what()));

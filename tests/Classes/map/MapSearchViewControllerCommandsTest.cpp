@@ -252,6 +252,17 @@ TEST_F(MapSearchViewControllerCommandsTest, RefreshMapCentresOnTheSavedMapOnceTh
                 expected.span.longitudeDelta * 1e-3);
     EXPECT_EQ(defaults->integerForKey("should_center_on_location"), 0);
 
+    // The saved map's view is also the stored one: a later restore (a mode
+    // change applied as the menu closes) comes back to it, not to wherever
+    // the user had dragged the map before.
+    screen_->setLatitude(0);
+    screen_->setLongitude(0);
+    screen_->setZoomLevel(0);
+    moveTo(50.0, 1.0);
+    screen_->refreshMapRegionFromDisk();
+    EXPECT_NEAR(map.region().center.latitude, 36.0, 1e-3);
+    EXPECT_NEAR(map.region().center.longitude, -5.6, 1e-3);
+
     // The second time the map stays and its content is loaded again.
     map.layoutIfNeeded();
     const maps::CoordinateRegion before = map.region();
