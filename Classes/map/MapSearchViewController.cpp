@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
+#include "Classes/map/OnsiteReportAnnotation.h"
 #include "Classes/map/WildcardGestureRecognizer.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
@@ -26,6 +28,7 @@
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/kit/SpinnerView.h"
+#include "platform/maps/AnnotationView.h"
 #include "platform/maps/InvalidRegionError.h"
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapType.h"
@@ -799,13 +802,18 @@ void MapSearchViewController::setMapCenterPoint(const maps::Coordinate& center) 
 void MapSearchViewController::mapViewDidAddAnnotationViews(
     maps::MapView& mapView, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     calloutLayer_->mapViewDidAddAnnotationViews(mapView, views);
-    // A move that shows a new callout whole is the callout's, not the
-    // user's: the screen reloads nothing for it (in a forecast mode a reload
-    // would take the point off under its callout and ask for the models
-    // again; on the onsite map it would replace the pins and close the
-    // callout).
-    movingForCallout_ = true; // the move's will-change comes at once
-    movingForCallout_ = calloutLayer_->showAddedCalloutWhole(views);
+    // In a forecast mode a move that shows a new callout whole is the
+    // callout's, not the user's: a reload would take the point off under its
+    // callout and ask for the models again. So is the move for an onsite
+    // pin's callout: a region change takes every pin off, the selected one
+    // and its callout with it. Elsewhere the move loads the markers it brings
+    // into view, as any move does.
+    const auto& selected = selectedAnnotationView();
+    const bool onsitePin = selected && selected->annotation() &&
+                           typeid(*selected->annotation()) == typeid(OnsiteReportAnnotation);
+    movingForCallout_ = isForecastMode(mode_) || onsitePin; // the move's will-change comes at once
+    const bool moved = calloutLayer_->showAddedCalloutWhole(views);
+    movingForCallout_ = movingForCallout_ && moved;
 }
 
 void MapSearchViewController::mapViewDidSelectAnnotationView(

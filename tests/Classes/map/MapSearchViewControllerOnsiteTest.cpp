@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/map/CalloutMapAnnotation.h"
 #include "Classes/map/GenericAnnotationView.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/map/OnsiteReportAnnotation.h"
@@ -22,6 +23,8 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Point.h"
+#include "platform/graphics/Rect.h"
 #include "platform/maps/Location.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/UserLocation.h"
@@ -221,6 +224,35 @@ TEST_F(MapSearchViewControllerOnsiteTest, EachReplyReplacesTheOnsitePinsAndNothi
     server().setReply(kOnsitePath, {200, R"({"status": {"status_code": 6}})"});
     moveTo(36.01, -5.62);
     ASSERT_TRUE(pinsBecome({}));
+}
+
+// A pin near the map's edge: the map moves to show its callout whole, and
+// that move must not reload the pins, which would take the selected pin off
+// and close the callout the user just opened.
+TEST_F(MapSearchViewControllerOnsiteTest, TheMoveThatShowsAPinsCalloutKeepsThePinAndTheCallout) {
+    showOnsite(54.1, 8.2, 8);
+    ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
+    const auto& map = screen_->map();
+    const gfx::Point at = map->convertCoordinateToPoint(pins().front()->coordinate(), map.get());
+    const gfx::Rect bounds = map->bounds();
+    const maps::Coordinate center =
+        map->convertPointToCoordinate({at.x + bounds.midX() - 30, bounds.midY()}, map.get());
+    moveTo(center.latitude, center.longitude);
+    ASSERT_TRUE(allFetchesBack(server().requestCount(kOnsitePath)));
+    ASSERT_TRUE(settle());
+    const auto pin = pins().front();
+    ASSERT_EQ(pin->report_id(), kSeeded);
+    const std::size_t sent = server().requestCount(kOnsitePath);
+
+    map->selectAnnotation(pin, false);
+    ASSERT_TRUE(settle());
+    const auto callout = map->viewForAnnotation(screen_->calloutAnnotation());
+    ASSERT_TRUE(callout);
+    EXPECT_GE(callout->frame().minX(), 10 - 0.01);
+    EXPECT_GT(map->convertCoordinateToPoint(pin->coordinate(), map.get()).x, 30 + 1);
+    EXPECT_EQ(server().requestCount(kOnsitePath), sent);
+    EXPECT_EQ(map->selectedAnnotations(), std::vector<std::shared_ptr<maps::Annotation>>{pin});
+    EXPECT_EQ(pins().front(), pin);
 }
 
 TEST_F(MapSearchViewControllerOnsiteTest, AMalformedOrMissingReplyLeavesThePinsAsTheyWere) {
