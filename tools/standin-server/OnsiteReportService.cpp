@@ -345,8 +345,11 @@ Reply OnsiteReportService::getOnsiteReportSet(const Request& request) {
             }
         }
     }
-    const int code = list.empty() ? Envelope::noData : Envelope::success;
-    return Envelope::reply(code, list.empty() ? "No reports" : "OK", {{"onsite_reports", std::move(list)}});
+    // Decided before the list moves into the reply: the order in which the
+    // arguments below are evaluated is the compiler's.
+    const bool none = list.empty();
+    return Envelope::reply(none ? Envelope::noData : Envelope::success, none ? "No reports" : "OK",
+                           {{"onsite_reports", std::move(list)}});
 }
 
 Reply OnsiteReportService::configDocument(const Request&) {

@@ -148,10 +148,11 @@ TEST_F(OnsiteReportServiceTest, TheMapGetsTheReportsOfItsBoxAndTimeWindow) {
         << "a box across the date line";
     EXPECT_TRUE(mapIds("lat_min=-90&lat_max=90&lon_min=-180&lon_max=180&report_type=anemometer").empty());
 
-    const auto pin = get("/krengine/rest/report/getOnsiteReportSet?units_wind=kph&lat_min=37&lat_max=38&"
-                         "lon_min=-123&lon_max=-122")
-                         .at("onsite_reports")
-                         .at(0);
+    const auto box = get("/krengine/rest/report/getOnsiteReportSet?units_wind=kph&lat_min=37&lat_max=38&"
+                         "lon_min=-123&lon_max=-122");
+    EXPECT_EQ(box.at("status"), nlohmann::json({{"status_code", 0}, {"status_message", "OK"}}))
+        << "a box with reports says so";
+    const auto pin = box.at("onsite_reports").at(0);
     EXPECT_NEAR(pin.value("avg", 0.0), 18.0, 0.01) << "in the unit asked for";
     EXPECT_EQ(pin.value("wind_dir", 0), 250);
     EXPECT_EQ(pin.value("notes", ""), "Steady");
