@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -176,6 +177,8 @@ void ImageAnimatorViewController::loadView() {
 void ImageAnimatorViewController::setPlayPauseImage(const char* name) {
     if (playPauseButton_) {
         playPauseButton_->setImage(gfx::Image::named(name));
+        playPauseButton_->setAccessibilityLabel(std::string_view(name) == "pause" ? kPauseAccessibilityLabel
+                                                                                  : kPlayAccessibilityLabel);
     }
 }
 

@@ -42,6 +42,9 @@ public:
     static constexpr double kImageAlpha = 0.6;
     static constexpr const char* kTimeLabelFormat = "dd MMMM hh:mm a";
     static constexpr const char* kTimeLabelAccessibilityLabel = "radar_time";
+    // The button draws only an image; its label names what a tap does now.
+    static constexpr const char* kPlayAccessibilityLabel = "radar_play";
+    static constexpr const char* kPauseAccessibilityLabel = "radar_pause";
     // The height of the bar's rows: the time above, the slider below.
     static constexpr double kRowHeight = 30;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -74,7 +75,11 @@ protected:
     }
     bool buttonShows(const char* name) {
         auto shown = player()->playPauseButton()->imageForState(ui::ControlState::Normal);
-        return shown && shown->pngData() == gfx::Image::named(name)->pngData();
+        const std::string_view label = std::string_view(name) == "pause"
+                                           ? ImageAnimatorViewController::kPauseAccessibilityLabel
+                                           : ImageAnimatorViewController::kPlayAccessibilityLabel;
+        return shown && shown->pngData() == gfx::Image::named(name)->pngData() &&
+               player()->playPauseButton()->accessibilityLabel() == label;
     }
     // On the device as it is set: the player's bar holds its slider and
     // time without overlap, and a finger on the slider scrubs back.
