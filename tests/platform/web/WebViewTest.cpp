@@ -290,27 +290,21 @@ TEST_F(WebViewTest, APageMadeAfterTheLastOneWentJoinsTheRunningProcess) {
 
 // What a page leaves in this process for the web process's connection stays
 // until that process ends: a process that served every page of a long
-// session would make the session grow without a bound.
+// session would make the session grow without a bound. Whether the engine
+// then starts a fresh process or hands over one it keeps ready is its own
+// business, so the test watches the sharing, not the process ids.
 TEST_F(WebViewTest, APageBeyondTheSharedProcesssShareStartsANewOne) {
     // Pages are counted from a shared process of this test's own, whatever
     // the tests before it left running.
     web::WebEngine::forgetSharedProcess();
     web::WebEngine::setPagesPerSharedProcessForTests(2);
     ASSERT_TRUE(loadInANewPage("first.html"));
-    const auto before = web::WebEngine::helperProcesses();
-    for (int screen = 0; screen < 3; ++screen) {
-        ASSERT_TRUE(loadInANewPage(screen % 2 ? "first.html" : "second.html"));
-    }
-    EXPECT_EQ(view_->title(), "Second Page");
-
-    // A process of its own has taken over. (The old one ends once the
-    // engine lets go of its last page; when that is, is the engine's
-    // business, so it is not waited for here.)
-    EXPECT_TRUE(driver_->waitFor([&] {
-        const auto now = web::WebEngine::helperProcesses();
-        return std::any_of(now.begin(), now.end(),
-                           [&](int pid) { return std::find(before.begin(), before.end(), pid) == before.end(); });
-    })) << testing::PrintToString(before) << " then " << testing::PrintToString(web::WebEngine::helperProcesses());
+    EXPECT_NE(web::WebEngine::processSharingView(), nullptr) << "the second page shares the first one's process";
+    ASSERT_TRUE(loadInANewPage("second.html"));
+    EXPECT_EQ(web::WebEngine::processSharingView(), nullptr) << "the share is used up: the next page starts anew";
+    ASSERT_TRUE(loadInANewPage("first.html"));
+    EXPECT_EQ(view_->title(), "First Page");
+    EXPECT_NE(web::WebEngine::processSharingView(), nullptr) << "the pages after it share the new page's process";
 }
 
 TEST_F(WebViewTest, EvaluatesScriptsAndReturnsTheirResults) {
