@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include <cairo.h>
 
@@ -110,6 +113,30 @@ void copyStrokeSettings(cairo_t* from, cairo_t* to) {
     double offset = 0;
     cairo_get_dash(from, lengths.data(), &offset);
     cairo_set_dash(to, lengths.data(), dashes, offset);
+}
+
+// The smallest box (left, top, right, bottom; right and bottom exclusive)
+// holding every pixel of an alpha mask that is not blank; none when all are.
+std::optional<std::array<int, 4>> inkBox(const unsigned char* data, int width, int height, int stride) {
+    std::array<int, 4> box = {width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        const unsigned char* rowEnd = row + width;
+        const unsigned char* first = std::find_if(row, rowEnd, [](unsigned char a) { return a != 0; });
+        if (first == rowEnd) {
+            continue;
+        }
+        const auto last = std::find_if(std::make_reverse_iterator(rowEnd), std::make_reverse_iterator(row),
+                                       [](unsigned char a) { return a != 0; });
+        box[0] = std::min(box[0], static_cast<int>(first - row));
+        box[2] = std::max(box[2], static_cast<int>(last.base() - row));
+        box[1] = std::min(box[1], y);
+        box[3] = y + 1;
+    }
+    if (box[2] <= box[0]) {
+        return std::nullopt;
+    }
+    return box;
 }
 
 // Three passes of a box blur come close to a Gaussian; it blurs the alpha
@@ -755,13 +782,32 @@ void DrawingContext::drawShadow(const std::function<void(cairo_t*)>& draw, const
     draw(maskContext);
     cairo_destroy(maskContext);
     cairo_surface_flush(mask);
+    // A layer's shadow is drawn with a mask as large as the clip, often the
+    // whole screen, while its shape covers a part of it. Blurring and
+    // painting only around the shape gives the same pixels: the blur spreads
+    // no further than `margin`, and beyond that the mask stays blank.
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    const auto ink = inkBox(data, width, height, stride);
+    if (!ink) {
+        cairo_surface_destroy(mask);
+        return;
+    }
+    const int shadowLeft = std::max((*ink)[0] - margin, 0);
+    const int shadowTop = std::max((*ink)[1] - margin, 0);
+    const int shadowRight = std::min((*ink)[2] + margin, width);
+    const int shadowBottom = std::min((*ink)[3] + margin, height);
     if (shadow.blur > 0) {
-        boxBlurAlpha(cairo_image_surface_get_data(mask), width, height, cairo_image_surface_get_stride(mask),
-                     blurRadius);
+        boxBlurAlpha(data + static_cast<std::ptrdiff_t>(shadowTop) * stride + shadowLeft, shadowRight - shadowLeft,
+                     shadowBottom - shadowTop, stride, blurRadius);
         cairo_surface_mark_dirty(mask);
     }
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
+    // Whole pixels, one more on each side for a mask placed between pixels.
+    cairo_rectangle(cr_, std::floor(left + dx + shadowLeft) - 1, std::floor(top + dy + shadowTop) - 1,
+                    shadowRight - shadowLeft + 3, shadowBottom - shadowTop + 3);
+    cairo_clip(cr_);
     cairo_set_source_rgba(cr_, shadow.color.red(), shadow.color.green(), shadow.color.blue(),
                           shadow.color.alpha() * alpha);
     cairo_mask_surface(cr_, mask, dx, dy);

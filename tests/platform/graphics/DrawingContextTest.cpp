@@ -1,5 +1,6 @@
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,39 @@ TEST(DrawingContextTest, ShadowFallsAtItsOffset) {
     EXPECT_GT(outside, 0.05) << "the blur reaches beyond the shape";
     EXPECT_LT(outside, 0.6);
     EXPECT_GT(outside, soft->colorAtPixel(10, 1).alpha()) << "and fades with distance";
+}
+
+// The blur of a shadow is worked out only around the shape that casts it,
+// not over the whole canvas: it still fades alike on every side, to nothing
+// at the blur's reach, and a shape at the canvas's edge keeps its shadow.
+TEST(DrawingContextTest, ASoftShadowFadesAlikeOnEverySideWhereverItFalls) {
+    ImageContext canvas({300, 200}, 1);
+    DrawingContext& context = canvas.context();
+    context.setShadow(Size(20, 20), 4, Color::blackColor());
+    context.setFillColor(Color::redColor());
+    context.fillRect(Rect(150, 100, 10, 10));
+    context.fillRect(Rect(-25, 170, 10, 10));
+    const auto image = canvas.makeImage();
+    // The first shadow's square spans pixels 170 to 179 across and 120 to
+    // 129 down, clear of its shape.
+    const auto alphaAt = [&](int x, int y) { return image->colorAtPixel(x, y).alpha(); };
+    bool faded = false;
+    for (int distance = 0; distance < 12; ++distance) {
+        SCOPED_TRACE(distance);
+        const double left = alphaAt(169 - distance, 125);
+        EXPECT_DOUBLE_EQ(alphaAt(180 + distance, 125), left) << "right";
+        EXPECT_DOUBLE_EQ(alphaAt(174, 119 - distance), alphaAt(175, 130 + distance)) << "above and below";
+        faded = faded || left == 0;
+    }
+    EXPECT_GT(alphaAt(169, 125), 0.3);
+    EXPECT_TRUE(faded) << "the blur has a reach";
+    // The second shape lies off the canvas; its shadow, spanning -5 to 4
+    // across and 190 to 199 down, is the first one's where the canvas shows it.
+    for (const auto& [x, y] : {std::pair{0, 188}, std::pair{4, 186}, std::pair{2, 195}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_DOUBLE_EQ(alphaAt(x, y), alphaAt(x + 175, y - 70));
+    }
+    EXPECT_GT(alphaAt(0, 188), 0.05);
 }
 
 TEST(DrawingContextTest, TransformsMoveWhatIsDrawn) {
