@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +70,96 @@ double imageryValueNoise(double x, double y, std::uint64_t salt) {
     const double d = imageryUnit(imageryHash(ix + 1, iy + 1, salt));
     return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
+
+// The precipitation showers at one moment. Each cell of a grid starts a
+// shower now and then, at its own phase; it drifts, swells and fades. A
+// shower is worked out once per cell, not once per pixel it may reach.
+class RadarShowers {
+public:
+    // The showers that can reach the places from `south` to `north` and
+    // from `west` to `east` (degrees).
+    RadarShowers(double south, double north, double west, double east, double epochSeconds)
+        : firstRow_(cellOf(south) - 2),
+          rows_(cellOf(north) + 2 - firstRow_ + 1),
+          firstColumn_(cellOf(west) - 3),
+          columns_(cellOf(east) + 1 - firstColumn_ + 1),
+          hours_(epochSeconds / 3600.0) {
+        showers_.reserve(static_cast<std::size_t>(rows_ * columns_));
+        for (std::int64_t i = firstRow_; i < firstRow_ + rows_; ++i) {
+            for (std::int64_t j = firstColumn_; j < firstColumn_ + columns_; ++j) {
+                showers_.push_back(showerOf(i, j, epochSeconds));
+            }
+        }
+    }
+
+    // dBZ at a place within the box given.
+    double reflectivityAt(double latitude, double longitude) const {
+        const double ripple = 0.85 + 0.3 * imageryValueNoise(latitude * 6 - hours_, longitude * 6, 5);
+        const double widthScale = std::cos(latitude * std::numbers::pi / 180.0);
+        const std::int64_t baseI = cellOf(latitude);
+        const std::int64_t baseJ = cellOf(longitude);
+        double strongest = 0;
+        for (std::int64_t i = baseI - 2; i <= baseI + 2; ++i) {
+            for (std::int64_t j = baseJ - 3; j <= baseJ + 1; ++j) {
+                const Shower& shower = showerAt(i, j);
+                if (!shower.raining) {
+                    continue;
+                }
+                const double dLat = (latitude - shower.latitude) / shower.radius;
+                const double dLon = (longitude - shower.longitude) * widthScale / shower.radius;
+                strongest = std::max(strongest, shower.peak * ripple * std::exp(-(dLat * dLat + dLon * dLon)));
+            }
+        }
+        return strongest;
+    }
+
+private:
+    struct Shower {
+        bool raining = false;
+        double latitude = 0;
+        double longitude = 0;
+        double radius = 1;
+        double peak = 0;
+    };
+
+    static std::int64_t cellOf(double degrees) {
+        return static_cast<std::int64_t>(std::floor(degrees / kRadarCellDegrees));
+    }
+
+    static Shower showerOf(std::int64_t i, std::int64_t j, double epochSeconds) {
+        const double phase = imageryUnit(imageryHash(i, j, 11));
+        const double age = std::fmod(epochSeconds / kRadarCellLifeSeconds + phase, 1.0);
+        const auto life = static_cast<std::int64_t>(std::floor(epochSeconds / kRadarCellLifeSeconds + phase));
+        const std::uint64_t seed = imageryHash(i * 7919 + life, j, 23);
+        if (imageryUnit(seed) > 0.45) {
+            return {};
+        }
+        const double startLat =
+            (static_cast<double>(i) + imageryUnit(imageryHash(i, j, life + 31))) * kRadarCellDegrees;
+        const double startLon =
+            (static_cast<double>(j) + imageryUnit(imageryHash(i, j, life + 47))) * kRadarCellDegrees;
+        // Westerlies carry the cells east at about 0.4 degrees an hour.
+        const double elapsed = age * kRadarCellLifeSeconds / 3600.0;
+        Shower shower;
+        shower.raining = true;
+        shower.latitude = startLat + 0.08 * elapsed * (imageryUnit(seed >> 7) - 0.5);
+        shower.longitude = startLon + 0.4 * elapsed;
+        shower.radius = 0.25 + 0.55 * imageryUnit(imageryHash(i, j, life + 59));
+        shower.peak = 25.0 + 38.0 * imageryUnit(imageryHash(i, j, life + 71)) * std::sin(age * std::numbers::pi);
+        return shower;
+    }
+
+    const Shower& showerAt(std::int64_t i, std::int64_t j) const {
+        return showers_[static_cast<std::size_t>((i - firstRow_) * columns_ + (j - firstColumn_))];
+    }
+
+    std::int64_t firstRow_;
+    std::int64_t rows_;
+    std::int64_t firstColumn_;
+    std::int64_t columns_;
+    double hours_;
+    std::vector<Shower> showers_;
+};
 
 // "yyyy-MM-ddTHH:mm:ssZ" or "yyyy-MM-dd" (midnight UTC).
 std::optional<double> imageryEpochSeconds(const std::string& text) {
@@ -176,39 +268,7 @@ void ImageryService::registerRoutes(Server& server) {
 }
 
 double ImageryService::reflectivityAt(double latitude, double longitude, double epochSeconds) {
-    double strongest = 0;
-    const double hours = epochSeconds / 3600.0;
-    const auto baseI = static_cast<std::int64_t>(std::floor(latitude / kRadarCellDegrees));
-    const auto baseJ = static_cast<std::int64_t>(std::floor(longitude / kRadarCellDegrees));
-    for (std::int64_t i = baseI - 2; i <= baseI + 2; ++i) {
-        for (std::int64_t j = baseJ - 3; j <= baseJ + 1; ++j) {
-            // Each grid cell starts a shower now and then, at its own phase.
-            const double phase = imageryUnit(imageryHash(i, j, 11));
-            const double age = std::fmod(epochSeconds / kRadarCellLifeSeconds + phase, 1.0);
-            const auto life =
-                static_cast<std::int64_t>(std::floor(epochSeconds / kRadarCellLifeSeconds + phase));
-            const std::uint64_t seed = imageryHash(i * 7919 + life, j, 23);
-            if (imageryUnit(seed) > 0.45) {
-                continue;
-            }
-            const double startLat =
-                (static_cast<double>(i) + imageryUnit(imageryHash(i, j, life + 31))) * kRadarCellDegrees;
-            const double startLon =
-                (static_cast<double>(j) + imageryUnit(imageryHash(i, j, life + 47))) * kRadarCellDegrees;
-            // Westerlies carry the cells east at about 0.4 degrees an hour.
-            const double elapsed = age * kRadarCellLifeSeconds / 3600.0;
-            const double lat = startLat + 0.08 * elapsed * (imageryUnit(seed >> 7) - 0.5);
-            const double lon = startLon + 0.4 * elapsed;
-            const double radius = 0.25 + 0.55 * imageryUnit(imageryHash(i, j, life + 59));
-            const double peak =
-                25.0 + 38.0 * imageryUnit(imageryHash(i, j, life + 71)) * std::sin(age * std::numbers::pi);
-            const double dLat = (latitude - lat) / radius;
-            const double dLon = (longitude - lon) * std::cos(latitude * std::numbers::pi / 180.0) / radius;
-            const double ripple = 0.85 + 0.3 * imageryValueNoise(latitude * 6 - hours, longitude * 6, 5);
-            strongest = std::max(strongest, peak * ripple * std::exp(-(dLat * dLat + dLon * dLon)));
-        }
-    }
-    return strongest;
+    return RadarShowers(latitude, latitude, longitude, longitude, epochSeconds).reflectivityAt(latitude, longitude);
 }
 
 double ImageryService::cloudCoverAt(double latitude, double longitude, double epochSeconds) {
@@ -290,6 +350,12 @@ Reply ImageryService::frame(const Request& request, bool satellite) {
             return std::string();
         }
         const int stride = canvas.stride();
+        // The frame's rows from north to south, and every longitude, since
+        // a frame wider than the world repeats it.
+        const double north = StandinLand::latitudeOf(std::clamp((originY + 0.5) / worldSize, 0.0, 1.0));
+        const double south = StandinLand::latitudeOf(std::clamp((originY + h - 0.5) / worldSize, 0.0, 1.0));
+        const std::optional<RadarShowers> showers =
+            satellite ? std::nullopt : std::optional<RadarShowers>(std::in_place, south, north, -180, 180, *when);
         for (int y = 0; y < h; ++y) {
             const double unitY = (originY + y + 0.5) / worldSize;
             if (unitY < 0 || unitY > 1) {
@@ -307,7 +373,7 @@ Reply ImageryService::frame(const Request& request, bool satellite) {
                         putImageryPixel(data, stride, x, y, {grey, grey, grey, 0.25 + 0.7 * cover});
                     }
                 } else {
-                    const double dbz = reflectivityAt(lat, lon, *when);
+                    const double dbz = showers->reflectivityAt(lat, lon);
                     if (dbz >= 15.0) {
                         putImageryPixel(data, stride, x, y, reflectivityColour(dbz).withAlpha(0.85));
                     }
