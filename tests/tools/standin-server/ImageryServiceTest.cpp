@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -8,6 +9,7 @@
 #include "tools/standin-server/ImageryService.h"
 #include "tools/standin-server/Request.h"
 #include "tools/standin-server/StandinLand.h"
+#include "tools/standin-server/TimeText.h"
 
 namespace imagery_service_test {
 
@@ -15,6 +17,13 @@ using standin::ImageryService;
 using standin::StandinLand;
 double secondsSince1970(std::chrono::year_month_day day, int hour) {
     return static_cast<double>(std::chrono::sys_days(day).time_since_epoch().count()) * 86400.0 + hour * 3600.0;
+}
+
+// The frame time the radar host reads: "yyyy-MM-ddTHH:mm:ssZ".
+std::string frameTime(double seconds) {
+    std::string text = standin::TimeText::utc(seconds);
+    std::replace(text.begin(), text.end(), ' ', 'T');
+    return text + "Z";
 }
 
 // A frame works its showers out once for the whole picture; every place in
@@ -30,15 +39,12 @@ TEST(ImageryServiceTest, ARadarFrameShowsRainWhereTheReflectivityReachesFifteenD
         int zoom;
         int width;
         int height;
-        const char* date;
         double seconds;
     };
     const Case cases[] = {
-        {"the North Sea", 54.2, 8.2, 6, 300, 400, "2026-12-16T09:00:00Z",
-         secondsSince1970(2026y / December / 16, 9)},
-        {"across the date line", -40, -179.5, 4, 400, 250, "2025-06-01T12:00:00Z",
-         secondsSince1970(2025y / June / 1, 12)},
-        {"the world, twice across and beyond its poles", 20, 20, 0, 512, 320, "2026-01-01T00:00:00Z",
+        {"the North Sea", 54.2, 8.2, 6, 300, 400, secondsSince1970(2026y / December / 16, 9)},
+        {"across the date line", -40, -179.5, 4, 400, 250, secondsSince1970(2025y / June / 1, 12)},
+        {"the world, twice across and beyond its poles", 20, 20, 0, 512, 320,
          secondsSince1970(2026y / January / 1, 0)},
     };
     ImageryService service;
@@ -50,7 +56,7 @@ TEST(ImageryServiceTest, ARadarFrameShowsRainWhereTheReflectivityReachesFifteenD
         request.setQueryText("center_lat=" + std::to_string(c.latitude) + "&center_lon=" +
                              std::to_string(c.longitude) + "&zoom=" + std::to_string(c.zoom) +
                              "&width=" + std::to_string(c.width) + "&height=" + std::to_string(c.height) +
-                             "&date=" + c.date);
+                             "&date=" + frameTime(c.seconds));
         const auto reply = service.radarMap(request);
         ASSERT_EQ(reply.status, 200) << reply.body;
         const auto frame = gfx::Image::fromData(reply.body);
