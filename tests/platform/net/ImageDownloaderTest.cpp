@@ -147,11 +147,12 @@ TEST_F(ImageDownloaderTest, ADownloadIsTheMainLoopsWorkUntilItsAnswerHasRun) {
     ASSERT_TRUE(loop.pumpUntilIdle());
     EXPECT_TRUE(answered);
 
-    // From the disk too, where no transfer runs at all.
+    // From the disk too, where no transfer runs at all: counted until the
+    // answer is posted, which then waits on the loop.
     downloader->clearMemory();
     answered = false;
     downloader->download(url, [&](const ImageDownloader::Result& result) { answered = result.fromCache; });
-    EXPECT_GT(loop.workInFlight(), 0);
+    EXPECT_TRUE(loop.workInFlight() > 0 || loop.hasWorkDueWithin(0));
     ASSERT_TRUE(loop.pumpUntilIdle());
     EXPECT_TRUE(answered);
 }
