@@ -29,6 +29,15 @@ using velmora::test::pixelIs;
 
 namespace web_view_test {
 
+// The engine's helper processes end with the test program, as the host ends
+// them: one left behind, stopped, kept the test runner waiting for ever on
+// the output it still held open.
+class EndEngineHelpers : public testing::Environment {
+public:
+    void TearDown() override { web::WebEngine::endHelperProcesses(); }
+};
+const testing::Environment* const kEndEngineHelpers = testing::AddGlobalTestEnvironment(new EndEngineHelpers);
+
 // Writes what the view tells it, one line per callback, and refuses the
 // addresses it is given.
 class RecordingDelegate : public web::WebViewDelegate {
