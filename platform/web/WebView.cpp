@@ -36,8 +36,9 @@ constexpr const char* kStartPaintFenceScript =
     "requestAnimationFrame(function(){window.__velmoraPainted=true;});});return true;})()";
 constexpr const char* kPaintFenceScript = "window.__velmoraPainted===true";
 // How long a finished page may take to show before the view stops waiting
-// for it: a view that nobody draws never gets its animation frames.
-constexpr int kPaintFenceSeconds = 5;
+// for it, in case its animation frames never come: on a busy machine the
+// engine's processes take seconds to show a page.
+constexpr int kPaintFenceSeconds = 60;
 // Between two looks at the paint fence: about one display frame, so the
 // look does not keep the engine's processes busy answering it.
 constexpr unsigned kPaintPollMilliseconds = 16;
@@ -755,8 +756,11 @@ std::vector<const WebView*>& liveWebViews() {
 
 bool WebView::anyPageInProgress() {
     const auto& views = liveWebViews();
-    return std::any_of(views.begin(), views.end(),
-                       [](const WebView* view) { return view->isLoading() || view->page_->painting; });
+    // Between the engine's finish and the delegate hearing of it the page
+    // reads its title: neither loading nor painting yet, but not at rest.
+    return std::any_of(views.begin(), views.end(), [](const WebView* view) {
+        return view->isLoading() || view->page_->painting || view->hasPendingCallbacks();
+    });
 }
 
 WebView::WebView(fnd::Passkey key, const gfx::Rect& frame) : ui::View(key, frame), page_(fnd::make<Page>()) {

@@ -66,8 +66,8 @@ public:
     // From the load call (or a click) until the load finishes or fails.
     bool isLoading() const;
     // Whether any web view of the process is loading a page, or has loaded
-    // one that the engine has not shown yet: the application is not at rest
-    // while a page is still coming.
+    // one that its delegate has not heard of or the engine has not shown yet:
+    // the application is not at rest while a page is still coming.
     static bool anyPageInProgress();
     // The page's address; empty before the first load.
     std::string url() const;

@@ -344,7 +344,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     const auto open = forecastPoints().front();
     ASSERT_NE(open, late);
     // The open point's data come first; the earlier point's are held back.
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return station() && station()->modelData(); }, 30));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return station() && station()->modelData(); }));
     const auto openData = station()->modelData();
     const std::string openWind = screen_->calloutView2()->calloutLabel2()->text();
     waitForPointCalls();

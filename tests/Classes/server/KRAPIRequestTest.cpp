@@ -268,9 +268,27 @@ TEST_F(KRAPIRequestTest, OnlyWellFormedRepliesWithoutAnErrorAreKeptForLater) {
     }
 }
 
+// The host's settle and the tests wait for the main loop's work: a request
+// counts from the moment it is queued, before any transfer starts, until its
+// delegate has heard the answer.
+TEST_F(KRAPIRequestTest, AQueuedRequestIsTheMainLoopsWorkUntilItsDelegateHasHeard) {
+    auto& loop = fnd::MainLoop::main();
+    ASSERT_TRUE(loop.pumpUntilIdle());
+    reply(R"({"status":{"status_code":0}})");
+    server().injectFault(kEchoPath, standin::Fault{.held = true, .times = 1});
+    auto request = fnd::make<EchoRequest>();
+    request->setDelegate(delegate, &EchoDelegate::succeeded, &EchoDelegate::failed);
+    KRAPI::sharedKRAPI()->enqueueAPIRequest(request);
+    EXPECT_GT(loop.workInFlight(), 0);
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
+    ASSERT_TRUE(loop.pumpUntilIdle());
+    EXPECT_EQ(delegate->successes, 1);
+}
+
 TEST_F(KRAPIRequestTest, TimeOutsAreRetriedThreeTimes) {
     reply(R"({"status":{"status_code":0}})");
-    server().injectFault(kEchoPath, standin::Fault{.delaySeconds = 1.0});
+    // No reply comes however long the time-out takes on a busy machine.
+    server().injectFault(kEchoPath, standin::Fault{.held = true});
     send([](EchoRequest& r) { r.setTimeoutSeconds(0.1); });
     EXPECT_EQ(delegate->failures, 1);
     EXPECT_EQ(server().requestCount(kEchoPath), 4u);

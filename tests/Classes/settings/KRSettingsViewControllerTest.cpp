@@ -461,10 +461,11 @@ TEST_F(KRSettingsViewControllerTest, TheUpdateAccountRowPresentsTheFormInItsOwnN
 }
 
 TEST_F(KRSettingsViewControllerTest, TheHelpRowsOpenTheHelpSitePagesAndTheSupportFormGetsNoToken) {
-    const std::string token = signIn("tester", "tester@example.com");
+    // Every token check (the screen asks again each time it shows) stores
+    // the server's member id.
+    const std::string token = signIn("helpdesk", "helpdesk@example.com", "m&1 2");
     showSettings();
-    // After the session check, which stores the server's member id.
-    KRAPI::sharedKRAPI()->saveSettingsValue("m&1 2", "memberID");
+    ASSERT_EQ(storedText("memberID"), "m&1 2");
     const std::string host = fnd::AppConfig::webHost() + "help";
 
     struct Case {

@@ -29,6 +29,15 @@ using velmora::test::pixelIs;
 
 namespace web_view_test {
 
+// The engine's helper processes end with the test program, as the host ends
+// them: one left behind, stopped, kept the test runner waiting for ever on
+// the output it still held open.
+class EndEngineHelpers : public testing::Environment {
+public:
+    void TearDown() override { web::WebEngine::endHelperProcesses(); }
+};
+const testing::Environment* const kEndEngineHelpers = testing::AddGlobalTestEnvironment(new EndEngineHelpers);
+
 // Writes what the view tells it, one line per callback, and refuses the
 // addresses it is given.
 class RecordingDelegate : public web::WebViewDelegate {
@@ -389,6 +398,26 @@ TEST_F(WebViewTest, LoadsTextWithABaseAddressAndLocalFiles) {
     EXPECT_EQ(view_->title(), "Second Page");
 }
 
+// The host calls the application settled only while no page is in
+// progress, so a page counts from the load call until its delegate has heard
+// of the finish and the page has been shown: a screen that waits for the
+// finish to show its page is still coming in between.
+TEST_F(WebViewTest, APageIsInProgressUntilItsDelegateHasHeardOfTheFinishAndItHasBeenShown) {
+    // Just after its load the page keeps its process busy, so the finish
+    // takes a while to reach the delegate.
+    view_->loadHTMLString("<html><head><title>Busy</title></head><body onload=\"setTimeout(function() {"
+                          " var end = Date.now() + 500; while (Date.now() < end) {} }, 0)\">busy</body></html>",
+                          pageUrl("busy.html"));
+    EXPECT_TRUE(web::WebView::anyPageInProgress());
+    int idleLooks = 0;
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] {
+        idleLooks += web::WebView::anyPageInProgress() ? 0 : 1;
+        return delegate_->finished > 0;
+    }));
+    EXPECT_EQ(idleLooks, 0) << "looked at rest before the delegate heard of the finish";
+    EXPECT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+}
+
 TEST_F(WebViewTest, DragsScrollThePageUnlessScrollingIsOff) {
     ASSERT_TRUE(load("long.html"));
     ui::Driver finger(window_);
@@ -503,13 +532,12 @@ TEST_F(WebViewTest, APageNobodyDrawsKeepsRunningItsAnimationFrames) {
                 frames = result.json;
                 answered = true;
             });
-            fnd::MainLoop::main().pumpUntil([&] { return answered; }, 2);
+            fnd::MainLoop::main().pumpUntil([&] { return answered; });
             return frames == "8";
-        },
-        10);
+        });
     EXPECT_TRUE(ran) << "animation frames run while undrawn: " << frames;
     // The last frame may have only just come; it is let go without a draw.
-    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !view_->hasUndrawnFrame(); }, 2));
+    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !view_->hasUndrawnFrame(); }));
 }
 
 TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
