@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
 #include "Classes/server/KRAPIGetModelDataBySpot.h"
@@ -74,6 +75,7 @@ void StationForecastTableViewController::viewDidLoad() {
     const auto table = tableView();
     table->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
     table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
+    KRRowStyle::removeSeparatorInsets(*table);
     navigationItem()->setLeftBarButtonItem(
         ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Done, [weakSelf](ui::BarButtonItem&) {
             if (const auto self = weakSelf.lock()) {
