@@ -238,7 +238,7 @@ void MapSearchViewController::showHelperInfoWindow() {
 }
 
 // Under the legend bar where one shows, as the bar would hide the hint,
-// and across the screen as it is held now.
+// and across the map as the screen is held now.
 void MapSearchViewController::placeHelperInfoWindow() {
     if (!helperInfoView_ || !helperInfoView_->superview()) {
         return;
@@ -247,7 +247,9 @@ void MapSearchViewController::placeHelperInfoWindow() {
     const bool legendShown = legendBar && legendBar->superview() && !legendBar->isHidden();
     gfx::Rect frame = helperInfoView_->frame();
     frame.origin.y = legendShown ? legendBar->frame().maxY() : 0;
-    frame.size.width = view()->bounds().width();
+    const gfx::Rect across = mapView_ ? mapView_->frame() : view()->bounds();
+    frame.origin.x = across.minX();
+    frame.size.width = across.width();
     helperInfoView_->setFrame(frame);
     view()->bringSubviewToFront(helperInfoView_);
 }
