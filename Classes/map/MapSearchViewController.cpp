@@ -818,8 +818,11 @@ void MapSearchViewController::mapViewDidAddAnnotationViews(
     // and its callout with it. Elsewhere the move loads the markers it brings
     // into view, as any move does.
     const auto& selected = selectedAnnotationView();
-    const bool onsitePin = selected && selected->annotation() &&
-                           typeid(*selected->annotation()) == typeid(OnsiteReportAnnotation);
+    bool onsitePin = false;
+    if (const auto annotation = selected ? selected->annotation() : nullptr) {
+        const maps::Annotation& object = *annotation;
+        onsitePin = typeid(object) == typeid(OnsiteReportAnnotation);
+    }
     movingForCallout_ = isForecastMode(mode_) || onsitePin; // the move's will-change comes at once
     const bool moved = calloutLayer_->showAddedCalloutWhole(views);
     movingForCallout_ = movingForCallout_ && moved;
