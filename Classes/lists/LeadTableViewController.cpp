@@ -158,7 +158,7 @@ void LeadTableViewController::viewDidLoad() {
     table->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setSeparatorColor(gfx::Color::withWhite(1, 0.2));
-    table->setSeparatorInset({});
+    KRRowStyle::removeSeparatorInsets(*table);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     createTableViewHeader();
     graphLoadingQueue_ = std::make_shared<fnd::OperationQueue>("wind list graphs", kLeadGraphLoadsAtOnce);

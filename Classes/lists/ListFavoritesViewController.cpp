@@ -435,6 +435,7 @@ void ListFavoritesViewController::setUpTable() {
     table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setSeparatorColor(gfx::Color::withWhite(1, 0.2));
+    KRRowStyle::removeSeparatorInsets(*table);
     table->setAllowsSelectionDuringEditing(false);
 }
 

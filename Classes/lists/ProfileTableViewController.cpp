@@ -114,6 +114,7 @@ void ProfileTableViewController::viewDidLoad() {
     staticItems_ = {fnd::localized("Favorites Map"), fnd::localized("Favorites List")};
     const auto table = tableView();
     table->setBackgroundColor(KRRowStyle::backgroundTile());
+    KRRowStyle::removeSeparatorInsets(*table);
     std::weak_ptr<ProfileTableViewController> weakSelf = self();
     fnd::MainLoop::main().post([weakSelf] {
         if (const auto screen = weakSelf.lock()) {

@@ -53,6 +53,9 @@ public:
                                                             maps::AnnotationView& view, ui::Control& control);
     // The open station callout follows the current spot's fresh data.
     void refreshSelectedSpotCallout();
+    // A forecast point's callout on the map follows the step and model the
+    // map now shows: it asks for the point's values again.
+    void refreshForecastPointCallout();
     void removeCalloutAnnotation();
     // The right-hand panel is opening: the callout moves into the map's part
     // still in view.

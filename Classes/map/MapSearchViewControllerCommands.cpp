@@ -206,6 +206,7 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
         }
         viewDidAppear(false);
         reloadMapContent();
+        calloutLayer_->refreshForecastPointCallout();
     } else if (notification.name == "ForecastModelTimeStep") {
         if (!notification.object.is_number()) {
             return;
@@ -222,6 +223,7 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
                                                 "active_model_time_step_setting");
         viewDidAppear(false);
         reloadMapContent();
+        calloutLayer_->refreshForecastPointCallout();
     }
 }
 

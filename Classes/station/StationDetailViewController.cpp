@@ -176,6 +176,7 @@ void StationDetailViewController::viewDidLoad() {
     const auto table = tableView();
     table->setBackgroundColor(KRRowStyle::backgroundTile());
     table->setSeparatorColor(gfx::Color::withWhite(26 / 255.0, 1));
+    KRRowStyle::removeSeparatorInsets(*table);
     graphLegendText_ = KRGraphLegendViewController::legendText(true);
 
     // A forecast-map point keeps the point the map handed over; every other

@@ -111,6 +111,24 @@ void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
     }
 }
 
+namespace {
+
+// The page a drag along one axis ends on: the nearest one, except that a
+// swipe which carried the content far enough from the page it began on goes
+// on to the next page its way, as a flick would, short of half a page.
+double pageForDrag(double proposed, double start, double page) {
+    const double nearest = std::round(proposed / page) * page;
+    const double startPage = std::round(start / page) * page;
+    const double moved = proposed - start;
+    const double turn = std::min(ScrollView::kPageTurnDistance, page / 2);
+    if (nearest == startPage && std::abs(moved) >= turn) {
+        return startPage + (moved > 0 ? page : -page);
+    }
+    return nearest;
+}
+
+} // namespace
+
 gfx::Point ScrollView::targetOffsetForUserScroll(gfx::Point proposed) const {
     gfx::Point target = clampedContentOffset(proposed);
     if (!pagingEnabled_) {
@@ -118,10 +136,10 @@ gfx::Point ScrollView::targetOffsetForUserScroll(gfx::Point proposed) const {
     }
     const gfx::Size page = bounds().size;
     if (page.width > 0) {
-        target.x = std::round(target.x / page.width) * page.width;
+        target.x = pageForDrag(target.x, dragStartOffset_.x, page.width);
     }
     if (page.height > 0) {
-        target.y = std::round(target.y / page.height) * page.height;
+        target.y = pageForDrag(target.y, dragStartOffset_.y, page.height);
     }
     return clampedContentOffset(target);
 }
@@ -153,6 +171,7 @@ void ScrollView::scrollByUser(gfx::Point offset) {
     }
     const std::shared_ptr<View> keep = weak_from_this().lock();
     dragging_ = true;
+    dragStartOffset_ = contentOffset();
     if (auto d = delegate()) {
         d->scrollViewWillBeginDragging(*this);
     }
@@ -194,6 +213,7 @@ void ScrollView::touchesMoved(const Touch& touch) {
         }
         touchBecameDrag_ = true;
         dragging_ = true;
+        dragStartOffset_ = offsetAtTouchStart_;
         if (auto d = delegate()) {
             d->scrollViewWillBeginDragging(*this);
         }

@@ -69,7 +69,9 @@ public:
 
     // A user's drag that ends at `offset`: will-begin-dragging, did-scroll,
     // did-end-dragging, then the deceleration's did-scroll (back inside the
-    // content, snapped to a page with paging) and did-end-decelerating. With
+    // content, snapped to a page with paging: the nearest one, or the next
+    // one the drag's way once it moved kPageTurnDistance) and
+    // did-end-decelerating. With
     // bounces on an axis that can bounce (content larger than the view, or
     // always-bounce set) the drag itself may end past an edge, by up to the
     // view's size, and did-end-dragging sees it there.
@@ -87,6 +89,9 @@ public:
 
     // How far a finger may move before a touch becomes a drag.
     static constexpr double kDragThreshold = 10;
+    // With paging, how far a drag must carry the content to turn the page
+    // however short of half a page it ends (at most half a page).
+    static constexpr double kPageTurnDistance = 100;
 
 protected:
     // For subclasses that choose targets of their own (a table on rows).
@@ -121,6 +126,7 @@ private:
     bool touchBecameDrag_ = false;
     gfx::Point touchStart_;
     gfx::Point offsetAtTouchStart_;
+    gfx::Point dragStartOffset_;
     unsigned long scrollAnimationToken_ = 0;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/graphics/Point.h"
 #include "platform/graphics/Rect.h"
 #include "platform/maps/Location.h"
+#include "platform/maps/LocationProvider.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/UserLocation.h"
 #include "platform/ui/Driver.h"
@@ -253,6 +254,39 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheMoveThatShowsAPinsCalloutKeepsThePi
     EXPECT_EQ(server().requestCount(kOnsitePath), sent);
     EXPECT_EQ(map->selectedAnnotations(), std::vector<std::shared_ptr<maps::Annotation>>{pin});
     EXPECT_EQ(pins().front(), pin);
+}
+
+// The device's dot at a pin's place lies under the pin, whose wind number
+// it would cover: also under the pins of a reply that came after the fix.
+TEST_F(MapSearchViewControllerOnsiteTest, TheDevicesDotLiesUnderThePins) {
+    showOnsite(54.1, 8.2, 8);
+    ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
+    const auto& map = screen_->map();
+    map->setShowsUserLocation(true);
+    const fnd::ScopeGuard noFix([] { maps::LocationProvider::shared().reset(); });
+    maps::Location here;
+    here.coordinate = pins().front()->coordinate();
+    maps::LocationProvider::shared().deliverLocation(here);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+        [&] { return map->viewForAnnotation(map->userLocation()) != nullptr; }));
+    const auto dot = map->viewForAnnotation(map->userLocation());
+    // The next reply's pins come after the dot.
+    const std::size_t sent = server().requestCount(kOnsitePath);
+    const maps::Coordinate centre = map->centerCoordinate();
+    moveTo(centre.latitude + 0.001, centre.longitude);
+    ASSERT_TRUE(allFetchesBack(sent + 1));
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(pins().empty());
+    const auto& siblings = dot->superview()->subviews();
+    const auto indexOf = [&](const std::shared_ptr<ui::View>& view) {
+        return std::distance(siblings.begin(), std::find(siblings.begin(), siblings.end(), view));
+    };
+    for (const auto& pin : pins()) {
+        const auto pinView = map->viewForAnnotation(pin);
+        ASSERT_TRUE(pinView);
+        EXPECT_EQ(pinView->superview(), dot->superview());
+        EXPECT_LT(indexOf(dot), indexOf(pinView)) << "report " << pin->report_id();
+    }
 }
 
 TEST_F(MapSearchViewControllerOnsiteTest, AMalformedOrMissingReplyLeavesThePinsAsTheyWere) {

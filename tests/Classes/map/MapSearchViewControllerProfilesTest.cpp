@@ -26,6 +26,7 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
@@ -35,6 +36,7 @@
 #include "platform/maps/LocationProvider.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -458,6 +460,26 @@ TEST_F(MapSearchViewControllerProfilesTest, TheTapHintShowsInNowcastAndForecasts
     EXPECT_TRUE(app_->userDefaults()->boolForKey("show_helper_info_window"));
     screen_->showHelperInfoWindow();
     EXPECT_FALSE(shown()) << "dismissed for good";
+}
+
+// The hint spans the screen as it is held, turned one way and back, with
+// its text centred across it.
+TEST_F(MapSearchViewControllerProfilesTest, TheTapHintSpansTheScreenHeldEitherWay) {
+    showScreen(MapSearchViewController::kModeNowcast, 54.0, 8.0, 7);
+    const auto& hint = screen_->helperInfoView();
+    ASSERT_TRUE(hint && hint->superview());
+    const fnd::ScopeGuard upright(
+        [] { (void)ui::Application::shared().rotateTo(fnd::InterfaceOrientation::Portrait); });
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        ASSERT_TRUE(settle());
+        const double width = screen_->view()->bounds().width();
+        SCOPED_TRACE(width);
+        EXPECT_EQ(hint->frame().width(), width);
+        ASSERT_FALSE(hint->subviews().empty());
+        EXPECT_EQ(hint->subviews().front()->frame().width(), width);
+    }
 }
 
 TEST_F(MapSearchViewControllerProfilesTest, SavingTheMapStoresItsViewAndTheSavedMapBringsItBack) {
