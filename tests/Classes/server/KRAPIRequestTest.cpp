@@ -150,6 +150,8 @@ TEST_F(KRAPIRequestTest, StatusCodesOfTheEnvelope) {
         {"code as a word", R"({"status":{"status_code":"fine"}})", -2, {" Error-2"}},
         {"null code", R"({"status":{"status_code":null}})", -2, {" Error-2"}},
         {"status as text", R"({"status":"ok"})", -2, {" Error-2"}},
+        {"code false", R"({"status":{"status_code":false}})", -2, {" Error-2"}},
+        {"top-level code as a word", R"({"status_code":"broken"})", -2, {" Error-2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +253,11 @@ TEST_F(KRAPIRequestTest, OnlyWellFormedRepliesWithoutAnErrorAreKeptForLater) {
         {"error page with 503", standin::Fault{.httpStatus = 503, .times = 1}, nullptr},
         {"envelope with an error", standin::Fault{}, R"({"status":{"status_code":99}})"},
         {"a list, not an envelope", standin::Fault{}, R"([1,2])"},
+        {"code as a word", standin::Fault{}, R"({"status":{"status_code":"broken"},"n":1})"},
+        {"null code", standin::Fault{}, R"({"status":{"status_code":null},"n":1})"},
+        {"code false", standin::Fault{}, R"({"status":{"status_code":false},"n":1})"},
+        {"status as text", standin::Fault{}, R"({"status":"ok","n":1})"},
+        {"top-level code as a word", standin::Fault{}, R"({"status_code":"broken","n":1})"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -265,6 +272,30 @@ TEST_F(KRAPIRequestTest, OnlyWellFormedRepliesWithoutAnErrorAreKeptForLater) {
         auto recovered = send();
         EXPECT_EQ(server().requestCount(kEchoPath), 2u) << "the bad reply must not answer the next use";
         EXPECT_EQ(fnd::integerForKey(recovered->jsonResponse(), "n"), 2);
+    }
+}
+
+// What a screen may show as an answer: a code that is no number is a
+// failure, while a dictionary without any status stays an answer.
+TEST_F(KRAPIRequestTest, OnlyANumericSuccessOrAReplyWithoutStatusIsAnAnswer) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {R"({"status":{"status_code":0},"rows":[]})", false},
+        {R"({"status":{"status_code":"6"}})", false},
+        {R"({"status":{"status_message":"fine"}})", false},
+        {R"({"rows":[]})", false},
+        {R"({"status":{"status_code":5}})", true},
+        {R"({"status":{"status_code":"broken"}})", true},
+        {R"({"status":{"status_code":null}})", true},
+        {R"({"status":{"status_code":false}})", true},
+        {R"({"status":["ok"]})", true},
+        {R"({"status_code":"broken"})", true},
+        {"<html></html>", true},
+    };
+    for (const auto& [body, failed] : cases) {
+        SCOPED_TRACE(body);
+        reply(body);
+        auto request = send([&](EchoRequest& r) { r.parameters = {{"case", body}}; });
+        EXPECT_EQ(request->isFailedReply(), failed);
     }
 }
 
