@@ -214,9 +214,11 @@ void ListFavoritesViewController::showLoadFailure() {
 void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
     if (dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr) {
         const std::int64_t status = request.statusCode();
-        // An error status reads no spots; the list keeps what it shows.
+        // An error status reads no spots; the list keeps what it shows. The
+        // device's list keeps its order (the user's own, after a move), which
+        // the server's reply does not.
         if (status == KRAPIJSONRequest::kStatusSuccess || status == KRAPIJSONRequest::kStatusNoData) {
-            setSpotSet(request.receivedSpots());
+            setSpotSet(KRAPIProfileLocalSpots::inStoredOrder(request.receivedSpots()));
         }
     }
     kit::ProgressHUD::dismiss();
