@@ -6,6 +6,8 @@
 #include "Classes/server/KRReplyStatus.h"
 #include "platform/foundation/Log.h"
 
+static_assert(KRReplyStatus::kNoStatus == KRAPIJSONRequest::kStatusNoStatus);
+
 std::shared_ptr<KRAPIJSONRequest> KRAPIJSONRequest::initWithToken() {
     return fnd::make<KRAPIJSONRequest>();
 }

@@ -13,6 +13,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
 
+static_assert(KRReplyStatus::kNoStatus == KestalAPIOperation::kStatusNoStatus);
+
 namespace {
 constexpr const char* kNoNetworkMessage = "No network connection.";
 
