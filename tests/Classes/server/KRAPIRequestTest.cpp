@@ -291,11 +291,11 @@ TEST_F(KRAPIRequestTest, OnlyANumericSuccessOrAReplyWithoutStatusIsAnAnswer) {
         {R"({"status_code":"broken"})", true},
         {"<html></html>", true},
     };
-    for (const auto& [body, failed] : cases) {
-        SCOPED_TRACE(body);
-        reply(body);
-        auto request = send([&](EchoRequest& r) { r.parameters = {{"case", body}}; });
-        EXPECT_EQ(request->isFailedReply(), failed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        reply(c.first);
+        auto request = send([&](EchoRequest& r) { r.parameters = {{"case", c.first}}; });
+        EXPECT_EQ(request->isFailedReply(), c.second);
     }
 }
 
