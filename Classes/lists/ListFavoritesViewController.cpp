@@ -69,6 +69,8 @@ constexpr const char* kFavoritesForecastType = "Operational Forecast";
 constexpr const char* kFavoritesHelpArticlePath = "/hc/en-us/articles/207913328";
 constexpr const char* kFavoritesCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
 constexpr double kFavoritesTabletBannerWidth = 160;
+// The "sort_favorite" code of the order the user made by moving spots.
+constexpr std::int64_t kUserSortOrder = 6;
 
 // Signed in: the access level is not 0.
 bool favoritesLoggedIn() {
@@ -214,9 +216,13 @@ void ListFavoritesViewController::showLoadFailure() {
 void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
     if (dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr) {
         const std::int64_t status = request.statusCode();
-        // An error status reads no spots; the list keeps what it shows.
+        // An error status reads no spots; the list keeps what it shows. Once
+        // the user has ordered the spots by hand, the device's list holds that
+        // order, which the server's reply does not keep.
         if (status == KRAPIJSONRequest::kStatusSuccess || status == KRAPIJSONRequest::kStatusNoData) {
-            setSpotSet(request.receivedSpots());
+            const bool ownOrder = favoritesSettings()->integerForKey("sort_favorite") == kUserSortOrder;
+            setSpotSet(ownOrder ? KRAPIProfileLocalSpots::inStoredOrder(request.receivedSpots())
+                                : request.receivedSpots());
         }
     }
     kit::ProgressHUD::dismiss();
@@ -817,7 +823,7 @@ void ListFavoritesViewController::tableViewMoveRowAtIndexPathToIndexPath(ui::Tab
                                                                          const ui::IndexPath& from,
                                                                          const ui::IndexPath& to) {
     const auto api = KRAPI::sharedKRAPI();
-    api->saveSettingsValue(6, "sort_favorite");
+    api->saveSettingsValue(kUserSortOrder, "sort_favorite");
     std::scoped_lock lock(lock_);
     auto spots = favorites();
     const auto count = static_cast<long>(spots.size());

@@ -36,6 +36,9 @@
 #include "platform/net/ReplyLimits.h"
 #include "platform/net/UrlCache.h"
 
+static_assert(Tallomir::kBadReply == Status::kUnreadableCode,
+              "a code that is no number fails as a reply without status does");
+
 namespace {
 
 constexpr const char* kTallomirTokenKey = "tl_token";

@@ -40,10 +40,11 @@ class Status;
 //
 // Every value goes into the address escaped on its own, so callers hand over
 // plain text. A failure comes back as a status rather than as a missing
-// record: no reply gives kNoReply, a reply that is not a JSON dictionary or
-// that carries no status gives kBadReply, and callers act on success only for
-// status 0. Only the saved-map read (getContainer) and the pictures return
-// none, when there is no container or no picture to give.
+// record: no reply gives kNoReply, a reply that is not a JSON dictionary,
+// that carries no status or whose status code is no number gives kBadReply,
+// and callers act on success only for status 0. Only the saved-map read
+// (getContainer) and the pictures return none, when there is no container or
+// no picture to give.
 //
 // One thread at a time; the client has no lock.
 class Tallomir {

@@ -44,6 +44,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -724,17 +725,22 @@ std::string StationDetailViewController::generateStackedObsStringForSpot(const K
     };
     const std::string speedUnit = api->speedUnitAbbreviationOf(unitIndex("units_wind_speed"));
     const std::string temperatureUnit = api->temperatureUnitAbbreviationOf(unitIndex("units_temperature"));
+    // Server numbers that no whole number holds read as missing ones.
+    const auto whole = [](std::optional<double> value) {
+        return value ? fnd::WholeNumber::towardZero(*value) : std::nullopt;
+    };
     std::string wind;
-    if (const auto average = observation->averageInMPS()) {
-        wind = fnd::format("%d %@ %@ (%d°)\r\n", StationCellSupport::roundHalfUp(*average), speedUnit,
+    const auto averageInMPS = observation->averageInMPS();
+    if (const auto average = averageInMPS ? StationCellSupport::roundHalfUp(*averageInMPS) : std::nullopt) {
+        wind = fnd::format("%d %@ %@ (%d°)\r\n", *average, speedUnit,
                            observation->directionString().value_or(std::string()),
-                           static_cast<int>(observation->directionInDegree().value_or(0)));
+                           whole(observation->directionInDegree()).value_or(0));
     }
-    const auto lull = observation->lullInMPS();
-    const auto gust = observation->gustInMPS();
+    const auto lull = whole(observation->lullInMPS());
+    const auto gust = whole(observation->gustInMPS());
     const std::string gusting = lull || gust ? "Gusting:  " : "";
-    const std::string lullText = lull ? fnd::format("%d ", static_cast<int>(*lull)) : "";
-    const std::string gustText = gust ? fnd::format("to %d %@\r\n", static_cast<int>(*gust), speedUnit) : "";
+    const std::string lullText = lull ? fnd::format("%d ", *lull) : "";
+    const std::string gustText = gust ? fnd::format("to %d %@\r\n", *gust, speedUnit) : "";
     std::string air;
     if (const auto value = observation->airTemperatureInC()) {
         air = fnd::format("%@:  %.0f%@\r\n", fnd::LocalizedStrings::localizedString("Air Temperature"),

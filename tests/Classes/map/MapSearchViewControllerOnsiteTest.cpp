@@ -359,7 +359,8 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
         {"lat": "54.5", "lon": 8.25, "narrative": "Light wind", "notes": "Gusty", "onsite_report_id": 11,
          "avg": 12.5, "wind_dir": 355, "short_url": "http://x/r/11",
          "timestamp_local": "2026-07-01 14:30:00", "timezone": "UTC"},
-        {"lat": 54.6, "lon": 8.3, "narrative": "Light wind", "notes": null, "onsite_report_id": 12},
+        {"lat": 54.6, "lon": 8.3, "narrative": "Light wind", "notes": null, "onsite_report_id": 12,
+         "wind_dir": 3000000000},
         {"lat": "north", "lon": 8.3, "narrative": "nowhere", "onsite_report_id": 13},
         {"lon": 8.3, "narrative": "no latitude", "onsite_report_id": 14},
         "not a report",
@@ -382,7 +383,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
     const auto& bare = *shown[1];
     EXPECT_EQ(bare.title(), "Light wind.");
     EXPECT_EQ(bare.avg(), 0.0f);
-    EXPECT_EQ(bare.direction(), 0);
+    EXPECT_EQ(bare.direction(), 0) << "a direction beyond any 32-bit integer reads as none";
     EXPECT_FALSE(bare.url());
     EXPECT_FALSE(bare.subtitle());
     EXPECT_EQ(shown[2]->title(), "Null Island.");

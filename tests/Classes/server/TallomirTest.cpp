@@ -705,6 +705,16 @@ TEST_F(TallomirTest, NoReplyOrABadOneIsAFailureStatus) {
              }
          },
          Tallomir::kBadReply},
+        {"a status code that is no number",
+         [](standin::Server& s) {
+             for (const char* path : {"spot/getSpotSetByLatLon", "forecast/addFeedback",
+                                      "profile/getContainer", "profile/getProfiles"}) {
+                 s.setReply(std::string(kRestRoot) + path,
+                            standin::Reply{200, R"({"status": {"status_code": "error", "status_message": "x"},
+                                                    "status_code": "error", "status_message": "x"})"});
+             }
+         },
+         Tallomir::kBadReply},
         {"an empty reply",
          [](standin::Server& s) {
              standin::Fault fault;

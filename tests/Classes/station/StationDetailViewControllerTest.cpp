@@ -109,7 +109,9 @@ TEST_F(StationDetailPageTest, OpensFromTheMapWithTheStationsReadingAndRendersIt)
     ASSERT_TRUE(top);
     const auto& observation = *page->spot()->observation();
     ASSERT_TRUE(observation.averageInMPS());
-    const std::string average = std::to_string(StationCellSupport::roundHalfUp(*observation.averageInMPS()));
+    const auto rounded = StationCellSupport::roundHalfUp(*observation.averageInMPS());
+    ASSERT_TRUE(rounded);
+    const std::string average = std::to_string(*rounded);
     EXPECT_EQ(top->label4()->text(), average);
     EXPECT_FALSE(top->label4()->isHidden());
     EXPECT_NE(top->label1()->text().find("°)"), std::string::npos) << top->label1()->text();
