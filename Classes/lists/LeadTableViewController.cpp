@@ -535,6 +535,9 @@ void LeadTableViewController::pageLoaded(long section, long page, bool replace,
         saveSearchTerm(searchTerm_);
         isNewSearch_ = false;
     }
+    if (section == kFirstPageSection) {
+        pagesTerm_ = searchTerm_;
+    }
     endLoadingDisplay();
 }
 
@@ -792,7 +795,9 @@ void LeadTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::Tabl
     // Titles longer than the row take a smaller size rather than losing their end.
     label->setAdjustsFontSizeToFitWidth(true);
 
-    if (allStationsShown_) {
+    // The next page continues the stations shown; a page of a new search
+    // that failed would follow another search's stations.
+    if (allStationsShown_ || pagesTerm_ != searchTerm_) {
         return;
     }
     const long sections = static_cast<long>(tvDataSource_.size());
