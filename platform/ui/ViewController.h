@@ -16,6 +16,7 @@ class BarButtonItem;
 class NavigationController;
 class NavigationItem;
 class View;
+class Window;
 
 enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext };
 
@@ -142,6 +143,9 @@ private:
     ViewController* containmentRoot();
     void attachPresentedView(ViewController& presented);
     void detachPresentedView(ViewController& presented);
+    // Where this screen's view stands in `window`: the window's content as
+    // its root or a full-screen presentation, centred as a sheet.
+    gfx::Rect frameInWindow(const Window& window) const;
 
     std::shared_ptr<View> view_;
     bool loadingView_ = false;
