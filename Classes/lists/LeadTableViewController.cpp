@@ -25,7 +25,7 @@
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
-#include "Classes/station/StationDetailViewController.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/TideStationViewController.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
@@ -914,18 +914,10 @@ std::shared_ptr<KRSpot> LeadTableViewController::convertSpotSet(const Spot& spot
 }
 
 void LeadTableViewController::openStation(const Spot& spot) {
-    const auto app = AppDelegate::sharedDelegate();
-    std::shared_ptr<ui::ViewController> station;
-    if (app) {
+    if (const auto app = AppDelegate::sharedDelegate()) {
         app->setCurrentSpot(convertSpotSet(spot));
-        station = app->stationDetailViewController();
     }
-    if (!station) {
-        station = StationDetailViewController::initWithNibName("StationDetailViewController");
-        if (app) {
-            app->setStationDetailViewController(station);
-        }
-    }
+    const auto station = SharedStationPage::takeForShowing();
     if (const auto navigation = navigationController(); navigation && station) {
         navigation->pushViewController(station, true);
     }

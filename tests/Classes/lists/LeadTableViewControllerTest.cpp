@@ -451,4 +451,21 @@ TEST_F(LeadTableViewControllerTest, RowsOpenTheStationPageTidesAndTheMap) {
     ASSERT_TRUE(settle());
 }
 
+// The map's callout leaves the kept page as the root of the right-hand
+// panel's navigation; a station row of the list still opens it.
+TEST_F(LeadTableViewControllerTest, AStationRowOpensThePageTheMapsPanelHolds) {
+    const auto list = openList(std::string(kBayPair));
+    auto station = fnd::make<ui::ViewController>();
+    app_->setStationDetailViewController(station);
+    const auto panel = fnd::make<ui::NavigationController>(station);
+    ASSERT_EQ(panel->topViewController(), station);
+
+    list->tableView()->selectRowByUser({1, 1});
+    EXPECT_EQ(nav_->topViewController(), station);
+    EXPECT_EQ(app_->currentSpot()->name(), stationName(1, 1));
+    EXPECT_TRUE(panel->viewControllers().empty()) << "the panel no longer holds it";
+    nav_->popViewController(false);
+    ASSERT_TRUE(settle());
+}
+
 } // namespace wind_list_test
