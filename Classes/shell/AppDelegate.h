@@ -404,9 +404,12 @@ public:
 
 private:
     void storeWindMeterAnswer(const URLSchemeAddress& answer);
-    // Presents `screen` in a plain navigation controller over the window's
-    // root, not animated.
-    void presentFromWindowRoot(const std::shared_ptr<ui::ViewController>& screen);
+    // The screen the user sees on top: the window's root, or the screen
+    // presented last over it; none without a window.
+    std::shared_ptr<ui::ViewController> topmostScreen() const;
+    // Where an address's screen is presented (the topmost screen); none,
+    // and a log line, when there is no window to show it in.
+    std::shared_ptr<ui::ViewController> addressedScreenPresenter() const;
     // The first-run wizard over the screen the user sees, once at a time.
     void presentSettingsWizard();
 

@@ -147,10 +147,7 @@ void AppDelegate::presentSettingsWizard() {
     if (const auto shown = settingsWizard_.lock(); shown && shown->presentingViewController()) {
         return;
     }
-    auto presenter = window_ ? window_->rootViewController() : nullptr;
-    while (presenter && presenter->presentedViewController()) {
-        presenter = presenter->presentedViewController();
-    }
+    auto presenter = topmostScreen();
     if (!presenter && mapSearchViewController_) {
         presenter = mapSearchViewController_->viewController();
         if (!presenter) {
@@ -166,6 +163,14 @@ void AppDelegate::presentSettingsWizard() {
         fnd::make<ui::NavigationController>(AccountScreens::make(AccountScreens::Kind::SettingsWizard));
     settingsWizard_ = navigation;
     presenter->presentViewController(navigation, false);
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::topmostScreen() const {
+    auto top = window_ ? window_->rootViewController() : nullptr;
+    while (top && top->presentedViewController()) {
+        top = top->presentedViewController();
+    }
+    return top;
 }
 
 void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult>& result) {
