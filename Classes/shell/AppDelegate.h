@@ -264,6 +264,10 @@ public:
     void uploadLocalContainers(std::function<void(std::size_t added, std::size_t kept)> completion = {});
 
     // --- Session callbacks, sign-in and default units (AppDelegateSession.cpp) ---
+    // Posted on the main thread (no object) when a session callback has
+    // settled who is signed in: after a sign-in, a token check, or either
+    // failing. Screens that show the account follow it while they stay up.
+    static constexpr const char* kAccountChangedNotification = "AccountChanged";
     std::shared_ptr<KestalAPISessionTokenDelegate> sessionTokenDelegate() override;
     // A real alert view over the window.
     void showAlert(const std::string& title, const std::string& message, const std::string& button) override;
@@ -414,6 +418,7 @@ private:
     void presentSettingsWizard();
 
     void observeSessionNotifications();
+    void announceAccountChange();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
 
     void applyActiveMapContainerSettings();

@@ -200,6 +200,7 @@ void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult
     if (leftSideMenuController_) {
         leftSideMenuController_->updateUserInfo();
     }
+    announceAccountChange();
 }
 
 void AppDelegate::sessionCheckTokenFailed() {
@@ -207,6 +208,11 @@ void AppDelegate::sessionCheckTokenFailed() {
     const auto api = KRAPI::sharedKRAPI();
     api->setAccessLevel(0);
     api->saveAccessLevel();
+    announceAccountChange();
+}
+
+void AppDelegate::announceAccountChange() {
+    fnd::NotificationCenter::defaultCenter().post(kAccountChangedNotification);
 }
 
 void AppDelegate::sessionAuthUserSucceeded(const KestalAPIResult& result) {
@@ -263,6 +269,7 @@ void AppDelegate::sessionAuthUserFailed() {
     api->setEmailAddress("");
     api->saveAccessLevel();
     api->removeSettingsKey("credentials_username");
+    announceAccountChange();
 }
 
 // The account went to a token that is no longer the session's: the user is
