@@ -409,7 +409,8 @@ public:
 private:
     void storeWindMeterAnswer(const URLSchemeAddress& answer);
     // The screen the user sees on top: the window's root, or the screen
-    // presented last over it; none without a window.
+    // presented last over it (not one already on its way out); none
+    // without a window.
     std::shared_ptr<ui::ViewController> topmostScreen() const;
     // Where an address's screen is presented (the topmost screen); none,
     // and a log line, when there is no window to show it in.

@@ -167,7 +167,7 @@ void AppDelegate::presentSettingsWizard() {
 
 std::shared_ptr<ui::ViewController> AppDelegate::topmostScreen() const {
     auto top = window_ ? window_->rootViewController() : nullptr;
-    while (top && top->presentedViewController()) {
+    while (top && top->presentedViewController() && !top->presentedViewController()->isBeingDismissed()) {
         top = top->presentedViewController();
     }
     return top;

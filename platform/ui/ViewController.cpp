@@ -267,6 +267,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         fnd::Log::warning("a screen that is not shared cannot present another");
         return;
     }
+    // A dismissal still animating ends first: its screen is as good as gone.
+    host->finishPendingTransition();
     if (host->presented_) {
         fnd::Log::warning("cannot present " + controller->className() + " on " + host->className() +
                           ", which is already presenting " + host->presented_->className());
@@ -276,7 +278,6 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         fnd::Log::warning("cannot present " + controller->className() + ": it is already shown elsewhere");
         return;
     }
-    host->finishPendingTransition();
     host->presented_ = controller;
     controller->presenting_ = host;
     const bool fullScreen = controller->presentsFullScreen();

@@ -171,6 +171,15 @@ TEST_F(AppDelegateUrlSchemeTest, AnAddressShowsOverTheTopmostScreenOrStoresNothi
     ASSERT_TRUE(second);
     EXPECT_EQ(second->topViewController()->className(), "ListFavoritesViewController");
     EXPECT_EQ(effects().lastProfileViewed, fnd::Value(12));
+
+    // The list closing (animated) as the next address comes: that one's
+    // screen shows over the page the list leaves, not over the list.
+    second->dismissViewController(true);
+    EXPECT_TRUE(open("velmora:profile/14"));
+    const auto third = std::dynamic_pointer_cast<ui::NavigationController>(first->presentedViewController());
+    ASSERT_TRUE(third);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(second->presentingViewController(), nullptr);
     root->dismissViewController(false);
 
     struct Case {
@@ -182,8 +191,8 @@ TEST_F(AppDelegateUrlSchemeTest, AnAddressShowsOverTheTopmostScreenOrStoresNothi
         SCOPED_TRACE(c.url);
         EXPECT_TRUE(open(c.url));
         const UrlSchemeEffects seen = effects();
-        EXPECT_EQ(seen.lastProfileViewed, fnd::Value(12));
-        EXPECT_EQ(seen.widgetProfileId, fnd::Value(12));
+        EXPECT_EQ(seen.lastProfileViewed, fnd::Value(14));
+        EXPECT_EQ(seen.widgetProfileId, fnd::Value(14));
         EXPECT_EQ(seen.spotID, 4711u);
         EXPECT_EQ(seen.currentSpotId, 4711);
     }

@@ -338,6 +338,19 @@ TEST_F(ViewControllerTest, PresentingTwiceFromOneScreenIsRefused) {
     EXPECT_EQ(a->presentedViewController(), nullptr);
     EXPECT_EQ(first->presentedViewController(), nullptr);
     EXPECT_EQ(takeLog().back(), "A did appear");
+
+    // A screen still animating away is no obstacle: its dismissal ends first.
+    auto leaving = screen("leaving");
+    a->presentViewController(leaving, false);
+    leaving->dismissViewController(true);
+    EXPECT_TRUE(leaving->isBeingDismissed());
+    auto next = screen("next");
+    a->presentViewController(next, false);
+    EXPECT_EQ(a->presentedViewController(), next);
+    EXPECT_FALSE(leaving->isBeingDismissed());
+    EXPECT_EQ(leaving->presentingViewController(), nullptr);
+    EXPECT_EQ(leaving->appearanceState(), ui::AppearanceState::Disappeared);
+    EXPECT_EQ(next->appearanceState(), ui::AppearanceState::Appeared);
 }
 
 TEST_F(ViewControllerTest, AScreenInsideAPresentedStackDismissesTheStack) {
