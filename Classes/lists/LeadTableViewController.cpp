@@ -25,7 +25,7 @@
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
-#include "Classes/station/StationDetailViewController.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/TideStationViewController.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
@@ -535,6 +535,9 @@ void LeadTableViewController::pageLoaded(long section, long page, bool replace,
         saveSearchTerm(searchTerm_);
         isNewSearch_ = false;
     }
+    if (section == kFirstPageSection) {
+        pagesTerm_ = searchTerm_;
+    }
     endLoadingDisplay();
 }
 
@@ -792,7 +795,9 @@ void LeadTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::Tabl
     // Titles longer than the row take a smaller size rather than losing their end.
     label->setAdjustsFontSizeToFitWidth(true);
 
-    if (allStationsShown_) {
+    // The next page continues the stations shown; a page of a new search
+    // that failed would follow another search's stations.
+    if (allStationsShown_ || pagesTerm_ != searchTerm_) {
         return;
     }
     const long sections = static_cast<long>(tvDataSource_.size());
@@ -909,18 +914,10 @@ std::shared_ptr<KRSpot> LeadTableViewController::convertSpotSet(const Spot& spot
 }
 
 void LeadTableViewController::openStation(const Spot& spot) {
-    const auto app = AppDelegate::sharedDelegate();
-    std::shared_ptr<ui::ViewController> station;
-    if (app) {
+    if (const auto app = AppDelegate::sharedDelegate()) {
         app->setCurrentSpot(convertSpotSet(spot));
-        station = app->stationDetailViewController();
     }
-    if (!station) {
-        station = StationDetailViewController::initWithNibName("StationDetailViewController");
-        if (app) {
-            app->setStationDetailViewController(station);
-        }
-    }
+    const auto station = SharedStationPage::takeForShowing();
     if (const auto navigation = navigationController(); navigation && station) {
         navigation->pushViewController(station, true);
     }

@@ -30,6 +30,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/SharedStationPage.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -712,18 +713,12 @@ void ListFavoritesViewController::selectSpotRow(long row) {
     }
     navigationItem()->setRightBarButtonItems({bi1_, bi2_});
     const auto& spot = spots[static_cast<std::size_t>(row)];
-    std::shared_ptr<ui::ViewController> station;
     if (app) {
         app->setCurrentSpot(spot);
         app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
-        station = app->stationDetailViewController();
     }
-    if (!station) {
-        station = ListFavoritesNavigation::current()->makeStationDetailViewController();
-        if (app) {
-            app->setStationDetailViewController(station);
-        }
-    }
+    const auto station = SharedStationPage::takeForShowing(
+        [] { return ListFavoritesNavigation::current()->makeStationDetailViewController(); });
     if (const auto container = menuContainerViewController()) {
         container->setRightMenuViewController(nullptr);
     }

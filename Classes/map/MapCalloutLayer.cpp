@@ -22,6 +22,7 @@
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -470,9 +471,8 @@ void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
     const maps::Annotation& selected = *annotation;
     fnd::Log::info(fnd::format("didSelectAnnotationView: %@", selectionClassName(typeid(selected))));
     const auto app = AppDelegate::sharedDelegate();
-    if (app && !app->stationDetailViewController()) {
-        app->setStationDetailViewController(
-            StationDetailViewController::initWithNibName(StationDetailViewController::kInterfaceFileName));
+    if (app) {
+        SharedStationPage::page();
     }
 
     if (isExactly(selected, typeid(OnsiteReportAnnotation))) {
@@ -508,11 +508,10 @@ void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
 }
 
 void MapCalloutLayer::showStationPageInRightPanel() {
-    const auto app = AppDelegate::sharedDelegate();
-    const auto page = app ? app->stationDetailViewController() : nullptr;
-    if (!page) {
+    if (!AppDelegate::sharedDelegate()) {
         return;
     }
+    const auto page = SharedStationPage::takeForShowing();
     if (!MapSearchViewController::isForecastMode(host_.mode())) {
         if (const auto station = std::dynamic_pointer_cast<StationDetailViewController>(page)) {
             station->setOverrideActiveSpot(false);
@@ -521,6 +520,24 @@ void MapCalloutLayer::showStationPageInRightPanel() {
     if (const auto container = host_.menuContainerViewController()) {
         container->setRightMenuViewController(fnd::make<ui::NavigationController>(page));
     }
+}
+
+void MapCalloutLayer::toggleStationPanel() {
+    const auto container = host_.menuContainerViewController();
+    if (!container) {
+        return;
+    }
+    if (container->menuState() != kit::SideMenuState::RightMenuOpen) {
+        const auto app = AppDelegate::sharedDelegate();
+        const auto page = app ? app->stationDetailViewController() : nullptr;
+        const auto panel = std::dynamic_pointer_cast<ui::NavigationController>(container->rightMenuViewController());
+        const bool pageThere = page && panel && !panel->viewControllers().empty() &&
+                               panel->viewControllers().front() == page;
+        if (page && !pageThere) {
+            showStationPageInRightPanel();
+        }
+    }
+    container->toggleRightSideMenu([] {});
 }
 
 void MapCalloutLayer::keepCalloutBesideRightPanel() {
@@ -649,9 +666,7 @@ void MapCalloutLayer::mapViewAnnotationViewCalloutAccessoryControlTapped(
             app->setCurrentSpot(spot);
             app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
         }
-        if (const auto container = host_.menuContainerViewController()) {
-            container->toggleRightSideMenu([] {});
-        }
+        toggleStationPanel();
         return;
     }
     if (typeid(view) == typeid(GenericAnnotationView)) {
@@ -663,9 +678,7 @@ void MapCalloutLayer::mapViewAnnotationViewCalloutAccessoryControlTapped(
         }
         return;
     }
-    if (const auto container = host_.menuContainerViewController()) {
-        container->toggleRightSideMenu([] {});
-    }
+    toggleStationPanel();
 }
 
 CalloutView& MapCalloutLayer::forecastPointCallout() {

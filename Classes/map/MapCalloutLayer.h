@@ -60,6 +60,10 @@ public:
     // The right-hand panel is opening: the callout moves into the map's part
     // still in view.
     void keepCalloutBesideRightPanel();
+    // Opens or closes the right-hand panel for the callout. The selection put
+    // the station page there, but a list may have taken it since (the page
+    // is shared): it comes back before the panel opens.
+    void toggleStationPanel();
     // When `views` hold the callout's container, the map moves so that the
     // callout shows whole; whether it moved.
     bool showAddedCalloutWhole(const std::vector<std::shared_ptr<maps::AnnotationView>>& views);

@@ -719,6 +719,10 @@ void MapSearchViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOr
     requestAdBanner(isForecastMode(mode_));
     refreshLegendView();
     adjustMapView();
+    // The favourites' region was fitted to the map's shape before the turn.
+    if (mode_ == kModeProfiles && mapView_ && !mapView_->isHidden()) {
+        zoomToFitMapAnnotations(*mapView_);
+    }
     ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
 }
 

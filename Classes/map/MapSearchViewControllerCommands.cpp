@@ -145,9 +145,7 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
 
     if (notification.name == "AnnotationButtonAction") {
         if (command == "button1") {
-            if (const auto container = menuContainerViewController()) {
-                container->toggleRightSideMenu([] {});
-            }
+            calloutLayer_->toggleStationPanel();
         } else if (command == "button2") {
             presentModallyFromScreen(StationForecastTableViewController::init());
         } else if (command == "button3") {

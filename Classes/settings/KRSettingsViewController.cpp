@@ -298,6 +298,14 @@ void KRSettingsViewController::viewDidLoad() {
                     self->receiveSettingsOptionChangeNotification(notification);
                 }
             });
+        // A sign-in through the delegate's dialog ends while this screen
+        // stays up: its rows would offer "Sign in" to a signed-in user.
+        fnd::NotificationCenter::defaultCenter().addObserver(
+            this, AppDelegate::kAccountChangedNotification, [weakSelf](const fnd::Notification&) {
+                if (const auto self = weakSelf.lock()) {
+                    self->updateCredentialsSectionWithAccessLevel(KRAPI::sharedKRAPI()->accessLevel());
+                }
+            });
         observing_ = true;
     }
 

@@ -26,6 +26,7 @@
 #include "Classes/shell/SideMenuScreen.h"
 #include "Classes/station/KRGraphLegendViewController.h"
 #include "Classes/station/ModelDataInfoTableCell.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/SpotForecastRequests.h"
 #include "Classes/station/StationCellSupport.h"
 #include "Classes/station/StationForecastTableCell.h"
@@ -139,17 +140,10 @@ std::string StationDetailViewController::className() const {
 }
 
 std::shared_ptr<StationDetailViewController> StationDetailViewController::sharedStationPage() {
-    const auto app = AppDelegate::sharedDelegate();
-    if (!app) {
+    if (!AppDelegate::sharedDelegate()) {
         return nullptr;
     }
-    if (auto kept =
-            std::dynamic_pointer_cast<StationDetailViewController>(app->stationDetailViewController())) {
-        return kept;
-    }
-    auto page = initWithNibName(kInterfaceFileName);
-    app->setStationDetailViewController(page);
-    return page;
+    return std::dynamic_pointer_cast<StationDetailViewController>(SharedStationPage::page());
 }
 
 std::shared_ptr<StationDetailViewController> StationDetailViewController::self() {

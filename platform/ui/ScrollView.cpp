@@ -26,8 +26,32 @@ void ScrollView::setContentSize(gfx::Size size) {
     if (size == contentSize_) {
         return;
     }
+    const gfx::Size before = contentSize_;
     contentSize_ = size;
+    keepOffsetWithinShrunkContent(before);
     setNeedsLayout();
+}
+
+// Content that shrinks under a view scrolled near its end (a list that
+// drops its later pages) would leave the view showing nothing below the
+// new end; the view moves back to that end instead. A drag under way keeps
+// its place: it settles within the content when it ends.
+void ScrollView::keepOffsetWithinShrunkContent(gfx::Size before) {
+    if (dragging_ || decelerating_) {
+        return;
+    }
+    const gfx::Point offset = contentOffset();
+    const gfx::Point maximum = maximumContentOffset();
+    gfx::Point kept = offset;
+    if (contentSize_.width < before.width && offset.x > maximum.x) {
+        kept.x = maximum.x;
+    }
+    if (contentSize_.height < before.height && offset.y > maximum.y) {
+        kept.y = maximum.y;
+    }
+    if (kept != offset) {
+        setContentOffset(kept);
+    }
 }
 
 void ScrollView::setContentInset(const gfx::EdgeInsets& insets) {

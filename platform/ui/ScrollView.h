@@ -14,6 +14,8 @@ enum class ScrollViewIndicatorStyle { Default, Black, White };
 // A view that shows part of a larger content: the content offset is the
 // bounds' origin. Code may put the offset anywhere; a user's drag keeps it
 // within the content (plus its insets) and, with paging, ends on a page.
+// When the content shrinks, an offset past its new end comes back to that
+// end (unless a drag is under way).
 class ScrollView : public View {
 public:
     explicit ScrollView(fnd::Passkey, const gfx::Rect& frame = {});
@@ -103,6 +105,7 @@ private:
     bool bouncesVertically() const;
     bool bouncesHorizontally() const;
     gfx::Point draggedContentOffset(gfx::Point offset) const;
+    void keepOffsetWithinShrunkContent(gfx::Size before);
     void endDrag();
     void notifyDidScroll();
 

@@ -68,6 +68,9 @@ std::shared_ptr<KRSpot> makeSpot(std::uint64_t spotId, const std::string& name, 
                                                          {"spot_status", 1}}));
 }
 
+constexpr const char* kEmptyProfileHint =
+    "You can add spots by searching on the map, tapping a marker, then tapping the \"save spot\" button.";
+
 class MapSearchViewControllerProfilesTest : public velmora::test::MapScreenTest {
 protected:
     void SetUp() override {
@@ -344,10 +347,12 @@ TEST_F(MapSearchViewControllerProfilesTest, ASignedInUsersProfileIsSortedZoomedT
 }
 
 // The favourites map hides itself until the profile's spots arrive. A reply
-// without them, refused or lost, shows the favourites known so far or the
-// empty-profile notice: never a blank screen, nor the stations of the
-// observation map under the favourites' title.
-TEST_F(MapSearchViewControllerProfilesTest, AProfileReplyWithoutTheProfileLeavesTheFavouritesShowing) {
+// without them, refused or lost, shows the favourites known so far, or the
+// notice in place of the map with nothing known: never a blank screen, nor
+// the stations of the observation map under the favourites' title, nor the
+// hint for an empty profile. Either way it says the favourites could not be
+// loaded, and "Retry" asks for them again.
+TEST_F(MapSearchViewControllerProfilesTest, AProfileReplyWithoutTheProfileSaysSoAndRetries) {
     signIn();
     const auto defaults = app_->userDefaults();
     struct Case {
@@ -399,8 +404,60 @@ TEST_F(MapSearchViewControllerProfilesTest, AProfileReplyWithoutTheProfileLeaves
         } else {
             ASSERT_TRUE(emptyNoticeShown());
             EXPECT_TRUE(spotsOnMap().empty());
-            EXPECT_EQ(screen_->emptyProfileView()->subviews().size(), 1u) << "one hint";
+            EXPECT_EQ(screen_->emptyProfileView()->subviews().size(), 1u) << "one notice";
         }
+        ui::Driver driver(window_);
+        EXPECT_EQ(screen_->navigationItem()->title(), "Favorites");
+        EXPECT_TRUE(driver.findByText("Your favorites could not be loaded."));
+        EXPECT_FALSE(driver.findByText(kEmptyProfileHint)) << "the favourites are not known to be none";
+
+        defaults->setObject("lastProfileViewed", 0);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(driver.findByText("Your favorites could not be loaded."));
+        EXPECT_FALSE(emptyNoticeShown());
+        EXPECT_EQ(spotsOnMap().size(), 5u);
+    }
+}
+
+// Turned, the favourites map fits its spots to its new shape, and the notice
+// of an empty profile covers the turned screen whole.
+TEST_F(MapSearchViewControllerProfilesTest, TheFavouritesMapAndItsNoticeFollowATurn) {
+    signIn();
+    showScreen(MapSearchViewController::kModeProfiles, 54.0, 8.0, 7);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(spotsOnMap().size(), 5u);
+    auto& application = ui::Application::shared();
+    const auto allShown = [&] {
+        const maps::CoordinateRegion shown = screen_->map()->region();
+        const auto spots = spotsOnMap();
+        return std::all_of(spots.begin(), spots.end(), [&](const auto& spot) {
+            return std::abs(spot->coordinate().latitude - shown.center.latitude) <=
+                       shown.span.latitudeDelta / 2 &&
+                   std::abs(spot->coordinate().longitude - shown.center.longitude) <=
+                       shown.span.longitudeDelta / 2;
+        });
+    };
+    ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+    advance(1);
+    EXPECT_TRUE(allShown());
+    screen_->map()->setRegion({{10, 10}, {1, 1}}, false);
+    ASSERT_FALSE(allShown());
+    ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::Portrait));
+    advance(1);
+    EXPECT_TRUE(allShown()) << "fitted again after the turn";
+
+    // A profile without spots: its notice, turned twice.
+    screen_->setSpotSet({});
+    ASSERT_TRUE(emptyNoticeShown());
+    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        ASSERT_TRUE(application.rotateTo(orientation));
+        advance(1);
+        const auto& notice = screen_->emptyProfileView();
+        EXPECT_EQ(notice->frame(), screen_->view()->bounds());
+        ASSERT_EQ(notice->subviews().size(), 1u);
+        EXPECT_EQ(notice->subviews()[0]->frame().width(), notice->bounds().width() - 20) << "the hint's width";
     }
 }
 

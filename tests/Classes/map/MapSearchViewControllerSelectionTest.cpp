@@ -21,6 +21,7 @@
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "MapScreenTestSupport.h"
 #include "platform/foundation/MainLoop.h"
@@ -322,6 +323,34 @@ TEST_F(MapSearchViewControllerSelectionTest, ACalloutUnderTheLegendBarMovesDownI
     EXPECT_GE(frame.minY(), barBottom + 10 - 0.01) << "clear of the bar";
     EXPECT_LE(frame.maxY(), map->bounds().maxY());
     EXPECT_EQ(map->selectedAnnotations().size(), 1u);
+}
+
+// The wind list takes the shared station page while the marker's callout
+// stays open on the map; back on the map, "More" shows the page in the
+// panel all the same, not an empty panel.
+TEST_F(MapSearchViewControllerSelectionTest, MoreShowsTheStationPageAListTookMeanwhile) {
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
+    const auto markers = stationMarkers();
+    ASSERT_FALSE(markers.empty());
+    tapMarker(markers.front());
+    ASSERT_TRUE(settle());
+    const auto page = app_->stationDetailViewController();
+    ASSERT_TRUE(page);
+
+    const auto list = fnd::make<ui::NavigationController>(fnd::make<ui::ViewController>());
+    list->pushViewController(SharedStationPage::takeForShowing(), false);
+    ASSERT_EQ(list->topViewController(), page);
+    list->popViewController(false);
+
+    fnd::NotificationCenter::defaultCenter().post("AnnotationButtonAction", "button1");
+    advance(1);
+    EXPECT_EQ(container_->menuState(), kit::SideMenuState::RightMenuOpen);
+    const auto panel =
+        std::dynamic_pointer_cast<ui::NavigationController>(container_->rightMenuViewController());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->topViewController(), page);
+    container_->setMenuState(kit::SideMenuState::Closed);
+    advance(1);
 }
 
 TEST_F(MapSearchViewControllerSelectionTest, EachCalloutButtonPostsItsName) {

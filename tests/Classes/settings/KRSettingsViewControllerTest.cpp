@@ -13,6 +13,7 @@
 #include "Classes/controls/KRTwoLabelValueTableCell.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
+#include "Classes/server/KestalAPIResult.h"
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRActivitySelectionViewController.h"
 #include "Classes/settings/KRSettingsViewController.h"
@@ -269,6 +270,25 @@ TEST_F(KRSettingsViewControllerTest, TheCredentialsRowsFollowTheAccountState) {
         EXPECT_EQ(credentialsRows(), c.rows);
         EXPECT_EQ(settings->usernameCell()->value()->text(), c.usernameValue);
     }
+}
+
+// A sign-in through the delegate's dialog ends while the screen stays up:
+// its rows follow at once, and so they do when a token check finds the
+// session gone.
+TEST_F(KRSettingsViewControllerTest, TheCredentialsRowsFollowTheSessionWhileTheScreenShows) {
+    showSettings();
+    ASSERT_EQ(credentialsRows(), (std::vector<std::string>{"Sign in", "Reset Password"}));
+    KestalAPIResult signedIn;
+    signedIn.accessLevel = 1;
+    signedIn.username = "tester";
+    signedIn.email = "tester@example.com";
+    app->sessionAuthUserSucceeded(signedIn);
+    EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Username", "Sign out", "Reset Password"}));
+    EXPECT_EQ(settings->usernameCell()->value()->text(), "tester");
+
+    app->sessionCheckTokenFailed();
+    EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Sign in", "Reset Password"}));
+    ASSERT_TRUE(waitForIdleQueue());
 }
 
 TEST_F(KRSettingsViewControllerTest, AGuestsSignInRowOpensTheSignInDialogAndChangesNothing) {
