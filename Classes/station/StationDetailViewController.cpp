@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/alerts/KRAlertViewController.h"
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
@@ -68,6 +69,7 @@ namespace {
 
 constexpr const char* kStationRefreshNotification = "UpdateStationDetailIfApplicable";
 constexpr const char* kSpotNotFoundTitle = "Spot not found";
+constexpr const char* kSpotLoadFailedText = "The station could not be loaded.";
 
 bool stationPageIsTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
@@ -252,7 +254,13 @@ void StationDetailViewController::viewDidAppear(bool animated) {
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendView(fnd::format("/%@/spot_details", std::string("velmora")));
     }
-    refresh();
+    if (spot_ && !spot_->name() && !overrideActiveSpot_) {
+        // Nothing of the spot is known yet (an address from another
+        // application names only its id): the page says it is loading.
+        startLoading();
+    } else {
+        refresh();
+    }
     if (showsDashboard()) {
         askForDashboardBanner(self());
     } else {
@@ -420,10 +428,11 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
     const std::int64_t status = request.statusCode();
     if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
         // A reply that could not be read says nothing about the spot: keep it.
-        fnd::Log::warning(fnd::format("spot page: unusable spot reply, status %ld", status));
+        showLoadFailure(fnd::format("unusable spot reply, status %ld", status));
         stopLoading();
         return;
     }
+    hideLoadFailure();
     if (showsDashboard()) {
         askForDashboardBanner(self());
     } else {
@@ -455,8 +464,30 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
 
 void StationDetailViewController::spotSetRequestFailed() {
     spotRequest_.reset();
-    fnd::Log::warning("spot page: spot request failed");
+    showLoadFailure("spot request failed");
     stopLoading();
+}
+
+// The rows stay as they were, usable, under the message.
+void StationDetailViewController::showLoadFailure(const std::string& why) {
+    fnd::Log::warning("spot page: " + why);
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::weak_ptr<StationDetailViewController> weakSelf = self();
+    KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
+                                     fnd::LocalizedStrings::localizedString(kSpotLoadFailedText), [weakSelf] {
+                                         if (const auto page = weakSelf.lock()) {
+                                             page->hideLoadFailure();
+                                             page->startLoading();
+                                         }
+                                     });
+}
+
+void StationDetailViewController::hideLoadFailure() {
+    if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
+    }
 }
 
 void StationDetailViewController::refreshData() {

@@ -364,6 +364,39 @@ TEST_F(StationDetailPageTest, UnreadableOrFailedRepliesKeepTheShownSpot) {
     }
 }
 
+// A page that could not load its spot says so above its rows, whatever
+// broke, and Retry loads it once the server answers again.
+TEST_F(StationDetailPageTest, ASpotThatCouldNotBeLoadedSaysSoAndRetryLoadsIt) {
+    const auto& record = stationWithStatus(standin::SpotCodes::reporting);
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const Case cases[] = {
+        {"HTTP 500", standin::Fault{.httpStatus = 500}},
+        {"dropped connection", standin::Fault{.dropConnection = true}},
+        {"a reply that cannot be read", standin::Fault{.malformedBody = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().injectFault(kSpotListPath, c.fault);
+        // What an address from another application gives: the id alone.
+        const auto address = KRSpot::initWithSpotData(KRDataRow(fnd::Value{{"spot_id", record.id}}));
+        const auto page = openFromMap(address);
+        ui::Driver driver(window_);
+        EXPECT_FALSE(page->isLoading()) << "the loading display ends";
+        ASSERT_TRUE(driver.findByText("The station could not be loaded."));
+
+        server().clearFaults();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        EXPECT_TRUE(page->isLoading()) << "the page says it loads again";
+        ASSERT_TRUE(waitForSpot(*page));
+        advance(1);
+        EXPECT_EQ(page->title(), record.name);
+        EXPECT_FALSE(driver.findByText("The station could not be loaded."));
+    }
+}
+
 TEST_F(StationDetailPageTest, AReplyForAnEarlierSpotIsDropped) {
     const auto& first = stationWithStatus(standin::SpotCodes::reporting, true);
     const auto& second = stationWithStatus(standin::SpotCodes::reporting, false, first.id);
