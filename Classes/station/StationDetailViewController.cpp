@@ -70,6 +70,7 @@ namespace {
 constexpr const char* kStationRefreshNotification = "UpdateStationDetailIfApplicable";
 constexpr const char* kSpotNotFoundTitle = "Spot not found";
 constexpr const char* kSpotLoadFailedText = "The station could not be loaded.";
+constexpr const char* kSpotLoadingTitle = "Loading...";
 
 bool stationPageIsTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
@@ -254,13 +255,7 @@ void StationDetailViewController::viewDidAppear(bool animated) {
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendView(fnd::format("/%@/spot_details", std::string("velmora")));
     }
-    if (spot_ && !spot_->name() && !overrideActiveSpot_) {
-        // Nothing of the spot is known yet (an address from another
-        // application names only its id): the page says it is loading.
-        startLoading();
-    } else {
-        refresh();
-    }
+    refresh();
     if (showsDashboard()) {
         askForDashboardBanner(self());
     } else {
@@ -366,6 +361,13 @@ void StationDetailViewController::refresh() {
         entries.emplace_back(fnd::format("%f:%f", coordinate.latitude, coordinate.longitude));
     }
     spotRequest_ = KRAPISpotGetSpotSetByListRequest::requestWithSpotList(std::move(entries), self());
+    const bool showsAskedSpot = spot_ && spot_->name() && spot_->spotID() == current->spotID() &&
+                                spot_->favSpotID() == current->favSpotID();
+    if (!current->name() && !showsAskedSpot) {
+        // Nothing of the spot asked for is known yet (an address from
+        // another application names only its id): the page says it loads.
+        setTitle(fnd::LocalizedStrings::localizedString(kSpotLoadingTitle));
+    }
     adjustControlPlacement();
 }
 
@@ -474,12 +476,13 @@ void StationDetailViewController::showLoadFailure(const std::string& why) {
     if (!isViewLoaded()) {
         return;
     }
+    showSpotTitle();
     std::weak_ptr<StationDetailViewController> weakSelf = self();
     KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
                                      fnd::LocalizedStrings::localizedString(kSpotLoadFailedText), [weakSelf] {
                                          if (const auto page = weakSelf.lock()) {
                                              page->hideLoadFailure();
-                                             page->startLoading();
+                                             page->refresh();
                                          }
                                      });
 }
