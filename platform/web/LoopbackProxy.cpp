@@ -65,6 +65,7 @@ bool isHopField(std::string_view name) {
         "Upgrade",
         "Host",
         "Content-Length",
+        "Expect",
     };
     return std::any_of(std::begin(kHopFields), std::end(kHopFields),
                        [name](std::string_view hop) { return net::HttpHeaders::namesEqual(name, hop); });
@@ -406,6 +407,12 @@ bool LoopbackProxy::State::serveOne(int socket, std::string& buffer) {
                     refusalReply("the page sends more than " + std::to_string(kMaximumRequestBodyBytes) +
                                  " bytes"),
                     wake);
+            return false;
+        }
+        // A client that waits to be asked for its body is asked at once: the
+        // request goes on only once the whole of it is here.
+        if (net::HttpHeaders::namesEqual(head->headers.value("Expect"), "100-continue") &&
+            !sendAll(socket, "HTTP/1.1 100 Continue\r\n\r\n", wake)) {
             return false;
         }
         if (!readBody(socket, buffer, *head->contentLength, body)) {
