@@ -221,6 +221,31 @@ TEST(AppDirectoriesTest, AHomeBelowAFolderOthersMayChangeIsRefused) {
     }
 }
 
+// Another user who owns the folder above the home may change it as they
+// like, whatever its rights say.
+TEST(AppDirectoriesTest, AHomeBelowAnotherUsersFolderIsRefused) {
+    // Only the superuser can give a folder away.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs the superuser to give a folder to another user";
+    }
+    const auto top = velmora::test::TempHome::makeTemporaryFolder("velmora-theirs");
+    fnd::ScopeGuard removeTop([top] {
+        std::error_code ignored;
+        std::filesystem::remove_all(top, ignored);
+    });
+    ASSERT_EQ(::chmod(top.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(top.c_str(), 65534, 65534), 0);
+    velmora::test::LogCapture log;
+    HomeAt homeAt(top / "velmora");
+
+    const auto reason = AppDirectories::unusableHomeReason();
+
+    ASSERT_TRUE(reason);
+    EXPECT_NE(reason->find("the folder " + top.string() + " above it belongs to another user"),
+              std::string::npos)
+        << *reason;
+}
+
 // A link as the home leads elsewhere: the folders above where it leads
 // count as well as those above the link.
 TEST(AppDirectoriesTest, AHomeThatIsALinkIsCheckedWhereItLeads) {
