@@ -481,6 +481,14 @@ void LeadTableViewController::pageLoaded(long section, long page, bool replace,
         pagesInserting_.erase(page);
     }
     const std::int64_t status = reply && reply->status() ? reply->status()->statusCode() : Tallomir::kNoReply;
+    // A status that is no number, or a table of another shape, says nothing
+    // of the search: the stations could not be loaded, which Retry may mend.
+    if (reply && reply->status() && (!reply->status()->codeIsNumber() || reply->hasUnreadableSpots())) {
+        fnd::Log::warning(fnd::format("Wind list page %ld: the reply cannot be read (%@)", page,
+                                      reply->status()->description()));
+        pageCouldNotLoad(section, replace);
+        return;
+    }
     if (status != 0) {
         if (inserting && status == kLeadNoDataStatus) {
             // The last page was full and nothing follows it.

@@ -24,7 +24,9 @@ std::shared_ptr<Status> Status::initWithDictionary(const KRDataRow& dictionary) 
     if (code == nullptr || message == nullptr) {
         return nullptr;
     }
-    return std::make_shared<Status>(statusCodeOf(code), RecordReader::textValue(message));
+    auto status = std::make_shared<Status>(statusCodeOf(code), RecordReader::textValue(message));
+    status->codeIsNumber_ = fnd::numericIntegerValue(*code).has_value();
+    return status;
 }
 
 Status::Status(std::int64_t statusCode, std::optional<std::string> statusMessage)

@@ -118,8 +118,9 @@ public:
     // looked at.
     std::optional<Reply> requestForService(const std::string& url);
     // The cached transport of forecast-map pictures: answered from the shared
-    // URL cache when it holds the address, else loaded (and, with a 2xx
-    // status, kept there). Its state starts afresh at every call.
+    // URL cache when it holds the address, else loaded (and kept there when
+    // it came with a 2xx status and decodes as a picture). Its state starts
+    // afresh at every call.
     Reply cachedRequestForService(const std::string& url);
     // The steps of a cached transfer.
     void connectionDidReceiveResponse(int httpStatus);

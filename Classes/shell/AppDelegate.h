@@ -49,6 +49,7 @@ class WebViewDelegate;
 struct NavigationRequest;
 struct WebError;
 } // namespace web
+class ActiveAlertsRefresh;
 class Container;
 class KRSpot;
 class MapSearchScreen;
@@ -435,6 +436,7 @@ private:
 
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::ViewController> activeAlertsViewController_;
+    std::shared_ptr<ActiveAlertsRefresh> activeAlertsRefresh_;
     std::shared_ptr<ui::ViewController> signUpViewController_;
     std::shared_ptr<ui::ViewController> updateAccountViewController_;
     std::weak_ptr<ui::ViewController> settingsWizard_;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/alerts/KRAlertViewController.h"
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
@@ -70,6 +71,8 @@ namespace {
 
 constexpr const char* kStationRefreshNotification = "UpdateStationDetailIfApplicable";
 constexpr const char* kSpotNotFoundTitle = "Spot not found";
+constexpr const char* kSpotLoadFailedText = "The station could not be loaded.";
+constexpr const char* kSpotLoadingTitle = "Loading...";
 
 bool stationPageIsTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
@@ -354,6 +357,13 @@ void StationDetailViewController::refresh() {
         entries.emplace_back(fnd::format("%f:%f", coordinate.latitude, coordinate.longitude));
     }
     spotRequest_ = KRAPISpotGetSpotSetByListRequest::requestWithSpotList(std::move(entries), self());
+    const bool showsAskedSpot = spot_ && spot_->name() && spot_->spotID() == current->spotID() &&
+                                spot_->favSpotID() == current->favSpotID();
+    if (!current->name() && !showsAskedSpot) {
+        // Nothing of the spot asked for is known yet (an address from
+        // another application names only its id): the page says it loads.
+        setTitle(fnd::LocalizedStrings::localizedString(kSpotLoadingTitle));
+    }
     adjustControlPlacement();
 }
 
@@ -416,10 +426,11 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
     const std::int64_t status = request.statusCode();
     if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
         // A reply that could not be read says nothing about the spot: keep it.
-        fnd::Log::warning(fnd::format("spot page: unusable spot reply, status %ld", status));
+        showLoadFailure(fnd::format("unusable spot reply, status %ld", status));
         stopLoading();
         return;
     }
+    hideLoadFailure();
     if (showsDashboard()) {
         askForDashboardBanner(self());
     } else {
@@ -451,8 +462,31 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
 
 void StationDetailViewController::spotSetRequestFailed() {
     spotRequest_.reset();
-    fnd::Log::warning("spot page: spot request failed");
+    showLoadFailure("spot request failed");
     stopLoading();
+}
+
+// The rows stay as they were, usable, under the message.
+void StationDetailViewController::showLoadFailure(const std::string& why) {
+    fnd::Log::warning("spot page: " + why);
+    if (!isViewLoaded()) {
+        return;
+    }
+    showSpotTitle();
+    std::weak_ptr<StationDetailViewController> weakSelf = self();
+    KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
+                                     fnd::LocalizedStrings::localizedString(kSpotLoadFailedText), [weakSelf] {
+                                         if (const auto page = weakSelf.lock()) {
+                                             page->hideLoadFailure();
+                                             page->refresh();
+                                         }
+                                     });
+}
+
+void StationDetailViewController::hideLoadFailure() {
+    if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
+    }
 }
 
 void StationDetailViewController::refreshData() {

@@ -323,6 +323,14 @@ TEST_F(LeadTableViewControllerTest, AFailedOrMalformedReplySaysSoAndRetryRepeats
         {"not JSON", standin::Fault{.malformedBody = true}},
         {"HTTP 500", standin::Fault{.httpStatus = 500}},
         {"empty body", standin::Fault{.emptyBody = true}},
+        // Answers that are JSON, yet say nothing of the search: neither
+        // "no results" nor an empty list is true of them.
+        {"null values", standin::Fault{.setBody = R"({"status": {"status_code": null, "status_message": null},
+                                       "data_names": null, "data_values": null, "spot_count": null})"}},
+        {"names and rows swapped",
+         standin::Fault{.setBody = R"({"status": {"status_code": 0, "status_message": "OK"},
+                                       "data_names": [[1001, "Harbour Point"]],
+                                       "data_values": ["spot_id", "name"], "spot_count": 1})"}},
     };
     const auto list = openList(std::string(kBayPair));
     ui::Driver driver(window_);

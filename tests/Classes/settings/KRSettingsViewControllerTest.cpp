@@ -29,6 +29,7 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/kit/FormRoot.h"
@@ -410,6 +411,36 @@ TEST_F(KRSettingsViewControllerTest, ASignOutFinishesAfterItsScreenHasBeenClosed
     ASSERT_TRUE(stored);
     EXPECT_NE(fnd::textValue(*stored), token);
     EXPECT_TRUE(closed.expired()) << "the screen is let go of once the sign-out has finished";
+}
+
+// A check of the account's token that the server answers only after the
+// sign-out speaks of a session that is over: it writes nothing back.
+TEST_F(KRSettingsViewControllerTest, ASignOutLeavesNoTraceOfTheAccountEvenWhenAnOlderCheckAnswersAfterIt) {
+    signIn("tester", "tester@example.com");
+    app->userDefaults()->setObject("userName", "tester");
+    const std::string accountAnswer = R"({"status": {"status_code": 0, "status_message": "Success"},
+        "tl_user": {"access_level": 1, "tl_username": "tester", "email": "tester@example.com",
+                    "member_id": "501", "active_profile_id": 501, "messages": []}})";
+    standin->server().injectFault(standin::Service::restPath("session", "checkToken"),
+                                  standin::Fault{.delaySeconds = 0.5, .setBody = accountAnswer, .times = 1});
+    showSettings();
+    KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
+    ASSERT_TRUE(pumpUntil([&] { return !received("session/checkToken").empty(); }));
+
+    ASSERT_TRUE(tapRow(settings->accountSwitchCell()));
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
+    ASSERT_TRUE(pumpUntil([&] { return !received("session/getToken").empty(); }));
+    ASSERT_TRUE(waitForIdleQueue());
+    fnd::MainLoop::main().runPending();
+
+    EXPECT_EQ(KRAPI::sharedKRAPI()->accessLevel(), 0u);
+    EXPECT_EQ(storedText("tl_session_auth_access_level"), "0");
+    for (const char* key : {"credentials_username", "credentials_email_address", "userName"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(stored(key)) << storedText(key);
+    }
+    EXPECT_NE(storedText("memberID"), "501");
+    EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Sign in", "Reset Password"}));
 }
 
 TEST_F(KRSettingsViewControllerTest, PasswordResetAsksForTheNameAndReportsOnlySuccess) {
