@@ -345,9 +345,6 @@ public:
                                            const std::vector<maps::Location>& locations);
     const std::shared_ptr<ui::ImageView>& startupImageView() const { return startupImageView_; }
     const std::optional<double>& lastResign() const { return lastResign_; }
-    // Sends the onsite reports left unsent, each time the application
-    // becomes active.
-    std::shared_ptr<UnsentReportSender> unsentReportSender_;
     // Seconds until the next token fetch while none is stored; none when no
     // retry waits.
     std::optional<double> pendingTokenRetryDelay() const { return pendingTokenRetryDelay_; }
@@ -431,6 +428,9 @@ private:
                                const std::function<void(bool)>& completion);
     void showSaveConfirmation(const std::string& name);
     void showSaveFailure(const std::string& text);
+    // Sends the onsite reports left unsent; called each time the application
+    // becomes active.
+    void sendUnsentReports();
 
     std::shared_ptr<fnd::SettingsSuite> userDefaults_;
 
@@ -442,6 +442,7 @@ private:
     std::weak_ptr<ui::ViewController> settingsWizard_;
     std::shared_ptr<ui::ImageView> startupImageView_;
     std::optional<double> lastResign_;
+    std::shared_ptr<UnsentReportSender> unsentReportSender_;
     std::optional<double> startShowAdvertisment_;
     // Set by the push registration's thread.
     std::atomic<bool> remoteNotificationTokenCallReturned_{false};

@@ -399,6 +399,10 @@ void AppDelegate::applicationDidBecomeActive(ui::Application&) {
         }
     });
     fnd::NotificationCenter::defaultCenter().post("UpdateStationDetailIfApplicable");
+    sendUnsentReports();
+}
+
+void AppDelegate::sendUnsentReports() {
     if (!unsentReportSender_) {
         unsentReportSender_ = UnsentReportSender::make();
     }
