@@ -5,6 +5,7 @@
 #include "Classes/server/KRServerConstants.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FaultReporter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/net/HttpClient.h"
@@ -12,6 +13,21 @@
 namespace {
 constexpr double kLogRequestTimeoutSeconds = 10.0;
 constexpr const char* kLogKey = "Error";
+
+void reportPlatformFault(const fnd::Fault& fault) {
+    const std::string title =
+        fault.kind == fnd::Fault::Kind::Assertion ? DebugOutput::assertTitle() : DebugOutput::errorTitle();
+    const std::string file(fault.file);
+    DebugOutput::sharedDebug()->outputText(title, true, false, file.c_str(), fault.line, fault.message);
+}
+
+// The static tables and the other libraries below the application report
+// through the platform; from the start of the program, their faults are
+// reports of this one, on their way to the server log like every other.
+[[maybe_unused]] const bool kTakesPlatformFaults = [] {
+    fnd::FaultReporter::setHandler(reportPlatformFault);
+    return true;
+}();
 } // namespace
 
 std::shared_ptr<DebugOutput> DebugOutput::sharedDebug() {

@@ -4,15 +4,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/foundation/NamedException.h"
+
 // A failure while building model objects from a reply. Reports name the
 // failure's kind and reason ("Caught %@: %@"), so the kind is a readable
 // class name rather than a mangled one.
-class KRException : public std::runtime_error {
+class KRException : public std::runtime_error, public fnd::NamedException {
 public:
     KRException(std::string name, const std::string& reason)
         : std::runtime_error(reason), name_(std::move(name)) {}
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const override { return name_; }
 
     // The kind of any exception: a KRException's own name, else the
     // demangled type name.

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "Classes/server/DebugOutput.h"
-#include "Classes/server/KRException.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
+#include "platform/foundation/ExceptionName.h"
+#include "platform/foundation/FaultReporter.h"
 
 SXContainerTableCell::SXContainerTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
                                            const gfx::Color& labelColor, const gfx::Color& labelSelectedColor,
@@ -40,13 +40,13 @@ void SXContainerTableCell::performSubCellSelectionChanged() {
     try {
         selector(delegate, *this);
     } catch (const std::exception& exception) {
-        KR_REPORT_ERROR("Exception in a selection-changed operation. Caught %@: %@",
-                        KRException::nameOf(exception), exception.what());
+        FND_REPORT_ERROR("Exception in a selection-changed operation. Caught %@: %@",
+                         fnd::ExceptionName::of(exception), exception.what());
     } catch (...) {
-        KR_REPORT_ERROR("Exception in a selection-changed operation.");
+        FND_REPORT_ERROR("Exception in a selection-changed operation.");
     }
 }
 
 void SXContainerTableCell::reportMismatchedSelector() {
-    KR_REPORT_ASSERT("");
+    FND_REPORT_ASSERT("");
 }

@@ -1,12 +1,12 @@
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 
-#include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
 #include "SXLibrary/TableViewController/SXContainerTableCell.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/FaultReporter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -55,7 +55,7 @@ void SXMultiSelectionListViewController::addStrings(const std::vector<std::strin
         auto row = subCellClass ? subCellClass() : nullptr;
         auto option = std::dynamic_pointer_cast<SXBaseTableCell>(row);
         if (!option) {
-            KR_REPORT_ASSERT("");
+            FND_REPORT_ASSERT("");
         } else {
             if (option->label()) {
                 option->label()->setText(strings[index]);
@@ -110,11 +110,11 @@ SXMultiSelectionListViewController::copyMarkedSubCellsArray() const {
 
 std::shared_ptr<SXBaseTableCell> SXMultiSelectionListViewController::copyMarkedSubCell() const {
     if (multiSelect_) {
-        KR_REPORT_ASSERT("");
+        FND_REPORT_ASSERT("");
     }
     const auto marked = copyMarkedSubCellsArray();
     if (marked.size() > 1) {
-        KR_REPORT_ASSERT("");
+        FND_REPORT_ASSERT("");
     }
     return marked.empty() ? nullptr : marked.front();
 }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "Classes/server/DebugOutput.h"
-#include "Classes/server/KRException.h"
 #include "SXLibrary/TableViewController/SXContainerTableCell.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewRow.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ExceptionName.h"
+#include "platform/foundation/FaultReporter.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -100,12 +100,12 @@ void SXTableViewController::loadView() {
 
 void SXTableViewController::addSection(const std::shared_ptr<SXTableViewSection>& section) {
     if (!section) {
-        KR_REPORT_ASSERT("");
+        FND_REPORT_ASSERT("");
         return;
     }
     section->setParentViewController(sharedSelf());
     if (!sections_) {
-        KR_REPORT_ASSERT("");
+        FND_REPORT_ASSERT("");
         return;
     }
     sections_->push_back(section);
@@ -188,7 +188,7 @@ void SXTableViewController::showSubCellsListView(SXTableViewRow& row) {
     auto* container = dynamic_cast<SXContainerTableCell*>(&row);
     const auto list = container ? container->subCellListViewController() : nullptr;
     if (!list) {
-        KR_REPORT_ASSERT("");
+        FND_REPORT_ASSERT("");
         return;
     }
     list->setParentCell(std::static_pointer_cast<SXContainerTableCell>(container->weak_from_this().lock()));
@@ -222,10 +222,10 @@ void SXTableViewController::performRowAction(
     try {
         run(*this, row);
     } catch (const std::exception& exception) {
-        KR_REPORT_ERROR("Exception in a row action. Caught %@: %@", KRException::nameOf(exception),
-                        exception.what());
+        FND_REPORT_ERROR("Exception in a row action. Caught %@: %@", fnd::ExceptionName::of(exception),
+                         exception.what());
     } catch (...) {
-        KR_REPORT_ERROR("Exception in a row action.");
+        FND_REPORT_ERROR("Exception in a row action.");
     }
 }
 
@@ -276,7 +276,7 @@ SXTableViewController::tableViewCellForRowAtIndexPath(ui::TableView&, const ui::
     if (!row) {
         // A flag changed without a reload: the table still counts the old
         // rows. A blank row keeps it going until the screen reloads.
-        KR_REPORT_ASSERT("");
+        FND_REPORT_ASSERT("");
         auto blank = SXTableViewRow::initWithStyle(ui::TableViewCellStyle::Default);
         blank->setBackgroundColor(gfx::Color::clearColor());
         blank->setSelectionStyle(ui::TableViewCellSelectionStyle::None);

@@ -1,6 +1,6 @@
 #include "SXLibrary/TableViewController/SXTableViewRow.h"
 
-#include "Classes/server/DebugOutput.h"
+#include "platform/foundation/FaultReporter.h"
 
 SXTableViewRow::SXTableViewRow(fnd::Passkey key, ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(key, style, std::move(reuseIdentifier)) {}
@@ -17,5 +17,5 @@ std::string SXTableViewRow::className() const {
 }
 
 void SXTableViewRow::reportMismatchedAction() {
-    KR_REPORT_ASSERT("");
+    FND_REPORT_ASSERT("");
 }

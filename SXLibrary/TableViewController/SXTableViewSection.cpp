@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/server/DebugOutput.h"
 #include "SXLibrary/TableViewController/SXTableViewRow.h"
+#include "platform/foundation/FaultReporter.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::shared_ptr<SXTableViewSection> SXTableViewSection::init() {
 
 void SXTableViewSection::addRow(const std::shared_ptr<SXTableViewRow>& row) {
     if (!row) {
-        KR_REPORT_ASSERT("");
+        FND_REPORT_ASSERT("");
         return;
     }
     row->setParentViewController(parentViewController_);
@@ -30,7 +30,7 @@ void SXTableViewSection::removeRowAtIndex(std::size_t index) {
     // Out of range is a caller's mistake; reporting it beats taking the
     // screen down with it.
     if (index >= rows_.size()) {
-        KR_REPORT_ASSERT("");
+        FND_REPORT_ASSERT("");
         return;
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
