@@ -1,40 +1,24 @@
 #include "Classes/shell/SideMenuViewController.h"
 
-#include <algorithm>
-#include <cctype>
+#include <nlohmann/json.hpp>
 
 #include "Classes/controls/CustomBadge.h"
 #include "Classes/controls/KRRowStyle.h"
-#include "Classes/lists/ListFavoritesViewController.h"
-#include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
-#include "Classes/server/MapContainerOptions.h"
-#include "Classes/settings/KRSettingsViewController.h"
 #include "Classes/shell/AppDelegate.h"
-#include "Classes/shell/BrowserViewController.h"
-#include "Classes/shell/HomeViewController.h"
-#include "Classes/shell/MapSearchScreen.h"
-#include "Classes/shell/OptionsMenuBuilder.h"
-#include "Classes/shell/PlaceholderScreen.h"
-#include "platform/foundation/AppConfig.h"
+#include "Classes/shell/SideMenuHeader.h"
+#include "Classes/shell/SideMenuSavePrompt.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
-#include "platform/foundation/Md5.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
-#include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/SideMenuContainer.h"
-#include "platform/net/ImageDownloader.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -42,80 +26,14 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
 namespace {
 
-constexpr const char* kSideMenuCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
-constexpr const char* kSideMenuSchoolsPath = "/schools";
 constexpr const char* kSideMenuCellId = "Cell";
 constexpr const char* kSideMenuFont = "ProximaNova-Bold";
 // Alongside the keyboard, which comes up as the search bar's editing begins.
 constexpr double kSearchWidthAnimationSeconds = 0.25;
-
-SideMenuViewController::Screens& sideMenuScreens() {
-    static SideMenuViewController::Screens screens;
-    return screens;
-}
-
-// Stands in for a screen whose part of the application has not registered it.
-std::shared_ptr<ui::ViewController> sideMenuPlainScreen(const std::string& title) {
-    auto page = PlaceholderScreen::make(title);
-    // As the real screens have: the way back to the menu from the centre.
-    std::weak_ptr<ui::ViewController> weakPage = page;
-    auto menuItem =
-        ui::BarButtonItem::withTitle("Menu", ui::BarButtonItemStyle::Plain, [weakPage](ui::BarButtonItem&) {
-            if (const auto shown = weakPage.lock()) {
-                if (const auto container = kit::SideMenuContainer::containerOf(*shown)) {
-                    container->toggleLeftSideMenu();
-                }
-            }
-        });
-    menuItem->setAccessibilityLabel("menu_button");
-    page->navigationItem()->setLeftBarButtonItem(menuItem);
-    return page;
-}
-
-std::shared_ptr<fnd::SettingsSuite> sideMenuDefaults() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        return app->userDefaults();
-    }
-    return KRAPI::userDefaults();
-}
-
-std::shared_ptr<MapSearchScreen> sideMenuMap() {
-    const auto app = AppDelegate::sharedDelegate();
-    return app ? app->mapSearchViewController() : nullptr;
-}
-
-// The map as a screen: the screen it names, else itself.
-std::shared_ptr<ui::ViewController> sideMenuMapScreen(const std::shared_ptr<MapSearchScreen>& map) {
-    if (!map) {
-        return nullptr;
-    }
-    if (auto screen = map->viewController()) {
-        return screen;
-    }
-    return std::dynamic_pointer_cast<ui::ViewController>(map);
-}
-
-// The shared map screen in `mode`, as a screen; none without a map.
-std::shared_ptr<ui::ViewController> sideMenuMapInMode(const std::string& mode) {
-    const auto map = sideMenuMap();
-    if (!map) {
-        return nullptr;
-    }
-    map->setMode(mode);
-    return sideMenuMapScreen(map);
-}
-
-std::shared_ptr<ui::ViewController> sideMenuLead(const std::optional<std::string>& term) {
-    if (const auto& factory = sideMenuScreens().lead) {
-        return factory(term);
-    }
-    return sideMenuPlainScreen(fnd::localized("Wind List"));
-}
 
 void sideMenuStyleBadge(CustomBadge& badge) {
     if (const auto pattern = gfx::Image::named("headerGradient")) {
@@ -124,35 +42,6 @@ void sideMenuStyleBadge(CustomBadge& badge) {
     if (const auto label = badge.textLabel()) {
         label->setFont(gfx::Font::named(kSideMenuFont, 14));
     }
-}
-
-struct SideMenuMapRow {
-    std::int64_t menuId;
-    const char* mode;
-    const char* label;
-};
-
-constexpr SideMenuMapRow kSideMenuMapRows[] = {
-    {SideMenuViewController::kMenuNowcastMap, "nowcast", "wind-nowcast"},
-    {SideMenuViewController::kMenuForecastMap, "wind_forecast", "wind-forecast"},
-    {SideMenuViewController::kMenuOnsiteMap, "onsite", "onsite-reports"},
-    {SideMenuViewController::kMenuRadar, "radar", "radar"},
-    {SideMenuViewController::kMenuSatellite, "satellite", "satellite"},
-    {SideMenuViewController::kMenuSst, "sst", "sst"},
-};
-
-const SideMenuMapRow* sideMenuMapRow(std::int64_t menuId) {
-    for (const auto& row : kSideMenuMapRows) {
-        if (row.menuId == menuId) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
-std::string sideMenuSessionToken() {
-    const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
-    return token && token->is_string() ? token->get<std::string>() : "";
 }
 
 } // namespace
@@ -169,11 +58,18 @@ std::string SideMenuViewController::className() const {
     return "SideMenuViewController";
 }
 
-void SideMenuViewController::setScreens(Screens screens) {
-    sideMenuScreens() = std::move(screens);
+SideMenuNavigator& SideMenuViewController::navigator() {
+    if (!navigator_) {
+        navigator_ = std::make_unique<SideMenuNavigator>(weak_from_this());
+    }
+    return *navigator_;
 }
 
 // ---- class operations -------------------------------------------------------------------
+
+void SideMenuViewController::setScreens(Screens screens) {
+    SideMenuNavigator::setScreens(std::move(screens));
+}
 
 bool SideMenuViewController::hasCommunityMenuItem() {
     const auto activity = KRAPI::sharedKRAPI()->settingsValueForKey("primaryActivity");
@@ -204,8 +100,9 @@ std::int64_t SideMenuViewController::getMenuIdByIndexPath(const ui::IndexPath& i
         }
         return indexPath.row == 1 && community ? kMenuSchools : kNoMenuId;
     case kMoreMapsSection:
-        if (indexPath.row >= 0 && indexPath.row < static_cast<long>(std::size(kSideMenuMapRows))) {
-            return kSideMenuMapRows[indexPath.row].menuId;
+        if (const auto rows = SideMenuNavigator::mapRows();
+            indexPath.row >= 0 && indexPath.row < static_cast<long>(rows.size())) {
+            return rows[static_cast<std::size_t>(indexPath.row)].menuId;
         }
         return kNoMenuId;
     default:
@@ -214,66 +111,23 @@ std::int64_t SideMenuViewController::getMenuIdByIndexPath(const ui::IndexPath& i
 }
 
 std::string SideMenuViewController::communityAddress() {
-    return BrowserViewController::addressWithSessionToken(communityPage(), sideMenuSessionToken());
+    return SideMenuNavigator::communityAddress();
 }
 
 std::string SideMenuViewController::communityPage() {
-    return fnd::AppConfig::hostOrWebHost("community_host") + kSideMenuCommunityPath;
+    return SideMenuNavigator::communityPage();
 }
 
 std::string SideMenuViewController::schoolsAddress() {
-    return fnd::AppConfig::hostOrWebHost("classifieds_host") + kSideMenuSchoolsPath;
+    return SideMenuNavigator::schoolsAddress();
 }
 
 std::shared_ptr<ui::ViewController> SideMenuViewController::makeScreenForMenuId(std::int64_t menuId) {
-    const auto& screens = sideMenuScreens();
-    switch (menuId) {
-    case kMenuSearch:
-        return screens.home ? screens.home() : HomeViewController::init();
-    case kMenuWindList:
-        return sideMenuLead(std::nullopt);
-    case kMenuProfile:
-        return ListFavoritesViewController::init();
-    case kMenuProForecasts:
-        return screens.operationalForecasts ? screens.operationalForecasts()
-                                            : sideMenuPlainScreen(fnd::localized("Pro Forecasts"));
-    case kMenuCommunity:
-        return BrowserViewController::initWithPage(communityPage(), sideMenuSessionToken());
-    case kMenuSchools:
-        return BrowserViewController::initWithUrls(schoolsAddress());
-    case kMenuAlerts:
-        return screens.alertsMenu ? screens.alertsMenu() : sideMenuPlainScreen(fnd::localized("Alerts"));
-    case kMenuSettings:
-        return KRSettingsViewController::init();
-    default:
-        return nullptr;
-    }
+    return SideMenuNavigator::makeScreenForMenuId(menuId);
 }
 
 std::shared_ptr<ui::ViewController> SideMenuViewController::getActiveViewController() {
-    const std::int64_t menuId = sideMenuDefaults()->integerForKey(kActiveMenuIdKey);
-    switch (menuId) {
-    case kMenuProForecasts:
-    case kMenuAlerts:
-    case kMenuSettings:
-        OptionsMenuBuilder::installNoOptionsMenu();
-        return makeScreenForMenuId(menuId);
-    case kMenuSearch:
-    case kMenuWindList:
-    case kMenuProfile:
-    case kMenuCommunity:
-        return makeScreenForMenuId(menuId);
-    case kMenuSchools:
-        if (hasCommunityMenuItem()) {
-            return makeScreenForMenuId(menuId);
-        }
-        return sideMenuMapInMode("wind_obs");
-    default:
-        if (const auto* row = sideMenuMapRow(menuId)) {
-            return sideMenuMapInMode(row->mode);
-        }
-        return sideMenuMapInMode("wind_obs");
-    }
+    return SideMenuNavigator::getActiveViewController();
 }
 
 // ---- lists -----------------------------------------------------------------------------
@@ -368,6 +222,15 @@ void SideMenuViewController::viewDidLoad() {
     auto insets = table->contentInset();
     insets.bottom = 50;
     table->setContentInset(insets);
+    buildFooterView();
+
+    buildHeaderView();
+    navigationItem()->setTitleView(header_->view());
+    updateUserInfo();
+}
+
+void SideMenuViewController::buildFooterView() {
+    const auto table = tableView();
     auto footer = fnd::make<ui::Label>(gfx::Rect{0, 0, table->bounds().width(), 20});
     footer->setText(
         fnd::format("v%@ (%@)  ", fnd::Bundle::shortVersionString(), fnd::Bundle::bundleVersion()));
@@ -379,10 +242,6 @@ void SideMenuViewController::viewDidLoad() {
                                 ui::AutoresizingMask::FlexibleLeftMargin |
                                 ui::AutoresizingMask::FlexibleRightMargin);
     table->setTableFooterView(footer);
-
-    buildHeaderView();
-    navigationItem()->setTitleView(headerView_);
-    updateUserInfo();
 }
 
 void SideMenuViewController::viewWillAppear(bool animated) {
@@ -446,18 +305,7 @@ SideMenuViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
     }
 
     if (menuId == kMenuProfile && containerCount_) {
-        std::int64_t count = 0;
-        if (AppDelegate::userIsSignedIn()) {
-            count = sideMenuDefaults()->integerForKey("active_profile_object_count");
-            if (count == 0) {
-                count = 2;
-            }
-        } else if (const auto app = AppDelegate::sharedDelegate()) {
-            count = static_cast<std::int64_t>(app->localContainers().size()) + 2;
-        } else {
-            count = 2;
-        }
-        containerCount_->setText(fnd::format("%ld", count), true);
+        containerCount_->setText(fnd::format("%ld", profileEntryCount()), true);
         cell->setAccessoryView(containerCount_);
     }
     return cell;
@@ -474,8 +322,9 @@ SideMenuViewController::tableViewTitleForHeaderInSection([[maybe_unused]] ui::Ta
 
 std::shared_ptr<ui::View> SideMenuViewController::tableViewViewForHeaderInSection(ui::TableView& tableView,
                                                                                   long section) {
-    return KRRowStyle::makeMenuSectionHeader(tableViewTitleForHeaderInSection(tableView, section).value_or(""),
-                                             tableView.bounds().width(), kHeaderHeight);
+    return KRRowStyle::makeMenuSectionHeader(
+        tableViewTitleForHeaderInSection(tableView, section).value_or(""), tableView.bounds().width(),
+        kHeaderHeight);
 }
 
 double
@@ -491,8 +340,7 @@ double SideMenuViewController::tableViewHeightForHeaderInSection([[maybe_unused]
 
 void SideMenuViewController::tableViewWillDisplayCellForRowAtIndexPath(
     [[maybe_unused]] ui::TableView& tableView, ui::TableViewCell& cell, const ui::IndexPath& indexPath) {
-    const bool active =
-        getMenuIdByIndexPath(indexPath) == sideMenuDefaults()->integerForKey(kActiveMenuIdKey);
+    const bool active = getMenuIdByIndexPath(indexPath) == SideMenuNavigator::activeMenuId();
     if (const auto pattern = gfx::Image::named(active ? "navSelectedGradient" : "navGradient")) {
         cell.setBackgroundColor(gfx::Color::withPatternImage(pattern));
     }
@@ -525,250 +373,88 @@ void SideMenuViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tab
     if (menuId == kNoMenuId) {
         return;
     }
-    if (menuId == sideMenuDefaults()->integerForKey(kActiveMenuIdKey) && menuId != kMenuProfile) {
-        closeMenu();
+    if (menuId == SideMenuNavigator::activeMenuId() && menuId != kMenuProfile) {
+        navigator().closeMenu();
         return;
     }
-    if (!performRowAction(menuId)) {
+    if (!navigator().performRowAction(menuId)) {
         return;
     }
-    storeActiveMenuId(menuId);
+    navigator().storeActiveMenuId(menuId);
     tableView.reloadData();
     kit::Analytics::shared().dispatch();
 }
 
-bool SideMenuViewController::performRowAction(std::int64_t menuId) {
-    if (const auto* row = sideMenuMapRow(menuId)) {
-        if (menuId == kMenuSst && KRAPI::sharedKRAPI()->accessLevel() == 0) {
-            fnd::NotificationCenter::defaultCenter().post("MessageNotification",
-                                                          fnd::Value("SignInRequired"));
-            return false;
-        }
-        sendAnalyticsEvent(row->label);
-        installEmptyOptions();
-        showMapMode(row->mode);
-        closeMenu();
-        return true;
+// What the profile menu lists: the signed-in user's stored count (two when
+// none is stored), else the guest's saved maps and two fixed entries.
+std::int64_t SideMenuViewController::profileEntryCount() const {
+    if (AppDelegate::userIsSignedIn()) {
+        const std::int64_t count =
+            SideMenuNavigator::userDefaults()->integerForKey("active_profile_object_count");
+        return count == 0 ? 2 : count;
     }
-    switch (menuId) {
-    case kMenuWindList:
-        navigateToTheLead(std::nullopt);
-        return true;
-    case kMenuWindMap:
-        sendAnalyticsEvent("wind-observations");
-        installEmptyOptions();
-        showMapMode("wind_obs");
-        break;
-    case kMenuProForecasts:
-        sendAnalyticsEvent("daily-briefings");
-        installEmptyOptions();
-        setCenterScreen(makeScreenForMenuId(menuId));
-        break;
-    case kMenuProfile:
-        installEmptyOptions();
-        setCenterScreen(sideMenuScreens().profileMenu ? sideMenuScreens().profileMenu()
-                                                      : makeScreenForMenuId(menuId));
-        break;
-    case kMenuAlerts:
-    case kMenuSettings:
-        installEmptyOptions();
-        setCenterScreen(makeScreenForMenuId(menuId));
-        break;
-    default:
-        // Search and the community pages keep the options menu as it is.
-        setCenterScreen(makeScreenForMenuId(menuId));
-        break;
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        return static_cast<std::int64_t>(app->localContainers().size()) + 2;
     }
-    closeMenu();
-    return true;
+    return 2;
 }
 
 // ---- navigation -------------------------------------------------------------------------
 
-void SideMenuViewController::setCenterScreen(const std::shared_ptr<ui::ViewController>& screen) {
-    if (!screen) {
-        return;
-    }
-    if (const auto container = menuContainerViewController()) {
-        if (const auto& center = container->centerViewController()) {
-            center->setViewControllers({screen}, false);
-        }
-    }
-}
-
-void SideMenuViewController::showMapMode(const std::string& mode) {
-    setCenterScreen(sideMenuMapInMode(mode));
-}
-
-void SideMenuViewController::closeMenu() {
-    if (const auto container = menuContainerViewController()) {
-        container->setMenuState(kit::SideMenuState::Closed);
-    }
-}
-
-void SideMenuViewController::installEmptyOptions() {
-    OptionsMenuBuilder::installNoOptionsMenu();
-}
-
-void SideMenuViewController::storeActiveMenuId(std::int64_t menuId) {
-    const auto defaults = sideMenuDefaults();
-    defaults->setObject(kActiveMenuIdKey, fnd::Value(menuId));
-    defaults->synchronize();
-}
-
-void SideMenuViewController::sendAnalyticsEvent(const std::string& label) {
-    if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
-        tracker->sendEvent("Regional Products", "Selected", label, -1);
-    }
-}
-
-std::shared_ptr<MapSearchScreen> SideMenuViewController::showMapAt(double latitude, double longitude,
-                                                                   std::int64_t zoomLevel, bool keepCustom,
-                                                                   const std::string& mode) {
-    const auto map = sideMenuMap();
-    if (map) {
-        map->setLatitude(static_cast<float>(latitude));
-        map->setLongitude(static_cast<float>(longitude));
-        map->setZoomLevel(zoomLevel);
-    }
-    if (!keepCustom) {
-        if (map) {
-            map->setMode(mode);
-        }
-        installEmptyOptions();
-    }
-    setCenterScreen(sideMenuMapScreen(map));
-    // A map that already is the centre screen does not appear again, and
-    // appearing is where it moves to its requested centre.
-    if (map) {
-        map->refreshMapRegionFromDisk();
-    }
-    return map;
-}
-
-void SideMenuViewController::makeMapRowCurrent(std::int64_t menuId) {
-    closeMenu();
-    storeActiveMenuId(menuId);
-    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
-        app->leftSideMenuController()->reloadMenuData();
-    }
-}
-
 void SideMenuViewController::navigateToObservationsMapWithOptions(double latitude, double longitude,
                                                                   std::int64_t zoomLevel, bool keepCustom) {
-    showMapAt(latitude, longitude, zoomLevel, keepCustom, "wind_obs");
-    if (!keepCustom) {
-        makeMapRowCurrent(kMenuWindMap);
-    }
+    navigator().navigateToObservationsMapWithOptions(latitude, longitude, zoomLevel, keepCustom);
 }
 
 void SideMenuViewController::navigateToForecastMapWithOptions(double latitude, double longitude,
                                                               std::int64_t zoomLevel, bool keepCustom) {
-    showMapAt(latitude, longitude, zoomLevel, keepCustom, "wind_forecast");
-    if (!keepCustom) {
-        closeMenu();
-        storeActiveMenuId(kMenuForecastMap);
-        if (isViewLoaded()) {
-            tableView()->reloadData();
-        }
+    navigator().navigateToForecastMapWithOptions(latitude, longitude, zoomLevel, keepCustom);
+    if (!keepCustom && isViewLoaded()) {
+        tableView()->reloadData();
     }
 }
 
 void SideMenuViewController::navigateToOnsiteReportMapWithOptions(double latitude, double longitude,
                                                                   std::int64_t zoomLevel, bool keepCustom) {
-    showMapAt(latitude, longitude, zoomLevel, keepCustom, "onsite");
-    if (!keepCustom) {
-        makeMapRowCurrent(kMenuOnsiteMap);
-    }
+    navigator().navigateToOnsiteReportMapWithOptions(latitude, longitude, zoomLevel, keepCustom);
 }
 
 void SideMenuViewController::navigateToCustomize() {
-    const bool forecast = sideMenuDefaults()->integerForKey("customize_mode") > 1;
-    sendAnalyticsEvent(forecast ? "custom-fx" : "custom-obs");
-    installEmptyOptions();
-    const auto map = sideMenuMap();
-    if (forecast && map) {
-        map->setModeChanged(true);
-    }
-    showMapMode(forecast ? "wind_forecast_custom" : "customize");
-    closeMenu();
-    fnd::NotificationCenter::defaultCenter().post(
-        "OptionsMenuNotification",
-        fnd::Value(forecast ? "ReloadCustomizeMenu-Forecast" : "ReloadCustomizeMenu-Obs"));
+    navigator().navigateToCustomize();
 }
 
 void SideMenuViewController::navigateToNowcast() {
-    installEmptyOptions();
-    showMapMode("nowcast");
-    if (const auto container = menuContainerViewController()) {
-        container->setMenuState(kit::SideMenuState::RightMenuOpen);
-    }
+    navigator().navigateToNowcast();
 }
 
 void SideMenuViewController::navigateToOperationalForecast(const std::string& forecastID,
                                                            const std::string& forecastName) {
-    sendAnalyticsEvent("daily-briefings");
-    installEmptyOptions();
-    setCenterScreen(makeScreenForMenuId(kMenuProForecasts));
-    const auto& factory = sideMenuScreens().operationalForecast;
-    auto page = factory ? factory(forecastID, forecastName) : sideMenuPlainScreen(forecastName);
-    if (const auto container = menuContainerViewController(); container && page) {
-        if (const auto& center = container->centerViewController()) {
-            center->pushViewController(page, true);
-        }
-    }
-    closeMenu();
+    navigator().navigateToOperationalForecast(forecastID, forecastName);
 }
 
 void SideMenuViewController::navigateToTheLead(const std::optional<std::string>& searchTerm) {
-    setCenterScreen(sideMenuLead(searchTerm));
-    closeMenu();
-    storeActiveMenuId(kMenuWindList);
-    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
-        app->leftSideMenuController()->reloadMenuData();
-    }
+    navigator().navigateToTheLead(searchTerm);
 }
 
 void SideMenuViewController::navigateToSettings() {
-    storeActiveMenuId(kMenuSettings);
-    installEmptyOptions();
-    setCenterScreen(KRSettingsViewController::init());
-    closeMenu();
-    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
-        app->leftSideMenuController()->reloadMenuData();
-    }
+    navigator().navigateToSettings();
 }
 
 // ---- save prompt -------------------------------------------------------------------------
 
 void SideMenuViewController::showSavePrompt() {
-    const auto app = AppDelegate::sharedDelegate();
-    auto alert = fnd::make<ui::AlertView>(
-        fnd::localized("Map Name"), fnd::localized("Would you like to save this map?"),
-        std::weak_ptr<ui::AlertViewDelegate>(
-            std::static_pointer_cast<SideMenuViewController>(shared_from_this())),
-        fnd::localized("Discard"), std::vector<std::string>{fnd::localized("Save")});
-    alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
-    if (const auto field = alert->textFieldAtIndex(0)) {
-        field->setText(app ? app->getDefaultMapContainerName() : std::string());
+    if (!savePrompt_) {
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        savePrompt_ = SideMenuSavePrompt::make([weakSelf] {
+            if (const auto self = std::static_pointer_cast<SideMenuViewController>(weakSelf.lock())) {
+                self->selectPendingRow();
+            }
+        });
     }
-    alert->setTag(kSavePromptTag);
-    alert->show();
+    savePrompt_->show();
 }
 
-void SideMenuViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) {
-    if (alert.tag() != kSavePromptTag) {
-        return;
-    }
-    if (buttonIndex == 1) {
-        const auto field = alert.textFieldAtIndex(0);
-        const std::string name = field ? field->text() : std::string();
-        fnd::Log::info(fnd::format("name for map: %@", name));
-        if (const auto app = AppDelegate::sharedDelegate()) {
-            copyMapPlaceIntoActiveContainer();
-            app->saveActiveMapContainer(name, true);
-        }
-    }
+void SideMenuViewController::selectPendingRow() {
     if (pendingIndexPath_ && isViewLoaded()) {
         const auto indexPath = *pendingIndexPath_;
         tableViewDidSelectRowAtIndexPath(*tableView(), indexPath);
@@ -821,129 +507,31 @@ void SideMenuViewController::searchBarCancelButtonClicked(ui::SearchBar& searchB
     searchBar.resignFirstResponder();
 }
 
-// The options of the active map view only follow the layers; without the
-// place the map stands on now, the saved map would open wherever the view
-// was last loaded.
-void SideMenuViewController::copyMapPlaceIntoActiveContainer() {
-    const auto app = AppDelegate::sharedDelegate();
-    const auto map = sideMenuMap();
-    if (!app || !map || !app->activeMapContainer() || !app->activeMapContainer()->options()) {
-        return;
-    }
-    const auto place = map->currentCenterAndZoom();
-    if (!place) {
-        return;
-    }
-    MapContainerOptions& options = *app->activeMapContainer()->options();
-    options.setLat(static_cast<float>(place->latitude));
-    options.setLon(static_cast<float>(place->longitude));
-    options.setZoom(static_cast<std::int32_t>(place->zoomLevel));
-}
-
 // ---- header ------------------------------------------------------------------------------
 
 void SideMenuViewController::buildHeaderView() {
-    headerView_ = fnd::make<ui::View>(gfx::Rect{0, 0, tableView()->bounds().width(), 45});
-    headerView_->setBackgroundColor(gfx::Color::clearColor());
-    const auto placeholder = gfx::Image::named("user-selected");
-    const gfx::Size pictureSize = placeholder ? placeholder->size() : gfx::Size{30, 30};
-    userImage_ = fnd::make<ui::ImageView>(
-        gfx::Rect{0, (45 - pictureSize.height) / 2, pictureSize.width, pictureSize.height});
-    userImage_->setImage(placeholder);
-    userImage_->layer().setCornerRadius(2);
-    userImage_->setClipsToBounds(true);
-    headerView_->addSubview(userImage_);
-    const double pictureRight = userImage_->frame().maxX();
-
-    userName_ = fnd::make<ui::Label>(gfx::Rect{pictureRight + 10, 5, 180, 15});
-    userName_->setTextColor(gfx::Color::whiteColor());
-    userName_->setBackgroundColor(gfx::Color::clearColor());
-    userName_->setTextAlignment(gfx::TextAlignment::Left);
-    userName_->setFont(gfx::Font::named(kSideMenuFont, 14));
-    headerView_->addSubview(userName_);
-
-    const auto self = std::static_pointer_cast<SideMenuViewController>(shared_from_this());
-    gearButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    const auto gear = gfx::Image::named("gear-selected");
-    const gfx::Size gearSize = gear ? gear->size() : gfx::Size{30, 30};
-    gearButton_->setImage(gear);
-    gearButton_->setFrame({225, (45 - gearSize.height) / 2, gearSize.width, gearSize.height});
-    gearButton_->addTarget(self, &SideMenuViewController::gearAction, ui::ControlEvent::TouchUpInside);
-    headerView_->addSubview(gearButton_);
-
-    signUpButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    signUpButton_->setTitle(fnd::localized("Sign Up"));
-    signUpButton_->titleLabel()->setFont(gfx::Font::named(kSideMenuFont, 14));
-    signUpButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-    signUpButton_->titleLabel()->setMinimumScaleFactor(0.6);
-    signUpButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-    signUpButton_->setFrame({pictureRight + 35, 0, 60, 45});
-    signUpButton_->addTarget(self, &SideMenuViewController::gearAction, ui::ControlEvent::TouchUpInside);
-    headerView_->addSubview(signUpButton_);
-
-    signInButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    signInButton_->setTitle(fnd::localized("Sign In"));
-    signInButton_->titleLabel()->setFont(gfx::Font::named(kSideMenuFont, 14));
-    signInButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-    signInButton_->titleLabel()->setMinimumScaleFactor(0.6);
-    signInButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-    signInButton_->setFrame({signUpButton_->frame().maxX() + 15, 0, 60, 45});
-    signInButton_->addTarget(self, &SideMenuViewController::signInAction, ui::ControlEvent::TouchUpInside);
-    headerView_->addSubview(signInButton_);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    const auto self = [weakSelf] {
+        return std::static_pointer_cast<SideMenuViewController>(weakSelf.lock());
+    };
+    SideMenuHeader::Actions actions;
+    actions.settings = [self] {
+        if (const auto menu = self()) {
+            menu->gearAction();
+        }
+    };
+    actions.signIn = [self] {
+        if (const auto menu = self()) {
+            menu->signInAction();
+        }
+    };
+    header_ = std::make_unique<SideMenuHeader>(tableView()->bounds().width(), actions);
 }
 
 void SideMenuViewController::updateUserInfo() {
-    if (!headerView_) {
-        return;
+    if (header_) {
+        header_->updateUserInfo();
     }
-    // A picture still on its way belongs to the user shown before.
-    if (avatarDownload_) {
-        avatarDownload_->cancel();
-        avatarDownload_.reset();
-    }
-    if (!AppDelegate::userIsSignedIn()) {
-        userImage_->setImage(gfx::Image::named("user-selected"));
-        userName_->setText("");
-        signInButton_->setHidden(false);
-        signUpButton_->setHidden(false);
-        return;
-    }
-    const auto api = KRAPI::sharedKRAPI();
-    const auto stored = api->settingsValueForKey("credentials_username");
-    const std::string username = stored && stored->is_string() ? stored->get<std::string>() : std::string();
-    const std::string domain = fnd::AppConfig::text("device_account_domain");
-    const bool deviceAccount =
-        username.empty() || (!domain.empty() && username.find(domain) != std::string::npos);
-    userName_->setText(deviceAccount ? std::string("Not Set") : username);
-
-    std::string email = api->emailAddress();
-    const auto first = email.find_first_not_of(" \t");
-    const auto last = email.find_last_not_of(" \t");
-    email = first == std::string::npos ? std::string() : email.substr(first, last - first + 1);
-    std::transform(email.begin(), email.end(), email.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string avatarHost = fnd::AppConfig::text("avatar_host");
-    if (!email.empty() && !avatarHost.empty()) {
-        const std::string address = fnd::format("http://%@/avatar/%@?s=80&d=404", avatarHost, md5(email));
-        userImage_->setImage(gfx::Image::named("user-selected"));
-        std::weak_ptr<ui::ImageView> weakImage = userImage_;
-        // A picture from the caches (status 0) or a successful reply; an
-        // error reply keeps the placeholder even when its body is an image.
-        avatarDownload_ = net::ImageDownloader::shared()->download(
-            address, [weakImage](const net::ImageDownloader::Result& result) {
-                const auto view = weakImage.lock();
-                const bool success =
-                    result.statusCode == 0 || (result.statusCode >= 200 && result.statusCode < 300);
-                if (view && result.image && success) {
-                    view->setImage(result.image);
-                }
-            });
-    }
-    auto frame = userName_->frame();
-    frame.origin.y = 15;
-    userName_->setFrame(frame);
-    signInButton_->setHidden(true);
-    signUpButton_->setHidden(true);
 }
 
 void SideMenuViewController::gearAction() {
@@ -957,5 +545,29 @@ void SideMenuViewController::signInAction() {
 }
 
 std::string SideMenuViewController::md5(const std::string& text) {
-    return fnd::Md5::hexDigest(text);
+    return SideMenuHeader::md5(text);
+}
+
+std::shared_ptr<ui::View> SideMenuViewController::headerView() const {
+    return header_ ? header_->view() : nullptr;
+}
+
+std::shared_ptr<ui::ImageView> SideMenuViewController::userImage() const {
+    return header_ ? header_->userImage() : nullptr;
+}
+
+std::shared_ptr<ui::Label> SideMenuViewController::userName() const {
+    return header_ ? header_->userName() : nullptr;
+}
+
+std::shared_ptr<ui::Button> SideMenuViewController::signInButton() const {
+    return header_ ? header_->signInButton() : nullptr;
+}
+
+std::shared_ptr<ui::Button> SideMenuViewController::signUpButton() const {
+    return header_ ? header_->signUpButton() : nullptr;
+}
+
+std::shared_ptr<ui::Button> SideMenuViewController::gearButton() const {
+    return header_ ? header_->gearButton() : nullptr;
 }

@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/SideMenuNavigator.h"
 #include "Classes/shell/SideMenuScreen.h"
-#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TableViewController.h"
 
 namespace kit {
 class SideMenuContainer;
-}
-namespace net {
-class ImageDownload;
 }
 namespace ui {
 class Button;
@@ -28,7 +25,8 @@ class SearchBar;
 class View;
 } // namespace ui
 class CustomBadge;
-class MapSearchScreen;
+class SideMenuHeader;
+class SideMenuSavePrompt;
 
 // The left menu of the root side-menu container: the places the user can go,
 // in three sections. Choosing a row makes its screen the only screen of the
@@ -37,10 +35,12 @@ class MapSearchScreen;
 // "activeMenuId", from which the next launch picks its start screen.
 //
 // Rows are told apart by their menu id, which follows from their position
-// alone; the titles are only shown. Main thread only.
+// alone; the titles are only shown. The menu keeps the table and its search
+// bar; what the rows and commands do is the navigator's, the title view is
+// the header's and the offer to save a customised map is the save prompt's.
+// Main thread only.
 class SideMenuViewController : public ui::TableViewController,
                                public SideMenuScreen,
-                               public ui::AlertViewDelegate,
                                public ui::SearchBarDelegate {
 public:
     explicit SideMenuViewController(fnd::Passkey);
@@ -75,7 +75,6 @@ public:
     static constexpr const char* kActiveMenuIdKey = "activeMenuId";
     static constexpr double kRowHeight = 40;
     static constexpr double kHeaderHeight = 20;
-    static constexpr int kSavePromptTag = 2;
     // The menu's width while its search bar is edited, and after.
     static constexpr double kSearchingMenuWidth = 320;
     static constexpr double kMenuWidth = 280;
@@ -96,20 +95,8 @@ public:
     static std::string communityPage();
     static std::string schoolsAddress();
 
-    // Screens owned by other parts of the application. Until a part registers
-    // its own, a plain page with the row's title stands in.
-    struct Screens {
-        // Empty: the home screen.
-        std::function<std::shared_ptr<ui::ViewController>()> home;
-        std::function<std::shared_ptr<ui::ViewController>(const std::optional<std::string>& term)> lead;
-        std::function<std::shared_ptr<ui::ViewController>()> operationalForecasts;
-        std::function<std::shared_ptr<ui::ViewController>(const std::string& id, const std::string& name)>
-            operationalForecast;
-        std::function<std::shared_ptr<ui::ViewController>()> alertsMenu;
-        // What the profile row opens; empty: the favourites list.
-        std::function<std::shared_ptr<ui::ViewController>()> profileMenu;
-    };
-    // Empty members keep the stand-ins.
+    // Screens owned by other parts of the application; see the navigator.
+    using Screens = SideMenuNavigator::Screens;
     static void setScreens(Screens screens);
 
     // ---- SideMenuScreen ---------------------------------------------------------------
@@ -151,12 +138,13 @@ public:
     // as its delegate.
     const std::shared_ptr<ui::SearchBar>& searchBar() const { return searchBar_; }
     void setSearchBar(std::shared_ptr<ui::SearchBar> searchBar);
-    const std::shared_ptr<ui::View>& headerView() const { return headerView_; }
-    const std::shared_ptr<ui::ImageView>& userImage() const { return userImage_; }
-    const std::shared_ptr<ui::Label>& userName() const { return userName_; }
-    const std::shared_ptr<ui::Button>& signInButton() const { return signInButton_; }
-    const std::shared_ptr<ui::Button>& signUpButton() const { return signUpButton_; }
-    const std::shared_ptr<ui::Button>& gearButton() const { return gearButton_; }
+    // The header's parts; none before the view is loaded.
+    std::shared_ptr<ui::View> headerView() const;
+    std::shared_ptr<ui::ImageView> userImage() const;
+    std::shared_ptr<ui::Label> userName() const;
+    std::shared_ptr<ui::Button> signInButton() const;
+    std::shared_ptr<ui::Button> signUpButton() const;
+    std::shared_ptr<ui::Button> gearButton() const;
 
     // The container the menu's navigation controller sits in.
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
@@ -186,9 +174,6 @@ public:
                                                    const ui::IndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-    // ---- save prompt ------------------------------------------------------------------
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;
-
     // ---- search bar -------------------------------------------------------------------
     // Editing widens the menu and holds the panels still, so that a drag
     // over the bar does not close the menu under the keyboard.
@@ -200,25 +185,13 @@ public:
 private:
     void buildSectionsArray();
     void buildMainAndSetupLists();
+    void buildFooterView();
     void buildHeaderView();
     void showSavePrompt();
-    // The map's centre and zoom of this moment into the active map view's options.
-    void copyMapPlaceIntoActiveContainer();
-    // The row's action; false when it did nothing (a guest's sea-temperature
-    // map), so that nothing is recorded.
-    bool performRowAction(std::int64_t menuId);
-    void showMapMode(const std::string& mode);
-    // The shared map at the place as the centre screen; in `mode` with empty
-    // options unless the user's customised view is kept.
-    std::shared_ptr<MapSearchScreen> showMapAt(double latitude, double longitude, std::int64_t zoomLevel,
-                                               bool keepCustom, const std::string& mode);
-    // Closes the menu on a map row now current, stored and shown by the menu.
-    void makeMapRowCurrent(std::int64_t menuId);
-    void setCenterScreen(const std::shared_ptr<ui::ViewController>& screen);
-    void closeMenu();
-    void installEmptyOptions();
-    void storeActiveMenuId(std::int64_t menuId);
-    void sendAnalyticsEvent(const std::string& label);
+    // After the save prompt: the row chosen before it, chosen again.
+    void selectPendingRow();
+    std::int64_t profileEntryCount() const;
+    SideMenuNavigator& navigator();
     std::vector<std::string>* itemsOfSection(long section);
 
     std::vector<std::string> sectionTitles_;
@@ -230,11 +203,7 @@ private:
     std::optional<ui::IndexPath> pendingIndexPath_;
     std::shared_ptr<CustomBadge> containerCount_;
     std::shared_ptr<ui::SearchBar> searchBar_;
-    std::shared_ptr<ui::View> headerView_;
-    std::shared_ptr<ui::ImageView> userImage_;
-    std::shared_ptr<ui::Label> userName_;
-    std::shared_ptr<ui::Button> signInButton_;
-    std::shared_ptr<ui::Button> signUpButton_;
-    std::shared_ptr<ui::Button> gearButton_;
-    std::shared_ptr<net::ImageDownload> avatarDownload_;
+    std::unique_ptr<SideMenuNavigator> navigator_;
+    std::unique_ptr<SideMenuHeader> header_;
+    std::shared_ptr<SideMenuSavePrompt> savePrompt_;
 };

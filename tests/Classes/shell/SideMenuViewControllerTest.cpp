@@ -15,6 +15,7 @@
 #include "Classes/shell/BrowserViewController.h"
 #include "Classes/shell/HomeViewController.h"
 #include "Classes/shell/OptionsMenuViewController.h"
+#include "Classes/shell/SideMenuTestSupport.h"
 #include "Classes/shell/SideMenuViewController.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
@@ -53,65 +54,7 @@ namespace {
 
 using Menu = SideMenuViewController;
 
-// The menu, the map and the options menu in a side-menu container in a
-// window, as the application sets them up at launch.
-class SideMenuViewControllerTest : public velmora::test::MapScreenTest {
-protected:
-    void SetUp() override {
-        MapScreenTest::SetUp();
-        KRAPI::sharedKRAPI()->setAccessLevel(0);
-        KRAPI::sharedKRAPI()->removeSettingsKey("primaryActivity");
-        options_ = fnd::make<OptionsMenuViewController>();
-        app_->setRightOptionsMenuController(options_);
-        menu_ = Menu::init();
-        app_->setLeftSideMenuController(menu_);
-    }
-    void TearDown() override {
-        fnd::MainLoop::main().runPending();
-        container_.reset();
-        app_->setLeftSideMenuController(nullptr);
-        app_->setRightOptionsMenuController(nullptr);
-        menu_.reset();
-        options_.reset();
-        KRAPI::sharedKRAPI()->setAccessLevel(0);
-        KRAPI::sharedKRAPI()->removeSettingsKey("primaryActivity");
-        KRAPI::sharedKRAPI()->removeSettingsKey("tl_token");
-        // The outside hosts some tests point at the stand-in.
-        for (const char* key : {"avatar_host", "community_host", "classifieds_host"}) {
-            fnd::AppConfig::setValue(key, fnd::Value(""));
-        }
-        MapScreenTest::TearDown();
-    }
-
-    void showContainer() {
-        auto centre = fnd::make<ui::NavigationController>(Menu::getActiveViewController());
-        container_ = kit::SideMenuContainer::containerWithCenterViewController(
-            centre, fnd::make<ui::NavigationController>(menu_),
-            fnd::make<ui::NavigationController>(options_));
-        app_->setContainerViewController(container_);
-        window_ = showWindow(container_);
-        fnd::MainLoop::main().runPending();
-    }
-    void openMenu() {
-        container_->setMenuState(kit::SideMenuState::LeftMenuOpen);
-        advance(1);
-    }
-    void select(long section, long row) {
-        menu_->tableView()->selectRowByUser(ui::IndexPath::forRow(row, section));
-        fnd::MainLoop::main().runPending();
-        advance(1);
-    }
-    std::shared_ptr<ui::ViewController> centreScreen() const {
-        const auto& stack = container_->centerViewController()->viewControllers();
-        return stack.size() == 1 ? stack.front() : nullptr;
-    }
-    std::int64_t storedMenuId() const { return app_->userDefaults()->integerForKey(Menu::kActiveMenuIdKey); }
-    std::string optionsTitle() const { return options_->root() ? options_->root()->title() : std::string(); }
-
-    std::shared_ptr<OptionsMenuViewController> options_;
-    std::shared_ptr<Menu> menu_;
-    std::shared_ptr<kit::SideMenuContainer> container_;
-};
+class SideMenuViewControllerTest : public velmora::test::SideMenuTest {};
 
 TEST_F(SideMenuViewControllerTest, MenuIdsFollowTheRowsPositionWithAndWithoutTheCommunityRows) {
     struct Case {
@@ -155,10 +98,11 @@ TEST_F(SideMenuViewControllerTest, TheMenuTurnsToEveryOrientation) {
     using fnd::InterfaceOrientation;
     for (const auto idiom : {fnd::DeviceIdiom::Phone, fnd::DeviceIdiom::Tablet}) {
         fnd::Device::setIdiom(idiom);
-        for (const auto orientation : {InterfaceOrientation::Portrait, InterfaceOrientation::PortraitUpsideDown,
-                                       InterfaceOrientation::LandscapeLeft, InterfaceOrientation::LandscapeRight}) {
-            SCOPED_TRACE(testing::Message() << "tablet " << (idiom == fnd::DeviceIdiom::Tablet) << " orientation "
-                                            << static_cast<int>(orientation));
+        for (const auto orientation :
+             {InterfaceOrientation::Portrait, InterfaceOrientation::PortraitUpsideDown,
+              InterfaceOrientation::LandscapeLeft, InterfaceOrientation::LandscapeRight}) {
+            SCOPED_TRACE(testing::Message() << "tablet " << (idiom == fnd::DeviceIdiom::Tablet)
+                                            << " orientation " << static_cast<int>(orientation));
             EXPECT_TRUE(menu_->allowsRotationTo(orientation));
         }
     }
@@ -358,27 +302,6 @@ TEST_F(SideMenuViewControllerTest, TheWindListTakesTheTermAndRecordsItsId) {
     EXPECT_EQ(storedMenuId(), 2);
 }
 
-TEST_F(SideMenuViewControllerTest, TheHeaderShowsTheGuestsButtonsOrTheSignedInName) {
-    showContainer();
-    menu_->view();
-    menu_->updateUserInfo();
-    EXPECT_FALSE(menu_->signInButton()->isHidden());
-    EXPECT_FALSE(menu_->signUpButton()->isHidden());
-    EXPECT_EQ(menu_->userName()->text(), "");
-
-    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("tester"), "credentials_username");
-    KRAPI::sharedKRAPI()->setAccessLevel(1);
-    menu_->updateUserInfo();
-    EXPECT_TRUE(menu_->signInButton()->isHidden());
-    EXPECT_TRUE(menu_->signUpButton()->isHidden());
-    EXPECT_EQ(menu_->userName()->text(), "tester");
-    EXPECT_EQ(menu_->userName()->frame().origin.y, 15);
-
-    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("x@devices.velmora.invalid"), "credentials_username");
-    menu_->updateUserInfo();
-    EXPECT_EQ(menu_->userName()->text(), "Not Set");
-}
-
 TEST_F(SideMenuViewControllerTest, SavingACustomisedMapKeepsWhereTheMapStandsAtThatMoment) {
     app_->userDefaults()->setObject(Menu::kActiveMenuIdKey, fnd::Value(8));
     showContainer();
@@ -492,38 +415,6 @@ TEST_F(SideMenuViewControllerTest, AfterATokenCheckTheHeaderShowsTheAccountAndIt
     EXPECT_EQ(menu_->userName()->text(), "");
 }
 
-TEST_F(SideMenuViewControllerTest, AnAddressTypedWithCapitalsAndBlanksAsksForTheSamePicture) {
-    std::vector<std::string> asked;
-    server().setRoute("/avatar/" + Menu::md5("rider@example.com"), [&asked](const standin::Request& request) {
-        asked.push_back(request.path);
-        return standin::Reply{404, "no picture", "text/plain"};
-    });
-    const std::string base = server().baseAddress();
-    const auto hostStart = base.find("://") + 3;
-    fnd::AppConfig::setValue("avatar_host",
-                             fnd::Value(base.substr(hostStart, base.find('/', hostStart) - hostStart)));
-    net::ImageDownloader::shared()->clearMemory();
-    net::ImageDownloader::shared()->clearDisk();
-    showContainer();
-    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("rider"), "credentials_username");
-    KRAPI::sharedKRAPI()->setAccessLevel(1);
-    const auto placeholder = gfx::Image::named("user-selected");
-    for (const char* typed : {"rider@example.com", " \tRider@Example.COM \t"}) {
-        SCOPED_TRACE(typed);
-        const std::size_t before = asked.size();
-        KRAPI::sharedKRAPI()->setEmailAddress(typed);
-        menu_->updateUserInfo();
-        EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return asked.size() == before + 1; }));
-        net::HttpClient::waitForForgottenRequests();
-        fnd::MainLoop::main().runPending();
-        // No picture on the service: the placeholder stays.
-        ASSERT_TRUE(menu_->userImage()->image());
-        EXPECT_EQ(menu_->userImage()->image()->size(), placeholder->size());
-    }
-    EXPECT_EQ(asked, (std::vector<std::string>{"/avatar/" + Menu::md5("rider@example.com"),
-                                               "/avatar/" + Menu::md5("rider@example.com")}));
-}
-
 TEST_F(SideMenuViewControllerTest, TheOpenMenuRendersItsHeaderAndHighlightsTheCurrentPlace) {
     app_->userDefaults()->setObject(Menu::kActiveMenuIdKey, fnd::Value(8));
     showContainer();
@@ -605,7 +496,8 @@ TEST_F(SideMenuViewControllerTest, AnAttachedSearchBarWidensTheMenuAndHoldsItSti
         EXPECT_EQ(ui::Keyboard::isVisible(), editing);
         EXPECT_DOUBLE_EQ(container_->leftMenuWidth(), editing ? Menu::kSearchingMenuWidth : Menu::kMenuWidth);
         EXPECT_EQ(bar->showsCancelButton(), editing);
-        EXPECT_EQ(container_->panMode(), editing ? kit::SideMenuPanMode::None : kit::SideMenuPanMode::Default);
+        EXPECT_EQ(container_->panMode(),
+                  editing ? kit::SideMenuPanMode::None : kit::SideMenuPanMode::Default);
     };
     const std::function<void()> endings[] = {
         [&] { ASSERT_TRUE(driver.pressReturn()); },
@@ -806,10 +698,6 @@ TEST_F(HomeViewControllerTest, UseMyLocationWithoutAFixShowsTheLocationAlert) {
     EXPECT_TRUE(terms_.empty());
     EXPECT_EQ(visibleAlertMessage(), "Location service is unable to determine location.");
     dismissAlert();
-}
-
-TEST(SideMenuDigest, Md5IsLowerCaseHex) {
-    EXPECT_EQ(SideMenuViewController::md5("abc"), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/Passkey.h"
+#include "platform/ui/AlertViewDelegate.h"
+
+// Asks for a name under which to save the customised map before the menu
+// leaves it. Saving keeps the place the map stands on at that moment; either
+// answer then hands over to `answered`, which carries on where the menu was
+// going. Main thread only.
+class SideMenuSavePrompt : public ui::AlertViewDelegate,
+                           public std::enable_shared_from_this<SideMenuSavePrompt> {
+public:
+    SideMenuSavePrompt(fnd::Passkey, std::function<void()> answered);
+
+    static std::shared_ptr<SideMenuSavePrompt> make(std::function<void()> answered);
+
+    static constexpr int kSavePromptTag = 2;
+    static constexpr long kSaveButtonIndex = 1;
+
+    // The prompt, its name field filled with the next free map name.
+    void show();
+
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;
+
+private:
+    void saveMap(const std::string& name);
+    // The options of the active map view only follow the layers; without the
+    // place the map stands on now, the saved map would open wherever the view
+    // was last loaded.
+    void copyMapPlaceIntoActiveContainer();
+
+    std::function<void()> answered_;
+};
