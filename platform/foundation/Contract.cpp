@@ -1,10 +1,10 @@
 #include "platform/foundation/Contract.h"
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessHandler.h"
 
 namespace fnd {
 
@@ -16,14 +16,9 @@ void logFailure(const ContractFailure& failure) {
                std::string(failure.condition));
 }
 
-std::mutex& handlerLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-Contract::Handler& installedHandler() {
+ProcessHandler<ContractFailure>& installedHandler() {
     // Never destroyed: checks may run on threads that outlive static destruction.
-    static auto* handler = new Contract::Handler(logFailure);
+    static auto* handler = new ProcessHandler<ContractFailure>(logFailure);
     return *handler;
 }
 
@@ -33,20 +28,12 @@ bool Contract::check(bool holds, std::string_view condition, std::string_view fi
     if (holds) {
         return true;
     }
-    Handler handler;
-    {
-        std::scoped_lock guard(handlerLock());
-        handler = installedHandler();
-    }
-    handler(ContractFailure{condition, file, line});
+    installedHandler()(ContractFailure{condition, file, line});
     return false;
 }
 
 Contract::Handler Contract::setHandler(Handler handler) {
-    std::scoped_lock guard(handlerLock());
-    Handler previous = std::move(installedHandler());
-    installedHandler() = handler ? std::move(handler) : Handler(logFailure);
-    return previous;
+    return installedHandler().replace(std::move(handler));
 }
 
 } // namespace fnd

@@ -1,9 +1,9 @@
 #include "platform/foundation/FaultReporter.h"
 
 #include <filesystem>
-#include <mutex>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessHandler.h"
 
 namespace fnd {
 
@@ -15,33 +15,20 @@ void logFault(const Fault& fault) {
     Log::error(format("%s at %@:%d: %@", kind, fileName, fault.line, fault.message));
 }
 
-std::mutex& faultHandlerLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-FaultReporter::Handler& installedFaultHandler() {
+ProcessHandler<Fault>& installedFaultHandler() {
     // Never destroyed: faults may come from threads that outlive static destruction.
-    static auto* handler = new FaultReporter::Handler(logFault);
+    static auto* handler = new ProcessHandler<Fault>(logFault);
     return *handler;
 }
 
 } // namespace
 
 void FaultReporter::report(Fault::Kind kind, std::string_view file, int line, std::string message) {
-    Handler handler;
-    {
-        std::scoped_lock guard(faultHandlerLock());
-        handler = installedFaultHandler();
-    }
-    handler(Fault{kind, file, line, std::move(message)});
+    installedFaultHandler()(Fault{kind, file, line, std::move(message)});
 }
 
 FaultReporter::Handler FaultReporter::setHandler(Handler handler) {
-    std::scoped_lock guard(faultHandlerLock());
-    Handler previous = std::move(installedFaultHandler());
-    installedFaultHandler() = handler ? std::move(handler) : Handler(logFault);
-    return previous;
+    return installedFaultHandler().replace(std::move(handler));
 }
 
 } // namespace fnd

@@ -20,13 +20,13 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "support/app/AppDelegateTest.h"
 #include "support/app/ReportRecorder.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/Fault.h"
 
@@ -286,7 +286,9 @@ TEST_F(AppDelegateMapContainersTest, AnUploadAskedForWhileOneRunsSendsNoMapTwice
     app->userDefaults()->setObject("lastProfileViewed", 502);
 
     std::vector<std::pair<std::size_t, std::size_t>> outcomes;
-    const auto record = [&outcomes](std::size_t added, std::size_t kept) { outcomes.emplace_back(added, kept); };
+    const auto record = [&outcomes](std::size_t added, std::size_t kept) {
+        outcomes.emplace_back(added, kept);
+    };
     app->uploadLocalContainers(record);
     // A second token check before the first upload has answered.
     app->uploadLocalContainers(record);

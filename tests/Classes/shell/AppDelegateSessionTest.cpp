@@ -318,7 +318,8 @@ TEST_F(AppDelegateSessionTest, SignInMovesTheGuestsFavouritesAndKeepsTheOneTheSe
 // of the two adds, and only the one it took leaves the device.
 TEST_F(AppDelegateSessionTest, OnlyTheFavouriteTheServerTookLeavesTheDevice) {
     const auto& known = server().service<standin::SpotService>()->catalog().spots().at(0);
-    KRAPIProfileLocalSpots::save({sessionTestSpot(known.id, known.name), sessionTestSpot(known.id, "Home beach")});
+    KRAPIProfileLocalSpots::save(
+        {sessionTestSpot(known.id, known.name), sessionTestSpot(known.id, "Home beach")});
     storeToken(session().issueToken());
     app->setLocalProfile();
     standin::Fault refused;
@@ -332,7 +333,8 @@ TEST_F(AppDelegateSessionTest, OnlyTheFavouriteTheServerTookLeavesTheDevice) {
                KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0;
     }));
     fnd::MainLoop::main().runPending();
-    EXPECT_EQ(KRAPIProfileLocalSpots::load().size(), 1u) << "the refused favourite stays for the next sign-in";
+    EXPECT_EQ(KRAPIProfileLocalSpots::load().size(), 1u)
+        << "the refused favourite stays for the next sign-in";
 }
 
 TEST_F(AppDelegateSessionTest, PromptsLeadToTheSignInDialogOrTheSettingsScreen) {

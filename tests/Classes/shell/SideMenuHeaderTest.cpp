@@ -7,6 +7,7 @@
 #include "Classes/map/MapScreenTestSupport.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/shell/SideMenuHeader.h"
+#include "Classes/shell/SideMenuTestSupport.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/graphics/Image.h"
@@ -37,14 +38,6 @@ protected:
         KRAPI::sharedKRAPI()->setAccessLevel(0);
         fnd::AppConfig::setValue("avatar_host", fnd::Value(""));
         MapScreenTest::TearDown();
-    }
-    void pointPictureServiceAtStandin() {
-        const std::string base = server().baseAddress();
-        const auto hostStart = base.find("://") + 3;
-        fnd::AppConfig::setValue("avatar_host",
-                                 fnd::Value(base.substr(hostStart, base.find('/', hostStart) - hostStart)));
-        net::ImageDownloader::shared()->clearMemory();
-        net::ImageDownloader::shared()->clearDisk();
     }
 
     std::unique_ptr<SideMenuHeader> header_;
@@ -104,7 +97,7 @@ TEST_F(SideMenuHeaderTest, AnAddressTypedWithCapitalsAndBlanksAsksForTheSamePict
                           asked.push_back(request.path);
                           return standin::Reply{404, "no picture", "text/plain"};
                       });
-    pointPictureServiceAtStandin();
+    velmora::test::pointPictureServiceAt(server());
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("rider"), "credentials_username");
     KRAPI::sharedKRAPI()->setAccessLevel(1);
     const auto placeholder = gfx::Image::named("user-selected");
@@ -135,7 +128,7 @@ TEST_F(SideMenuHeaderTest, SigningOutWhileThePictureIsOnItsWayKeepsThePlaceholde
                           ++pictureRequests;
                           return standin::Reply{200, png, "image/png"};
                       });
-    pointPictureServiceAtStandin();
+    velmora::test::pointPictureServiceAt(server());
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("rider"), "credentials_username");
     KRAPI::sharedKRAPI()->setEmailAddress(email);
     KRAPI::sharedKRAPI()->setAccessLevel(1);

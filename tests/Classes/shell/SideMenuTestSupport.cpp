@@ -9,11 +9,21 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/FormRoot.h"
 #include "platform/kit/SideMenuContainer.h"
+#include "platform/net/ImageDownloader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "support/ui/UiTestSupport.h"
 
 namespace velmora::test {
+
+void pointPictureServiceAt(standin::Server& server) {
+    const std::string base = server.baseAddress();
+    const auto hostStart = base.find("://") + 3;
+    fnd::AppConfig::setValue("avatar_host",
+                             fnd::Value(base.substr(hostStart, base.find('/', hostStart) - hostStart)));
+    net::ImageDownloader::shared()->clearMemory();
+    net::ImageDownloader::shared()->clearDisk();
+}
 
 void SideMenuTest::SetUp() {
     MapScreenTest::SetUp();

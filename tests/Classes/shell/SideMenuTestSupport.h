@@ -16,7 +16,15 @@ class ViewController;
 class OptionsMenuViewController;
 class SideMenuViewController;
 
+namespace standin {
+class Server;
+}
+
 namespace velmora::test {
+
+// The picture service is an outside one: points it at the stand-in, with
+// the picture caches emptied.
+void pointPictureServiceAt(standin::Server& server);
 
 // The menu, the map and the options menu in a side-menu container in a
 // window, as the application sets them up at launch.

@@ -382,12 +382,7 @@ TEST_F(SideMenuViewControllerTest, AfterATokenCheckTheHeaderShowsTheAccountAndIt
                           reply.contentType = "image/png";
                           return reply;
                       });
-    const std::string base = server().baseAddress();
-    const auto hostStart = base.find("://") + 3;
-    fnd::AppConfig::setValue("avatar_host",
-                             fnd::Value(base.substr(hostStart, base.find('/', hostStart) - hostStart)));
-    net::ImageDownloader::shared()->clearMemory();
-    net::ImageDownloader::shared()->clearDisk();
+    velmora::test::pointPictureServiceAt(server());
 
     showContainer();
     const auto placeholder = menu_->userImage()->image();
