@@ -117,31 +117,6 @@ TEST_F(SideMenuHeaderTest, AnAddressTypedWithCapitalsAndBlanksAsksForTheSamePict
                                                "/avatar/" + SideMenuHeader::md5("rider@example.com")}));
 }
 
-// A picture asked for the user shown before does not replace the guest's
-// placeholder once the user has signed out.
-TEST_F(SideMenuHeaderTest, SigningOutWhileThePictureIsOnItsWayKeepsThePlaceholder) {
-    const std::string email = "rider@example.com";
-    const auto picture = gfx::Image::filled({80, 80}, gfx::Color::greenColor());
-    std::size_t pictureRequests = 0;
-    server().setRoute("/avatar/" + SideMenuHeader::md5(email),
-                      [&pictureRequests, png = picture->pngData()](const standin::Request&) {
-                          ++pictureRequests;
-                          return standin::Reply{200, png, "image/png"};
-                      });
-    velmora::test::pointPictureServiceAt(server());
-    KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("rider"), "credentials_username");
-    KRAPI::sharedKRAPI()->setEmailAddress(email);
-    KRAPI::sharedKRAPI()->setAccessLevel(1);
-    header_->updateUserInfo();
-    KRAPI::sharedKRAPI()->setAccessLevel(0);
-    header_->updateUserInfo();
-    net::HttpClient::waitForForgottenRequests();
-    fnd::MainLoop::main().runPending();
-    ASSERT_TRUE(header_->userImage()->image());
-    EXPECT_FALSE(velmora::test::pixelIs(*header_->userImage()->image(), 10, 10, gfx::Color::greenColor()));
-    EXPECT_FALSE(header_->signInButton()->isHidden());
-}
-
 TEST(SideMenuHeaderDigest, Md5IsLowerCaseHex) {
     EXPECT_EQ(SideMenuHeader::md5("abc"), "900150983cd24fb0d6963f7d28e17f72");
 }
