@@ -32,6 +32,7 @@
 #include "platform/kit/FormRoot.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
+#include "platform/maps/AnnotationView.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
