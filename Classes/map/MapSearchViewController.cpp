@@ -300,7 +300,7 @@ void MapSearchViewController::configureUIForMode() {
         if (const auto profile = KRAPI::sharedKRAPI()->activeProfile(); profile && profile->name()) {
             navigationItem()->setTitle(*profile->name());
         }
-        reloadProfileData();
+        profileLayer_->reload();
     } else if (isForecastMode(mode_)) {
         sendScreenView("/%@/forecast_map");
         createForecastToolbar();
@@ -325,7 +325,7 @@ void MapSearchViewController::resetForMode() {
         }
     }
     removeCalloutAnnotation();
-    hideEmptyProfileView();
+    profileLayer_->hideEmptyNotice();
     hideHelperInfoWindow(false);
     showHelperInfoWindow();
     configureUIForMode();
@@ -657,7 +657,7 @@ void MapSearchViewController::viewDidAppear(bool animated) {
         if (const auto profile = KRAPI::sharedKRAPI()->activeProfile(); profile && profile->name()) {
             navigationItem()->setTitle(*profile->name());
         }
-        reloadProfileData();
+        profileLayer_->reload();
     } else if (mode_ == kModeOnsite) {
         sendScreenView("/%@/onsite_reports/map");
     } else if (isForecastMode(mode_)) {
@@ -821,7 +821,7 @@ void MapSearchViewController::mapViewDidAddAnnotationViews(
     // pin's callout: a region change takes every pin off, the selected one
     // and its callout with it. Elsewhere the move loads the markers it brings
     // into view, as any move does.
-    const auto& selected = selectedAnnotationView();
+    const auto& selected = calloutLayer_->selectedAnnotationView();
     bool onsitePin = false;
     if (const auto annotation = selected ? selected->annotation() : nullptr) {
         const maps::Annotation& object = *annotation;
@@ -846,14 +846,6 @@ void MapSearchViewController::mapViewAnnotationViewCalloutAccessoryControlTapped
                                                                                  maps::AnnotationView& view,
                                                                                  ui::Control& control) {
     calloutLayer_->mapViewAnnotationViewCalloutAccessoryControlTapped(mapView, view, control);
-}
-
-void MapSearchViewController::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) {
-    calloutLayer_->graphRequestSucceeded(request);
-}
-
-void MapSearchViewController::graphRequestFailed() {
-    calloutLayer_->graphRequestFailed();
 }
 
 void MapSearchViewController::refreshSelectedSpotCallout(
@@ -912,10 +904,6 @@ void MapSearchViewController::getAvailableModels() {
 
 void MapSearchViewController::addForecastMapToView() {
     forecastLayer_->fetchPicture();
-}
-
-std::unique_ptr<gfx::ImageContext> MapSearchViewController::createContext() {
-    return forecastLayer_->createContext();
 }
 
 void MapSearchViewController::createForecastToolbar() {

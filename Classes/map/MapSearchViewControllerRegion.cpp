@@ -116,7 +116,7 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
     } else if (isForecastMode(mode_)) {
         // The label names the model and run of the picture being replaced;
         // the new picture shows it again.
-        if (const auto& label = metaLabel()) {
+        if (const auto& label = forecastLayer_->metaLabel()) {
             label->setHidden(true);
         }
         kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
@@ -124,7 +124,7 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
 }
 
 void MapSearchViewController::removeSpotAnnotations(bool keepSelected) {
-    const auto selected = selectedAnnotationView() ? selectedAnnotationView()->annotation() : nullptr;
+    const auto selected = calloutLayer_->selectedAnnotationView() ? calloutLayer_->selectedAnnotationView()->annotation() : nullptr;
     std::vector<std::shared_ptr<maps::Annotation>> gone;
     for (const auto& annotation : mapView_->annotations()) {
         if (isExactlySpot(*annotation) && !(keepSelected && annotation == selected)) {
@@ -218,9 +218,9 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
             };
             if (mode_ == kModeWindObs) {
                 sendRegionRequest(false);
-                if (selectedAnnotationView() && selectedAnnotationView()->annotation()) {
+                if (calloutLayer_->selectedAnnotationView() && calloutLayer_->selectedAnnotationView()->annotation()) {
                     if (auto spot =
-                            std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView()->annotation())) {
+                            std::dynamic_pointer_cast<KRSpot>(calloutLayer_->selectedAnnotationView()->annotation())) {
                         KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
                             {spot}, std::static_pointer_cast<KRSpotSetRequestDelegate>(self()));
                     }
@@ -332,8 +332,8 @@ void MapSearchViewController::searchRequestFailed() {
 void MapSearchViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
     const bool listRequest = dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr;
     const auto& received = request.receivedSpots();
-    if (listRequest && !received.empty() && selectedAnnotationView()) {
-        const auto selected = std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView()->annotation());
+    if (listRequest && !received.empty() && calloutLayer_->selectedAnnotationView()) {
+        const auto selected = std::dynamic_pointer_cast<KRSpot>(calloutLayer_->selectedAnnotationView()->annotation());
         if (selected && received.front()->spotID() == selected->spotID()) {
             if (const auto app = AppDelegate::sharedDelegate()) {
                 app->setCurrentSpot(received.front());
@@ -363,7 +363,7 @@ void MapSearchViewController::setSpotSet(const SpotList& spots) {
         return;
     }
     SpotList target = spots;
-    const auto selected = selectedAnnotationView() ? selectedAnnotationView()->annotation() : nullptr;
+    const auto selected = calloutLayer_->selectedAnnotationView() ? calloutLayer_->selectedAnnotationView()->annotation() : nullptr;
     removeSpotAnnotations(true);
     if (const auto selectedSpot = std::dynamic_pointer_cast<KRSpot>(selected)) {
         for (auto it = target.rbegin(); it != target.rend(); ++it) {
