@@ -244,13 +244,6 @@ public:
     std::shared_ptr<maps::OverlayView>
     mapViewViewForOverlay(maps::MapView& mapView, const std::shared_ptr<maps::Overlay>& overlay) override;
 
-    // ---- radar and satellite loop (MapRadarLoopLayer) ------------------------------------------
-    void startAnimator(const gfx::Rect& rect);
-    void animationDidStartNotification(const fnd::Notification& notification);
-    void animationDidStopNotification(const fnd::Notification& notification);
-    void radarRequestFinished(net::HttpRequest& request);
-    void radarRequestFailed(net::HttpRequest& request);
-    void radarQueueFinished(net::DownloadQueue& queue);
     // ---- selection and callouts ------------------------------------------------------------
     // Selecting a marker or pin adds the one callout annotation at its
     // place; the map then asks for the callout's view, which is filled from
@@ -275,20 +268,9 @@ public:
     // The loop player, the legend, the forecast picture and toolbar, the
     // onsite pins, the tap hint and the profile spots live in their own
     // layers; the screen calls them at the points its life cycle needs them.
+    // These few steps are the screen's own, so that a screen made for a test
+    // may stand in for them.
     virtual void stopRadarAnimator();
-    virtual void tearDownRadarLoop();
-    virtual void loadLoopFrames(bool satellite);
-    virtual void refreshLegendView();
-    virtual void hideLegendView();
-    virtual void createForecastToolbar();
-    virtual void removeForecastToolbar();
-    virtual void adjustToolbarAndMetaLabel();
-    virtual void getOnSiteReports();
-    virtual void removeOnsiteReportAnnotations();
-    // The open callout follows the selected spot's fresh data.
-    virtual void refreshSelectedSpotCallout(const std::shared_ptr<KRSpot>& spot);
-    virtual void getAvailableModels();
-    virtual void addForecastMapToView();
     virtual void removeCalloutAnnotation();
     virtual void handleHoldGesture(ui::TapGestureRecognizer& recognizer);
     // The tile layers chosen in the settings.
@@ -304,11 +286,6 @@ public:
     // The legend follows the mode and the layers shown.
     virtual void updateLegendVisibility();
 
-    // ---- onsite-report layer (MapOnsiteLayer) -----------------------------------------------------
-    // Replaces every onsite pin by the pins of `reports` (a list of report
-    // objects; null for none) and makes the one zoom a posted report asked for.
-    void setOnsiteReports(const fnd::Value& reports);
-
     // ---- point forecast and nowcast ----------------------------------------------------
     // In the forecast modes a tap on the bare map drops a forecast point (a
     // spot without ids) and selects it; its callout then shows the model's
@@ -317,11 +294,6 @@ public:
     //
     // The forecast-point spot for a tapped coordinate, named "(lat,lon)".
     static std::shared_ptr<KRSpot> forecastPointSpot(const maps::Coordinate& coordinate);
-    // Fills calloutView2 from a reply of the point's model data and hands
-    // the matching step to the station page; the fixed message when no step
-    // of the reply is the active time step. `windUnit` is the unit code the
-    // request asked for.
-    void showForecastPointData(const std::shared_ptr<ModelDataSet>& dataSet, const std::string& windUnit);
 
     // ---- commands: notifications, side-menu events, token, onsite report, drag -----------
     // "ActionSheetNotification", "AnnotationButtonAction", "ForecastModelID"

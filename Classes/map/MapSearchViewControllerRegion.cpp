@@ -112,7 +112,7 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
     const auto defaults = suite();
     if (mode_ == kModeRadar || mode_ == kModeSatellite ||
         (mode_ == kModeCustomize && defaults->integerForKey("radar_layer") == 0)) {
-        tearDownRadarLoop();
+        stopRadarAnimator();
     } else if (isForecastMode(mode_)) {
         // The label names the model and run of the picture being replaced;
         // the new picture shows it again.
@@ -170,7 +170,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         }
     }
     mapView.removeAnnotations(gone);
-    removeOnsiteReportAnnotations();
+    onsiteLayer_->removePins();
 
     const double scale = mapView.zoomScale();
     [[maybe_unused]] const std::int32_t level = zoomScaleToZoomLevel(scale);
@@ -178,7 +178,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
 
     if (mode_ == kModeRadar || mode_ == kModeSatellite ||
         (mode_ == kModeCustomize && defaults->integerForKey("radar_layer") == 0)) {
-        loadLoopFrames(mode_ == kModeSatellite);
+        radarLoopLayer_->loadFrames(mode_ == kModeSatellite);
         if (mode_ == kModeRadar) {
             recordInContainer([](MapContainerOptions& options) {
                 options.overlays()->setRadar(regionOptions({{"product", "N0Q"}}));
@@ -191,7 +191,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         if (updateSpotsOnMapRegionChange_ && !fingerDown) {
             if (mode_ == kModeOnsite ||
                 (mode_ == kModeCustomize && regionSettingInteger(*defaults, "onsite_reports") >= 1)) {
-                getOnSiteReports();
+                onsiteLayer_->fetchReports();
                 recordInContainer([](MapContainerOptions& options) {
                     options.overlays()->setOnsitereports(
                         regionOptions({{"time_start_offset_minutes", 4320}}));
@@ -258,7 +258,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         if (!fingerDown) {
             // Places the picture once the area's models are in, so that it
             // shows the step chosen from them.
-            getAvailableModels();
+            forecastLayer_->fetchModels();
         }
         requestAdBanner(true);
     }
@@ -339,7 +339,7 @@ void MapSearchViewController::spotSetRequestSucceeded(KRAPISpotRequest& request)
                 app->setCurrentSpot(received.front());
                 app->setCurrentSpotId(static_cast<std::int64_t>(received.front()->spotID()));
             }
-            refreshSelectedSpotCallout(received.front());
+            calloutLayer_->refreshSelectedSpotCallout();
         }
     }
     if (mode_ == kModeProfiles) {

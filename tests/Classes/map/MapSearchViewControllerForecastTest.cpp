@@ -337,7 +337,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheCustomModeAsksForTheStoredModelAn
 
     // In the plain forecast mode the stored choice does not count.
     screen_->setMode(MapSearchViewController::kModeWindForecast);
-    screen_->getAvailableModels();
+    screen_->forecastLayer().fetchModels();
     ASSERT_TRUE(settle());
     const auto plain = server().recordedRequests(kForecastMapPath).back();
     EXPECT_EQ(plain.queryValue("model_id"), "-1");
@@ -375,8 +375,8 @@ TEST_F(MapSearchViewControllerForecastTest,
     slow.delaySeconds = 0.3;
     slow.times = 1;
     server().injectFault(kForecastMapPath, slow);
-    screen_->addForecastMapToView(); // answered late
-    screen_->addForecastMapToView(); // answered at once
+    screen_->forecastLayer().fetchPicture(); // answered late
+    screen_->forecastLayer().fetchPicture(); // answered at once
     auto& loop = fnd::MainLoop::main();
     const auto before = screen_->forecastLayer().mapOverlay();
     ASSERT_TRUE(loop.pumpUntil([&] { return screen_->forecastLayer().mapOverlay() != before; }));
@@ -392,7 +392,7 @@ TEST_F(MapSearchViewControllerForecastTest,
     // Another step: an address the URL cache does not hold.
     KRAPI::sharedKRAPI()->saveSettingsValue(screen_->forecastLayer().validModelTimeSteps().at(1), kStepKey);
     kit::ProgressHUD::show();
-    screen_->addForecastMapToView();
+    screen_->forecastLayer().fetchPicture();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(screen_->forecastLayer().picture());
     ASSERT_EQ(pictureOverlays().size(), 1u) << "the overlay is still replaced";
@@ -467,7 +467,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheToolbarStandsAboveTheMapsBottomAn
     kit::ProgressHUD::dismiss();
 
     // The configuration after the reload enables both arrows in the middle.
-    screen_->createForecastToolbar();
+    screen_->forecastLayer().createToolbar();
     EXPECT_TRUE(screen_->forecastLayer().backArrowButton()->isEnabled());
     EXPECT_TRUE(screen_->forecastLayer().forwardArrowButton()->isEnabled());
     ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_back"));
@@ -482,7 +482,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheToolbarStandsAboveTheMapsBottomAn
     screen_->forecastLayer().incrementTimeStep();
     EXPECT_TRUE(posted_.empty()) << "nothing after the last step";
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
-    screen_->createForecastToolbar();
+    screen_->forecastLayer().createToolbar();
     EXPECT_FALSE(screen_->forecastLayer().forwardArrowButton()->isEnabled());
 
     // Another mode takes the toolbar and the label away.

@@ -342,7 +342,7 @@ TEST_F(MapSearchViewControllerLegendTest, TheBarShowsTheFirstPageAndSwipesTurnTh
     gfx::Rect narrower = screen_->map()->frame();
     narrower.size.width -= 160;
     screen_->map()->setFrame(narrower);
-    screen_->refreshLegendView();
+    screen_->legendLayer().refresh();
     const auto closeButton = screen_->legendLayer().bar()->subviews().back();
     EXPECT_LE(closeButton->frame().maxX(), narrower.width() - 10);
     EXPECT_GE(closeButton->frame().minX(), narrower.width() - 60);
@@ -365,7 +365,7 @@ TEST_F(MapSearchViewControllerLegendTest, ClosingKeepsTheLegendHiddenUntilTheMen
     EXPECT_EQ(fnd::SettingsSuite(defaults->filePath()).integerForKey("legend_setting_key"), 1)
         << "written to storage";
 
-    screen_->refreshLegendView();
+    screen_->legendLayer().refresh();
     fnd::MainLoop::main().runPending();
     EXPECT_FALSE(legendShown());
     EXPECT_TRUE(screen_->legendLayer().pages().empty()) << "a closed legend builds no pages";
@@ -383,7 +383,7 @@ TEST_F(MapSearchViewControllerLegendTest, ClosingKeepsTheLegendHiddenUntilTheMen
 
     // Modes without pages hide the bar even with the legend on.
     screen_->setMode(MapSearchViewController::kModeSatellite);
-    screen_->refreshLegendView();
+    screen_->legendLayer().refresh();
     EXPECT_FALSE(legendShown());
 }
 

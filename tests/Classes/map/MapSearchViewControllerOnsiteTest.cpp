@@ -309,7 +309,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, AMalformedOrMissingReplyLeavesThePinsA
         server().injectFault(kOnsitePath, c.fault);
         velmora::test::LogCapture log;
         // The layer's own fetch, as a refresh of the same box asks for it.
-        screen_->getOnSiteReports();
+        screen_->onsiteLayer().fetchReports();
         ASSERT_TRUE(fetched(++sent, log, "onsite_report_exception: "));
         fnd::MainLoop::main().runPending();
         EXPECT_EQ(pins(), before);
@@ -324,7 +324,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyForAnOlderRegionIsDropped) {
     // The German Bight's answer is slow; the user has moved on to Tarifa.
     server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
     const std::size_t sent = server().requestCount(kOnsitePath);
-    screen_->getOnSiteReports();
+    screen_->onsiteLayer().fetchReports();
     moveTo(36.0, -5.6);
     ASSERT_TRUE(pinsBecome({kSeeded + 4}));
     ASSERT_TRUE(allFetchesBack(sent + 2));
@@ -340,7 +340,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyAfterAChangeOfModeIsDropped) {
 
     server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
     const std::size_t sent = server().requestCount(kOnsitePath);
-    screen_->getOnSiteReports();
+    screen_->onsiteLayer().fetchReports();
     applyMode(MapSearchViewController::kModeWindObs);
     ASSERT_TRUE(allFetchesBack(sent + 1));
     ASSERT_TRUE(settle());
@@ -366,7 +366,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
         "not a report",
         {"lat": 0, "lon": 0, "narrative": "Null Island", "onsite_report_id": 15, "timezone": "Mars/Base"}
     ])");
-    screen_->setOnsiteReports(reports);
+    screen_->onsiteLayer().setReports(reports);
     const auto shown = pins();
     ASSERT_EQ(pinIds(), (std::vector<std::int32_t>{11, 12, 15})) << "reports without a place have no pin";
 
@@ -388,7 +388,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
     EXPECT_FALSE(bare.subtitle());
     EXPECT_EQ(shown[2]->title(), "Null Island.");
 
-    screen_->setOnsiteReports(nullptr);
+    screen_->onsiteLayer().setReports(nullptr);
     EXPECT_TRUE(pins().empty());
 }
 
@@ -400,7 +400,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, APostedReportZoomsToTheUserOnce) {
     screen_->map()->userLocation()->setLocation(here);
     defaults->setObject("ONSITE_REPORT_SHOULD_ZOOM_TO_CURRENT_LOCATION", true);
 
-    screen_->setOnsiteReports(nlohmann::json::array());
+    screen_->onsiteLayer().setReports(nlohmann::json::array());
     advance(1);
     fnd::MainLoop::main().runPending();
     const auto region = screen_->map()->region();
@@ -414,7 +414,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, APostedReportZoomsToTheUserOnce) {
         << "written to storage";
 
     screen_->map()->setCenterCoordinate({54.0, 8.0}, 7.0, false);
-    screen_->setOnsiteReports(nlohmann::json::array());
+    screen_->onsiteLayer().setReports(nlohmann::json::array());
     advance(1);
     EXPECT_NEAR(screen_->map()->region().center.longitude, 8.0, 1e-3) << "only once";
 }

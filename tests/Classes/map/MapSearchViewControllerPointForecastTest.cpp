@@ -178,7 +178,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, CalloutShowsTheActiveStepOrTheF
         SCOPED_TRACE(c.name);
         const auto panelBefore = container_->rightMenuViewController();
         screen_->forecastLayer().setModelTimeSteps(c.timeSteps, c.index);
-        screen_->showForecastPointData(c.data, c.windUnit);
+        screen_->pointForecastLayer().showPointData(c.data, c.windUnit);
         const auto& callout = screen_->calloutLayer().calloutView2();
         ASSERT_TRUE(callout);
         EXPECT_TRUE(callout->progressIndicator()->isHidden());

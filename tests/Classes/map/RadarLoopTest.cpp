@@ -166,7 +166,7 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     standin::Fault slow;
     slow.delaySeconds = 0.05;
     server().injectFault(kRadarPath, slow);
-    screen_->loadLoopFrames(false);
+    screen_->radarLoopLayer().loadFrames(false);
     auto queue = screen_->radarLoopLayer().queue();
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->requestsCount(), 13u);
@@ -181,7 +181,7 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     broken.times = 1;
     server().injectFault(kRadarPath, broken);
     server().clearRecordedRequests();
-    screen_->loadLoopFrames(false);
+    screen_->radarLoopLayer().loadFrames(false);
     queue = screen_->radarLoopLayer().queue();
     ASSERT_TRUE(loopLoaded());
     EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return queue->transfersInProgress() == 0; },
@@ -199,7 +199,7 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     // and start again at every tick.
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value(1), "auto_radar");
     server().injectFault(kRadarPath, broken);
-    screen_->loadLoopFrames(false);
+    screen_->radarLoopLayer().loadFrames(false);
     ASSERT_TRUE(loopLoaded());
     ASSERT_EQ(player()->animationNumFrames(), 0);
     EXPECT_FALSE(player()->isAnimating());
