@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cstdlib>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/lists/LeadRowCells.h"
 #include "Classes/lists/SpotTableViewCell.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
@@ -17,7 +15,6 @@
 #include "Classes/server/Spot.h"
 #include "Classes/server/SpotSet.h"
 #include "Classes/server/Status.h"
-#include "Classes/server/Tallomir.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/BrowserViewController.h"
@@ -28,26 +25,20 @@
 #include "Classes/station/SharedStationPage.h"
 #include "Classes/station/TideStationViewController.h"
 #include "platform/foundation/AppConfig.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
-#include "platform/foundation/TaskAndReply.h"
-#include "platform/foundation/TextCase.h"
-#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
-#include "platform/maps/Location.h"
 #include "platform/maps/LocationManager.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -59,34 +50,15 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextField.h"
 
 namespace {
 
-constexpr const char* kLeadSearchTermKey = "leadSearchTerm";
-constexpr const char* kLeadEntryCellIdentifier = "Cell";
-constexpr const char* kLeadSpotCellIdentifier = "SpotCell";
-constexpr const char* kLeadTipCellIdentifier = "TooltipCell";
 constexpr const char* kLeadCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
 constexpr const char* kLeadHelpArticlePath = "/hc/en-us/articles/207913328";
-constexpr const char* kLeadSortType = "star";
-constexpr double kLeadKilometreRadius = 105;
-constexpr double kLeadMileRadius = 65;
 constexpr std::size_t kLeadGraphLoadsAtOnce = 4;
-constexpr std::int64_t kLeadNoDataStatus = 6;
-// The tip's "*" (counted in bytes, as the text is ASCII there) becomes the
-// star image.
-constexpr std::size_t kLeadTipStarPosition = 18;
 constexpr const std::array<const char*, 6> kLeadOnsiteDraftKeys{
     "tempOnSiteReportAvgString",         "tempOnSiteReportGustString", "tempOnSiteReportDirectionString",
     "tempOnSiteReportTemperatureString", "tempOnSiteReportSkyString",  "tempOnSiteReportDescriptionString"};
-
-LeadTableViewController::Screens& leadScreens() {
-    static LeadTableViewController::Screens screens;
-    return screens;
-}
-
-// Each word's first letter in upper case and the rest in lower case.
 
 bool leadOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
@@ -95,14 +67,13 @@ bool leadOnTablet() {
 } // namespace
 
 LeadTableViewController::LeadTableViewController(fnd::Passkey key)
-    : PullRefreshTableViewController(key, ui::TableViewStyle::Plain) {}
+    : PullRefreshTableViewController(key, ui::TableViewStyle::Plain),
+      pages_([this](const LeadPageLoader::Page& page, LeadPageLoader::Outcome outcome,
+                    const std::shared_ptr<SpotSet>& reply) { self()->pageLoaded(page, outcome, reply); }) {}
 
 LeadTableViewController::~LeadTableViewController() {
     if (timestampTimer_) {
         timestampTimer_->invalidate();
-    }
-    if (locationManager_) {
-        locationManager_->stopUpdatingLocation();
     }
     if (graphLoadingQueue_) {
         graphLoadingQueue_->cancelAllOperations();
@@ -126,12 +97,39 @@ std::string LeadTableViewController::className() const {
     return "LeadTableViewController";
 }
 
-void LeadTableViewController::setScreens(Screens screens) {
-    leadScreens() = std::move(screens);
-}
-
 std::shared_ptr<LeadTableViewController> LeadTableViewController::self() {
     return std::static_pointer_cast<LeadTableViewController>(shared_from_this());
+}
+
+LeadSearch& LeadTableViewController::search() {
+    if (!search_) {
+        search_ = fnd::make<LeadSearch>();
+        std::weak_ptr<LeadTableViewController> weakSelf = self();
+        search_->setOnTermTyped([weakSelf](const std::string& term) {
+            if (const auto screen = weakSelf.lock()) {
+                screen->doNewSearch(term);
+            }
+        });
+        // One position search at a time: a fix that comes while the list
+        // is loading is left.
+        search_->setOnPositionFound([weakSelf](const std::string& term) {
+            if (const auto screen = weakSelf.lock(); screen && !screen->isSearching_) {
+                screen->isSearching_ = true;
+                screen->doNewSearch(term);
+            }
+        });
+    }
+    return *search_;
+}
+
+const std::shared_ptr<ui::AlertView>& LeadTableViewController::searchDialog() const {
+    static const std::shared_ptr<ui::AlertView> none;
+    return search_ ? search_->searchDialog() : none;
+}
+
+const std::shared_ptr<maps::LocationManager>& LeadTableViewController::locationManager() const {
+    static const std::shared_ptr<maps::LocationManager> none;
+    return search_ ? search_->locationManager() : none;
 }
 
 std::shared_ptr<kit::SideMenuContainer> LeadTableViewController::menuContainerViewController() const {
@@ -294,46 +292,11 @@ void LeadTableViewController::stopTimestampTimer() {
 
 // ---- search term and header ---------------------------------------------------------------------
 
-std::optional<std::string> LeadTableViewController::getSavedSearchTerm() const {
-    const auto term = KRAPI::userDefaults()->stringForKey(kLeadSearchTermKey);
-    if (!term || term->empty()) {
-        return std::nullopt;
-    }
-    return term;
-}
-
-void LeadTableViewController::saveSearchTerm(const std::optional<std::string>& term) {
-    if (!term) {
-        return;
-    }
-    const auto settings = KRAPI::userDefaults();
-    settings->setObject(kLeadSearchTermKey, *term);
-    settings->synchronize();
-}
-
 void LeadTableViewController::seedSearchTerm() {
     if (!searchTerm_ || searchTerm_->empty()) {
-        searchTerm_ = getSavedSearchTerm();
+        searchTerm_ = LeadSearch::getSavedSearchTerm();
     }
     displaySearchTerm(searchTerm_);
-}
-
-bool LeadTableViewController::isLatLonSearch(const std::string& term) {
-    static const std::regex pair(R"([-+]?[0-9]+\.+[0-9]+,[-+]?[0-9]+\.+[0-9]+)", std::regex::icase);
-    return std::regex_search(term, pair);
-}
-
-std::string LeadTableViewController::headerTextForTerm(const std::string& term) {
-    const std::string name = fnd::Bundle::displayName();
-    if (isLatLonSearch(term)) {
-        const auto comma = term.find(',');
-        const float latitude = std::strtof(term.substr(0, comma).c_str(), nullptr);
-        const float longitude = std::strtof(term.substr(comma + 1).c_str(), nullptr);
-        return fnd::format("%@ %@ for lat: %@, lon: %@", name, fnd::localized("Report"),
-                           fnd::format("%.02f", static_cast<double>(latitude)),
-                           fnd::format("%.02f", static_cast<double>(longitude)));
-    }
-    return fnd::format("%@ %@ %@", name, fnd::localized("Report for"), fnd::TextCase::capitalizedWords(term));
 }
 
 void LeadTableViewController::displaySearchTerm(const std::optional<std::string>& term) {
@@ -423,8 +386,7 @@ void LeadTableViewController::doRefresh() {
 
 void LeadTableViewController::doNewSearch(const std::optional<std::string>& term) {
     searchTerm_ = term;
-    searchReplies_.renew();
-    pagesInserting_.clear();
+    pages_.renew();
     isNewSearch_ = true;
     scrollToTop_ = true;
     displaySearchTerm(term);
@@ -438,83 +400,50 @@ void LeadTableViewController::doSearch(long section, bool replace) {
         showSearchDialog();
         return;
     }
-    const long page = pageNumberOfSection(section);
-    const bool inserting = !replace && section != kFirstPageSection;
-    if (inserting && !pagesInserting_.insert(page).second) {
+    const LeadPageLoader::Page page{section, pageNumberOfSection(section), !replace && section != kFirstPageSection};
+    if (!pages_.load(page, *searchTerm_, getUnits())) {
         // Its last row showed again before the first load came back.
         return;
     }
     if (isNewSearch_) {
         kit::ProgressHUD::showWithStatus(fnd::localized("Searching"));
     }
-    const SpotQueryUnits units = getUnits();
-    auto load = [page, units, term = *searchTerm_] {
-        std::shared_ptr<SpotSet> reply;
-        try {
-            auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-            client->setPageNumber(static_cast<double>(page));
-            client->setRecordsPerPage(kStationsPerPage);
-            client->setSortType(kLeadSortType);
-            units.applyTo(*client);
-            client->setSearchDist(units.distanceUnit == "km" ? kLeadKilometreRadius : kLeadMileRadius);
-            // Plain text: the client escapes each value once as it builds
-            // the address.
-            reply = client->getSpotSetBySearch(term);
-        } catch (const std::exception& exception) {
-            fnd::Log::error(fnd::format("Wind list page %ld: %@", page, exception.what()));
-        }
-        return reply;
-    };
-    // A page of an older search is dropped.
-    fnd::postTaskAndReply(
-        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default), std::move(load),
-        [this, section, page, replace](const std::shared_ptr<SpotSet>& reply) {
-            self()->pageLoaded(section, page, replace, reply);
-        },
-        searchReplies_);
 }
 
-void LeadTableViewController::pageLoaded(long section, long page, bool replace,
+void LeadTableViewController::pageLoaded(const LeadPageLoader::Page& page, LeadPageLoader::Outcome outcome,
                                          const std::shared_ptr<SpotSet>& reply) {
-    const bool inserting = !replace && section != kFirstPageSection;
-    if (inserting) {
-        pagesInserting_.erase(page);
-    }
-    const std::int64_t status = reply && reply->status() ? reply->status()->statusCode() : Tallomir::kNoReply;
-    // A status that is no number, or a table of another shape, says nothing
-    // of the search: the stations could not be loaded, which Retry may mend.
-    if (reply && reply->status() && (!reply->status()->codeIsNumber() || reply->hasUnreadableSpots())) {
-        fnd::Log::warning(fnd::format("Wind list page %ld: the reply cannot be read (%@)", page,
-                                      reply->status()->description()));
-        pageCouldNotLoad(section, replace);
+    using Outcome = LeadPageLoader::Outcome;
+    switch (outcome) {
+    case Outcome::Stations:
+        showPage(page, *reply);
         return;
-    }
-    if (status != 0) {
-        if (inserting && status == kLeadNoDataStatus) {
-            // The last page was full and nothing follows it.
-            allStationsShown_ = true;
-            isSearching_ = false;
-            endLoadingDisplay();
-            return;
-        }
-        if (status == Tallomir::kNoReply || status == Tallomir::kBadReply) {
-            pageCouldNotLoad(section, replace);
-        } else {
-            pageFailed();
-        }
+    case Outcome::NoMoreStations:
+        allStationsShown_ = true;
+        isSearching_ = false;
+        endLoadingDisplay();
         return;
+    case Outcome::NoResults:
+        pageFailed();
+        return;
+    case Outcome::CouldNotLoad:
+        break;
     }
-    searchLat_ = reply->search_lat();
-    searchLon_ = reply->search_lon();
-    const auto& spots = reply->spots();
+    pageCouldNotLoad(page.section, !page.inserting);
+}
+
+void LeadTableViewController::showPage(const LeadPageLoader::Page& page, const SpotSet& reply) {
+    const long section = page.section;
+    searchLat_ = reply.search_lat();
+    searchLon_ = reply.search_lon();
+    const auto& spots = reply.spots();
     allStationsShown_ =
-        reply->spot_count() < kStationsPerPage || static_cast<long>(spots.size()) < kStationsPerPage;
+        reply.spot_count() < kStationsPerPage || static_cast<long>(spots.size()) < kStationsPerPage;
     if (isNewSearch_) {
         updateMapRegion(*searchLat_, *searchLon_);
     }
     std::vector<Row> rows(spots.begin(), spots.end());
     const auto table = isViewLoaded() ? tableView() : nullptr;
-    if (!inserting) {
+    if (!page.inserting) {
         if (!isPageSection(section) || section >= static_cast<long>(tvDataSource_.size())) {
             fnd::Log::error(fnd::format("Wind list: section %ld no longer holds a page", section));
             return;
@@ -525,7 +454,7 @@ void LeadTableViewController::pageLoaded(long section, long page, bool replace,
         }
     } else {
         if (section != linkSection()) {
-            fnd::Log::error(fnd::format("Wind list: page %ld does not follow the last page", page));
+            fnd::Log::error(fnd::format("Wind list: page %ld does not follow the last page", page.number));
             return;
         }
         tvDataSource_.insert(tvDataSource_.begin() + section, std::move(rows));
@@ -540,7 +469,7 @@ void LeadTableViewController::pageLoaded(long section, long page, bool replace,
         scrollToTop_ = false;
     }
     if (isNewSearch_) {
-        saveSearchTerm(searchTerm_);
+        LeadSearch::saveSearchTerm(searchTerm_);
         isNewSearch_ = false;
     }
     if (section == kFirstPageSection) {
@@ -614,17 +543,10 @@ void LeadTableViewController::updateTimestamps() {
     }
     const auto table = tableView();
     for (const auto& path : table->indexPathsForVisibleRows()) {
-        if (!isPageSection(path.section) || path.section >= static_cast<long>(tvDataSource_.size())) {
-            continue;
-        }
-        const auto& rows = tvDataSource_[path.section];
-        if (path.row >= static_cast<long>(rows.size())) {
-            continue;
-        }
-        const auto* spot = std::get_if<std::shared_ptr<Spot>>(&rows[path.row]);
+        const auto spot = isPageSection(path.section) ? rowStation(path.section, path.row) : nullptr;
         const auto cell = std::dynamic_pointer_cast<SpotTableViewCell>(table->cellForRowAtIndexPath(path));
-        if (spot && *spot && cell) {
-            cell->updateTimestamp(**spot);
+        if (spot && cell) {
+            cell->updateTimestamp(*spot);
         }
     }
 }
@@ -652,157 +574,78 @@ double LeadTableViewController::tableViewHeightForHeaderInSection(ui::TableView&
 
 std::shared_ptr<ui::View> LeadTableViewController::tableViewViewForHeaderInSection(ui::TableView& table,
                                                                                    long section) {
-    if (section != kFirstPageSection) {
+    return section == kFirstPageSection ? LeadRowCells::firstPageHeader(table.bounds().width(), kHeaderHeight) : nullptr;
+}
+
+const LeadTableViewController::Row* LeadTableViewController::rowAt(long section, long row) const {
+    if (section < 0 || section >= static_cast<long>(tvDataSource_.size())) {
         return nullptr;
     }
-    auto header = fnd::make<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
-    header->setBackgroundColor(gfx::Color::withRGB255(249, 208, 0));
-    auto label = fnd::make<ui::Label>(gfx::Rect{15, 1, 200, 20});
-    label->setText(fnd::localized("Top Ranked Stations"));
-    label->setTextColor(gfx::Color::withRGB255(40, 45, 39));
-    label->setFont(gfx::Font::named("ProximaNova-Extrabld", 12));
-    label->setBackgroundColor(gfx::Color::clearColor());
-    header->addSubview(label);
-    return header;
+    const auto& rows = tvDataSource_[section];
+    return row >= 0 && row < static_cast<long>(rows.size()) ? &rows[row] : nullptr;
+}
+
+std::string LeadTableViewController::rowText(long section, long row) const {
+    const Row* found = rowAt(section, row);
+    const auto* text = found ? std::get_if<std::string>(found) : nullptr;
+    return text ? *text : std::string();
+}
+
+std::shared_ptr<Spot> LeadTableViewController::rowStation(long section, long row) const {
+    const Row* found = rowAt(section, row);
+    const auto* spot = found ? std::get_if<std::shared_ptr<Spot>>(found) : nullptr;
+    return spot ? *spot : nullptr;
 }
 
 std::shared_ptr<ui::TableViewCell>
 LeadTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                         const ui::IndexPath& indexPath) {
     if (indexPath.section == kEntriesSection) {
-        return entryCell(table, indexPath);
+        return LeadRowCells::entryCell(table, rowText(kEntriesSection, indexPath.row));
     }
     if (indexPath.section == kTipSection) {
-        return tipCell(table);
+        return LeadRowCells::tipCell(table, rowText(kTipSection, 0));
     }
     if (isPageSection(indexPath.section)) {
         return stationCell(table, indexPath);
     }
-    return linkCell(table);
-}
-
-std::shared_ptr<ui::TableViewCell> LeadTableViewController::entryCell(ui::TableView& table,
-                                                                      const ui::IndexPath& indexPath) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kLeadEntryCellIdentifier);
-    if (!cell) {
-        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLeadEntryCellIdentifier);
-    }
-    cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
-    const auto& rows = tvDataSource_[kEntriesSection];
-    const auto* text = indexPath.row < static_cast<long>(rows.size())
-                           ? std::get_if<std::string>(&rows[indexPath.row])
-                           : nullptr;
-    const std::string item = text ? *text : std::string();
-    cell->textLabel()->setText(item);
-    std::string image = "menu_arrow";
-    if (item == fnd::localized("Pro Forecasts")) {
-        image = "menu_op_forecast";
-    } else if (item == fnd::localized("Tides")) {
-        image = "container_tides";
-    } else if (item == fnd::localized("Kite Classifieds, Videos, News")) {
-        image = "menu_comm";
-    }
-    cell->imageView()->setImage(gfx::Image::named(image));
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
-    return cell;
+    return LeadRowCells::linkCell(table, rowText(linkSection(), 0));
 }
 
 std::shared_ptr<ui::TableViewCell> LeadTableViewController::stationCell(ui::TableView& table,
                                                                         const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<SpotTableViewCell>(
-        table.dequeueReusableCellWithIdentifier(kLeadSpotCellIdentifier));
-    if (!cell) {
-        cell = SpotTableViewCell::initWithStyle(ui::TableViewCellStyle::Default, kLeadSpotCellIdentifier);
-    }
-    cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
-    const auto& rows = tvDataSource_[indexPath.section];
-    const auto* spot = indexPath.row < static_cast<long>(rows.size())
-                           ? std::get_if<std::shared_ptr<Spot>>(&rows[indexPath.row])
-                           : nullptr;
-    if (!spot || !*spot) {
-        return cell;
-    }
+    const auto spot = rowStation(indexPath.section, indexPath.row);
     // The row's picture goes to whichever cell shows this record at this
     // place when it arrives: none after a new search, a refresh that
     // replaced the record or a scroll that took the row off screen.
     std::weak_ptr<LeadTableViewController> weakSelf = self();
-    std::weak_ptr<Spot> weakSpot = *spot;
+    std::weak_ptr<Spot> weakSpot = spot;
     const ui::IndexPath path = indexPath;
     auto lookup = [weakSelf, weakSpot, path]() -> std::shared_ptr<SpotTableViewCell> {
         const auto screen = weakSelf.lock();
         const auto record = weakSpot.lock();
-        if (!screen || !record || !screen->isViewLoaded()) {
-            return nullptr;
-        }
-        const auto& data = screen->tvDataSource_;
-        if (path.section >= static_cast<long>(data.size()) ||
-            path.row >= static_cast<long>(data[path.section].size())) {
-            return nullptr;
-        }
-        const auto* shown = std::get_if<std::shared_ptr<Spot>>(&data[path.section][path.row]);
-        if (!shown || *shown != record) {
+        if (!screen || !record || !screen->isViewLoaded() || screen->rowStation(path.section, path.row) != record) {
             return nullptr;
         }
         return std::dynamic_pointer_cast<SpotTableViewCell>(screen->tableView()->cellForRowAtIndexPath(path));
     };
-    cell->loadSpotDataForCell(**spot, std::move(lookup), *graphLoadingQueue_);
-    return cell;
-}
-
-std::shared_ptr<ui::TableViewCell> LeadTableViewController::tipCell(ui::TableView& table) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kLeadTipCellIdentifier);
-    if (!cell) {
-        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLeadTipCellIdentifier);
-    }
-    const auto& rows = tvDataSource_[kTipSection];
-    const auto* text = rows.empty() ? nullptr : std::get_if<std::string>(&rows.front());
-    const std::string tip = text ? *text : std::string();
-    gfx::AttributedString attributed;
-    if (tip.size() > kLeadTipStarPosition) {
-        const auto star = gfx::Image::named("star");
-        attributed.append(tip.substr(0, kLeadTipStarPosition));
-        attributed.appendImage(star, star ? star->size() : gfx::Size{}, -5);
-        attributed.append(tip.substr(kLeadTipStarPosition + 1));
-    } else {
-        attributed.append(tip);
-    }
-    cell->textLabel()->setAttributedText(attributed);
-    cell->setAccessoryView(nullptr);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    return cell;
-}
-
-std::shared_ptr<ui::TableViewCell> LeadTableViewController::linkCell(ui::TableView& table) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kLeadEntryCellIdentifier);
-    if (!cell) {
-        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLeadEntryCellIdentifier);
-    }
-    cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
-    const auto& rows = tvDataSource_.back();
-    const auto* text = rows.empty() ? nullptr : std::get_if<std::string>(&rows.front());
-    cell->textLabel()->setText(text ? *text : std::string());
-    cell->imageView()->setImage(gfx::Image::named("menu_arrow"));
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
-    return cell;
+    return LeadRowCells::stationCell(table, spot.get(), std::move(lookup), *graphLoadingQueue_);
 }
 
 void LeadTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView& table,
                                                                         ui::TableViewCell& cell,
                                                                         const ui::IndexPath& indexPath) {
-    cell.setBackgroundColor(gfx::Color::withRGB255(41, 41, 41));
-    const auto label = cell.textLabel();
-    label->setTextColor(gfx::Color::whiteColor());
-    if (indexPath.section == kEntriesSection) {
-        label->setTextColor(gfx::Color::withRGB255(180, 180, 180));
-        KRRowStyle::styleMenuRowTitle(*label, gfx::Font::named("ProximaNova-Extrabld", 16));
-    } else if (indexPath.section == kTipSection) {
-        label->setTextAlignment(gfx::TextAlignment::Center);
-    } else {
-        label->setFont(gfx::Font::systemFont(12));
-    }
-    // Titles longer than the row take a smaller size rather than losing their end.
-    label->setAdjustsFontSizeToFitWidth(true);
+    using Kind = LeadRowCells::Kind;
+    const long section = indexPath.section;
+    LeadRowCells::styleForDisplay(cell, section == kEntriesSection ? Kind::Entry
+                                        : section == kTipSection   ? Kind::Tip
+                                        : isPageSection(section)   ? Kind::Station
+                                                                   : Kind::Link);
+    loadNextPageAfter(table, indexPath);
+}
 
+// Infinite scroll: the last row of the last page asks for the next page.
+void LeadTableViewController::loadNextPageAfter(ui::TableView& table, const ui::IndexPath& shown) {
     // The next page continues the stations shown; a page of a new search
     // that failed would follow another search's stations.
     if (allStationsShown_ || pagesTerm_ != searchTerm_) {
@@ -811,7 +654,7 @@ void LeadTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::Tabl
     const long sections = static_cast<long>(tvDataSource_.size());
     const long last = sections == 4 ? kFirstPageSection : sections - 2;
     const long rows = table.numberOfRowsInSection(last);
-    if (indexPath.section == last && rows > 0 && indexPath.row == rows - 1) {
+    if (shown.section == last && rows > 0 && shown.row == rows - 1) {
         isSearching_ = true;
         doSearch(linkSection(), false);
     }
@@ -829,46 +672,44 @@ void LeadTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
                                                                const ui::IndexPath& indexPath) {
     table.deselectRowAtIndexPath(indexPath, true);
     isRefresh_ = true;
-    if (indexPath.section < 0 || indexPath.section >= static_cast<long>(tvDataSource_.size())) {
-        return;
-    }
-    const auto& rows = tvDataSource_[indexPath.section];
-    if (indexPath.row < 0 || indexPath.row >= static_cast<long>(rows.size())) {
+    if (!rowAt(indexPath.section, indexPath.row)) {
         return;
     }
     if (indexPath.section == kEntriesSection) {
-        const auto* item = std::get_if<std::string>(&rows[indexPath.row]);
-        const std::string text = item ? *item : std::string();
-        if (text == fnd::localized("Pro Forecasts")) {
-            const auto& factory = leadScreens().operationalForecasts;
-            presentModally(factory ? factory() : PlaceholderScreen::make(fnd::localized("Pro Forecasts")),
-                           true, false);
-        } else if (text == fnd::localized("Tides")) {
-            auto tides = TideStationViewController::init();
-            if (searchLat_ && searchLon_) {
-                tides->setLatitude(*searchLat_);
-                tides->setLongitude(*searchLon_);
-            }
-            presentModally(tides, true, false);
-        } else if (text == fnd::localized("Kite Classifieds, Videos, News")) {
-            const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
-            presentModally(BrowserViewController::initWithPage(
-                               fnd::AppConfig::hostOrWebHost("community_host") + kLeadCommunityPath,
-                               token ? fnd::textValue(*token).value_or("") : std::string()),
-                           false, false);
-        } else {
-            navigateToWindMap();
-        }
+        openEntry(rowText(kEntriesSection, indexPath.row));
         return;
     }
     if (isPageSection(indexPath.section)) {
-        if (const auto* spot = std::get_if<std::shared_ptr<Spot>>(&rows[indexPath.row]); spot && *spot) {
-            openStation(**spot);
+        if (const auto spot = rowStation(indexPath.section, indexPath.row)) {
+            openStation(*spot);
         }
         return;
     }
     if (indexPath.section == linkSection()) {
         presentBrowser(fnd::AppConfig::hostOrWebHost("help_center_host") + kLeadHelpArticlePath);
+    }
+}
+
+void LeadTableViewController::openEntry(const std::string& item) {
+    if (item == fnd::localized("Pro Forecasts")) {
+        const auto& factory = screens_.operationalForecasts;
+        presentModally(factory ? factory() : PlaceholderScreen::make(fnd::localized("Pro Forecasts")), true,
+                       false);
+    } else if (item == fnd::localized("Tides")) {
+        auto tides = TideStationViewController::init();
+        if (searchLat_ && searchLon_) {
+            tides->setLatitude(*searchLat_);
+            tides->setLongitude(*searchLon_);
+        }
+        presentModally(tides, true, false);
+    } else if (item == fnd::localized("Kite Classifieds, Videos, News")) {
+        const auto token = KRAPI::sharedKRAPI()->settingsValueForKey("tl_token");
+        presentModally(BrowserViewController::initWithPage(
+                           fnd::AppConfig::hostOrWebHost("community_host") + kLeadCommunityPath,
+                           token ? fnd::textValue(*token).value_or("") : std::string()),
+                       false, false);
+    } else {
+        navigateToWindMap();
     }
 }
 
@@ -973,7 +814,7 @@ void LeadTableViewController::onsiteReportAction() {
         settings->setObject(key, std::string());
     }
     settings->synchronize();
-    const auto& factory = leadScreens().onsiteReport;
+    const auto& factory = screens_.onsiteReport;
     presentModally(factory ? factory(searchLat_, searchLon_)
                            : PlaceholderScreen::make(fnd::localized("Onsite Report")),
                    true, true);
@@ -992,16 +833,7 @@ void LeadTableViewController::showSearch() {
 }
 
 void LeadTableViewController::showSearchDialog() {
-    auto dialog = fnd::make<ui::AlertView>(
-        fnd::localized("Search"), "", std::weak_ptr<ui::AlertViewDelegate>(self()), fnd::localized("Cancel"),
-        std::vector<std::string>{fnd::localized("Search"), fnd::localized("Use Current Location")});
-    dialog->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
-    dialog->setTag(kSearchDialogTag);
-    if (const auto field = dialog->textFieldAtIndex(0)) {
-        field->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self()));
-    }
-    searchDialog_ = dialog;
-    dialog->show();
+    search().showSearchDialog();
 }
 
 void LeadTableViewController::showInvalidSearch() {
@@ -1013,41 +845,8 @@ void LeadTableViewController::showInvalidSearch() {
     alert->show();
 }
 
-void LeadTableViewController::showLocationServiceError() {
-    auto alert =
-        fnd::make<ui::AlertView>("", fnd::localized("Location service is unable to determine location."),
-                                 std::weak_ptr<ui::AlertViewDelegate>(), fnd::localized("OK"));
-    alert->show();
-}
-
-bool LeadTableViewController::textFieldShouldReturn(ui::TextField& field) {
-    const auto dialog = searchDialog_;
-    if (dialog && dialog->textFieldAtIndex(0).get() == &field) {
-        dialog->dismissWithClickedButtonIndex(1, false);
-    }
-    return true;
-}
-
 void LeadTableViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long buttonIndex) {
-    if (alert.tag() == kSearchDialogTag) {
-        const auto field = alert.textFieldAtIndex(0);
-        const std::string text = field ? field->text() : std::string();
-        if (searchDialog_.get() == &alert) {
-            searchDialog_.reset();
-        }
-        if (buttonIndex == 1) {
-            doNewSearch(text);
-        } else if (buttonIndex == 2) {
-            if (!locationManager_) {
-                locationManager_ = fnd::make<maps::LocationManager>();
-                locationManager_->setDelegate(std::weak_ptr<maps::LocationManagerDelegate>(self()));
-                locationManager_->setDesiredAccuracy(maps::LocationManager::kAccuracyBest);
-                locationManager_->setDistanceFilter(maps::LocationManager::kDistanceFilterNone);
-            }
-            locationManager_->requestAlwaysAuthorization();
-            locationManager_->startUpdatingLocation();
-        }
-    } else if (alert.tag() == kInvalidSearchTag && buttonIndex == 1) {
+    if (alert.tag() == kInvalidSearchTag && buttonIndex == 1) {
         showSearchDialog();
     } else if (alert.tag() == kLoadFailedTag) {
         if (buttonIndex == 1) {
@@ -1056,21 +855,4 @@ void LeadTableViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& 
             failedPage_.reset();
         }
     }
-}
-
-void LeadTableViewController::locationManagerDidUpdateToLocationFromLocation(
-    maps::LocationManager& manager, const maps::Location& newLocation,
-    [[maybe_unused]] const std::optional<maps::Location>& oldLocation) {
-    manager.stopUpdatingLocation();
-    if (isSearching_) {
-        return;
-    }
-    isSearching_ = true;
-    doNewSearch(fnd::format("%.3f,%.3f", newLocation.coordinate.latitude, newLocation.coordinate.longitude));
-}
-
-void LeadTableViewController::locationManagerDidFailWithError(
-    maps::LocationManager& manager, [[maybe_unused]] const maps::LocationError& error) {
-    manager.stopUpdatingLocation();
-    showLocationServiceError();
 }

@@ -5,17 +5,15 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "Classes/controls/PullRefreshTableViewController.h"
+#include "Classes/lists/LeadPageLoader.h"
+#include "Classes/lists/LeadSearch.h"
 #include "Classes/lists/SpotQueryUnits.h"
-#include "platform/foundation/ReplyScope.h"
-#include "platform/maps/LocationManagerDelegate.h"
 #include "platform/ui/AlertViewDelegate.h"
-#include "platform/ui/TextFieldDelegate.h"
 
 namespace fnd {
 class OperationQueue;
@@ -49,14 +47,12 @@ class SpotSet;
 // which it writes after each successful new search and the map writes with
 // its centre, so that the list follows the map.
 //
-// Main thread; each page load runs the synchronous client on a background
-// queue and comes back to the main thread. A reply for a search that a newer
-// one replaced is dropped, as is a second load of a page already loading.
-// The rows' graphs load on the list's own operation queue.
-class LeadTableViewController : public PullRefreshTableViewController,
-                                public ui::AlertViewDelegate,
-                                public ui::TextFieldDelegate,
-                                public maps::LocationManagerDelegate {
+// The list holds the sections and wires three parts: `LeadPageLoader`
+// brings the pages, `LeadSearch` keeps the term and asks the user for a new
+// one, `LeadRowCells` makes the rows.
+//
+// Main thread. The rows' graphs load on the list's own operation queue.
+class LeadTableViewController : public PullRefreshTableViewController, public ui::AlertViewDelegate {
 public:
     // A row: an entry, tip or link text, or a station.
     using Row = std::variant<std::string, std::shared_ptr<Spot>>;
@@ -72,8 +68,8 @@ public:
 
     std::string className() const override;
 
-    // Screens of other subsystems the list opens that do not exist yet; an
-    // empty member shows a plain page with the row's title.
+    // Screens of other subsystems the list opens, given by whoever makes the
+    // list; an empty member shows a plain page with the row's title.
     struct Screens {
         std::function<std::shared_ptr<ui::ViewController>()> operationalForecasts;
         // The onsite-report composer for the search centre (none before a
@@ -82,7 +78,7 @@ public:
                                                           std::optional<double> longitude)>
             onsiteReport;
     };
-    static void setScreens(Screens screens);
+    void setScreens(Screens screens) { screens_ = std::move(screens); }
 
     const std::optional<std::string>& searchTerm() const { return searchTerm_; }
     void setSearchTerm(std::optional<std::string> term) { searchTerm_ = std::move(term); }
@@ -98,12 +94,9 @@ public:
     void refresh() override;
     void updateTimestamps();
     void seedSearchTerm();
-    std::optional<std::string> getSavedSearchTerm() const;
-    void saveSearchTerm(const std::optional<std::string>& term);
     void displaySearchTerm(const std::optional<std::string>& term);
-    static bool isLatLonSearch(const std::string& term);
-    // The header's text for a term.
-    static std::string headerTextForTerm(const std::string& term);
+    static bool isLatLonSearch(const std::string& term) { return LeadSearch::isLatLonSearch(term); }
+    static std::string headerTextForTerm(const std::string& term) { return LeadSearch::headerTextForTerm(term); }
     static SpotQueryUnits getUnits();
     void updateMapRegion(double latitude, double longitude);
     // The station page's spot for a row's record.
@@ -119,7 +112,6 @@ public:
     void showSearchDialog();
     void showSearch();
     void showInvalidSearch();
-    void showLocationServiceError();
     void navigateToWindMap();
     void onsiteReportAction();
     void showMenu();
@@ -153,15 +145,8 @@ public:
     void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
-    // ---- dialogs' and location's callbacks ----
-    bool textFieldShouldReturn(ui::TextField& field) override;
+    // ---- the alerts' callback ----
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long buttonIndex) override;
-    void
-    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
-                                                   const maps::Location& newLocation,
-                                                   const std::optional<maps::Location>& oldLocation) override;
-    void locationManagerDidFailWithError(maps::LocationManager& manager,
-                                         const maps::LocationError& error) override;
 
     // ---- state ----
     const std::vector<std::vector<Row>>& tvDataSource() const { return tvDataSource_; }
@@ -177,17 +162,17 @@ public:
     bool scrollToTop() const { return scrollToTop_; }
     void setScrollToTop(bool value) { scrollToTop_ = value; }
     const std::shared_ptr<ui::Label>& tvHeaderLabel() const { return tvHeaderLabel_; }
-    const std::shared_ptr<ui::AlertView>& searchDialog() const { return searchDialog_; }
+    const std::shared_ptr<ui::AlertView>& searchDialog() const;
     const std::shared_ptr<fnd::OperationQueue>& graphLoadingQueue() const { return graphLoadingQueue_; }
     const std::shared_ptr<fnd::Timer>& timestampTimer() const { return timestampTimer_; }
-    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const;
 
-    static constexpr int kStationsPerPage = 25;
+    static constexpr int kStationsPerPage = LeadPageLoader::kStationsPerPage;
     static constexpr double kPageMaximumAge = 300;
     static constexpr double kStationRowHeight = 80;
     static constexpr double kRowHeight = 44;
     static constexpr double kHeaderHeight = 20;
-    static constexpr int kSearchDialogTag = 100;
+    static constexpr int kSearchDialogTag = LeadSearch::kSearchDialogTag;
     static constexpr int kInvalidSearchTag = 150;
     // The search got no answer (no reply, or one that could not be read).
     static constexpr int kLoadFailedTag = 151;
@@ -200,18 +185,26 @@ private:
     std::shared_ptr<LeadTableViewController> self();
     long linkSection() const { return static_cast<long>(tvDataSource_.size()) - 1; }
     long pageNumberOfSection(long section) const { return section >= 2 ? section - 1 : 1; }
-    void pageLoaded(long section, long page, bool replace, const std::shared_ptr<SpotSet>& reply);
+    LeadSearch& search();
+    void pageLoaded(const LeadPageLoader::Page& page, LeadPageLoader::Outcome outcome,
+                    const std::shared_ptr<SpotSet>& reply);
+    void showPage(const LeadPageLoader::Page& page, const SpotSet& reply);
     void pageFailed();
     void pageCouldNotLoad(long section, bool replace);
     void retryFailedPage();
     void endLoadingDisplay();
     void presentModally(const std::shared_ptr<ui::ViewController>& screen, bool rotating, bool formSheet);
     void presentBrowser(const std::string& url);
+    void openEntry(const std::string& item);
     void openStation(const Spot& spot);
-    std::shared_ptr<ui::TableViewCell> entryCell(ui::TableView& table, const ui::IndexPath& indexPath);
+    // The row at `section` and `row`; none past the sections' ends.
+    const Row* rowAt(long section, long row) const;
+    // The text of the row, none for a station's.
+    std::string rowText(long section, long row) const;
+    // The station of the row, none for a text's.
+    std::shared_ptr<Spot> rowStation(long section, long row) const;
     std::shared_ptr<ui::TableViewCell> stationCell(ui::TableView& table, const ui::IndexPath& indexPath);
-    std::shared_ptr<ui::TableViewCell> tipCell(ui::TableView& table);
-    std::shared_ptr<ui::TableViewCell> linkCell(ui::TableView& table);
+    void loadNextPageAfter(ui::TableView& table, const ui::IndexPath& shown);
     void startTimestampTimer();
     void stopTimestampTimer();
 
@@ -229,12 +222,11 @@ private:
     bool isRefresh_ = false;
     bool scrollToTop_ = false;
     std::shared_ptr<ui::Label> tvHeaderLabel_;
-    std::shared_ptr<ui::AlertView> searchDialog_;
     std::shared_ptr<fnd::Timer> timestampTimer_;
     std::shared_ptr<fnd::OperationQueue> graphLoadingQueue_;
-    std::shared_ptr<maps::LocationManager> locationManager_;
-    // Pages whose insertion is under way in this search.
-    std::set<long> pagesInserting_;
+    Screens screens_;
+    // Made on first use, with its hooks back to the list.
+    std::shared_ptr<LeadSearch> search_;
     // The page whose load got no answer, for the alert's Retry.
     struct FailedPage {
         long section = 0;
@@ -242,7 +234,7 @@ private:
         bool newSearch = false;
     };
     std::optional<FailedPage> failedPage_;
-    // Last, so that it goes first: no reply runs on a screen half gone.
+    // Last, so that it goes first: no page comes to a screen half gone.
     // Renewed by every new search, whose older pages are then dropped.
-    fnd::ReplyScope searchReplies_;
+    LeadPageLoader pages_;
 };

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
 #include "Classes/map/AccessorizedCalloutMapAnnotationView.h"
+#include "Classes/map/CalloutFace.h"
 #include "Classes/map/CalloutMapAnnotation.h"
 #include "Classes/map/CalloutView.h"
 #include "Classes/map/GenericAnnotationView.h"
@@ -96,44 +98,15 @@ std::vector<std::shared_ptr<ui::Button>> selectionButtons(const CalloutView& con
     return {content.button1(), content.button2(), content.button3(), content.button4()};
 }
 
-void selectionSetButtons(CalloutView& content, bool titled, bool hidden) {
+void selectionSetButtons(CalloutView& content, bool hidden) {
     static const char* const titles[] = {"More", "Forecast", "Save Spot", "Graph"};
     const auto buttons = selectionButtons(content);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (!buttons[i]) {
-            continue;
-        }
-        if (titled) {
+        if (buttons[i]) {
             buttons[i]->setTitle(fnd::LocalizedStrings::localizedString(titles[i]), ui::ControlState::Normal);
+            buttons[i]->setHidden(hidden);
         }
-        buttons[i]->setHidden(hidden);
     }
-}
-
-// A forecast point's callout while its model values are on their way.
-void selectionShowForecastPointLoading(CalloutView& content) {
-    selectionSetHidden(content.detailIndicator(), true);
-    selectionShowSpinner(content, true);
-    for (const auto& label : {content.calloutLabel1(), content.calloutLabel2(), content.calloutLabel3(),
-                              content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
-        selectionSetText(label, "");
-    }
-    selectionSetButtons(content, true, true);
-    selectionSetText(content.callout7DayForecastLabel(),
-                     fnd::LocalizedStrings::localizedString("Loading..."));
-}
-
-// A callout that names the place in one line over its buttons.
-void selectionShowHeadingOnly(CalloutView& content, const std::string& heading) {
-    selectionShowSpinner(content, false);
-    selectionSetHidden(content.detailIndicator(), true);
-    for (const auto& label :
-         {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(), content.calloutLabel3(),
-          content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
-        selectionSetText(label, "");
-    }
-    selectionSetButtons(content, true, false);
-    selectionSetText(content.callout7DayForecastLabel(), heading);
 }
 
 void selectionMoveContent(const std::shared_ptr<CalloutView>& content, double y) {
@@ -187,141 +160,161 @@ MapCalloutLayer::~MapCalloutLayer() = default;
 std::shared_ptr<maps::AnnotationView>
 MapCalloutLayer::calloutContainerForAnnotation(maps::MapView& mapView,
                                                const std::shared_ptr<maps::Annotation>& annotation) {
-    struct Slot {
-        const char* reuseIdentifier;
-        double contentHeight;
-        const char* interfaceFile;
-        std::shared_ptr<CalloutView>* content;
-        double originY;
-        std::shared_ptr<AccessorizedCalloutMapAnnotationView> container;
-    };
-    Slot slots[] = {
-        {"CalloutAnnotation", 120, "calloutView", &calloutView_, 5, nullptr},
-        {"CalloutAnnotation1", 185, "calloutView1", &calloutView1_, -15, nullptr},
-        {"CalloutAnnotation2", 150, "calloutView2", &calloutView2_, 0, nullptr},
-    };
-    for (Slot& slot : slots) {
-        slot.container = std::dynamic_pointer_cast<AccessorizedCalloutMapAnnotationView>(
-            mapView.dequeueReusableAnnotationViewWithIdentifier(slot.reuseIdentifier));
-        if (!slot.container) {
-            slot.container =
-                AccessorizedCalloutMapAnnotationView::initWithAnnotation(annotation, slot.reuseIdentifier);
-            slot.container->setContentHeight(slot.contentHeight);
-            *slot.content = CalloutView::loadFromInterfaceFile(slot.interfaceFile);
-            if (*slot.content) {
-                (*slot.content)->setType(0);
-            }
-        }
-        // The height takes effect with the annotation assignment.
-        slot.container->setAnnotation(annotation);
-        selectionMoveContent(*slot.content, slot.originY);
+    const auto containers = calloutContainers(mapView, annotation);
+    const CalloutFace& face = CalloutFace::of(calloutKind());
+    if (face.content != CalloutFace::Content::ForecastPoint && calloutView2_) {
+        // The point's values asked for earlier no longer come.
+        selectionShowSpinner(*calloutView2_, false);
     }
-
-    const auto app = AppDelegate::sharedDelegate();
-    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
-    Slot* chosen = nullptr;
-    if (annotationType_ == kTypeSpot) {
-        const std::uint64_t type = spot ? spot->type() : 0;
-        const bool nameOnly = host_.mode() != MapSearchViewController::kModeNowcast
-                                  ? (type == KRSpot::NowcastPoint || type == KRSpot::UserDefinedSpot)
-                                  : type == KRSpot::WeatherStation;
-        if (nameOnly) {
-            chosen = &slots[0];
-            selectionMoveContent(calloutView_, 20);
-            if (calloutView_) {
-                if (calloutView2_) {
-                    selectionShowSpinner(*calloutView2_, false);
-                }
-                selectionShowHeadingOnly(*calloutView_, spot ? spot->title().value_or("") : "");
-            }
-            host_.hideHelperInfoWindow(true);
-        } else {
-            chosen = &slots[1];
-            if (calloutView1_) {
-                fillStationCallout(*calloutView1_);
-                queueCalloutGraphRequest();
-            }
-        }
-    } else if (annotationType_ == kTypeOnsiteReport) {
-        chosen = &slots[0];
-        if (calloutView_) {
-            CalloutView& content = *calloutView_;
-            selectionShowSpinner(content, false);
-            selectionSetHidden(content.detailIndicator(), true);
-            selectionClearImage(content);
-            for (const auto& label :
-                 {content.calloutLabel1(), content.calloutLabel1a(), content.calloutLabel2(),
-                  content.callout7DayForecastLabel(), content.calloutLabel3(), content.calloutLabel4()}) {
-                selectionSetText(label, "");
-            }
-            selectionSetButtons(content, false, true);
-            selectionSetText(content.calloutOnsiteReportLabel(), formattedReportText_);
-        }
-    } else {
-        if (calloutView2_) {
-            CalloutView& reset = *calloutView2_;
-            selectionShowSpinner(reset, false);
-            selectionSetHidden(reset.detailIndicator(), false);
-            for (const auto& label : {reset.calloutOnsiteReportLabel(), reset.calloutLabel1(),
-                                      reset.calloutLabel1a(), reset.calloutLabel2()}) {
-                selectionSetText(label, "");
-            }
-            selectionClearImage(reset);
-        }
-        if (MapSearchViewController::isForecastMode(host_.mode())) {
-            chosen = &slots[2];
-            if (calloutView2_) {
-                selectionShowForecastPointLoading(*calloutView2_);
-            }
-            host_.fetchForecastPointData();
-        } else {
-            chosen = &slots[0];
-            if (calloutView_) {
-                selectionShowHeadingOnly(*calloutView_, fnd::LocalizedStrings::localizedString(
-                                                            "Tap for 7 day forecast for this location"));
-            }
-            host_.hideHelperInfoWindow(true);
-        }
+    const std::shared_ptr<CalloutView>& content = contentView(face.content);
+    if (content) {
+        selectionMoveContent(content, face.contentTop);
+        fillCallout(*content, face);
     }
-
-    const auto& container = chosen->container;
-    if (*chosen->content) {
-        container->contentView()->addSubview(*chosen->content);
+    followUpCallout(face);
+    const auto& container = containers[static_cast<std::size_t>(face.content)];
+    if (content) {
+        container->contentView()->addSubview(content);
     }
     container->setParentAnnotationView(selectedAnnotationView_);
     container->setMapView(host_.map());
     return container;
 }
 
-void MapCalloutLayer::fillStationCallout(CalloutView& content) {
+// One container for each content view, made with it the first time: the map
+// keeps them for reuse, and the content views with them.
+std::array<std::shared_ptr<AccessorizedCalloutMapAnnotationView>, 3>
+MapCalloutLayer::calloutContainers(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation) {
+    struct Slot {
+        CalloutFace::Content content;
+        const char* reuseIdentifier;
+        double containerHeight;
+        const char* interfaceFile;
+    };
+    static constexpr Slot kSlots[] = {
+        {CalloutFace::Content::Heading, "CalloutAnnotation", 120, "calloutView"},
+        {CalloutFace::Content::Station, "CalloutAnnotation1", 185, "calloutView1"},
+        {CalloutFace::Content::ForecastPoint, "CalloutAnnotation2", 150, "calloutView2"},
+    };
+    std::array<std::shared_ptr<AccessorizedCalloutMapAnnotationView>, 3> containers;
+    for (const Slot& slot : kSlots) {
+        auto& container = containers[static_cast<std::size_t>(slot.content)];
+        std::shared_ptr<CalloutView>& content = contentView(slot.content);
+        container = std::dynamic_pointer_cast<AccessorizedCalloutMapAnnotationView>(
+            mapView.dequeueReusableAnnotationViewWithIdentifier(slot.reuseIdentifier));
+        if (!container) {
+            container = AccessorizedCalloutMapAnnotationView::initWithAnnotation(annotation, slot.reuseIdentifier);
+            container->setContentHeight(slot.containerHeight);
+            content = CalloutView::loadFromInterfaceFile(slot.interfaceFile);
+            if (content) {
+                content->setType(0);
+            }
+        }
+        // The height takes effect with the annotation assignment.
+        container->setAnnotation(annotation);
+    }
+    return containers;
+}
+
+std::shared_ptr<CalloutView>& MapCalloutLayer::contentView(CalloutFace::Content content) {
+    switch (content) {
+    case CalloutFace::Content::Heading:
+        return calloutView_;
+    case CalloutFace::Content::Station:
+        return calloutView1_;
+    case CalloutFace::Content::ForecastPoint:
+        break;
+    }
+    return calloutView2_;
+}
+
+CalloutFace::Kind MapCalloutLayer::calloutKind() const {
+    using Kind = CalloutFace::Kind;
+    if (annotationType_ == kTypeOnsiteReport) {
+        return Kind::OnsiteReport;
+    }
+    if (annotationType_ != kTypeSpot) {
+        return MapSearchViewController::isForecastMode(host_.mode()) ? Kind::ForecastPoint : Kind::TappedPoint;
+    }
     const auto app = AppDelegate::sharedDelegate();
     const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
-    selectionShowSpinner(content, true);
-    selectionSetHidden(content.detailIndicator(), false);
-    selectionSetText(content.calloutOnsiteReportLabel(), "");
-    selectionClearImage(content);
+    const std::uint64_t type = spot ? spot->type() : 0;
+    const bool nameOnly = host_.mode() != MapSearchViewController::kModeNowcast
+                              ? (type == KRSpot::NowcastPoint || type == KRSpot::UserDefinedSpot)
+                              : type == KRSpot::WeatherStation;
+    return nameOnly ? Kind::NamedPlace : Kind::Station;
+}
+
+void MapCalloutLayer::fillCallout(CalloutView& content, const CalloutFace& face) {
+    const auto app = AppDelegate::sharedDelegate();
     // The spot may be gone (a mode change clears it): the callout then
     // shows no texts rather than another spot's.
-    selectionSetText(content.calloutLabel1(), spot ? spot->title().value_or("") : "");
-    const auto& observation = spot ? spot->observation() : nullptr;
-    selectionSetText(content.calloutLabel1a(),
-                     observation ? observation->timestampString().value_or("") : "");
-    selectionSetText(content.calloutLabel2(), spot ? spot->subtitle().value_or("") : "");
-    for (const auto& label :
-         {content.callout7DayForecastLabel(), content.calloutLabel3(), content.calloutLabel4()}) {
-        selectionSetText(label, "");
+    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
+    selectionShowSpinner(content, face.spinning);
+    selectionSetHidden(content.detailIndicator(), !face.detailShown);
+    selectionClearImage(content);
+    const std::pair<const std::shared_ptr<ui::Label>&, CalloutFace::Text> labels[] = {
+        {content.calloutLabel1(), face.label1},
+        {content.calloutLabel1a(), face.label1a},
+        {content.calloutLabel2(), face.label2},
+        {content.calloutLabel3(), face.label3},
+        {content.calloutLabel4(), face.label4},
+        {content.callout7DayForecastLabel(), face.sevenDayLabel},
+        {content.calloutOnsiteReportLabel(), face.onsiteReportLabel},
+    };
+    for (const auto& [label, text] : labels) {
+        selectionSetText(label, calloutText(text, spot.get()));
     }
-    selectionSetButtons(content, true, false);
+    selectionSetButtons(content, !face.buttonsShown);
+}
+
+void MapCalloutLayer::followUpCallout(const CalloutFace& face) {
+    switch (face.followUp) {
+    case CalloutFace::FollowUp::None:
+        break;
+    case CalloutFace::FollowUp::HideTapHint:
+        host_.hideHelperInfoWindow(true);
+        break;
+    case CalloutFace::FollowUp::RequestGraph:
+        queueCalloutGraphRequest();
+        break;
+    case CalloutFace::FollowUp::FetchForecastPoint:
+        host_.fetchForecastPointData();
+        break;
+    }
+}
+
+std::string MapCalloutLayer::calloutText(CalloutFace::Text text, const KRSpot* spot) const {
+    using Text = CalloutFace::Text;
+    switch (text) {
+    case Text::None:
+        return "";
+    case Text::SpotTitle:
+        return spot ? spot->title().value_or("") : "";
+    case Text::ReadingTime: {
+        const auto& observation = spot ? spot->observation() : nullptr;
+        return observation ? observation->timestampString().value_or("") : "";
+    }
+    case Text::SpotSubtitle:
+        return spot ? spot->subtitle().value_or("") : "";
+    case Text::ReportText:
+        return formattedReportText_;
+    case Text::Loading:
+        return fnd::LocalizedStrings::localizedString("Loading...");
+    case Text::TapForForecast:
+        return fnd::LocalizedStrings::localizedString("Tap for 7 day forecast for this location");
+    }
+    return "";
 }
 
 // The reply that brought the spot has already made it the current spot.
 void MapCalloutLayer::refreshSelectedSpotCallout() {
     fnd::MainLoop::main().post(layerReplies_.bind([this] {
-        if (!calloutView1_) {
-            return;
+        if (calloutView1_) {
+            const CalloutFace& station = CalloutFace::of(CalloutFace::Kind::Station);
+            fillCallout(*calloutView1_, station);
+            followUpCallout(station);
         }
-        fillStationCallout(*calloutView1_);
-        queueCalloutGraphRequest();
     }));
 }
 
@@ -344,8 +337,9 @@ void MapCalloutLayer::refreshForecastPointCallout() {
     }
     // The values asked for the earlier step must not fill it after these.
     pointForecast_.renew();
-    selectionShowForecastPointLoading(*calloutView2_);
-    host_.fetchForecastPointData();
+    const CalloutFace& face = CalloutFace::of(CalloutFace::Kind::ForecastPoint);
+    fillCallout(*calloutView2_, face);
+    followUpCallout(face);
 }
 
 // ---- the graph of the station callout ------------------------------------------------------------

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Classes/map/CalloutFace.h"
 #include "platform/foundation/ReplyScope.h"
 
 namespace maps {
@@ -16,10 +18,12 @@ struct Coordinate;
 namespace ui {
 class Control;
 } // namespace ui
+class AccessorizedCalloutMapAnnotationView;
 class CalloutMapAnnotation;
 class CalloutView;
 class KRAPIGraphGetGraphRequest;
 class KRAPIGraphGetGraphRequestDelegate;
+class KRSpot;
 class MapLayerHost;
 class MapPointForecastLayer;
 
@@ -92,7 +96,14 @@ public:
 private:
     bool showCalloutWhole();
     void placeCalloutAnnotation(const maps::AnnotationView& selected);
-    void fillStationCallout(CalloutView& content);
+    std::array<std::shared_ptr<AccessorizedCalloutMapAnnotationView>, 3>
+    calloutContainers(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation);
+    std::shared_ptr<CalloutView>& contentView(CalloutFace::Content content);
+    CalloutFace::Kind calloutKind() const;
+    void fillCallout(CalloutView& content, const CalloutFace& face);
+    // Asks for what a callout of `face` shows next, once it is filled.
+    void followUpCallout(const CalloutFace& face);
+    std::string calloutText(CalloutFace::Text text, const KRSpot* spot) const;
     void queueCalloutGraphRequest();
     void renewCalloutReplies();
     void showStationPageInRightPanel();

@@ -300,19 +300,19 @@ void MapSearchViewController::configureUIForMode() {
         if (const auto profile = KRAPI::sharedKRAPI()->activeProfile(); profile && profile->name()) {
             navigationItem()->setTitle(*profile->name());
         }
-        reloadProfileData();
+        profileLayer_->reload();
     } else if (isForecastMode(mode_)) {
         sendScreenView("/%@/forecast_map");
-        createForecastToolbar();
-        adjustToolbarAndMetaLabel();
+        forecastLayer_->createToolbar();
+        forecastLayer_->adjustToolbarAndMetaLabel();
         setMapOverlays();
     } else {
         sendScreenView("/%@/search_map");
     }
     if (!isForecastMode(mode_)) {
-        removeForecastToolbar();
+        forecastLayer_->removeToolbar();
     }
-    refreshLegendView();
+    legendLayer_->refresh();
 }
 
 // ---- applying modes and Customize ----------------------------------------------------------
@@ -325,7 +325,7 @@ void MapSearchViewController::resetForMode() {
         }
     }
     removeCalloutAnnotation();
-    hideEmptyProfileView();
+    profileLayer_->hideEmptyNotice();
     hideHelperInfoWindow(false);
     showHelperInfoWindow();
     configureUIForMode();
@@ -426,7 +426,7 @@ void MapSearchViewController::showLayers() {
 
 void MapSearchViewController::refreshMap() {
     setRightButtons(true);
-    refreshLegendView();
+    legendLayer_->refresh();
     if (mapView_) {
         mapViewRegionDidChangeAnimated(*mapView_, false);
     }
@@ -471,8 +471,8 @@ void MapSearchViewController::adjustMapView() {
         return;
     }
     fitMapAroundBanner();
-    adjustToolbarAndMetaLabel();
-    refreshLegendView();
+    forecastLayer_->adjustToolbarAndMetaLabel();
+    legendLayer_->refresh();
 }
 
 bool MapSearchViewController::fitMapAroundBanner() {
@@ -536,7 +536,7 @@ void MapSearchViewController::viewDidLoad() {
     if (const auto container = menuContainerViewController()) {
         container->setPanMode(kit::SideMenuPanMode::SideMenu);
     }
-    refreshLegendView();
+    legendLayer_->refresh();
     ui::ViewController::viewDidLoad();
 
     auto& centre = fnd::NotificationCenter::defaultCenter();
@@ -597,10 +597,10 @@ void MapSearchViewController::viewWillAppear(bool animated) {
                          : type == 2 ? maps::MapType::Hybrid
                                      : maps::MapType::Standard);
     if (mode_ == kModeOnsite) {
-        getOnSiteReports();
+        onsiteLayer_->fetchReports();
     } else if (mode_ == kModeCustomize && KRAPI::sharedKRAPI()->settingsValueForKey("onsite_reports") &&
                suite()->integerForKey("onsite_reports") >= 1) {
-        getOnSiteReports();
+        onsiteLayer_->fetchReports();
     }
     restoreRegion();
 }
@@ -657,7 +657,7 @@ void MapSearchViewController::viewDidAppear(bool animated) {
         if (const auto profile = KRAPI::sharedKRAPI()->activeProfile(); profile && profile->name()) {
             navigationItem()->setTitle(*profile->name());
         }
-        reloadProfileData();
+        profileLayer_->reload();
     } else if (mode_ == kModeOnsite) {
         sendScreenView("/%@/onsite_reports/map");
     } else if (isForecastMode(mode_)) {
@@ -702,7 +702,7 @@ void MapSearchViewController::willRotateToInterfaceOrientation(fnd::InterfaceOri
             app->removeAdsFromView();
         }
     });
-    hideLegendView();
+    legendLayer_->hide();
     ui::ViewController::willRotateToInterfaceOrientation(orientation, duration);
 }
 
@@ -711,13 +711,13 @@ void MapSearchViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOr
         centreActivityIndicator();
     }
     if (isForecastMode(mode_)) {
-        adjustToolbarAndMetaLabel();
+        forecastLayer_->adjustToolbarAndMetaLabel();
     }
     if (const auto app = AppDelegate::sharedDelegate()) {
         app->setRefreshAdTimeStamp(0);
     }
     requestAdBanner(isForecastMode(mode_));
-    refreshLegendView();
+    legendLayer_->refresh();
     adjustMapView();
     // The favourites' region was fitted to the map's shape before the turn.
     if (mode_ == kModeProfiles && mapView_ && !mapView_->isHidden()) {
@@ -821,7 +821,7 @@ void MapSearchViewController::mapViewDidAddAnnotationViews(
     // pin's callout: a region change takes every pin off, the selected one
     // and its callout with it. Elsewhere the move loads the markers it brings
     // into view, as any move does.
-    const auto& selected = selectedAnnotationView();
+    const auto& selected = calloutLayer_->selectedAnnotationView();
     bool onsitePin = false;
     if (const auto annotation = selected ? selected->annotation() : nullptr) {
         const maps::Annotation& object = *annotation;
@@ -848,19 +848,6 @@ void MapSearchViewController::mapViewAnnotationViewCalloutAccessoryControlTapped
     calloutLayer_->mapViewAnnotationViewCalloutAccessoryControlTapped(mapView, view, control);
 }
 
-void MapSearchViewController::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) {
-    calloutLayer_->graphRequestSucceeded(request);
-}
-
-void MapSearchViewController::graphRequestFailed() {
-    calloutLayer_->graphRequestFailed();
-}
-
-void MapSearchViewController::refreshSelectedSpotCallout(
-    [[maybe_unused]] const std::shared_ptr<KRSpot>& spot) {
-    calloutLayer_->refreshSelectedSpotCallout();
-}
-
 void MapSearchViewController::removeCalloutAnnotation() {
     calloutLayer_->removeCalloutAnnotation();
 }
@@ -877,28 +864,8 @@ std::shared_ptr<KRSpotSetRequestDelegate> MapSearchViewController::spotSetReceiv
     return std::static_pointer_cast<KRSpotSetRequestDelegate>(self());
 }
 
-void MapSearchViewController::refreshLegendView() {
-    legendLayer_->refresh();
-}
-
-void MapSearchViewController::hideLegendView() {
-    legendLayer_->hide();
-}
-
 void MapSearchViewController::updateLegendVisibility() {
     legendLayer_->updateVisibility();
-}
-
-void MapSearchViewController::getOnSiteReports() {
-    onsiteLayer_->fetchReports();
-}
-
-void MapSearchViewController::removeOnsiteReportAnnotations() {
-    onsiteLayer_->removePins();
-}
-
-void MapSearchViewController::setOnsiteReports(const fnd::Value& reports) {
-    onsiteLayer_->setReports(reports);
 }
 
 void MapSearchViewController::setOnsitePinImage(maps::AnnotationView& pinView,
@@ -906,65 +873,10 @@ void MapSearchViewController::setOnsitePinImage(maps::AnnotationView& pinView,
     onsiteLayer_->setPinImage(pinView, report);
 }
 
-void MapSearchViewController::getAvailableModels() {
-    forecastLayer_->fetchModels();
-}
-
-void MapSearchViewController::addForecastMapToView() {
-    forecastLayer_->fetchPicture();
-}
-
-std::unique_ptr<gfx::ImageContext> MapSearchViewController::createContext() {
-    return forecastLayer_->createContext();
-}
-
-void MapSearchViewController::createForecastToolbar() {
-    forecastLayer_->createToolbar();
-}
-
-void MapSearchViewController::removeForecastToolbar() {
-    forecastLayer_->removeToolbar();
-}
-
-void MapSearchViewController::adjustToolbarAndMetaLabel() {
-    forecastLayer_->adjustToolbarAndMetaLabel();
-}
-
-void MapSearchViewController::loadLoopFrames(bool satellite) {
-    radarLoopLayer_->loadFrames(satellite);
-}
-
-void MapSearchViewController::startAnimator(const gfx::Rect& rect) {
-    radarLoopLayer_->startPlayer(rect);
-}
-
 // Also cancels frames still downloading: a loop the screen has left must not
 // put a player over the map when its downloads end.
 void MapSearchViewController::stopRadarAnimator() {
     radarLoopLayer_->stop();
-}
-
-void MapSearchViewController::tearDownRadarLoop() {
-    stopRadarAnimator();
-}
-
-void MapSearchViewController::animationDidStartNotification(
-    [[maybe_unused]] const fnd::Notification& notification) {}
-
-void MapSearchViewController::animationDidStopNotification(const fnd::Notification& notification) {
-    radarLoopLayer_->playerDidStop(notification);
-}
-
-void MapSearchViewController::radarRequestFinished(net::HttpRequest& request) {
-    radarLoopLayer_->requestFinished(request);
-}
-
-void MapSearchViewController::radarRequestFailed(net::HttpRequest& request) {
-    radarLoopLayer_->requestFailed(request);
-}
-
-void MapSearchViewController::radarQueueFinished(net::DownloadQueue& queue) {
-    radarLoopLayer_->queueFinished(queue);
 }
 
 // ---- what the layers ask of the screen ------------------------------------------------------

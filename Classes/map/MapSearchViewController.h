@@ -186,16 +186,8 @@ public:
     const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const override {
         return radarActivityIndicator_;
     }
-    const std::shared_ptr<ui::View>& emptyProfileView() const { return profileLayer_->emptyNotice(); }
     const std::shared_ptr<ui::PanGestureRecognizer>& mapPanRecognizer() const { return mapPanRecognizer_; }
     const std::shared_ptr<WildcardGestureRecognizer>& touchTracker() const { return touchTracker_; }
-    // The marker whose callout is open; its annotation stays across reloads.
-    const std::shared_ptr<maps::AnnotationView>& selectedAnnotationView() const {
-        return calloutLayer_->selectedAnnotationView();
-    }
-    void setSelectedAnnotationView(std::shared_ptr<maps::AnnotationView> view) {
-        calloutLayer_->setSelectedAnnotationView(std::move(view));
-    }
     // The side-menu container around the screen's navigation controller.
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const override;
 
@@ -240,7 +232,6 @@ public:
     void spotSetRequestSucceeded(KRAPISpotRequest& request) override;
     void spotSetRequestFailed() override {}
     void setMapOverlays();
-    void hideEmptyProfileView() { profileLayer_->hideEmptyNotice(); }
 
     // ---- annotation views ----------------------------------------------------------------
     std::shared_ptr<maps::AnnotationView>
@@ -252,27 +243,7 @@ public:
     // picture (none otherwise); every other overlay is drawn as tiles.
     std::shared_ptr<maps::OverlayView>
     mapViewViewForOverlay(maps::MapView& mapView, const std::shared_ptr<maps::Overlay>& overlay) override;
-    // The forecast picture now shown over the map.
-    const std::shared_ptr<gfx::Image>& tempForecastMapImage() const { return forecastLayer_->picture(); }
-    void setTempForecastMapImage(std::shared_ptr<gfx::Image> image) {
-        forecastLayer_->setPicture(std::move(image));
-    }
 
-    // ---- radar and satellite loop (MapRadarLoopLayer) ------------------------------------------
-    static constexpr int kLoopFrameCount = MapRadarLoopLayer::kFrameCount;
-    const std::shared_ptr<ImageAnimatorViewController>& animatorViewController() const {
-        return radarLoopLayer_->player();
-    }
-    const std::shared_ptr<net::DownloadQueue>& radarImageQueue() const { return radarLoopLayer_->queue(); }
-    // The frame files, oldest (13.png) first.
-    const std::vector<std::filesystem::path>& radarImages() const { return radarLoopLayer_->frames(); }
-    void startAnimator(const gfx::Rect& rect);
-    void animationDidStartNotification(const fnd::Notification& notification);
-    void animationDidStopNotification(const fnd::Notification& notification);
-    void radarRequestFinished(net::HttpRequest& request);
-    void radarRequestFailed(net::HttpRequest& request);
-    void radarQueueFinished(net::DownloadQueue& queue);
-    static std::string getUTCFormateDate(double date) { return MapRadarLoopLayer::utcFrameTime(date); }
     // ---- selection and callouts ------------------------------------------------------------
     // Selecting a marker or pin adds the one callout annotation at its
     // place; the map then asks for the callout's view, which is filled from
@@ -292,41 +263,14 @@ public:
     void mapViewAnnotationViewCalloutAccessoryControlTapped(maps::MapView& mapView,
                                                             maps::AnnotationView& view,
                                                             ui::Control& control) override;
-    // The two answers of the station callout's graph request. Replies that
-    // belong to a callout since closed or moved on never reach them.
-    void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
-    void graphRequestFailed();
-    const std::shared_ptr<CalloutMapAnnotation>& calloutAnnotation() const {
-        return calloutLayer_->calloutAnnotation();
-    }
-    void setCalloutAnnotation(std::shared_ptr<CalloutMapAnnotation> annotation) {
-        calloutLayer_->setCalloutAnnotation(std::move(annotation));
-    }
-    std::int32_t annotationType() const { return calloutLayer_->annotationType(); }
-    void setAnnotationType(std::int32_t type) { calloutLayer_->setAnnotationType(type); }
-    const std::string& formattedReportText() const { return calloutLayer_->formattedReportText(); }
-    const std::shared_ptr<CalloutView>& calloutView() const { return calloutLayer_->calloutView(); }
-    const std::shared_ptr<CalloutView>& calloutView1() const { return calloutLayer_->calloutView1(); }
-    const std::shared_ptr<CalloutView>& calloutView2() const { return calloutLayer_->calloutView2(); }
 
     // ---- what the screen's other layers fill in ----------------------------------------------
     // The loop player, the legend, the forecast picture and toolbar, the
     // onsite pins, the tap hint and the profile spots live in their own
     // layers; the screen calls them at the points its life cycle needs them.
+    // These few steps are the screen's own, so that a screen made for a test
+    // may stand in for them.
     virtual void stopRadarAnimator();
-    virtual void tearDownRadarLoop();
-    virtual void loadLoopFrames(bool satellite);
-    virtual void refreshLegendView();
-    virtual void hideLegendView();
-    virtual void createForecastToolbar();
-    virtual void removeForecastToolbar();
-    virtual void adjustToolbarAndMetaLabel();
-    virtual void getOnSiteReports();
-    virtual void removeOnsiteReportAnnotations();
-    // The open callout follows the selected spot's fresh data.
-    virtual void refreshSelectedSpotCallout(const std::shared_ptr<KRSpot>& spot);
-    virtual void getAvailableModels();
-    virtual void addForecastMapToView();
     virtual void removeCalloutAnnotation();
     virtual void handleHoldGesture(ui::TapGestureRecognizer& recognizer);
     // The tile layers chosen in the settings.
@@ -342,73 +286,6 @@ public:
     // The legend follows the mode and the layers shown.
     virtual void updateLegendVisibility();
 
-    // ---- legend panel (MapLegendLayer) -----------------------------------------------------------
-    using LegendPages = MapLegendLayer::Pages;
-    LegendPages legendsArray() { return legendLayer_->pagesForMode(); }
-    std::shared_ptr<ui::View> imageLegend(const std::string& legend) {
-        return legendLayer_->scalePage(legend);
-    }
-    static std::string legendImageURL(const std::string& legend, double viewWidth, double screenScale,
-                                      bool tablet, const std::string& unitsWindSpeed,
-                                      const std::string& token) {
-        return MapLegendLayer::imageURL(legend, viewWidth, screenScale, tablet, unitsWindSpeed, token);
-    }
-    std::shared_ptr<ui::View> nowcastEnabledView() { return legendLayer_->nowcastEnabledView(); }
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit1() {
-        return legendLayer_->allStationsEnabledViewSplit1();
-    }
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit2() {
-        return legendLayer_->allStationsEnabledViewSplit2();
-    }
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit3() {
-        return legendLayer_->allStationsEnabledViewSplit3();
-    }
-    std::shared_ptr<ui::View> allStationsEnabledViewSplit4() {
-        return legendLayer_->allStationsEnabledViewSplit4();
-    }
-    std::shared_ptr<ui::View> weatherStationEnabledViewIpad1() {
-        return legendLayer_->weatherStationEnabledViewIpad1();
-    }
-    std::shared_ptr<ui::View> weatherStationEnabledViewIpad2() {
-        return legendLayer_->weatherStationEnabledViewIpad2();
-    }
-    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad1() {
-        return legendLayer_->nowcastEnabledViewCombinedIpad1();
-    }
-    std::shared_ptr<ui::View> nowcastEnabledViewCombinedIpad2() {
-        return legendLayer_->nowcastEnabledViewCombinedIpad2();
-    }
-    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad1() {
-        return legendLayer_->allStationsEnabledViewCombinedIpad1();
-    }
-    std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad2() {
-        return legendLayer_->allStationsEnabledViewCombinedIpad2();
-    }
-    std::shared_ptr<ui::View> generateLegendView() { return legendLayer_->makeBar(); }
-    void closeLegend() { legendLayer_->close(); }
-    void scrollViewDidScroll(ui::ScrollView& scrollView) { legendLayer_->scrollViewDidScroll(scrollView); }
-    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
-        legendLayer_->scrollViewDidEndDecelerating(scrollView);
-    }
-    const std::shared_ptr<ui::View>& legendView() const { return legendLayer_->bar(); }
-    const LegendPages& legendArray() const { return legendLayer_->pages(); }
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return legendLayer_->pager(); }
-    const std::shared_ptr<ui::PageControl>& pageControl() const { return legendLayer_->pageControl(); }
-    bool pageControlUsed() const { return legendLayer_->pageControlUsed(); }
-    void setPageControlUsed(bool used) { legendLayer_->setPageControlUsed(used); }
-
-    // ---- onsite-report layer (MapOnsiteLayer) -----------------------------------------------------
-    using OnsiteReportQuery = MapOnsiteLayer::Query;
-    static std::string onsiteReportSetURL(const OnsiteReportQuery& query) {
-        return MapOnsiteLayer::reportSetURL(query);
-    }
-    static std::string onsiteBubbleURL(float average, std::int32_t direction, double screenScale) {
-        return MapOnsiteLayer::bubbleURL(average, direction, screenScale);
-    }
-    // Replaces every onsite pin by the pins of `reports` (a list of report
-    // objects; null for none) and makes the one zoom a posted report asked for.
-    void setOnsiteReports(const fnd::Value& reports);
-
     // ---- point forecast and nowcast ----------------------------------------------------
     // In the forecast modes a tap on the bare map drops a forecast point (a
     // spot without ids) and selects it; its callout then shows the model's
@@ -417,15 +294,6 @@ public:
     //
     // The forecast-point spot for a tapped coordinate, named "(lat,lon)".
     static std::shared_ptr<KRSpot> forecastPointSpot(const maps::Coordinate& coordinate);
-    // Fills calloutView2 from a reply of the point's model data and hands
-    // the matching step to the station page; the fixed message when no step
-    // of the reply is the active time step. `windUnit` is the unit code the
-    // request asked for.
-    void showForecastPointData(const std::shared_ptr<ModelDataSet>& dataSet, const std::string& windUnit);
-    // The forecast map mode keeps the time steps; tests set them here.
-    void setModelTimeStepsForTesting(std::vector<std::string> steps, std::int32_t current) {
-        forecastLayer_->setModelTimeSteps(std::move(steps), current);
-    }
 
     // ---- commands: notifications, side-menu events, token, onsite report, drag -----------
     // "ActionSheetNotification", "AnnotationButtonAction", "ForecastModelID"
@@ -468,8 +336,6 @@ public:
     // A text search's transfer failed (its region requests' failures go to
     // searchRequestFailed).
     void textSearchFailed();
-    void reloadProfileData() { profileLayer_->reload(); }
-    void setProfile(const std::shared_ptr<KRProfile>& profile) { profileLayer_->setProfile(profile); }
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;
     virtual void showHelperInfoWindow();
@@ -487,70 +353,22 @@ public:
     // The dialog last opened (search or save map), while it is up.
     std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
 
-    // ---- forecast map and its toolbar (MapForecastPictureLayer) -------------------------------
-    // In the forecast modes the map shows the server's picture of one model,
-    // parameter and time step over exactly the visible map; a toolbar along
-    // the bottom steps through the time steps and a label names the model and
-    // its run.
-    std::vector<std::string> calcTimeStepsFromModelRuns(const std::vector<std::shared_ptr<ModelRun>>& runs,
-                                                        const std::string& timeZone, std::int32_t modelId) {
-        return forecastLayer_->calcTimeStepsFromModelRuns(runs, timeZone, modelId);
-    }
-    std::string modelRunFromModelIndex(std::int32_t index) {
-        return forecastLayer_->modelRunFromModelIndex(index);
-    }
-    std::int32_t activeModelId(bool writeBack) { return forecastLayer_->activeModelId(writeBack); }
-    std::shared_ptr<Model> activeModel(std::int32_t modelId) const {
-        return MapForecastPictureLayer::activeModel(modelId);
-    }
-    const std::vector<std::string>& validModelTimeSteps() const {
-        return forecastLayer_->validModelTimeSteps();
-    }
-    const std::vector<std::string>& validModelMetaLabels() const {
-        return forecastLayer_->validModelMetaLabels();
-    }
-    std::int32_t currentModelTimeStep() const { return forecastLayer_->currentModelTimeStep(); }
-    const std::shared_ptr<OverlayImage>& forecastOverlayImage() const {
-        return forecastLayer_->overlayImage();
-    }
-    const std::shared_ptr<ImageMapOverlay>& forecastMapOverlay() const {
-        return forecastLayer_->mapOverlay();
-    }
-
-    std::unique_ptr<gfx::ImageContext> createContext();
-    std::shared_ptr<gfx::Image> createBackArrowImageRef() {
-        return forecastLayer_->createBackArrowImageRef();
-    }
-    void decrementTimeStep() { forecastLayer_->decrementTimeStep(); }
-    void incrementTimeStep() { forecastLayer_->incrementTimeStep(); }
-    void showAvailableTimeSteps(ui::BarButtonItem& sender) { forecastLayer_->showAvailableTimeSteps(sender); }
-    long numberOfSectionsInTableView(ui::TableView& tableView) {
-        return forecastLayer_->numberOfSectionsInTableView(tableView);
-    }
-    long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) {
-        return forecastLayer_->tableViewNumberOfRowsInSection(tableView, section);
-    }
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                      const ui::IndexPath& indexPath) {
-        return forecastLayer_->tableViewCellForRowAtIndexPath(tableView, indexPath);
-    }
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-        forecastLayer_->tableViewDidSelectRowAtIndexPath(tableView, indexPath);
-    }
-    const std::shared_ptr<ui::Toolbar>& forecastToolBar() const { return forecastLayer_->toolbar(); }
-    const std::shared_ptr<ui::Label>& metaLabel() const { return forecastLayer_->metaLabel(); }
-    const std::shared_ptr<ui::BarButtonItem>& timeStepButton() const {
-        return forecastLayer_->timeStepButton();
-    }
-    const std::shared_ptr<ui::BarButtonItem>& backArrowButton() const {
-        return forecastLayer_->backArrowButton();
-    }
-    const std::shared_ptr<ui::BarButtonItem>& forwardArrowButton() const {
-        return forecastLayer_->forwardArrowButton();
-    }
-    const std::shared_ptr<kit::PopoverController>& popoverControllerTime() const {
-        return forecastLayer_->popoverControllerTime();
-    }
+    // ---- the layers ------------------------------------------------------------------------
+    // Each layer's own interface, for whoever works with one part of the map
+    // (the shell, tests); the screen itself tells them of its life cycle and
+    // of each change of mode.
+    MapCalloutLayer& calloutLayer() { return *calloutLayer_; }
+    const MapCalloutLayer& calloutLayer() const { return *calloutLayer_; }
+    MapForecastPictureLayer& forecastLayer() { return *forecastLayer_; }
+    const MapForecastPictureLayer& forecastLayer() const { return *forecastLayer_; }
+    MapLegendLayer& legendLayer() { return *legendLayer_; }
+    const MapLegendLayer& legendLayer() const { return *legendLayer_; }
+    MapOnsiteLayer& onsiteLayer() { return *onsiteLayer_; }
+    MapPointForecastLayer& pointForecastLayer() { return *pointForecastLayer_; }
+    MapProfileLayer& profileLayer() { return *profileLayer_; }
+    const MapProfileLayer& profileLayer() const { return *profileLayer_; }
+    MapRadarLoopLayer& radarLoopLayer() { return *radarLoopLayer_; }
+    const MapRadarLoopLayer& radarLoopLayer() const { return *radarLoopLayer_; }
 
 protected:
     std::shared_ptr<fnd::SettingsSuite> suite() const;

@@ -210,14 +210,14 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
             return;
         }
         const double index = notification.object.get<double>();
-        if (index < 0 || index >= static_cast<double>(validModelTimeSteps().size()) ||
+        if (index < 0 || index >= static_cast<double>(forecastLayer_->validModelTimeSteps().size()) ||
             index != std::floor(index)) {
             fnd::Log::info(fnd::format("time step %@ is not one of the %@ valid steps",
                                        notification.object.dump(),
-                                       static_cast<std::int64_t>(validModelTimeSteps().size())));
+                                       static_cast<std::int64_t>(forecastLayer_->validModelTimeSteps().size())));
             return;
         }
-        KRAPI::sharedKRAPI()->saveSettingsValue(validModelTimeSteps()[static_cast<std::size_t>(index)],
+        KRAPI::sharedKRAPI()->saveSettingsValue(forecastLayer_->validModelTimeSteps()[static_cast<std::size_t>(index)],
                                                 "active_model_time_step_setting");
         viewDidAppear(false);
         reloadMapContent();
@@ -353,7 +353,7 @@ void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& no
             applyModeChange();
         }
         if (mode_ == kModeProfiles) {
-            reloadProfileData();
+            profileLayer_->reload();
             if (const auto& selected = calloutLayer_->selectedAnnotationView()) {
                 if (const auto spot = std::dynamic_pointer_cast<KRSpot>(selected->annotation())) {
                     KRAPISpotGetSpotSetByListRequest::requestWithSpotList(

@@ -10,10 +10,10 @@ std::shared_ptr<maps::OverlayView>
 MapSearchViewController::mapViewViewForOverlay([[maybe_unused]] maps::MapView& mapView,
                                                const std::shared_ptr<maps::Overlay>& overlay) {
     if (auto picture = std::dynamic_pointer_cast<ImageMapOverlay>(overlay)) {
-        if (!tempForecastMapImage()) {
+        if (!forecastLayer_->picture()) {
             return nullptr;
         }
-        return ImageMapOverlayView::initWithOverlay(picture, tempForecastMapImage());
+        return ImageMapOverlayView::initWithOverlay(picture, forecastLayer_->picture());
     }
     return CustomOverlayView::initWithOverlay(overlay);
 }

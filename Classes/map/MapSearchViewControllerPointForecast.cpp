@@ -103,11 +103,6 @@ void MapSearchViewController::fetchForecastPointData() {
     pointForecastLayer_->fetchPointData();
 }
 
-void MapSearchViewController::showForecastPointData(const std::shared_ptr<ModelDataSet>& dataSet,
-                                                    const std::string& windUnit) {
-    pointForecastLayer_->showPointData(dataSet, windUnit);
-}
-
 CalloutView& MapSearchViewController::forecastPointCallout() {
     return calloutLayer_->forecastPointCallout();
 }

@@ -112,11 +112,11 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
     const auto defaults = suite();
     if (mode_ == kModeRadar || mode_ == kModeSatellite ||
         (mode_ == kModeCustomize && defaults->integerForKey("radar_layer") == 0)) {
-        tearDownRadarLoop();
+        stopRadarAnimator();
     } else if (isForecastMode(mode_)) {
         // The label names the model and run of the picture being replaced;
         // the new picture shows it again.
-        if (const auto& label = metaLabel()) {
+        if (const auto& label = forecastLayer_->metaLabel()) {
             label->setHidden(true);
         }
         kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
@@ -124,7 +124,7 @@ void MapSearchViewController::mapViewRegionWillChangeAnimated([[maybe_unused]] m
 }
 
 void MapSearchViewController::removeSpotAnnotations(bool keepSelected) {
-    const auto selected = selectedAnnotationView() ? selectedAnnotationView()->annotation() : nullptr;
+    const auto selected = calloutLayer_->selectedAnnotationView() ? calloutLayer_->selectedAnnotationView()->annotation() : nullptr;
     std::vector<std::shared_ptr<maps::Annotation>> gone;
     for (const auto& annotation : mapView_->annotations()) {
         if (isExactlySpot(*annotation) && !(keepSelected && annotation == selected)) {
@@ -170,7 +170,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         }
     }
     mapView.removeAnnotations(gone);
-    removeOnsiteReportAnnotations();
+    onsiteLayer_->removePins();
 
     const double scale = mapView.zoomScale();
     [[maybe_unused]] const std::int32_t level = zoomScaleToZoomLevel(scale);
@@ -178,7 +178,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
 
     if (mode_ == kModeRadar || mode_ == kModeSatellite ||
         (mode_ == kModeCustomize && defaults->integerForKey("radar_layer") == 0)) {
-        loadLoopFrames(mode_ == kModeSatellite);
+        radarLoopLayer_->loadFrames(mode_ == kModeSatellite);
         if (mode_ == kModeRadar) {
             recordInContainer([](MapContainerOptions& options) {
                 options.overlays()->setRadar(regionOptions({{"product", "N0Q"}}));
@@ -191,7 +191,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         if (updateSpotsOnMapRegionChange_ && !fingerDown) {
             if (mode_ == kModeOnsite ||
                 (mode_ == kModeCustomize && regionSettingInteger(*defaults, "onsite_reports") >= 1)) {
-                getOnSiteReports();
+                onsiteLayer_->fetchReports();
                 recordInContainer([](MapContainerOptions& options) {
                     options.overlays()->setOnsitereports(
                         regionOptions({{"time_start_offset_minutes", 4320}}));
@@ -218,9 +218,9 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
             };
             if (mode_ == kModeWindObs) {
                 sendRegionRequest(false);
-                if (selectedAnnotationView() && selectedAnnotationView()->annotation()) {
+                if (calloutLayer_->selectedAnnotationView() && calloutLayer_->selectedAnnotationView()->annotation()) {
                     if (auto spot =
-                            std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView()->annotation())) {
+                            std::dynamic_pointer_cast<KRSpot>(calloutLayer_->selectedAnnotationView()->annotation())) {
                         KRAPISpotGetSpotSetByListRequest::requestWithSpotList(
                             {spot}, std::static_pointer_cast<KRSpotSetRequestDelegate>(self()));
                     }
@@ -258,7 +258,7 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         if (!fingerDown) {
             // Places the picture once the area's models are in, so that it
             // shows the step chosen from them.
-            getAvailableModels();
+            forecastLayer_->fetchModels();
         }
         requestAdBanner(true);
     }
@@ -332,14 +332,14 @@ void MapSearchViewController::searchRequestFailed() {
 void MapSearchViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
     const bool listRequest = dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr;
     const auto& received = request.receivedSpots();
-    if (listRequest && !received.empty() && selectedAnnotationView()) {
-        const auto selected = std::dynamic_pointer_cast<KRSpot>(selectedAnnotationView()->annotation());
+    if (listRequest && !received.empty() && calloutLayer_->selectedAnnotationView()) {
+        const auto selected = std::dynamic_pointer_cast<KRSpot>(calloutLayer_->selectedAnnotationView()->annotation());
         if (selected && received.front()->spotID() == selected->spotID()) {
             if (const auto app = AppDelegate::sharedDelegate()) {
                 app->setCurrentSpot(received.front());
                 app->setCurrentSpotId(static_cast<std::int64_t>(received.front()->spotID()));
             }
-            refreshSelectedSpotCallout(received.front());
+            calloutLayer_->refreshSelectedSpotCallout();
         }
     }
     if (mode_ == kModeProfiles) {
@@ -363,7 +363,7 @@ void MapSearchViewController::setSpotSet(const SpotList& spots) {
         return;
     }
     SpotList target = spots;
-    const auto selected = selectedAnnotationView() ? selectedAnnotationView()->annotation() : nullptr;
+    const auto selected = calloutLayer_->selectedAnnotationView() ? calloutLayer_->selectedAnnotationView()->annotation() : nullptr;
     removeSpotAnnotations(true);
     if (const auto selectedSpot = std::dynamic_pointer_cast<KRSpot>(selected)) {
         for (auto it = target.rbegin(); it != target.rend(); ++it) {

@@ -213,11 +213,21 @@ void AppDelegate::installScreenHooks() {
 
     // The screens the side menu opens by menu id, and the wind list's way to
     // the meteorologists' forecasts.
+    LeadTableViewController::Screens leadScreens;
+    leadScreens.operationalForecasts = [] {
+        return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
+    };
+    // The list empties the pending report before it asks for the composer.
+    leadScreens.onsiteReport = [](std::optional<double> latitude, std::optional<double> longitude) {
+        return std::static_pointer_cast<ui::ViewController>(
+            SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude));
+    };
     SideMenuViewController::Screens screens;
     screens.home = [] { return std::static_pointer_cast<ui::ViewController>(HomeViewController::init()); };
-    screens.lead = [](const std::optional<std::string>& term) {
-        return std::static_pointer_cast<ui::ViewController>(
-            LeadTableViewController::initWithSearchTerm(term));
+    screens.lead = [leadScreens](const std::optional<std::string>& term) {
+        auto list = LeadTableViewController::initWithSearchTerm(term);
+        list->setScreens(leadScreens);
+        return std::static_pointer_cast<ui::ViewController>(list);
     };
     screens.operationalForecasts = [] {
         return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
@@ -230,16 +240,6 @@ void AppDelegate::installScreenHooks() {
         return std::static_pointer_cast<ui::ViewController>(ProfileTableViewController::init());
     };
     SideMenuViewController::setScreens(std::move(screens));
-    LeadTableViewController::Screens leadScreens;
-    leadScreens.operationalForecasts = [] {
-        return std::static_pointer_cast<ui::ViewController>(OperationalForecastTableViewController::init());
-    };
-    // The list empties the pending report before it asks for the composer.
-    leadScreens.onsiteReport = [](std::optional<double> latitude, std::optional<double> longitude) {
-        return std::static_pointer_cast<ui::ViewController>(
-            SampleHistoryDetailTableViewController::initWithPosition(latitude, longitude));
-    };
-    LeadTableViewController::setScreens(std::move(leadScreens));
     MapSearchViewController::Screens mapScreens;
     mapScreens.onsiteReport = [](double latitude, double longitude) {
         return std::static_pointer_cast<ui::ViewController>(

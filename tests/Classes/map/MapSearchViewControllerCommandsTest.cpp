@@ -366,7 +366,7 @@ TEST_F(MapSearchViewControllerCommandsTest, ForecastModelAndTimeStepCommandsStor
     post("ForecastModelID", 3);
     EXPECT_EQ(app_->currentModel(), models[1]) << "a set without models sets none";
 
-    screen_->setModelTimeStepsForTesting({"2026-12-15 06:00:00+0000", "2026-12-15 09:00:00+0000"}, 0);
+    screen_->forecastLayer().setModelTimeSteps({"2026-12-15 06:00:00+0000", "2026-12-15 09:00:00+0000"}, 0);
     const auto step = [&] {
         return fnd::textValue(
                    KRAPI::sharedKRAPI()->settingsValueForKey("active_model_time_step_setting").value_or(""))

@@ -211,19 +211,19 @@ TEST_F(MapSearchViewControllerForecastTest, TimeStepsComeFromTheRunsInTheAreasZo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto labels = screen_->calcTimeStepsFromModelRuns(c.runs, c.zone, c.modelId);
+        const auto labels = screen_->forecastLayer().calcTimeStepsFromModelRuns(c.runs, c.zone, c.modelId);
         ASSERT_EQ(labels.size(), c.count);
-        ASSERT_EQ(screen_->validModelTimeSteps().size(), c.count) << "the lists always match the labels";
-        ASSERT_EQ(screen_->validModelMetaLabels().size(), c.count);
+        ASSERT_EQ(screen_->forecastLayer().validModelTimeSteps().size(), c.count) << "the lists always match the labels";
+        ASSERT_EQ(screen_->forecastLayer().validModelMetaLabels().size(), c.count);
         if (c.count == 0) {
             continue;
         }
-        EXPECT_EQ(screen_->validModelTimeSteps().front(), c.firstStep);
-        EXPECT_EQ(screen_->validModelTimeSteps().back(), c.lastStep);
+        EXPECT_EQ(screen_->forecastLayer().validModelTimeSteps().front(), c.firstStep);
+        EXPECT_EQ(screen_->forecastLayer().validModelTimeSteps().back(), c.lastStep);
         EXPECT_EQ(labels.front(), c.firstLabel);
         EXPECT_EQ(labels.back(), c.lastLabel);
         if (!c.days.empty()) {
-            EXPECT_EQ(screen_->validModelMetaLabels(), c.days);
+            EXPECT_EQ(screen_->forecastLayer().validModelMetaLabels(), c.days);
         }
     }
 }
@@ -255,10 +255,10 @@ TEST_F(MapSearchViewControllerForecastTest, TheRunHoldingAStepIsFoundByWalkingTh
     for (const Case& c : {Case{-1, "morning run"}, Case{0, "morning run"}, Case{3, "morning run"},
                           Case{4, "evening run"}, Case{6, "evening run"}, Case{7, "evening run"}}) {
         SCOPED_TRACE(c.index);
-        EXPECT_EQ(screen_->modelRunFromModelIndex(c.index), c.run);
+        EXPECT_EQ(screen_->forecastLayer().modelRunFromModelIndex(c.index), c.run);
     }
     screen_->setMode(MapSearchViewController::kModeWindForecast);
-    EXPECT_EQ(screen_->modelRunFromModelIndex(0), "") << "no model of the set has the blend's id";
+    EXPECT_EQ(screen_->forecastLayer().modelRunFromModelIndex(0), "") << "no model of the set has the blend's id";
 }
 
 TEST_F(MapSearchViewControllerForecastTest, TheAreasModelsGiveTheStepsLabelAndPicture) {
@@ -273,21 +273,21 @@ TEST_F(MapSearchViewControllerForecastTest, TheAreasModelsGiveTheStepsLabelAndPi
     EXPECT_EQ(app_->currentModel(), *blend);
     EXPECT_EQ(app_->userDefaults()->integerForKey("active_model_setting"), -1) << "written back";
 
-    const auto& steps = screen_->validModelTimeSteps();
+    const auto& steps = screen_->forecastLayer().validModelTimeSteps();
     ASSERT_GE(steps.size(), 8u);
     EXPECT_EQ(storedStep(), steps.front()) << "the fresh screen starts at the first step";
-    EXPECT_EQ(screen_->currentModelTimeStep(), 0);
-    const auto labels = screen_->calcTimeStepsFromModelRuns((*blend)->model_runs(),
+    EXPECT_EQ(screen_->forecastLayer().currentModelTimeStep(), 0);
+    const auto labels = screen_->forecastLayer().calcTimeStepsFromModelRuns((*blend)->model_runs(),
                                                             modelSet->local_timezone().value_or(""), -1);
     EXPECT_NE(labels[1].find("(+3 hrs)"), std::string::npos) << labels[1];
-    EXPECT_EQ(screen_->timeStepButton()->title(), labels.front());
+    EXPECT_EQ(screen_->forecastLayer().timeStepButton()->title(), labels.front());
     const std::string run = (*blend)->model_runs().front()->model_run_name().value_or("");
     std::string capitalised = run;
     std::transform(capitalised.begin(), capitalised.end(), capitalised.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    EXPECT_EQ(screen_->metaLabel()->text(),
-              "Best Forecast " + capitalised + screen_->validModelMetaLabels().front());
-    EXPECT_FALSE(screen_->metaLabel()->isHidden()) << "shown once the picture is placed";
+    EXPECT_EQ(screen_->forecastLayer().metaLabel()->text(),
+              "Best Forecast " + capitalised + screen_->forecastLayer().validModelMetaLabels().front());
+    EXPECT_FALSE(screen_->forecastLayer().metaLabel()->isHidden()) << "shown once the picture is placed";
 
     const auto requests = server().recordedRequests(kForecastMapPath);
     ASSERT_EQ(requests.size(), 1u) << "one picture, after the models";
@@ -307,11 +307,11 @@ TEST_F(MapSearchViewControllerForecastTest, TheAreasModelsGiveTheStepsLabelAndPi
     EXPECT_EQ(request.queryValue("display_legend"), "false");
     EXPECT_EQ(request.queryValue("image_format"), "png");
 
-    const auto picture = screen_->tempForecastMapImage();
+    const auto picture = screen_->forecastLayer().picture();
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size().width, screen_->map()->frame().width());
     ASSERT_EQ(pictureOverlays().size(), 1u);
-    EXPECT_EQ(pictureOverlays().front(), screen_->forecastMapOverlay());
+    EXPECT_EQ(pictureOverlays().front(), screen_->forecastLayer().mapOverlay());
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
 }
 
@@ -328,8 +328,8 @@ TEST_F(MapSearchViewControllerForecastTest, TheCustomModeAsksForTheStoredModelAn
     EXPECT_EQ(request.queryValue("units_wind"), "kts");
     EXPECT_EQ(request.queryValue("units_temp"), "c");
     EXPECT_EQ(app_->currentModel()->model_id(), 3);
-    EXPECT_EQ(screen_->metaLabel()->text().rfind("Regional ", 0), 0u) << screen_->metaLabel()->text();
-    const auto& steps = screen_->validModelTimeSteps();
+    EXPECT_EQ(screen_->forecastLayer().metaLabel()->text().rfind("Regional ", 0), 0u) << screen_->forecastLayer().metaLabel()->text();
+    const auto& steps = screen_->forecastLayer().validModelTimeSteps();
     ASSERT_GE(steps.size(), 2u);
     // The regional model steps by the hour.
     fnd::DateFormatter parser("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::utc(), fnd::Locale("en_US_POSIX"));
@@ -337,7 +337,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheCustomModeAsksForTheStoredModelAn
 
     // In the plain forecast mode the stored choice does not count.
     screen_->setMode(MapSearchViewController::kModeWindForecast);
-    screen_->getAvailableModels();
+    screen_->forecastLayer().fetchModels();
     ASSERT_TRUE(settle());
     const auto plain = server().recordedRequests(kForecastMapPath).back();
     EXPECT_EQ(plain.queryValue("model_id"), "-1");
@@ -346,26 +346,26 @@ TEST_F(MapSearchViewControllerForecastTest, TheCustomModeAsksForTheStoredModelAn
 
 TEST_F(MapSearchViewControllerForecastTest, TheChosenStepOutlivesARegionChangeWhileTheListHoldsIt) {
     showBay(MapSearchViewController::kModeWindForecast);
-    const auto steps = screen_->validModelTimeSteps();
+    const auto steps = screen_->forecastLayer().validModelTimeSteps();
     ASSERT_GE(steps.size(), 4u);
 
     // As the command hub stores a step chosen in the toolbar.
     KRAPI::sharedKRAPI()->saveSettingsValue(steps[2], kStepKey);
     moveTo(37.7, -122.5);
-    EXPECT_EQ(screen_->currentModelTimeStep(), 2);
+    EXPECT_EQ(screen_->forecastLayer().currentModelTimeStep(), 2);
     EXPECT_EQ(storedStep(), steps[2]);
     EXPECT_EQ(server().recordedRequests(kForecastMapPath).back().queryValue("date"), steps[2]);
-    const auto labels = screen_->calcTimeStepsFromModelRuns(
+    const auto labels = screen_->forecastLayer().calcTimeStepsFromModelRuns(
         app_->currentModel()->model_runs(), app_->currentModelSet()->local_timezone().value_or(""), -1);
-    EXPECT_EQ(screen_->timeStepButton()->title(), labels[2]);
+    EXPECT_EQ(screen_->forecastLayer().timeStepButton()->title(), labels[2]);
 
     // A step the fresh list lacks is replaced by its first.
     KRAPI::sharedKRAPI()->saveSettingsValue("2000-01-01 00:00:00-0800", kStepKey);
     moveTo(37.8, -122.45);
-    EXPECT_EQ(screen_->currentModelTimeStep(), 0);
-    EXPECT_EQ(storedStep(), screen_->validModelTimeSteps().front());
+    EXPECT_EQ(screen_->forecastLayer().currentModelTimeStep(), 0);
+    EXPECT_EQ(storedStep(), screen_->forecastLayer().validModelTimeSteps().front());
     EXPECT_EQ(server().recordedRequests(kForecastMapPath).back().queryValue("date"),
-              screen_->validModelTimeSteps().front());
+              screen_->forecastLayer().validModelTimeSteps().front());
 }
 
 TEST_F(MapSearchViewControllerForecastTest,
@@ -375,14 +375,14 @@ TEST_F(MapSearchViewControllerForecastTest,
     slow.delaySeconds = 0.3;
     slow.times = 1;
     server().injectFault(kForecastMapPath, slow);
-    screen_->addForecastMapToView(); // answered late
-    screen_->addForecastMapToView(); // answered at once
+    screen_->forecastLayer().fetchPicture(); // answered late
+    screen_->forecastLayer().fetchPicture(); // answered at once
     auto& loop = fnd::MainLoop::main();
-    const auto before = screen_->forecastMapOverlay();
-    ASSERT_TRUE(loop.pumpUntil([&] { return screen_->forecastMapOverlay() != before; }));
-    const auto newest = screen_->forecastMapOverlay();
+    const auto before = screen_->forecastLayer().mapOverlay();
+    ASSERT_TRUE(loop.pumpUntil([&] { return screen_->forecastLayer().mapOverlay() != before; }));
+    const auto newest = screen_->forecastLayer().mapOverlay();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(screen_->forecastMapOverlay(), newest) << "the late picture did not replace the newer one";
+    EXPECT_EQ(screen_->forecastLayer().mapOverlay(), newest) << "the late picture did not replace the newer one";
     EXPECT_EQ(pictureOverlays().size(), 1u);
 
     standin::Fault failing;
@@ -390,14 +390,14 @@ TEST_F(MapSearchViewControllerForecastTest,
     failing.times = 1;
     server().injectFault(kForecastMapPath, failing);
     // Another step: an address the URL cache does not hold.
-    KRAPI::sharedKRAPI()->saveSettingsValue(screen_->validModelTimeSteps().at(1), kStepKey);
+    KRAPI::sharedKRAPI()->saveSettingsValue(screen_->forecastLayer().validModelTimeSteps().at(1), kStepKey);
     kit::ProgressHUD::show();
-    screen_->addForecastMapToView();
+    screen_->forecastLayer().fetchPicture();
     ASSERT_TRUE(settle());
-    EXPECT_FALSE(screen_->tempForecastMapImage());
+    EXPECT_FALSE(screen_->forecastLayer().picture());
     ASSERT_EQ(pictureOverlays().size(), 1u) << "the overlay is still replaced";
     EXPECT_NE(pictureOverlays().front(), newest);
-    EXPECT_FALSE(screen_->metaLabel()->isHidden());
+    EXPECT_FALSE(screen_->forecastLayer().metaLabel()->isHidden());
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
 }
 
@@ -405,20 +405,20 @@ TEST_F(MapSearchViewControllerForecastTest,
 // moved map loads its own, the old one's stay hidden.
 TEST_F(MapSearchViewControllerForecastTest, TheLabelIsHiddenWhileTheNewRegionLoads) {
     showBay(MapSearchViewController::kModeWindForecast);
-    ASSERT_FALSE(screen_->metaLabel()->isHidden());
+    ASSERT_FALSE(screen_->forecastLayer().metaLabel()->isHidden());
     server().injectFault(kModelsPath, standin::Fault{.delaySeconds = 0.5, .times = 1});
     screen_->map()->setCenterCoordinate({37.7, -122.5}, false);
     fnd::MainLoop::main().runPending();
-    EXPECT_TRUE(screen_->metaLabel()->isHidden());
+    EXPECT_TRUE(screen_->forecastLayer().metaLabel()->isHidden());
     ASSERT_TRUE(settle());
-    EXPECT_FALSE(screen_->metaLabel()->isHidden()) << "the new picture shows it again";
+    EXPECT_FALSE(screen_->forecastLayer().metaLabel()->isHidden()) << "the new picture shows it again";
 }
 
 TEST_F(MapSearchViewControllerForecastTest, AFailedModelFetchKeepsWhatWasThereAndStillAsksForThePicture) {
     showBay(MapSearchViewController::kModeWindForecast);
     const auto modelSet = app_->currentModelSet();
-    const auto steps = screen_->validModelTimeSteps();
-    const std::string label = screen_->metaLabel()->text();
+    const auto steps = screen_->forecastLayer().validModelTimeSteps();
+    const std::string label = screen_->forecastLayer().metaLabel()->text();
     const std::size_t pictures = server().recordedRequests(kForecastMapPath).size();
 
     standin::Fault broken;
@@ -427,69 +427,69 @@ TEST_F(MapSearchViewControllerForecastTest, AFailedModelFetchKeepsWhatWasThereAn
     server().injectFault(kModelsPath, broken);
     moveTo(37.7, -122.5);
     EXPECT_EQ(app_->currentModelSet(), modelSet);
-    EXPECT_EQ(screen_->validModelTimeSteps(), steps);
-    EXPECT_EQ(screen_->metaLabel()->text(), label);
+    EXPECT_EQ(screen_->forecastLayer().validModelTimeSteps(), steps);
+    EXPECT_EQ(screen_->forecastLayer().metaLabel()->text(), label);
     EXPECT_EQ(server().recordedRequests(kForecastMapPath).size(), pictures + 1);
     EXPECT_EQ(server().recordedRequests(kForecastMapPath).back().queryValue("date"), steps.front());
 }
 
 TEST_F(MapSearchViewControllerForecastTest, TheToolbarStandsAboveTheMapsBottomAndItsArrowsStepWithinTheList) {
     showBay(MapSearchViewController::kModeWindForecast);
-    const auto toolbar = screen_->forecastToolBar();
+    const auto toolbar = screen_->forecastLayer().toolbar();
     ASSERT_TRUE(toolbar);
     EXPECT_EQ(toolbar->tag(), 456);
     EXPECT_EQ(toolbar->superview().get(), screen_->view().get());
     const gfx::Rect map = screen_->map()->frame();
     EXPECT_EQ(toolbar->frame(), gfx::Rect(0, map.maxY() - 50, map.width(), 50));
-    EXPECT_EQ(screen_->metaLabel()->frame(), gfx::Rect(map.maxX() - 285, map.maxY() - 90, 280, 44));
+    EXPECT_EQ(screen_->forecastLayer().metaLabel()->frame(), gfx::Rect(map.maxX() - 285, map.maxY() - 90, 280, 44));
     ASSERT_EQ(toolbar->items().size(), 5u);
-    EXPECT_EQ(toolbar->items()[0], screen_->backArrowButton());
-    EXPECT_EQ(toolbar->items()[2], screen_->timeStepButton());
-    EXPECT_EQ(toolbar->items()[4], screen_->forwardArrowButton());
-    EXPECT_FALSE(screen_->backArrowButton()->isEnabled()) << "at the first step";
+    EXPECT_EQ(toolbar->items()[0], screen_->forecastLayer().backArrowButton());
+    EXPECT_EQ(toolbar->items()[2], screen_->forecastLayer().timeStepButton());
+    EXPECT_EQ(toolbar->items()[4], screen_->forecastLayer().forwardArrowButton());
+    EXPECT_FALSE(screen_->forecastLayer().backArrowButton()->isEnabled()) << "at the first step";
 
     ui::Driver driver(window_);
     std::cerr << "DEBUG toolbar " << toolbar->convertRectToView(toolbar->bounds(), nullptr) << " window "
               << window_->bounds() << "\n"
               << driver.dump() << "\n";
-    const auto count = static_cast<std::int32_t>(screen_->validModelTimeSteps().size());
+    const auto count = static_cast<std::int32_t>(screen_->forecastLayer().validModelTimeSteps().size());
     ASSERT_GE(count, 3);
     kit::ProgressHUD::clearHistory();
-    screen_->decrementTimeStep();
+    screen_->forecastLayer().decrementTimeStep();
     EXPECT_TRUE(posted_.empty()) << "nothing before the first step";
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
 
     ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_forward")) << driver.dump();
     ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_forward"));
     EXPECT_EQ(posted_, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(screen_->currentModelTimeStep(), 2);
+    EXPECT_EQ(screen_->forecastLayer().currentModelTimeStep(), 2);
     EXPECT_TRUE(kit::ProgressHUD::isVisible());
     kit::ProgressHUD::dismiss();
 
     // The configuration after the reload enables both arrows in the middle.
-    screen_->createForecastToolbar();
-    EXPECT_TRUE(screen_->backArrowButton()->isEnabled());
-    EXPECT_TRUE(screen_->forwardArrowButton()->isEnabled());
+    screen_->forecastLayer().createToolbar();
+    EXPECT_TRUE(screen_->forecastLayer().backArrowButton()->isEnabled());
+    EXPECT_TRUE(screen_->forecastLayer().forwardArrowButton()->isEnabled());
     ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_back"));
     EXPECT_EQ(posted_.back(), 1);
 
-    for (std::int32_t i = screen_->currentModelTimeStep(); i < count - 1; ++i) {
-        screen_->incrementTimeStep();
+    for (std::int32_t i = screen_->forecastLayer().currentModelTimeStep(); i < count - 1; ++i) {
+        screen_->forecastLayer().incrementTimeStep();
     }
-    EXPECT_EQ(screen_->currentModelTimeStep(), count - 1);
+    EXPECT_EQ(screen_->forecastLayer().currentModelTimeStep(), count - 1);
     posted_.clear();
     kit::ProgressHUD::dismiss();
-    screen_->incrementTimeStep();
+    screen_->forecastLayer().incrementTimeStep();
     EXPECT_TRUE(posted_.empty()) << "nothing after the last step";
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
-    screen_->createForecastToolbar();
-    EXPECT_FALSE(screen_->forwardArrowButton()->isEnabled());
+    screen_->forecastLayer().createToolbar();
+    EXPECT_FALSE(screen_->forecastLayer().forwardArrowButton()->isEnabled());
 
     // Another mode takes the toolbar and the label away.
     screen_->setMode(MapSearchViewController::kModeWindObs);
     screen_->configureUIForMode();
-    EXPECT_FALSE(screen_->forecastToolBar());
-    EXPECT_FALSE(screen_->metaLabel());
+    EXPECT_FALSE(screen_->forecastLayer().toolbar());
+    EXPECT_FALSE(screen_->forecastLayer().metaLabel());
     EXPECT_FALSE(toolbar->superview());
 }
 
@@ -498,7 +498,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
     ui::Driver driver(window_);
     ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_time_step"));
     advance(0.3);
-    const auto popover = screen_->popoverControllerTime();
+    const auto popover = screen_->forecastLayer().popoverControllerTime();
     ASSERT_TRUE(popover);
     EXPECT_TRUE(popover->isPopoverVisible());
     EXPECT_EQ(popover->title(), "Available Time Steps");
@@ -508,14 +508,14 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
     // it leaves in view.
     const auto bubble = driver.findOfType<kit::PopoverView>();
     ASSERT_TRUE(bubble);
-    const auto& toolbar = screen_->forecastToolBar();
+    const auto& toolbar = screen_->forecastLayer().toolbar();
     EXPECT_LE(bubble->convertRectToView(bubble->bounds(), nullptr).maxY(),
               toolbar->convertRectToView(toolbar->bounds(), nullptr).minY() + 0.01);
 
     const auto table = driver.findOfType<ui::TableView>();
     ASSERT_TRUE(table);
     EXPECT_EQ(table->tag(), 1);
-    const auto labels = screen_->calcTimeStepsFromModelRuns(
+    const auto labels = screen_->forecastLayer().calcTimeStepsFromModelRuns(
         app_->currentModel()->model_runs(), app_->currentModelSet()->local_timezone().value_or(""), -1);
     ASSERT_EQ(table->numberOfRowsInSection(0), static_cast<long>(labels.size()));
     EXPECT_TRUE(driver.findByText(labels.front())) << driver.dump();
@@ -527,7 +527,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
     ASSERT_TRUE(driver.tapRow(table, {0, 3}));
     advance(0.3);
     EXPECT_EQ(posted_, (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(screen_->currentModelTimeStep(), 3);
+    EXPECT_EQ(screen_->forecastLayer().currentModelTimeStep(), 3);
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_FALSE(table->indexPathForSelectedRow());
     EXPECT_TRUE(kit::ProgressHUD::history().empty()) << "no progress overlay on this path";
@@ -545,12 +545,12 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
 
     // Its height follows the device.
     fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
-    screen_->showAvailableTimeSteps(*screen_->timeStepButton());
-    EXPECT_EQ(screen_->popoverControllerTime()->popoverContentSize().height, 100);
+    screen_->forecastLayer().showAvailableTimeSteps(*screen_->forecastLayer().timeStepButton());
+    EXPECT_EQ(screen_->forecastLayer().popoverControllerTime()->popoverContentSize().height, 100);
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
-    screen_->showAvailableTimeSteps(*screen_->timeStepButton());
-    EXPECT_EQ(screen_->popoverControllerTime()->popoverContentSize().height, 400);
-    screen_->popoverControllerTime()->dismissPopoverAnimated(false);
+    screen_->forecastLayer().showAvailableTimeSteps(*screen_->forecastLayer().timeStepButton());
+    EXPECT_EQ(screen_->forecastLayer().popoverControllerTime()->popoverContentSize().height, 400);
+    screen_->forecastLayer().popoverControllerTime()->dismissPopoverAnimated(false);
     fnd::Device::resetForTests();
 }
 
@@ -561,15 +561,15 @@ TEST_F(MapSearchViewControllerForecastTest, TheForecastMapIsDrawnWithItsPictureL
     showBay(MapSearchViewController::kModeWindForecast);
     ui::Driver driver(window_);
     driver.layout();
-    EXPECT_TRUE(driver.findByText(screen_->metaLabel()->text())) << driver.dump();
-    const auto button = std::dynamic_pointer_cast<ui::Button>(driver.findByText(screen_->timeStepButton()->title()));
+    EXPECT_TRUE(driver.findByText(screen_->forecastLayer().metaLabel()->text())) << driver.dump();
+    const auto button = std::dynamic_pointer_cast<ui::Button>(driver.findByText(screen_->forecastLayer().timeStepButton()->title()));
     ASSERT_TRUE(button) << driver.dump();
     EXPECT_FALSE(button->titleLabel()->isTruncated()) << "the step's whole label, hour included";
     const auto shot = driver.screenshot();
     ASSERT_TRUE(shot);
     const double scale = shot->scale();
     // A black bar lies behind the arrows and the title, not the map.
-    const gfx::Rect bar = screen_->forecastToolBar()->convertRectToView(screen_->forecastToolBar()->bounds(), nullptr);
+    const gfx::Rect bar = screen_->forecastLayer().toolbar()->convertRectToView(screen_->forecastLayer().toolbar()->bounds(), nullptr);
     for (const double y : {bar.minY() + 2, bar.maxY() - 2}) {
         const int px = static_cast<int>((bar.minX() + 50) * scale);
         const int py = static_cast<int>(y * scale);

@@ -70,9 +70,9 @@ std::vector<std::string> scalesAskedFor(const std::vector<std::string>& lines) {
 class MapSearchViewControllerLegendTest : public velmora::test::MapScreenTest {
 protected:
     std::shared_ptr<ui::View> shownPage() const {
-        return screen_->legendView() ? screen_->legendView()->viewWithTag(999) : nullptr;
+        return screen_->legendLayer().bar() ? screen_->legendLayer().bar()->viewWithTag(999) : nullptr;
     }
-    bool legendShown() const { return screen_->legendView() && !screen_->legendView()->isHidden(); }
+    bool legendShown() const { return screen_->legendLayer().bar() && !screen_->legendLayer().bar()->isHidden(); }
 };
 
 TEST_F(MapSearchViewControllerLegendTest, EachModeHasItsPagesOnPhonesAndTablets) {
@@ -210,7 +210,7 @@ TEST_F(MapSearchViewControllerLegendTest, EachModeHasItsPagesOnPhonesAndTablets)
         defaults->setObject("active_model_parameter_setting", c.parameter);
         velmora::test::LogCapture log;
         std::vector<std::string> pages;
-        for (const auto& page : screen_->legendsArray()) {
+        for (const auto& page : screen_->legendLayer().pagesForMode()) {
             pages.push_back(pageSignature(*page));
         }
         EXPECT_EQ(pages, c.pages);
@@ -230,7 +230,7 @@ TEST_F(MapSearchViewControllerLegendTest, ATabletPagesThirdItemStandsClearOfTheR
     app_->userDefaults()->setObject("radar_layer", 1);
     for (const char* mode : {"wind_obs", "nowcast", "customize"}) {
         screen_->setMode(mode);
-        const auto pages = screen_->legendsArray();
+        const auto pages = screen_->legendLayer().pagesForMode();
         for (std::size_t index = 0; index < pages.size(); ++index) {
             SCOPED_TRACE(std::string(mode) + " page " + std::to_string(index + 1));
             // Symbols and texts in reading order, framed in the page.
@@ -268,15 +268,15 @@ TEST_F(MapSearchViewControllerLegendTest, ATabletPagesThirdItemStandsClearOfTheR
 TEST_F(MapSearchViewControllerLegendTest, TheBarShowsTheFirstPageAndSwipesTurnThePages) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
     ASSERT_TRUE(legendShown());
-    const auto& bar = screen_->legendView();
+    const auto& bar = screen_->legendLayer().bar();
     EXPECT_EQ(bar->superview(), screen_->view());
     EXPECT_EQ(bar->frame(), gfx::Rect(0, 0, screen_->map()->bounds().width(), 44));
     EXPECT_EQ(bar->backgroundColor(), gfx::Color::blackColor());
-    const auto pages = screen_->legendArray();
+    const auto pages = screen_->legendLayer().pages();
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(screen_->pageControl()->numberOfPages(), 3);
-    EXPECT_EQ(screen_->pageControl()->currentPage(), 0);
-    const auto& pager = screen_->scrollView();
+    EXPECT_EQ(screen_->legendLayer().pageControl()->numberOfPages(), 3);
+    EXPECT_EQ(screen_->legendLayer().pageControl()->currentPage(), 0);
+    const auto& pager = screen_->legendLayer().pager();
     const double width = pager->bounds().width();
     EXPECT_EQ(pager->contentSize(), gfx::Size(3 * width, 44));
     EXPECT_EQ(shownPage(), pages[0]);
@@ -301,7 +301,7 @@ TEST_F(MapSearchViewControllerLegendTest, TheBarShowsTheFirstPageAndSwipesTurnTh
         pager->setContentOffset({swipe.offset, 0});
         fnd::MainLoop::main().runPending();
         EXPECT_EQ(shownPage(), pages[swipe.shown]);
-        EXPECT_EQ(screen_->pageControl()->currentPage(), swipe.indicator);
+        EXPECT_EQ(screen_->legendLayer().pageControl()->currentPage(), swipe.indicator);
         EXPECT_EQ(std::count_if(bar->subviews().begin(), bar->subviews().end(),
                                 [](const auto& view) { return view->tag() == 999; }),
                   1);
@@ -309,16 +309,16 @@ TEST_F(MapSearchViewControllerLegendTest, TheBarShowsTheFirstPageAndSwipesTurnTh
 
     // While the flag is up the pager's scrolling is not read; the end of a
     // deceleration lowers it, and a user's swipe then ends on a page.
-    screen_->setPageControlUsed(true);
+    screen_->legendLayer().setPageControlUsed(true);
     pager->scrollByUser({width * 1.2, 0});
     fnd::MainLoop::main().runPending();
-    EXPECT_FALSE(screen_->pageControlUsed());
+    EXPECT_FALSE(screen_->legendLayer().pageControlUsed());
     EXPECT_EQ(shownPage(), pages[0]);
     pager->scrollByUser({width * 2.3, 0});
     fnd::MainLoop::main().runPending();
     EXPECT_EQ(pager->contentOffset().x, 2 * width);
     EXPECT_EQ(shownPage(), pages[2]);
-    EXPECT_EQ(screen_->pageControl()->currentPage(), 2);
+    EXPECT_EQ(screen_->legendLayer().pageControl()->currentPage(), 2);
 
     // No page's text runs under the close button.
     const auto closeLeft = bar->subviews().back()->frame().minX();
@@ -342,8 +342,8 @@ TEST_F(MapSearchViewControllerLegendTest, TheBarShowsTheFirstPageAndSwipesTurnTh
     gfx::Rect narrower = screen_->map()->frame();
     narrower.size.width -= 160;
     screen_->map()->setFrame(narrower);
-    screen_->refreshLegendView();
-    const auto closeButton = screen_->legendView()->subviews().back();
+    screen_->legendLayer().refresh();
+    const auto closeButton = screen_->legendLayer().bar()->subviews().back();
     EXPECT_LE(closeButton->frame().maxX(), narrower.width() - 10);
     EXPECT_GE(closeButton->frame().minX(), narrower.width() - 60);
 }
@@ -355,7 +355,7 @@ TEST_F(MapSearchViewControllerLegendTest, ClosingKeepsTheLegendHiddenUntilTheMen
     ASSERT_TRUE(legendShown());
     const auto hint = screen_->helperInfoView();
     ASSERT_TRUE(hint && hint->superview()) << "the nowcast map's tap hint";
-    EXPECT_EQ(hint->frame().minY(), screen_->legendView()->frame().maxY()) << "the hint lies under the bar";
+    EXPECT_EQ(hint->frame().minY(), screen_->legendLayer().bar()->frame().maxY()) << "the hint lies under the bar";
 
     ui::Driver driver(window_);
     ASSERT_TRUE(driver.tapAccessibilityLabel("close_legend"));
@@ -365,10 +365,10 @@ TEST_F(MapSearchViewControllerLegendTest, ClosingKeepsTheLegendHiddenUntilTheMen
     EXPECT_EQ(fnd::SettingsSuite(defaults->filePath()).integerForKey("legend_setting_key"), 1)
         << "written to storage";
 
-    screen_->refreshLegendView();
+    screen_->legendLayer().refresh();
     fnd::MainLoop::main().runPending();
     EXPECT_FALSE(legendShown());
-    EXPECT_TRUE(screen_->legendArray().empty()) << "a closed legend builds no pages";
+    EXPECT_TRUE(screen_->legendLayer().pages().empty()) << "a closed legend builds no pages";
 
     // The options menu's legend row: a number is no command; the text is.
     defaults->setObject("legend_setting_key", 0);
@@ -379,11 +379,11 @@ TEST_F(MapSearchViewControllerLegendTest, ClosingKeepsTheLegendHiddenUntilTheMen
     EXPECT_FALSE(legendShown()) << "applied on the next main-queue turn";
     fnd::MainLoop::main().runPending();
     EXPECT_TRUE(legendShown());
-    EXPECT_EQ(screen_->legendArray().size(), 3u);
+    EXPECT_EQ(screen_->legendLayer().pages().size(), 3u);
 
     // Modes without pages hide the bar even with the legend on.
     screen_->setMode(MapSearchViewController::kModeSatellite);
-    screen_->refreshLegendView();
+    screen_->legendLayer().refresh();
     EXPECT_FALSE(legendShown());
 }
 
@@ -392,10 +392,10 @@ TEST_F(MapSearchViewControllerLegendTest, TheColourScaleComesFromTheServerForThe
     app_->userDefaults()->setObject("tl_token", "tok en&1");
     showScreen(MapSearchViewController::kModeRadar, 54.0, 8.0, 7);
     ASSERT_TRUE(legendShown());
-    ASSERT_EQ(screen_->legendArray().size(), 1u);
-    const auto page = std::dynamic_pointer_cast<AsyncImageView>(screen_->legendArray().front());
+    ASSERT_EQ(screen_->legendLayer().pages().size(), 1u);
+    const auto page = std::dynamic_pointer_cast<AsyncImageView>(screen_->legendLayer().pages().front());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->frame(), gfx::Rect(0, 3, screen_->scrollView()->bounds().width() - 25, 40));
+    EXPECT_EQ(page->frame(), gfx::Rect(0, 3, screen_->legendLayer().pager()->bounds().width() - 25, 40));
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return page->image() != nullptr; }));
 
     const auto request = server().recordedRequests(kLegendPath).back();
@@ -417,9 +417,9 @@ TEST_F(MapSearchViewControllerLegendTest, TheColourScaleComesFromTheServerForThe
     EXPECT_EQ(page->image()->pixelWidth(), (wholeWidth - 20) * scale);
 
     // A phone of scale 2 with a view 375 points wide asks for 710 by 80.
-    const std::string url = MapSearchViewController::legendImageURL("sst", 375.4, 2, false, "", "");
+    const std::string url = MapLegendLayer::imageURL("sst", 375.4, 2, false, "", "");
     EXPECT_NE(url.find("legend=sst&width=710&height=80&units_wind=mph&"), std::string::npos) << url;
-    EXPECT_NE(MapSearchViewController::legendImageURL("wind", 1024, 1, true, "0", "").find("&font_size=20&"),
+    EXPECT_NE(MapLegendLayer::imageURL("wind", 1024, 1, true, "0", "").find("&font_size=20&"),
               std::string::npos);
 }
 
@@ -427,7 +427,7 @@ TEST_F(MapSearchViewControllerLegendTest, AScaleThatCannotLoadLeavesItsPageEmpty
     server().injectFault(kLegendPath, {.httpStatus = 500});
     showScreen(MapSearchViewController::kModeSst, 54.0, 8.0, 7);
     ASSERT_TRUE(legendShown()) << "the bar stays, black";
-    const auto page = std::dynamic_pointer_cast<AsyncImageView>(screen_->legendArray().front());
+    const auto page = std::dynamic_pointer_cast<AsyncImageView>(screen_->legendLayer().pages().front());
     ASSERT_TRUE(page);
     ASSERT_TRUE(settle());
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !page->connection(); }));

@@ -108,11 +108,11 @@ protected:
 TEST_F(MapSearchViewControllerOnsiteTest, TheRequestNamesTheSettingsTheBoxAndTheZoom) {
     struct Case {
         const char* name;
-        MapSearchViewController::OnsiteReportQuery query;
+        MapOnsiteLayer::Query query;
         std::vector<std::pair<std::string, std::string>> expected;
     };
     const auto base = [](const char* wind, const char* temp, const char* distance, std::int64_t period) {
-        MapSearchViewController::OnsiteReportQuery query;
+        MapOnsiteLayer::Query query;
         query.unitsWindSpeed = wind;
         query.unitsTemperature = temp;
         query.unitsDistance = distance;
@@ -150,7 +150,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheRequestNamesTheSettingsTheBoxAndThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string url = MapSearchViewController::onsiteReportSetURL(c.query);
+        const std::string url = MapOnsiteLayer::reportSetURL(c.query);
         const std::string prefix =
             fnd::AppConfig::serverBaseAddress() + "krengine/rest/report/getOnsiteReportSet?";
         ASSERT_EQ(url.substr(0, prefix.size()), prefix);
@@ -247,7 +247,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheMoveThatShowsAPinsCalloutKeepsThePi
 
     map->selectAnnotation(pin, false);
     ASSERT_TRUE(settle());
-    const auto callout = map->viewForAnnotation(screen_->calloutAnnotation());
+    const auto callout = map->viewForAnnotation(screen_->calloutLayer().calloutAnnotation());
     ASSERT_TRUE(callout);
     EXPECT_GE(callout->frame().minX(), 10 - 0.01);
     EXPECT_GT(map->convertCoordinateToPoint(pin->coordinate(), map.get()).x, 30 + 1);
@@ -309,7 +309,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, AMalformedOrMissingReplyLeavesThePinsA
         server().injectFault(kOnsitePath, c.fault);
         velmora::test::LogCapture log;
         // The layer's own fetch, as a refresh of the same box asks for it.
-        screen_->getOnSiteReports();
+        screen_->onsiteLayer().fetchReports();
         ASSERT_TRUE(fetched(++sent, log, "onsite_report_exception: "));
         fnd::MainLoop::main().runPending();
         EXPECT_EQ(pins(), before);
@@ -324,7 +324,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyForAnOlderRegionIsDropped) {
     // The German Bight's answer is slow; the user has moved on to Tarifa.
     server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
     const std::size_t sent = server().requestCount(kOnsitePath);
-    screen_->getOnSiteReports();
+    screen_->onsiteLayer().fetchReports();
     moveTo(36.0, -5.6);
     ASSERT_TRUE(pinsBecome({kSeeded + 4}));
     ASSERT_TRUE(allFetchesBack(sent + 2));
@@ -340,7 +340,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyAfterAChangeOfModeIsDropped) {
 
     server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
     const std::size_t sent = server().requestCount(kOnsitePath);
-    screen_->getOnSiteReports();
+    screen_->onsiteLayer().fetchReports();
     applyMode(MapSearchViewController::kModeWindObs);
     ASSERT_TRUE(allFetchesBack(sent + 1));
     ASSERT_TRUE(settle());
@@ -366,7 +366,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
         "not a report",
         {"lat": 0, "lon": 0, "narrative": "Null Island", "onsite_report_id": 15, "timezone": "Mars/Base"}
     ])");
-    screen_->setOnsiteReports(reports);
+    screen_->onsiteLayer().setReports(reports);
     const auto shown = pins();
     ASSERT_EQ(pinIds(), (std::vector<std::int32_t>{11, 12, 15})) << "reports without a place have no pin";
 
@@ -388,7 +388,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
     EXPECT_FALSE(bare.subtitle());
     EXPECT_EQ(shown[2]->title(), "Null Island.");
 
-    screen_->setOnsiteReports(nullptr);
+    screen_->onsiteLayer().setReports(nullptr);
     EXPECT_TRUE(pins().empty());
 }
 
@@ -400,7 +400,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, APostedReportZoomsToTheUserOnce) {
     screen_->map()->userLocation()->setLocation(here);
     defaults->setObject("ONSITE_REPORT_SHOULD_ZOOM_TO_CURRENT_LOCATION", true);
 
-    screen_->setOnsiteReports(nlohmann::json::array());
+    screen_->onsiteLayer().setReports(nlohmann::json::array());
     advance(1);
     fnd::MainLoop::main().runPending();
     const auto region = screen_->map()->region();
@@ -414,7 +414,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, APostedReportZoomsToTheUserOnce) {
         << "written to storage";
 
     screen_->map()->setCenterCoordinate({54.0, 8.0}, 7.0, false);
-    screen_->setOnsiteReports(nlohmann::json::array());
+    screen_->onsiteLayer().setReports(nlohmann::json::array());
     advance(1);
     EXPECT_NEAR(screen_->map()->region().center.longitude, 8.0, 1e-3) << "only once";
 }
@@ -443,7 +443,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheBubbleAddressRoundsSpeedAndDirectio
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        EXPECT_EQ(MapSearchViewController::onsiteBubbleURL(c.average, c.direction, c.scale),
+        EXPECT_EQ(MapOnsiteLayer::bubbleURL(c.average, c.direction, c.scale),
                   fnd::AppConfig::webHost() + "cgi-bin/bubble?" + c.query);
     }
 }
@@ -457,7 +457,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, ABubbleIsLoadedOnceCachedAndReused) {
     auto twin = std::make_shared<OnsiteReportAnnotation>();
     twin->setAvg(16.6f);
     twin->setDirection(236);
-    const std::string url = MapSearchViewController::onsiteBubbleURL(17.4f, 244, fnd::Device::scale());
+    const std::string url = MapOnsiteLayer::bubbleURL(17.4f, 244, fnd::Device::scale());
     const std::string key = NSString::MD5Hash(url);
     ASSERT_EQ(key.size(), 32u);
     ASSERT_FALSE(FTWCache::objectForKey(key));
@@ -483,7 +483,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, ABubbleIsLoadedOnceCachedAndReused) {
     // A bubble that is not a picture is neither shown nor kept; the next
     // view asks again.
     report->setAvg(3);
-    const std::string brokenKey = NSString::MD5Hash(MapSearchViewController::onsiteBubbleURL(3, 244, 2));
+    const std::string brokenKey = NSString::MD5Hash(MapOnsiteLayer::bubbleURL(3, 244, 2));
     server().setReply(kBubblePath, {200, "<html>busy</html>", "text/html"});
     auto third = GenericAnnotationView::initWithAnnotation(report, "onsiteReportPin");
     velmora::test::LogCapture log;
@@ -532,7 +532,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheMapShowsTheLegendBarAndTheBubbles) 
         });
     }));
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(screen_->legendView() && !screen_->legendView()->isHidden());
+    ASSERT_TRUE(screen_->legendLayer().bar() && !screen_->legendLayer().bar()->isHidden());
 
     ui::Driver driver(window_);
     const auto image = driver.screenshot(2);
@@ -541,7 +541,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheMapShowsTheLegendBarAndTheBubbles) 
     EXPECT_TRUE(image->writePng(dir / "map-legend-onsite.png"));
 
     // The bar: black at its left end, below the symbols; the texts are drawn.
-    const gfx::Point barCorner = screen_->legendView()->convertPointToView({2, 42}, nullptr);
+    const gfx::Point barCorner = screen_->legendLayer().bar()->convertPointToView({2, 42}, nullptr);
     EXPECT_TRUE(pixelIs(*image, static_cast<int>(barCorner.x * 2), static_cast<int>(barCorner.y * 2),
                         gfx::Color::blackColor(), 8))
         << describePixel(*image, static_cast<int>(barCorner.x * 2), static_cast<int>(barCorner.y * 2));

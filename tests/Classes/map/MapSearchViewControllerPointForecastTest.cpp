@@ -32,6 +32,7 @@
 #include "platform/kit/FormRoot.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
+#include "platform/maps/AnnotationView.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -176,9 +177,9 @@ TEST_F(MapSearchViewControllerPointForecastTest, CalloutShowsTheActiveStepOrTheF
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto panelBefore = container_->rightMenuViewController();
-        screen_->setModelTimeStepsForTesting(c.timeSteps, c.index);
-        screen_->showForecastPointData(c.data, c.windUnit);
-        const auto& callout = screen_->calloutView2();
+        screen_->forecastLayer().setModelTimeSteps(c.timeSteps, c.index);
+        screen_->pointForecastLayer().showPointData(c.data, c.windUnit);
+        const auto& callout = screen_->calloutLayer().calloutView2();
         ASSERT_TRUE(callout);
         EXPECT_TRUE(callout->progressIndicator()->isHidden());
         EXPECT_FALSE(callout->progressIndicator()->isAnimating());
@@ -233,7 +234,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, TapsOnTheBareForecastMapDropClo
     auto points = forecastPoints();
     ASSERT_EQ(points.size(), 1u);
     const auto point = points.front();
-    EXPECT_EQ(screen_->annotationType(), 2);
+    EXPECT_EQ(screen_->calloutLayer().annotationType(), 2);
     EXPECT_EQ(map->selectedAnnotations(), std::vector<std::shared_ptr<maps::Annotation>>{point});
     EXPECT_EQ(point->name(), fnd::format("(%.3f,%.3f)", first.latitude, first.longitude));
     EXPECT_EQ(point->coordinate().latitude, static_cast<double>(static_cast<float>(first.latitude)));
@@ -295,7 +296,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, ThePointsCalloutShowsWholeAndTh
         const auto points = forecastPoints();
         ASSERT_EQ(points.size(), 1u);
         EXPECT_EQ(map->selectedAnnotations(), std::vector<std::shared_ptr<maps::Annotation>>{points.front()});
-        const auto callout = map->viewForAnnotation(screen_->calloutAnnotation());
+        const auto callout = map->viewForAnnotation(screen_->calloutLayer().calloutAnnotation());
         ASSERT_TRUE(callout);
         EXPECT_GE(callout->frame().minX(), 10 - 0.01);
         EXPECT_LE(callout->frame().maxX(), map->bounds().maxX() - 10 + 0.01);
@@ -324,7 +325,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     const auto reference =
         Tallomir::initWithKey(fnd::AppConfig::apiKey())->getModelDataByLatLon(3, 37.8f, -122.45f);
     ASSERT_TRUE(reference && reference->model_data().size() >= 2);
-    screen_->setModelTimeStepsForTesting({*reference->model_data()[1]->model_time_utc()}, 0);
+    screen_->forecastLayer().setModelTimeSteps({*reference->model_data()[1]->model_time_utc()}, 0);
     const auto tapOn = [&](gfx::Point point) { tapAt(map->convertPointToCoordinate(point, map.get())); };
     const auto slowAnswer = [&] {
         server().injectFault(kModelDataPath, standin::Fault{.delaySeconds = 1.0, .times = 1});
@@ -347,10 +348,10 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     // The open point's data come first; the earlier point's are held back.
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return station() && station()->modelData(); }));
     const auto openData = station()->modelData();
-    const std::string openWind = screen_->calloutView2()->calloutLabel2()->text();
+    const std::string openWind = screen_->calloutLayer().calloutView2()->calloutLabel2()->text();
     waitForPointCalls();
     EXPECT_EQ(station()->modelData(), openData);
-    EXPECT_EQ(screen_->calloutView2()->calloutLabel2()->text(), openWind);
+    EXPECT_EQ(screen_->calloutLayer().calloutView2()->calloutLabel2()->text(), openWind);
 
     // A point answered after the user went to the observation map.
     tapOn({200, 350});
@@ -361,11 +362,11 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     applyMode(MapSearchViewController::kModeWindObs);
     ASSERT_FALSE(screen_->modeChanged());
     const auto panel = container_->rightMenuViewController();
-    const std::string calloutWind = screen_->calloutView2()->calloutLabel2()->text();
+    const std::string calloutWind = screen_->calloutLayer().calloutView2()->calloutLabel2()->text();
     waitForPointCalls();
     EXPECT_EQ(container_->rightMenuViewController(), panel) << "the panel stays as it was";
     EXPECT_EQ(station()->modelData(), openData);
-    EXPECT_EQ(screen_->calloutView2()->calloutLabel2()->text(), calloutWind);
+    EXPECT_EQ(screen_->calloutLayer().calloutView2()->calloutLabel2()->text(), calloutWind);
 }
 
 // A point's callout left open while the user steps the map on, or back,
@@ -373,7 +374,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
 // step the map now shows. So does a callout whose point a tap deselected.
 TEST_F(MapSearchViewControllerPointForecastTest, AnOpenPointsCalloutFollowsTheStepTheMapShows) {
     showInContainer(MapSearchViewController::kModeWindForecast, 37.8, -122.45, 9);
-    ASSERT_GE(screen_->validModelTimeSteps().size(), 3u);
+    ASSERT_GE(screen_->forecastLayer().validModelTimeSteps().size(), 3u);
     const auto& map = screen_->map();
     tapAt(map->convertPointToCoordinate({160, 300}, map.get()));
     waitForPointCalls();
@@ -385,7 +386,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, AnOpenPointsCalloutFollowsTheSt
     const fnd::DateFormatter reader("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::utc());
     const auto shownStep = [&] {
         return reader.parse(
-            screen_->validModelTimeSteps()[static_cast<std::size_t>(screen_->currentModelTimeStep())]);
+            screen_->forecastLayer().validModelTimeSteps()[static_cast<std::size_t>(screen_->forecastLayer().currentModelTimeStep())]);
     };
     const auto pageStep = [&] {
         return station() && station()->modelData() && station()->modelData()->model_time_utc()
@@ -396,22 +397,22 @@ TEST_F(MapSearchViewControllerPointForecastTest, AnOpenPointsCalloutFollowsTheSt
     EXPECT_EQ(pageStep(), shownStep());
 
     const std::vector<std::pair<const char*, std::function<void()>>> steps{
-        {"forward", [&] { screen_->incrementTimeStep(); }},
-        {"forward again", [&] { screen_->incrementTimeStep(); }},
-        {"back", [&] { screen_->decrementTimeStep(); }},
+        {"forward", [&] { screen_->forecastLayer().incrementTimeStep(); }},
+        {"forward again", [&] { screen_->forecastLayer().incrementTimeStep(); }},
+        {"back", [&] { screen_->forecastLayer().decrementTimeStep(); }},
         {"forward, the point deselected",
          [&] {
              map->deselectAnnotation(points.front(), false);
-             screen_->incrementTimeStep();
+             screen_->forecastLayer().incrementTimeStep();
          }},
     };
     for (const auto& [name, stepOn] : steps) {
         SCOPED_TRACE(name);
-        const std::string before = screen_->calloutView2()->calloutLabel3()->text();
+        const std::string before = screen_->calloutLayer().calloutView2()->calloutLabel3()->text();
         stepOn();
         waitForPointCalls();
-        ASSERT_TRUE(map->viewForAnnotation(screen_->calloutAnnotation())) << "the callout stays open";
-        const auto& callout = screen_->calloutView2();
+        ASSERT_TRUE(map->viewForAnnotation(screen_->calloutLayer().calloutAnnotation())) << "the callout stays open";
+        const auto& callout = screen_->calloutLayer().calloutView2();
         EXPECT_EQ(callout->calloutLabel1()->text(), "Forecasted Wind");
         EXPECT_NE(callout->calloutLabel3()->text(), before);
         EXPECT_TRUE(callout->progressIndicator()->isHidden());
@@ -425,13 +426,13 @@ TEST_F(MapSearchViewControllerPointForecastTest, AnOpenPointsCalloutFollowsTheSt
 TEST_F(MapSearchViewControllerPointForecastTest, TheMoveForAPointsCalloutBringsInThePicture) {
     showInContainer(MapSearchViewController::kModeWindForecast, 37.8, -122.45, 9);
     const auto& map = screen_->map();
-    ASSERT_TRUE(screen_->forecastMapOverlay());
+    ASSERT_TRUE(screen_->forecastLayer().mapOverlay());
     const maps::Coordinate centre = map->centerCoordinate();
     tapAt(map->convertPointToCoordinate({40, 350}, map.get()));
     waitForPointCalls();
     ASSERT_EQ(forecastPoints().size(), 1u);
     ASSERT_NE(map->centerCoordinate().longitude, centre.longitude) << "the map moved for the callout";
-    const auto overlay = screen_->forecastMapOverlay();
+    const auto overlay = screen_->forecastLayer().mapOverlay();
     ASSERT_TRUE(overlay);
     const maps::MapRect covered = overlay->boundingMapRect();
     const maps::MapRect visible = map->visibleMapRect();
@@ -449,7 +450,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, TapsOutsideTheForecastModesDrop
     tapAt(screen_->map()->convertPointToCoordinate({120, 260}, screen_->map().get()));
     EXPECT_TRUE(forecastPoints().empty());
     EXPECT_EQ(spotsOnMap().size(), spotsBefore);
-    EXPECT_NE(screen_->annotationType(), 2);
+    EXPECT_NE(screen_->calloutLayer().annotationType(), 2);
 }
 
 // The nowcast asks for the spot at the coordinate in its own units and
@@ -552,7 +553,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, ForecastPointCalloutRendersTheS
     for (std::size_t i = 0; i < 6 && i < reference->model_data().size(); ++i) {
         timeSteps.push_back(area.format(*utc.parse(*reference->model_data()[i]->model_time_utc())));
     }
-    screen_->setModelTimeStepsForTesting(timeSteps, 3);
+    screen_->forecastLayer().setModelTimeSteps(timeSteps, 3);
     server().clearRecordedRequests();
 
     screen_->fetchForecastPointData();
@@ -563,7 +564,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, ForecastPointCalloutRendersTheS
     EXPECT_EQ(requests.front().queryValue("model_id"), "3");
     EXPECT_EQ(requests.front().queryValue("units_wind"), "kts");
     EXPECT_EQ(requests.front().queryValue("units_temp"), "f");
-    const auto& callout = screen_->calloutView2();
+    const auto& callout = screen_->calloutLayer().calloutView2();
     ASSERT_TRUE(callout);
     const std::string wind =
         fnd::format("%.1f kts %@", static_cast<double>(chosen->wind_speed()), *chosen->wind_dir_txt());

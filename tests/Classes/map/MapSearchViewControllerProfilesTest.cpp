@@ -112,7 +112,7 @@ protected:
     }
 
     bool emptyNoticeShown() const {
-        const auto& notice = screen_->emptyProfileView();
+        const auto& notice = screen_->profileLayer().emptyNotice();
         return notice && notice->superview() && screen_->map()->isHidden();
     }
 };
@@ -253,7 +253,7 @@ TEST_F(MapSearchViewControllerProfilesTest, AGuestsFavouritesShowAtOnceAndAgainW
 
     // Without favourites the notice takes the map's place.
     KRAPIProfileLocalSpots::save({});
-    screen_->reloadProfileData();
+    screen_->profileLayer().reload();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(emptyNoticeShown());
     EXPECT_TRUE(ui::Driver(window_).findByText("You can add spots by searching on the map, tapping a marker, "
@@ -329,7 +329,7 @@ TEST_F(MapSearchViewControllerProfilesTest, ASignedInUsersProfileIsSortedZoomedT
     ASSERT_NE(emptyId, 0);
     app_->userDefaults()->setObject("lastProfileViewed", emptyId);
     api->setActiveProfile(nullptr);
-    screen_->reloadProfileData();
+    screen_->profileLayer().reload();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(emptyNoticeShown());
 
@@ -339,7 +339,7 @@ TEST_F(MapSearchViewControllerProfilesTest, ASignedInUsersProfileIsSortedZoomedT
     server().injectFault(kProfilePath, dropped);
     screen_->navigationItem()->setTitle("Empty Trip");
     api->clearKRAPIRequestCache();
-    screen_->reloadProfileData();
+    screen_->profileLayer().reload();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(api->activeProfile());
     EXPECT_EQ(screen_->navigationItem()->title(), "Favorites");
@@ -404,7 +404,7 @@ TEST_F(MapSearchViewControllerProfilesTest, AProfileReplyWithoutTheProfileSaysSo
         } else {
             ASSERT_TRUE(emptyNoticeShown());
             EXPECT_TRUE(spotsOnMap().empty());
-            EXPECT_EQ(screen_->emptyProfileView()->subviews().size(), 1u) << "one notice";
+            EXPECT_EQ(screen_->profileLayer().emptyNotice()->subviews().size(), 1u) << "one notice";
         }
         ui::Driver driver(window_);
         EXPECT_EQ(screen_->navigationItem()->title(), "Favorites");
@@ -454,7 +454,7 @@ TEST_F(MapSearchViewControllerProfilesTest, TheFavouritesMapAndItsNoticeFollowAT
     for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
         ASSERT_TRUE(application.rotateTo(orientation));
         advance(1);
-        const auto& notice = screen_->emptyProfileView();
+        const auto& notice = screen_->profileLayer().emptyNotice();
         EXPECT_EQ(notice->frame(), screen_->view()->bounds());
         ASSERT_EQ(notice->subviews().size(), 1u);
         EXPECT_EQ(notice->subviews()[0]->frame().width(), notice->bounds().width() - 20) << "the hint's width";

@@ -82,7 +82,7 @@ TEST_F(MapSearchViewControllerRegionTest,
     const auto selected = firstSpots.front();
     auto selectedView = screen_->map()->viewForAnnotation(selected);
     ASSERT_TRUE(selectedView);
-    screen_->setSelectedAnnotationView(selectedView);
+    screen_->calloutLayer().setSelectedAnnotationView(selectedView);
     moveTo(53.45, 6.0);
     const maps::CoordinateRegion second = screen_->map()->region();
     const auto secondSpots = spotsOnMap();

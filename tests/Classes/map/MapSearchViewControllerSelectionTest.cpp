@@ -120,7 +120,7 @@ protected:
     }
 
     std::shared_ptr<AccessorizedCalloutMapAnnotationView> callout() const {
-        const auto& anchor = screen_->calloutAnnotation();
+        const auto& anchor = screen_->calloutLayer().calloutAnnotation();
         if (!anchor) {
             return nullptr;
         }
@@ -129,8 +129,8 @@ protected:
     }
     bool calloutOnMap() const {
         const auto annotations = screen_->map()->annotations();
-        return screen_->calloutAnnotation() && std::find(annotations.begin(), annotations.end(),
-                                                         screen_->calloutAnnotation()) != annotations.end();
+        return screen_->calloutLayer().calloutAnnotation() && std::find(annotations.begin(), annotations.end(),
+                                                         screen_->calloutLayer().calloutAnnotation()) != annotations.end();
     }
     // The content view the callout shows.
     std::shared_ptr<CalloutView> shownContent() const {
@@ -234,13 +234,13 @@ TEST_F(MapSearchViewControllerSelectionTest, TappingAMarkerOpensItsCalloutAndThe
     EXPECT_EQ(callout()->reuseIdentifier(), "CalloutAnnotation1");
     EXPECT_EQ(callout()->frame().size, gfx::Size(180, 185));
     EXPECT_EQ(callout()->parentAnnotationView(), marker);
-    EXPECT_EQ(screen_->selectedAnnotationView(), marker);
+    EXPECT_EQ(screen_->calloutLayer().selectedAnnotationView(), marker);
     EXPECT_EQ(callout()->superview()->subviews().back(), callout()) << "the callout lies above the markers";
     const gfx::Point anchor = marker->center() - marker->centerOffset();
     EXPECT_NEAR(callout()->center().y, anchor.y - 85, 0.5);
 
     const auto content = shownContent();
-    ASSERT_EQ(content, screen_->calloutView1());
+    ASSERT_EQ(content, screen_->calloutLayer().calloutView1());
     EXPECT_EQ(content->frame().origin, gfx::Point(0, -15));
     EXPECT_EQ(content->calloutLabel1()->text(), spot->title().value_or("?"));
     EXPECT_FALSE(content->calloutLabel2()->text().empty()) << "the wind line";
@@ -276,8 +276,8 @@ TEST_F(MapSearchViewControllerSelectionTest, TappingAMarkerOpensItsCalloutAndThe
 
     tapBareMap();
     EXPECT_FALSE(calloutOnMap());
-    EXPECT_FALSE(screen_->selectedAnnotationView());
-    EXPECT_TRUE(screen_->calloutAnnotation()) << "kept for the next selection";
+    EXPECT_FALSE(screen_->calloutLayer().selectedAnnotationView());
+    EXPECT_TRUE(screen_->calloutLayer().calloutAnnotation()) << "kept for the next selection";
 
     // The next selection moves it and brings a new page holder.
     tapMarker(markers.back());
@@ -294,7 +294,7 @@ TEST_F(MapSearchViewControllerSelectionTest, TappingAMarkerOpensItsCalloutAndThe
 TEST_F(MapSearchViewControllerSelectionTest, ACalloutUnderTheLegendBarMovesDownIntoView) {
     showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     const auto& map = screen_->map();
-    const auto& bar = screen_->legendView();
+    const auto& bar = screen_->legendLayer().bar();
     ASSERT_TRUE(bar && !bar->isHidden());
     const double barBottom = bar->convertRectToView(bar->bounds(), map.get()).maxY();
     const auto markers = stationMarkers();
@@ -381,7 +381,7 @@ TEST_F(MapSearchViewControllerSelectionTest, EachCalloutButtonPostsItsName) {
     }
     EXPECT_EQ(posted, (std::vector<std::string>{"button1", "button2", "button3", "button4"}));
     EXPECT_TRUE(calloutOnMap()) << "a button leaves the callout open";
-    EXPECT_EQ(screen_->selectedAnnotationView(), markers.front());
+    EXPECT_EQ(screen_->calloutLayer().selectedAnnotationView(), markers.front());
 }
 
 // A touch on the callout's tap area holds the selection for a second:
@@ -415,7 +415,7 @@ TEST_F(MapSearchViewControllerSelectionTest, TapsWithinTheSecondAfterATapOnTheCa
     EXPECT_TRUE(b->isEnabled());
     ASSERT_EQ(screen_->map()->selectedAnnotations().size(), 1u);
     EXPECT_EQ(screen_->map()->selectedAnnotations().front(), spotA) << "selected again after the second";
-    EXPECT_EQ(screen_->selectedAnnotationView(), a);
+    EXPECT_EQ(screen_->calloutLayer().selectedAnnotationView(), a);
     EXPECT_TRUE(calloutOnMap());
 
     tapBareMap();
@@ -452,16 +452,16 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
             EXPECT_FALSE(calloutOnMap());
             // A graph that came while the callout was open may show; only
             // what comes after it closed must not.
-            screen_->calloutView1()->calloutImageView1()->setImage(nullptr);
+            screen_->calloutLayer().calloutView1()->calloutImageView1()->setImage(nullptr);
         }
         ASSERT_TRUE(settle());
-        EXPECT_FALSE(screen_->calloutView1()->calloutImageView1()->image());
+        EXPECT_FALSE(screen_->calloutLayer().calloutView1()->calloutImageView1()->image());
         server().clearFault(kGraphPath);
         if (openAnother) {
             EXPECT_TRUE(calloutOnMap());
             EXPECT_EQ(app_->currentSpotId(),
                       static_cast<std::int64_t>(std::static_pointer_cast<KRSpot>(b->annotation())->spotID()));
-            EXPECT_TRUE(screen_->calloutView1()->progressIndicator()->isHidden()) << "its own graph failed";
+            EXPECT_TRUE(screen_->calloutLayer().calloutView1()->progressIndicator()->isHidden()) << "its own graph failed";
             tapBareMap();
         }
         ASSERT_TRUE(settle());
@@ -490,8 +490,8 @@ TEST_F(MapSearchViewControllerSelectionTest, ReloadingTheRegionKeepsTheSelectedM
     EXPECT_GT(regionRequestsSent(), regionRequests);
     EXPECT_EQ(screen_->map()->viewForAnnotation(spot), marker);
     EXPECT_EQ(callout(), container);
-    EXPECT_EQ(screen_->selectedAnnotationView(), marker);
-    ASSERT_EQ(shownContent(), screen_->calloutView1());
+    EXPECT_EQ(screen_->calloutLayer().selectedAnnotationView(), marker);
+    ASSERT_EQ(shownContent(), screen_->calloutLayer().calloutView1());
     EXPECT_EQ(shownContent()->calloutLabel1()->text(), spot->title().value_or("?"));
     EXPECT_TRUE(shownContent()->calloutImageView1()->image()) << "the refreshed callout has its graph again";
     EXPECT_TRUE(shownContent()->progressIndicator()->isHidden());
@@ -545,7 +545,7 @@ TEST_F(MapSearchViewControllerSelectionTest, TheCalloutKindFollowsTheSelectionAn
         EXPECT_EQ(content->callout7DayForecastLabel()->text(), c.line);
         EXPECT_EQ(!content->button1()->isHidden(), c.buttonsShown);
         EXPECT_EQ(content->progressIndicator()->isAnimating(), c.spinning);
-        EXPECT_EQ(screen_->annotationType(), c.spotId == 0 ? 2 : 0);
+        EXPECT_EQ(screen_->calloutLayer().annotationType(), c.spotId == 0 ? 2 : 0);
         if (std::string(c.reuseIdentifier) == "CalloutAnnotation") {
             EXPECT_EQ(content->frame().origin.y, c.spotId == 0 ? 5 : 20);
         }
@@ -597,7 +597,7 @@ TEST_F(MapSearchViewControllerSelectionTest, AnOnsiteReportShowsItsTextAndLeaves
     screen_->map()->selectAnnotation(report, false);
     fnd::MainLoop::main().runPending();
     screen_->map()->layoutIfNeeded();
-    EXPECT_EQ(screen_->annotationType(), 1);
+    EXPECT_EQ(screen_->calloutLayer().annotationType(), 1);
     const auto content = shownContent();
     ASSERT_TRUE(content);
     EXPECT_EQ(callout()->reuseIdentifier(), "CalloutAnnotation");
@@ -611,10 +611,10 @@ TEST_F(MapSearchViewControllerSelectionTest, AnOnsiteReportShowsItsTextAndLeaves
     EXPECT_EQ(container_->rightMenuViewController(), panel);
 
     // A late graph of a station callout only clears that callout's picture.
-    screen_->calloutView1()->calloutImageView1()->setImage(gfx::Image::named("star"));
+    screen_->calloutLayer().calloutView1()->calloutImageView1()->setImage(gfx::Image::named("star"));
     auto graphRequest = fnd::make<KRAPIGraphGetGraphRequest>();
-    screen_->graphRequestSucceeded(*graphRequest);
-    EXPECT_FALSE(screen_->calloutView1()->calloutImageView1()->image());
+    screen_->calloutLayer().graphRequestSucceeded(*graphRequest);
+    EXPECT_FALSE(screen_->calloutLayer().calloutView1()->calloutImageView1()->image());
 
     screen_->map()->removeAnnotation(report);
     screen_->removeCalloutAnnotation();

@@ -64,10 +64,10 @@ protected:
         // a phone's), which on a loaded machine takes well over the usual
         // ten seconds.
         return fnd::MainLoop::main().pumpUntil(
-            [&] { return !screen_->radarImageQueue() && screen_->animatorViewController(); },
+            [&] { return !screen_->radarLoopLayer().queue() && screen_->radarLoopLayer().player(); },
             kLoopLoadLimitSeconds);
     }
-    std::shared_ptr<ImageAnimatorViewController> player() { return screen_->animatorViewController(); }
+    std::shared_ptr<ImageAnimatorViewController> player() { return screen_->radarLoopLayer().player(); }
     double radarTime() { return app_->userDefaults()->doubleForKey("radarTime"); }
     std::string autoRadar() {
         const auto value = KRAPI::sharedKRAPI()->settingsValueForKey("auto_radar");
@@ -135,9 +135,9 @@ TEST_F(RadarLoopTest, DownloadsThirteenFramesOfTheVisibleBoxAndWaitsOnTheNewest)
         EXPECT_NEAR(*utc.parse(dates[i]) - *utc.parse(dates[i - 1]), 600, 1);
     }
 
-    ASSERT_EQ(screen_->radarImages().size(), 13u);
-    EXPECT_EQ(screen_->radarImages().front(), framePath(13));
-    EXPECT_EQ(screen_->radarImages().back(), framePath(1));
+    ASSERT_EQ(screen_->radarLoopLayer().frames().size(), 13u);
+    EXPECT_EQ(screen_->radarLoopLayer().frames().front(), framePath(13));
+    EXPECT_EQ(screen_->radarLoopLayer().frames().back(), framePath(1));
     for (int number = 1; number <= 13; ++number) {
         SCOPED_TRACE(number);
         const auto bytes = fnd::AtomicFile::read(framePath(number));
@@ -166,8 +166,8 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     standin::Fault slow;
     slow.delaySeconds = 0.05;
     server().injectFault(kRadarPath, slow);
-    screen_->loadLoopFrames(false);
-    auto queue = screen_->radarImageQueue();
+    screen_->radarLoopLayer().loadFrames(false);
+    auto queue = screen_->radarLoopLayer().queue();
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->requestsCount(), 13u);
     ASSERT_TRUE(
@@ -181,8 +181,8 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     broken.times = 1;
     server().injectFault(kRadarPath, broken);
     server().clearRecordedRequests();
-    screen_->loadLoopFrames(false);
-    queue = screen_->radarImageQueue();
+    screen_->radarLoopLayer().loadFrames(false);
+    queue = screen_->radarLoopLayer().queue();
     ASSERT_TRUE(loopLoaded());
     EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return queue->transfersInProgress() == 0; },
                                                 kLoopLoadLimitSeconds));
@@ -199,7 +199,7 @@ TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest)
     // and start again at every tick.
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value(1), "auto_radar");
     server().injectFault(kRadarPath, broken);
-    screen_->loadLoopFrames(false);
+    screen_->radarLoopLayer().loadFrames(false);
     ASSERT_TRUE(loopLoaded());
     ASSERT_EQ(player()->animationNumFrames(), 0);
     EXPECT_FALSE(player()->isAnimating());
@@ -266,7 +266,7 @@ TEST_F(RadarLoopTest, ARegionChangeMidDownloadCancelsAndRestartsWithTheNewFrames
     slow.delaySeconds = 0.3;
     server().injectFault(kRadarPath, slow);
     showScreen(MapSearchViewController::kModeRadar, 45.0, -122.5, 9);
-    auto old = screen_->radarImageQueue();
+    auto old = screen_->radarLoopLayer().queue();
     ASSERT_TRUE(old) << "still downloading";
     server().clearFaults();
     server().clearRecordedRequests();
@@ -316,7 +316,7 @@ TEST_F(RadarLoopTest, LeavingTheModeTearsTheLoopDown) {
     server().injectFault(kRadarPath, slow);
     screen_->setMode(MapSearchViewController::kModeRadar);
     screen_->applyModeChange();
-    auto downloading = screen_->radarImageQueue();
+    auto downloading = screen_->radarLoopLayer().queue();
     ASSERT_TRUE(downloading);
     screen_->setMode(MapSearchViewController::kModeWindObs);
     screen_->applyModeChange();
@@ -325,7 +325,7 @@ TEST_F(RadarLoopTest, LeavingTheModeTearsTheLoopDown) {
                                                 kLoopLoadLimitSeconds));
     fnd::MainLoop::main().runPending();
     EXPECT_FALSE(player());
-    EXPECT_FALSE(screen_->radarImageQueue());
+    EXPECT_FALSE(screen_->radarLoopLayer().queue());
 }
 
 TEST_F(RadarLoopTest, SatelliteFramesAreFifteenMinutesApart) {
