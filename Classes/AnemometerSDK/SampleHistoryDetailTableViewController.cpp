@@ -274,7 +274,7 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::compo
 }
 
 double SampleHistoryDetailTableViewController::contentWidth() {
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         return kComposerTabletWidth;
     }
     return view()->bounds().width();
@@ -308,7 +308,7 @@ std::string SampleHistoryDetailTableViewController::temperatureRowText() const {
 
 std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeDescriptionCell() {
     const double width = contentWidth();
-    const bool phone = fnd::Device::idiom() != fnd::DeviceIdiom::Tablet;
+    const bool phone = !fnd::Device::isTablet();
     const auto flexibleSides = ui::AutoresizingMask::FlexibleWidth |
                                ui::AutoresizingMask::FlexibleLeftMargin |
                                ui::AutoresizingMask::FlexibleRightMargin;

@@ -84,10 +84,6 @@ std::vector<std::string> alertFormSplitModels(const std::optional<std::string>& 
     return parts;
 }
 
-bool alertFormOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 std::shared_ptr<KRLabelValueTableCell> alertFormListRow(const char* reuseIdentifier, const char* label,
                                                         const std::vector<std::string>& options,
                                                         bool multiSelect) {
@@ -219,7 +215,7 @@ void KRAlertViewController::loadView() {
     table->setFrame({0, 0, screen.width(), screen.height() - kAlertFormBottomSpace});
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0));
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    table->setContentInset({0, 0, alertFormOnTablet() ? kAlertFormTabletInset : kAlertFormPhoneInset, 0});
+    table->setContentInset({0, 0, fnd::Device::isTablet() ? kAlertFormTabletInset : kAlertFormPhoneInset, 0});
     activityText()->setTextColor(gfx::Color::whiteColor());
 
     buildRows();
@@ -442,7 +438,7 @@ void KRAlertViewController::shrinkTableViewForAd() {
     }
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.width();
-    if (KRUtility::adsShown() && alertFormOnTablet() &&
+    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= kAlertFormAdColumn;
     }

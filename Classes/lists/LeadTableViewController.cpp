@@ -88,10 +88,6 @@ LeadTableViewController::Screens& leadScreens() {
 
 // Each word's first letter in upper case and the rest in lower case.
 
-bool leadOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 } // namespace
 
 LeadTableViewController::LeadTableViewController(fnd::Passkey key)
@@ -213,7 +209,7 @@ void LeadTableViewController::shrinkTableViewForAd() {
     const auto orientation = fnd::Device::statusBarOrientation();
     const bool landscape = orientation == fnd::InterfaceOrientation::LandscapeLeft ||
                            orientation == fnd::InterfaceOrientation::LandscapeRight;
-    if (leadOnTablet() && landscape) {
+    if (fnd::Device::isTablet() && landscape) {
         const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
         gfx::Rect frame = table->frame();
         frame.size.width = screen.width() - (banner ? banner->frame().width() : 0);
@@ -942,7 +938,7 @@ void LeadTableViewController::presentModally(const std::shared_ptr<ui::ViewContr
     } else {
         holder = fnd::make<ui::NavigationController>(screen);
     }
-    if (formSheet && leadOnTablet()) {
+    if (formSheet && fnd::Device::isTablet()) {
         holder->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
     }
     if (rotating) {

@@ -373,7 +373,7 @@ void ListFavoritesViewController::shrinkTableViewForAd() {
     const auto orientation = fnd::Device::statusBarOrientation();
     const bool landscape = orientation == fnd::InterfaceOrientation::LandscapeLeft ||
                            orientation == fnd::InterfaceOrientation::LandscapeRight;
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet && landscape) {
+    if (fnd::Device::isTablet() && landscape) {
         width -= kFavoritesTabletBannerWidth;
     }
     table->setFrame({table->frame().origin, {width, screen.height()}});

@@ -121,7 +121,7 @@ void ProfileTableViewController::viewDidLoad() {
             screen->tableView()->reloadData();
         }
     });
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     table->setContentInset({0, 0, tablet ? 160.0 : 50.0, 0});
     auto wrench = ui::BarButtonItem::withImage(gfx::Image::named("nav_button_wrench"),
                                                ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {

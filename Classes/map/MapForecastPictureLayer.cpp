@@ -685,7 +685,7 @@ void MapForecastPictureLayer::showAvailableTimeSteps(ui::BarButtonItem& sender) 
     auto chooser =
         fnd::make<ForecastTimeStepTableViewController>(weak_from_this());
     double height = kForecastChooserPortraitHeight;
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         height = kForecastChooserTabletHeight;
     } else if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         height = kForecastChooserLandscapeHeight;

@@ -58,10 +58,6 @@ const char* const kLegendNoDirectionText = "Wind Direction Unavailable";
 const char* const kLegendDownText = "Down Station";
 const char* const kLegendPointsText = "Points of Interest";
 
-bool legendOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 std::string legendUnitsWord(const std::string& indexText) {
     if (indexText == "0") {
         return "kph";
@@ -154,7 +150,7 @@ std::shared_ptr<ui::View> MapLegendLayer::legendRow(const Item& first, const Ite
                                                     bool labelsOverlapSymbols, bool secondSymbolLowered) {
     auto row = fnd::make<ui::View>(gfx::Rect(0, 0, kLegendRowWidth, kLegendBarHeight));
     const auto screenView = host_.loadedView();
-    if (!legendOnTablet() && screenView) {
+    if (!fnd::Device::isTablet() && screenView) {
         row->setCenter({screenView->center().x, kLegendBarHeight / 2});
     }
     row->setAutoresizingMask(kLegendSideMargins);
@@ -169,7 +165,7 @@ std::shared_ptr<ui::View> MapLegendLayer::legendRow(const Item& first, const Ite
     auto secondLabel = legendLabel(
         {secondSymbol->frame().maxX() - secondOverlap, 0, kLegendFirstLabelWidth, kLegendBarHeight},
         second.text);
-    if (!legendOnTablet()) {
+    if (!fnd::Device::isTablet()) {
         keepClearOfCloseButton(*firstLabel, *secondSymbol, *secondLabel);
     }
     for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>>{firstSymbol, firstLabel,
@@ -288,7 +284,7 @@ std::shared_ptr<ui::View> MapLegendLayer::scalePage(const std::string& legend) {
     auto page = AsyncImageView::initWithFrame({0, 3, pagerWidth - 25, 40});
     const auto screenView = host_.loadedView();
     const double viewWidth = screenView ? screenView->bounds().width() : 0;
-    const std::string url = imageURL(legend, viewWidth, fnd::Device::scale(), legendOnTablet(),
+    const std::string url = imageURL(legend, viewWidth, fnd::Device::scale(), fnd::Device::isTablet(),
                                      legendSettingText("units_wind_speed"), legendSettingText("tl_token"));
     fnd::Log::info(fnd::format("%@", url));
     page->loadImageFromURL(url);
@@ -296,7 +292,7 @@ std::shared_ptr<ui::View> MapLegendLayer::scalePage(const std::string& legend) {
 }
 
 MapLegendLayer::Pages MapLegendLayer::pagesForMode() {
-    const bool tablet = legendOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     const auto defaults = host_.settings();
     const std::string mode = host_.mode();
     if (mode == MapSearchViewController::kModeWindObs) {

@@ -85,10 +85,6 @@ std::int64_t settingsStoredIndex(std::string_view key) {
     return value ? fnd::integerValue(*value) : 0;
 }
 
-bool settingsOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 void settingsSendEvent(const std::string& action, const std::string& label, std::int64_t value) {
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendEvent(kSettingsEventCategory, action, label, value);
@@ -316,7 +312,7 @@ void KRSettingsViewController::viewDidLoad() {
     view()->setFrame({0, 0, screen.width(), screen.height()});
     tableView()->setFrame({0, 0, screen.width(), screen.height() - kSettingsBottomInset});
     tableView()->setContentInset(
-        {0, 0, settingsOnTablet() ? kSettingsTabletBottomInset : kSettingsBottomInset, 0});
+        {0, 0, fnd::Device::isTablet() ? kSettingsTabletBottomInset : kSettingsBottomInset, 0});
 }
 
 void KRSettingsViewController::viewWillAppear(bool animated) {
@@ -411,8 +407,8 @@ void KRSettingsViewController::shrinkTableViewForAd() {
     const bool landscape = fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     gfx::Rect frame = tableView()->frame();
-    const double width =
-        adsShown && settingsOnTablet() && landscape ? screen.width() - kAdvertisingWidth : screen.width();
+    const double width = adsShown && fnd::Device::isTablet() && landscape ? screen.width() - kAdvertisingWidth
+                                                                          : screen.width();
     tableView()->setFrame({frame.origin.x, frame.origin.y, width, frame.height()});
 }
 

@@ -28,10 +28,6 @@ namespace {
 constexpr double kWizardUnitsTopInset = 15;
 constexpr double kWizardUnitsPhoneBottomSpace = 112;
 
-bool wizardUnitsOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 } // namespace
 
 KRSettingsWizardUnitsViewController::KRSettingsWizardUnitsViewController(fnd::Passkey key)
@@ -77,7 +73,7 @@ void KRSettingsWizardUnitsViewController::loadView() {
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
-    table->setFrame(wizardUnitsOnTablet()
+    table->setFrame(fnd::Device::isTablet()
                         ? gfx::Rect(10, 0, 768, 965)
                         : gfx::Rect(0, 0, screen.width(), screen.height() - kWizardUnitsPhoneBottomSpace));
     table->setContentInset({kWizardUnitsTopInset, 0, 0, 0});
@@ -122,7 +118,7 @@ void KRSettingsWizardUnitsViewController::viewDidLoad() {
         navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
     }
-    const double width = wizardUnitsOnTablet() ? 768 : 300;
+    const double width = fnd::Device::isTablet() ? 768 : 300;
     navigationItem()->setTitleView(
         KRNavigationItemBackground::initWithFrame({-15, 0, width, 44}, fnd::localized("Units"), true));
     setTitle(fnd::localized("Units"));

@@ -65,10 +65,6 @@ const std::array<WizardUnitSetting, 4>& wizardUnitSettings() {
     return settings;
 }
 
-bool wizardOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 std::int64_t wizardStoredIndex(const char* key) {
     const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
     return value ? fnd::integerValue(*value) : 0;
@@ -110,7 +106,7 @@ std::shared_ptr<KRSettingsWizardViewController> KRSettingsWizardViewController::
 void KRSettingsWizardViewController::loadView() {
     SXTableViewController::loadView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const bool tablet = wizardOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     view()->setFrame({0, 0, screen.width(), screen.height()});
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
@@ -181,7 +177,7 @@ void KRSettingsWizardViewController::viewDidLoad() {
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
     }
     getSetDefaultLocale();
-    const double width = wizardOnTablet() ? 768 : 300;
+    const double width = fnd::Device::isTablet() ? 768 : 300;
     navigationItem()->setTitleView(KRNavigationItemBackground::initWithFrame(
         {0, 0, width, 44}, fnd::format("         %@", fnd::localized("Initial Setup")), true));
     setTitle(fnd::localized("Initial Setup"));

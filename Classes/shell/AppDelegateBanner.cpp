@@ -59,10 +59,6 @@ bool bannerOnNewerSystem() {
     return fnd::Device::foundationVersionNumber() > kBannerNewerSystemVersion;
 }
 
-bool bannerOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 bool bannerIsOutsideAddress(const std::string& url) {
     std::string scheme = url.substr(0, url.find(':'));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
@@ -125,7 +121,7 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
                 return;
             }
         }
-        if (!belowBar && bannerOnTablet() && landscape && rightMenuOpen) {
+        if (!belowBar && fnd::Device::isTablet() && landscape && rightMenuOpen) {
             removeAdsFromView();
             return;
         }
@@ -156,11 +152,11 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
 
         KRDFPAdGetBanner pageBuilder;
         std::string page;
-        if (bannerOnTablet() && landscape) {
+        if (fnd::Device::isTablet() && landscape) {
             fnd::Log::debug("is landscape");
             page = pageBuilder.getHTMLAdStringTowerRight();
         } else {
-            if (bannerOnTablet()) {
+            if (fnd::Device::isTablet()) {
                 fnd::Log::debug("is portrait");
             }
             page = pageBuilder.getHTMLAdStringBanner();
@@ -228,7 +224,7 @@ void AppDelegate::adjustAdFrame(bool shortenTower, bool belowBar) {
     fnd::Log::debug(fnd::format("adjust ad frame: %f", height));
     gfx::Rect bannerFrame;
     gfx::Rect backingFrame;
-    if (!bannerOnTablet()) {
+    if (!fnd::Device::isTablet()) {
         const double lift = belowBar ? (newer ? 64 : 46) : 0;
         fnd::Log::debug(fnd::format("%f", statusBar));
         const double y = height - (newer ? 45 : 65) - lift;

@@ -118,7 +118,7 @@ void KRWebView::viewDidLoad() {
     root->addSubview(activityIndicator_);
     activityIndicator_->startAnimating();
 
-    const double titleWidth = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet ? 432 : 180;
+    const double titleWidth = fnd::Device::isTablet() ? 432 : 180;
     titelView_ = KRNavigationItemBackground::initWithFrame({0, 0, titleWidth, kTitledPageBarHeight});
 
     std::weak_ptr<KRWebView> weakSelf = std::static_pointer_cast<KRWebView>(shared_from_this());

@@ -45,10 +45,6 @@ constexpr double kForecastListTabletInset = 160;
 constexpr double kForecastListPhoneInset = 100;
 constexpr double kForecastListTabletAdColumn = 160;
 
-bool forecastListOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 void forecastListRequestBanner() {
     if (const auto app = AppDelegate::sharedDelegate()) {
         app->setRefreshAdTimeStamp(0);
@@ -144,7 +140,7 @@ void OperationalForecastTableViewController::viewDidLoad() {
     table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
     KRRowStyle::removeSeparatorInsets(*table);
     table->setContentInset(
-        {0, 0, forecastListOnTablet() ? kForecastListTabletInset : kForecastListPhoneInset, 0});
+        {0, 0, fnd::Device::isTablet() ? kForecastListTabletInset : kForecastListPhoneInset, 0});
 
     setTitle(fnd::localized("Pro Forecasts"));
     navigationItem()->setRightBarButtonItem(
@@ -208,7 +204,7 @@ void OperationalForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.size.width;
-    if (KRUtility::adsShown() && forecastListOnTablet() &&
+    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= kForecastListTabletAdColumn;
     }
