@@ -33,7 +33,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/Application.h"
@@ -51,15 +50,6 @@ constexpr const char* kAlertListAlertsKey = "alerts";
 constexpr const char* kAlertListSpotCellIdentifier = "spotTableViewCell";
 constexpr const char* kAlertListAlertCellIdentifier = "alertTableViewCell";
 constexpr double kAlertListAdColumn = 160;
-
-void alertListInstallEmptyOptions() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
-}
 
 void alertListClearBadge() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -117,7 +107,7 @@ void KRActiveAlertsViewController::loadView() {
 }
 
 void KRActiveAlertsViewController::viewDidLoad() {
-    alertListInstallEmptyOptions();
+    OptionsMenuBuilder::installNoOptionsMenu();
     KRTableViewController::viewDidLoad();
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         const auto& bar = navigation->navigationBar();

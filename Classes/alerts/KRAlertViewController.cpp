@@ -38,7 +38,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -291,12 +290,7 @@ void KRAlertViewController::buildRows() {
 // ---- life cycle --------------------------------------------------------------------------
 
 void KRAlertViewController::viewDidLoad() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     SXTableViewController::viewDidLoad();
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);

@@ -31,7 +31,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/UrlCache.h"
 #include "platform/ui/AlertView.h"
@@ -275,12 +274,7 @@ void KRSettingsViewController::loadView() {
 // ---- lifecycle --------------------------------------------------------------------
 
 void KRSettingsViewController::viewDidLoad() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     SXTableViewController::viewDidLoad();
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         const auto& bar = navigation->navigationBar();

@@ -27,7 +27,6 @@
 #include "platform/graphics/Font.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
@@ -191,12 +190,7 @@ void KRSettingsWizardViewController::viewDidLoad() {
 }
 
 void KRSettingsWizardViewController::viewWillAppear(bool animated) {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     updateCredentialsSectionWithAccessLevel(KRAPI::sharedKRAPI()->accessLevel());
     refreshUnitsSummary();
     SXTableViewController::viewWillAppear(animated);

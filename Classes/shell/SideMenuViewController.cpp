@@ -545,7 +545,7 @@ bool SideMenuViewController::performRowAction(std::int64_t menuId) {
             return false;
         }
         sendAnalyticsEvent(row->label);
-        installEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         showMapMode(row->mode);
         closeMenu();
         return true;
@@ -556,22 +556,22 @@ bool SideMenuViewController::performRowAction(std::int64_t menuId) {
         return true;
     case kMenuWindMap:
         sendAnalyticsEvent("wind-observations");
-        installEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         showMapMode("wind_obs");
         break;
     case kMenuProForecasts:
         sendAnalyticsEvent("daily-briefings");
-        installEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         setCenterScreen(makeScreenForMenuId(menuId));
         break;
     case kMenuProfile:
-        installEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         setCenterScreen(sideMenuScreens().profileMenu ? sideMenuScreens().profileMenu()
                                                       : makeScreenForMenuId(menuId));
         break;
     case kMenuAlerts:
     case kMenuSettings:
-        installEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         setCenterScreen(makeScreenForMenuId(menuId));
         break;
     default:
@@ -606,10 +606,6 @@ void SideMenuViewController::closeMenu() {
     }
 }
 
-void SideMenuViewController::installEmptyOptions() {
-    OptionsMenuBuilder::installNoOptionsMenu();
-}
-
 void SideMenuViewController::storeActiveMenuId(std::int64_t menuId) {
     const auto defaults = sideMenuDefaults();
     defaults->setObject(kActiveMenuIdKey, fnd::Value(menuId));
@@ -635,7 +631,7 @@ std::shared_ptr<MapSearchScreen> SideMenuViewController::showMapAt(double latitu
         if (map) {
             map->setMode(mode);
         }
-        installEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
     }
     setCenterScreen(sideMenuMapScreen(map));
     // A map that already is the centre screen does not appear again, and
@@ -685,7 +681,7 @@ void SideMenuViewController::navigateToOnsiteReportMapWithOptions(double latitud
 void SideMenuViewController::navigateToCustomize() {
     const bool forecast = sideMenuDefaults()->integerForKey("customize_mode") > 1;
     sendAnalyticsEvent(forecast ? "custom-fx" : "custom-obs");
-    installEmptyOptions();
+    OptionsMenuBuilder::installNoOptionsMenu();
     const auto map = sideMenuMap();
     if (forecast && map) {
         map->setModeChanged(true);
@@ -698,7 +694,7 @@ void SideMenuViewController::navigateToCustomize() {
 }
 
 void SideMenuViewController::navigateToNowcast() {
-    installEmptyOptions();
+    OptionsMenuBuilder::installNoOptionsMenu();
     showMapMode("nowcast");
     if (const auto container = menuContainerViewController()) {
         container->setMenuState(kit::SideMenuState::RightMenuOpen);
@@ -708,7 +704,7 @@ void SideMenuViewController::navigateToNowcast() {
 void SideMenuViewController::navigateToOperationalForecast(const std::string& forecastID,
                                                            const std::string& forecastName) {
     sendAnalyticsEvent("daily-briefings");
-    installEmptyOptions();
+    OptionsMenuBuilder::installNoOptionsMenu();
     setCenterScreen(makeScreenForMenuId(kMenuProForecasts));
     const auto& factory = sideMenuScreens().operationalForecast;
     auto page = factory ? factory(forecastID, forecastName) : sideMenuPlainScreen(forecastName);
@@ -731,7 +727,7 @@ void SideMenuViewController::navigateToTheLead(const std::optional<std::string>&
 
 void SideMenuViewController::navigateToSettings() {
     storeActiveMenuId(kMenuSettings);
-    installEmptyOptions();
+    OptionsMenuBuilder::installNoOptionsMenu();
     setCenterScreen(KRSettingsViewController::init());
     closeMenu();
     if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {

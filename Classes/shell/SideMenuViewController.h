@@ -216,7 +216,6 @@ private:
     void makeMapRowCurrent(std::int64_t menuId);
     void setCenterScreen(const std::shared_ptr<ui::ViewController>& screen);
     void closeMenu();
-    void installEmptyOptions();
     void storeActiveMenuId(std::int64_t menuId);
     void sendAnalyticsEvent(const std::string& label);
     std::vector<std::string>* itemsOfSection(long section);

@@ -23,7 +23,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/AlertView.h"
@@ -104,11 +103,7 @@ void OperationalForecastTableViewController::done() {
 
 void OperationalForecastTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    const auto app = AppDelegate::sharedDelegate();
-    if (const auto options = std::dynamic_pointer_cast<kit::FormViewController>(
-            app ? app->rightOptionsMenuController() : nullptr)) {
-        options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     const auto navigation = navigationController();
     if (navigation && navigation->navigationBar()) {
         navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
