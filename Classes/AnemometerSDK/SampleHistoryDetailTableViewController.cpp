@@ -29,6 +29,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TaskAndReply.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
@@ -602,9 +603,7 @@ void SampleHistoryDetailTableViewController::resetStoredValues() {
 }
 
 void SampleHistoryDetailTableViewController::initWindUnitsByCountry() {
-    std::string code = country();
-    std::transform(code.begin(), code.end(), code.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string code = fnd::TextCase::lower(country());
     const bool milesPerHour = code == "us" || code == "gd" || code == "au" || code == "ie";
     const auto settings = composerSettings();
     settings->setObject(TLUtils::kSpeedSettingKey, milesPerHour ? 0 : 2);

@@ -15,6 +15,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 
 namespace {
 constexpr std::array<const char*, 4> kSessionWindUnitWords{"kph", "kts", "mps", "mph"};
@@ -26,19 +27,6 @@ constexpr const char* kGuestUsername = "Guest";
 std::mutex& deliveredMessagesLock() {
     static std::mutex lock;
     return lock;
-}
-
-bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::optional<std::string> optionalTextOf(const fnd::Value& dictionary, std::string_view key) {
@@ -123,11 +111,7 @@ bool KestalAPISessionOperation::sessionWasReplaced() const {
     if (!checked || !stored || *stored == "INVALID_TOKEN") {
         return false;
     }
-    if (stored->size() != checked->size()) {
-        return true;
-    }
-    return !std::equal(stored->begin(), stored->end(), checked->begin(),
-                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    return !fnd::TextCase::equalIgnoringCase(*stored, *checked);
 }
 
 void KestalAPISessionOperation::takeOverSession() {
@@ -277,7 +261,7 @@ void KestalAPISessionOperation::requestAlertDevice() {
             try {
                 const fnd::Value* type = fnd::member(entry, "type");
                 const auto typeText = type ? fnd::textValue(*type) : std::nullopt;
-                if (!typeText || !sameTextIgnoringCase(*typeText, kPhoneDeviceType)) {
+                if (!typeText || !fnd::TextCase::equalIgnoringCase(*typeText, kPhoneDeviceType)) {
                     continue;
                 }
                 if (iphoneAlertDevice_) {

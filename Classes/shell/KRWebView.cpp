@@ -12,6 +12,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -72,13 +73,8 @@ bool isTitledPageAddress(const std::string& url, const char* expected) {
     if (url.size() != wanted.size() || url.compare(colon, std::string::npos, wanted, colon) != 0) {
         return false;
     }
-    for (std::size_t i = 0; i < colon; ++i) {
-        if (std::tolower(static_cast<unsigned char>(url[i])) !=
-            std::tolower(static_cast<unsigned char>(wanted[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return fnd::TextCase::equalIgnoringCase(std::string_view(url).substr(0, colon),
+                                            std::string_view(wanted).substr(0, colon));
 }
 
 } // namespace

@@ -916,8 +916,7 @@ void SideMenuViewController::updateUserInfo() {
     const auto first = email.find_first_not_of(" \t");
     const auto last = email.find_last_not_of(" \t");
     email = first == std::string::npos ? std::string() : email.substr(first, last - first + 1);
-    std::transform(email.begin(), email.end(), email.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    email = fnd::TextCase::lower(std::move(email));
     const std::string avatarHost = fnd::AppConfig::text("avatar_host");
     if (!email.empty() && !avatarHost.empty()) {
         const std::string address = fnd::format("http://%@/avatar/%@?s=80&d=404", avatarHost, md5(email));

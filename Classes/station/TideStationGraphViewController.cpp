@@ -19,6 +19,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
@@ -53,9 +54,7 @@ std::string tideTextField(const fnd::Value& event, const char* key) {
 
 bool TideStationGraphViewController::DayKeyLess::operator()(const std::string& a,
                                                             const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    return fnd::TextCase::lessIgnoringCase(a, b);
 }
 
 TideStationGraphViewController::TideStationGraphViewController(fnd::Passkey key) : ui::ViewController(key) {}
@@ -388,7 +387,8 @@ TideStationGraphViewController::tableViewCellForRowAtIndexPath(ui::TableView& ta
     }
     const TideObject& tide = *(*events)[static_cast<std::size_t>(indexPath.row)];
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const gfx::Rect rect = fnd::Device::isTablet() ? screen : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
+    const gfx::Rect rect =
+        fnd::Device::isTablet() ? screen : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
     cell->setTableCell(tide.eventName(), tide.eventValue(), tide.dateTime(), rect);
     return cell;
 }
