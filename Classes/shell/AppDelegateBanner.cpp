@@ -14,6 +14,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/Application.h"
@@ -57,13 +58,6 @@ private:
 
 bool bannerOnNewerSystem() {
     return fnd::Device::foundationVersionNumber() > kBannerNewerSystemVersion;
-}
-
-bool bannerIsOutsideAddress(const std::string& url) {
-    std::string scheme = url.substr(0, url.find(':'));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return url.find(':') != std::string::npos && (scheme == "http" || scheme == "https");
 }
 
 } // namespace
@@ -259,7 +253,7 @@ bool AppDelegate::webViewShouldStartLoadWithRequest(web::WebView&, const web::Na
     fnd::Log::debug("ad clicked!");
     // Only web addresses leave the application; anything else a page might
     // link to is dropped.
-    if (bannerIsOutsideAddress(request.url)) {
+    if (fnd::isWebAddress(request.url)) {
         ui::Application::shared().openURL(request.url);
     }
     return false;

@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -42,17 +43,6 @@ std::optional<std::string> titledPageQueryValue(const std::string& query, const 
         start = end + 1;
     }
     return std::nullopt;
-}
-
-bool isWebAddress(const std::string& url) {
-    const auto lower = [](std::string text) {
-        for (auto& c : text) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return text;
-    };
-    const std::string head = lower(url.substr(0, 8));
-    return head.starts_with("http://") || head.starts_with("https://");
 }
 
 std::string trimmedAddress(const std::string& url) {
@@ -177,7 +167,7 @@ void KRWebView::openURL(const std::string& url) {
 
 void KRWebView::cancelAction() {
     const bool backCloses = backURL_ && isTitledPageAddress(*backURL_, kCloseAddress);
-    if (backURL_ && !backCloses && isWebAddress(*backURL_)) {
+    if (backURL_ && !backCloses && fnd::isWebAddress(*backURL_)) {
         webView_->loadRequest(*backURL_);
         return;
     }
