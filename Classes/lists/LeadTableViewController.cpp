@@ -25,6 +25,7 @@
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "Classes/shell/SideMenuViewController.h"
 #include "Classes/station/SharedStationPage.h"
 #include "Classes/station/TideStationViewController.h"
 #include "platform/foundation/AppConfig.h"
@@ -361,7 +362,7 @@ void LeadTableViewController::updateMapRegion(double latitude, double longitude)
 
 std::vector<std::string> LeadTableViewController::getOtherSectionItems() const {
     std::vector<std::string> items{fnd::localized("Pro Forecasts"), fnd::localized("Tides")};
-    if (AppDelegate::hasCommunityMenuItem()) {
+    if (SideMenuViewController::hasCommunityMenuItem()) {
         items.push_back(fnd::localized("Kite Classifieds, Videos, News"));
     }
     items.push_back(fnd::localized("Wind Map"));
