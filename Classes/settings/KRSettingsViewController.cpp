@@ -601,15 +601,6 @@ void KRSettingsViewController::signOut() {
     tableView()->reloadData();
 }
 
-// Whether or not the server took the purge: the device starts over with a
-// new anonymous session.
-void KRSettingsViewController::sessionPurgeTokenSucceeded() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        app->resetDiskCache();
-    }
-    KRAPI::sharedKRAPI()->sessionGetTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
-}
-
 void KRSettingsViewController::memberResetPasswordSucceeded(const KestalAPIResult&) {
     std::scoped_lock guard(resetPasswordLock_);
     KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());

@@ -7,9 +7,7 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
-#include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/Utils.h"
-#include "Classes/shell/AppDelegate.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
@@ -170,11 +168,4 @@ void KRSettingsWizardUnitsViewController::savePressureUnit(KRLabelValueTableCell
 
 void KRSettingsWizardUnitsViewController::saveWaveHeightUnit(KRLabelValueTableCell& row) {
     saveUnit(row, "units_wave_height", "waveHeightUnitChanged", {"m", "ft"});
-}
-
-void KRSettingsWizardUnitsViewController::sessionPurgeTokenSucceeded() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        app->resetDiskCache();
-    }
-    KRAPI::sharedKRAPI()->sessionGetTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
 }

@@ -11,7 +11,6 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
-#include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRSettingsWizardUnitsViewController.h"
 #include "Classes/shell/AppDelegate.h"
@@ -412,11 +411,4 @@ void KRSettingsWizardViewController::doneButtonAction() {
             menu->reloadMenuData();
         }
     }
-}
-
-void KRSettingsWizardViewController::sessionPurgeTokenSucceeded() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        app->resetDiskCache();
-    }
-    KRAPI::sharedKRAPI()->sessionGetTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
 }
