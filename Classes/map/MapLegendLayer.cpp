@@ -9,6 +9,7 @@
 #include "Classes/map/MapLegendScrollDelegate.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/UnitWords.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -57,24 +58,6 @@ const char* const kLegendLateText = "Late Station (> 90 min)";
 const char* const kLegendNoDirectionText = "Wind Direction Unavailable";
 const char* const kLegendDownText = "Down Station";
 const char* const kLegendPointsText = "Points of Interest";
-
-std::string legendUnitsWord(const std::string& indexText) {
-    if (indexText == "0") {
-        return "kph";
-    }
-    if (indexText == "1") {
-        return "kts";
-    }
-    if (indexText == "2") {
-        return "mps";
-    }
-    return "mph";
-}
-
-std::string legendSettingText(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? fnd::textValue(*value).value_or("") : std::string();
-}
 
 std::shared_ptr<ui::Label> legendLabel(const gfx::Rect& frame, const char* englishText) {
     auto label = fnd::make<ui::Label>(frame);
@@ -268,7 +251,7 @@ std::string MapLegendLayer::imageURL(const std::string& legend, double viewWidth
         {"legend", legend},
         {"width", std::to_string((wholeWidth - 20) * wholeScale)},
         {"height", std::to_string(wholeScale * 40)},
-        {"units_wind", legendUnitsWord(unitsWindSpeed)},
+        {"units_wind", UnitWords::windSpeedWord(unitsWindSpeed)},
         {"color_bg", "transparent"},
         {"color_font", "ffffff"},
         {"font_size", tablet ? "20" : "16"},
@@ -284,8 +267,10 @@ std::shared_ptr<ui::View> MapLegendLayer::scalePage(const std::string& legend) {
     auto page = AsyncImageView::initWithFrame({0, 3, pagerWidth - 25, 40});
     const auto screenView = host_.loadedView();
     const double viewWidth = screenView ? screenView->bounds().width() : 0;
-    const std::string url = imageURL(legend, viewWidth, fnd::Device::scale(), fnd::Device::isTablet(),
-                                     legendSettingText("units_wind_speed"), legendSettingText("tl_token"));
+    const auto api = KRAPI::sharedKRAPI();
+    const std::string url =
+        imageURL(legend, viewWidth, fnd::Device::scale(), fnd::Device::isTablet(),
+                 api->settingsTextForKey("units_wind_speed"), api->settingsTextForKey("tl_token"));
     fnd::Log::info(fnd::format("%@", url));
     page->loadImageFromURL(url);
     return page;

@@ -126,6 +126,10 @@ std::optional<fnd::Value> KRAPI::settingsValueForKey(std::string_view key) {
     return userDefaults()->objectForKey(key);
 }
 
+std::string KRAPI::settingsTextForKey(std::string_view key) {
+    return userDefaults()->stringForKey(key).value_or("");
+}
+
 std::optional<fnd::Value> KRAPI::copySettingsValueForKey(std::optional<std::string_view> key) {
     std::scoped_lock guard(lock_);
     if (!key) {

@@ -12,13 +12,13 @@
 #include "Classes/server/KRAlertDevice.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRException.h"
+#include "Classes/server/UnitWords.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TextCase.h"
 
 namespace {
-constexpr std::array<const char*, 4> kSessionWindUnitWords{"kph", "kts", "mps", "mph"};
 constexpr const char* kDeliveredMessagesKey = "deliveredMessagesArray";
 constexpr const char* kGuestUsername = "Guest";
 
@@ -281,10 +281,10 @@ void KestalAPISessionOperation::requestAlertDevice() {
 }
 
 std::optional<std::string> KestalAPISessionOperation::windUnitWord() const {
-    if (windSpeedUnit_ >= kSessionWindUnitWords.size()) {
+    if (windSpeedUnit_ >= UnitWords::kWindSpeedWords.size()) {
         return std::nullopt;
     }
-    return kSessionWindUnitWords[windSpeedUnit_];
+    return UnitWords::kWindSpeedWords[windSpeedUnit_];
 }
 
 void KestalAPISessionOperation::registerDeviceToken() {
@@ -295,7 +295,7 @@ void KestalAPISessionOperation::registerDeviceToken() {
     if (!unitWord) {
         // Beyond the server's four words: the default unit rather than none.
         KR_REPORT_ASSERT("");
-        unitWord = kSessionWindUnitWords.back();
+        unitWord = UnitWords::kWindSpeedWords.back();
     }
     const fnd::Value reply = copyJSONRequestFromURLString(fnd::format(
         "%@%@registerIPhoneToken?tl_apikey=%@&tl_token=%@&iphone_token=%@&units_wind=%@&format=%@&v=%@",
