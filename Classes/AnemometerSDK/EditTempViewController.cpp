@@ -102,9 +102,8 @@ void EditTempViewController::viewDidLoad() {
                                          }
                                      }));
 
-    const double width = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet
-                             ? kTempEditorTabletWidth
-                             : Utils::getCurrentScreenBoundsDependOnOrientation().width();
+    const double width = fnd::Device::isTablet() ? kTempEditorTabletWidth
+                                                 : Utils::getCurrentScreenBoundsDependOnOrientation().width();
     auto heading = tempEditorLabel({0, 0, width, 40}, 18);
     heading->setText(fnd::TextCase::upper(title));
     root->addSubview(heading);

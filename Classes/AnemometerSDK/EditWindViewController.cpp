@@ -97,8 +97,7 @@ std::string EditWindViewController::className() const {
 }
 
 double EditWindViewController::contentWidth() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet ? kWindEditorTabletWidth
-                                                            : view()->bounds().width();
+    return fnd::Device::isTablet() ? kWindEditorTabletWidth : view()->bounds().width();
 }
 
 void EditWindViewController::viewDidLoad() {
@@ -129,7 +128,7 @@ void EditWindViewController::viewDidLoad() {
     const int gust = utils_->wholeWindSpeedPerUnitSetting(windEditorSuggested(Composer::kSuggestedGustKey));
 
     const double width = contentWidth();
-    const bool phone = fnd::Device::idiom() != fnd::DeviceIdiom::Tablet;
+    const bool phone = !fnd::Device::isTablet();
     const auto flexibleSides =
         ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin;
     const gfx::Color white = gfx::Color::whiteColor();

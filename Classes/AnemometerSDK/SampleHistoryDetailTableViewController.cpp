@@ -29,6 +29,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TaskAndReply.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
@@ -274,7 +275,7 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::compo
 }
 
 double SampleHistoryDetailTableViewController::contentWidth() {
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         return kComposerTabletWidth;
     }
     return view()->bounds().width();
@@ -308,7 +309,7 @@ std::string SampleHistoryDetailTableViewController::temperatureRowText() const {
 
 std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeDescriptionCell() {
     const double width = contentWidth();
-    const bool phone = fnd::Device::idiom() != fnd::DeviceIdiom::Tablet;
+    const bool phone = !fnd::Device::isTablet();
     const auto flexibleSides = ui::AutoresizingMask::FlexibleWidth |
                                ui::AutoresizingMask::FlexibleLeftMargin |
                                ui::AutoresizingMask::FlexibleRightMargin;
@@ -602,9 +603,7 @@ void SampleHistoryDetailTableViewController::resetStoredValues() {
 }
 
 void SampleHistoryDetailTableViewController::initWindUnitsByCountry() {
-    std::string code = country();
-    std::transform(code.begin(), code.end(), code.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string code = fnd::TextCase::lower(country());
     const bool milesPerHour = code == "us" || code == "gd" || code == "au" || code == "ie";
     const auto settings = composerSettings();
     settings->setObject(TLUtils::kSpeedSettingKey, milesPerHour ? 0 : 2);

@@ -4,14 +4,12 @@
 
 #include "Classes/alerts/KRActiveAlertsViewController.h"
 #include "Classes/controls/KRRowStyle.h"
-#include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -136,12 +134,7 @@ void AlertsMenuTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableVi
     } else {
         return;
     }
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     auto list = KRActiveAlertsViewController::init();
     list->setAllAlertsMode(allAlerts);
     if (const auto navigation = navigationController()) {

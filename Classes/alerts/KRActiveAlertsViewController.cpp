@@ -33,7 +33,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/Application.h"
@@ -51,19 +50,6 @@ constexpr const char* kAlertListAlertsKey = "alerts";
 constexpr const char* kAlertListSpotCellIdentifier = "spotTableViewCell";
 constexpr const char* kAlertListAlertCellIdentifier = "alertTableViewCell";
 constexpr double kAlertListAdColumn = 160;
-
-bool alertListOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
-void alertListInstallEmptyOptions() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
-}
 
 void alertListClearBadge() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -121,7 +107,7 @@ void KRActiveAlertsViewController::loadView() {
 }
 
 void KRActiveAlertsViewController::viewDidLoad() {
-    alertListInstallEmptyOptions();
+    OptionsMenuBuilder::installNoOptionsMenu();
     KRTableViewController::viewDidLoad();
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         const auto& bar = navigation->navigationBar();
@@ -129,7 +115,7 @@ void KRActiveAlertsViewController::viewDidLoad() {
                                                                  : gfx::Color::blackColor());
         bar->setBarStyle(ui::BarStyle::Black);
     }
-    tableView()->setContentInset({0, 0, alertListOnTablet() ? 160.0 : 100.0, 0});
+    tableView()->setContentInset({0, 0, fnd::Device::isTablet() ? 160.0 : 100.0, 0});
 }
 
 void KRActiveAlertsViewController::viewWillAppear(bool animated) {
@@ -191,7 +177,7 @@ void KRActiveAlertsViewController::correctLayout() {
 void KRActiveAlertsViewController::shrinkTableViewForAd() {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.width();
-    if (KRUtility::adsShown() && alertListOnTablet() &&
+    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= kAlertListAdColumn;
     }
@@ -506,7 +492,7 @@ std::shared_ptr<ui::View> KRActiveAlertsViewController::tableViewViewForHeaderIn
             return nullptr;
         }
         text = fnd::format("   %@", spot->name().value_or(std::string()));
-    } else if (!alertListOnTablet()) {
+    } else if (!fnd::Device::isTablet()) {
         return nullptr;
     }
     auto label = fnd::make<ui::Label>(gfx::Rect());

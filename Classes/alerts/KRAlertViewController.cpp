@@ -38,7 +38,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -82,10 +81,6 @@ std::vector<std::string> alertFormSplitModels(const std::optional<std::string>& 
         parts.push_back(part);
     }
     return parts;
-}
-
-bool alertFormOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
 
 std::shared_ptr<KRLabelValueTableCell> alertFormListRow(const char* reuseIdentifier, const char* label,
@@ -219,7 +214,7 @@ void KRAlertViewController::loadView() {
     table->setFrame({0, 0, screen.width(), screen.height() - kAlertFormBottomSpace});
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0));
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    table->setContentInset({0, 0, alertFormOnTablet() ? kAlertFormTabletInset : kAlertFormPhoneInset, 0});
+    table->setContentInset({0, 0, fnd::Device::isTablet() ? kAlertFormTabletInset : kAlertFormPhoneInset, 0});
     activityText()->setTextColor(gfx::Color::whiteColor());
 
     buildRows();
@@ -295,12 +290,7 @@ void KRAlertViewController::buildRows() {
 // ---- life cycle --------------------------------------------------------------------------
 
 void KRAlertViewController::viewDidLoad() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     SXTableViewController::viewDidLoad();
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
@@ -442,7 +432,7 @@ void KRAlertViewController::shrinkTableViewForAd() {
     }
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.width();
-    if (KRUtility::adsShown() && alertFormOnTablet() &&
+    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= kAlertFormAdColumn;
     }

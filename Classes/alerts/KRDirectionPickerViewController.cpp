@@ -28,7 +28,7 @@ std::string KRDirectionPickerViewController::className() const {
 }
 
 void KRDirectionPickerViewController::loadView() {
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     const gfx::Rect screen = ui::Window::screenBounds();
     const gfx::Rect frame =
         tablet ? gfx::Rect(0, 0, 768, 967) : gfx::Rect(0, 0, screen.width(), screen.height() - 112);

@@ -45,7 +45,7 @@ std::string KRTimePickerViewController::className() const {
 
 void KRTimePickerViewController::loadView() {
     SXTableViewController::loadView();
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const auto& root = view();
     root->setFrame({0, 0, screen.width(), screen.height() - (tablet ? 57 : 112)});

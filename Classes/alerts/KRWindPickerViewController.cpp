@@ -21,10 +21,6 @@
 
 namespace {
 
-bool windPickerOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 std::shared_ptr<ui::Label> windPickerHeading(const gfx::Rect& frame, const std::string& text) {
     auto label = fnd::make<ui::Label>(frame);
     label->setText(fnd::LocalizedStrings::localizedString(text));
@@ -51,7 +47,7 @@ std::string KRWindPickerViewController::className() const {
 }
 
 void KRWindPickerViewController::loadView() {
-    const bool tablet = windPickerOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     auto root = fnd::make<ui::View>(gfx::Rect(0, 0, screen.width(), screen.height() - (tablet ? 57 : 112)));
     root->setBackgroundColor(KRRowStyle::backgroundTile());
@@ -92,7 +88,7 @@ void KRWindPickerViewController::loadView() {
 
 void KRWindPickerViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    KRPickerScreenStyle::styleNavigationBar(*this, windPickerOnTablet() ? 400 : 150,
+    KRPickerScreenStyle::styleNavigationBar(*this, fnd::Device::isTablet() ? 400 : 150,
                                             "Trigger Alert between...", false);
 }
 

@@ -155,7 +155,7 @@ void KRWindroseView::drawCompassLetters(gfx::DrawingContext& context) const {
     const double h = circleRect_.height();
     std::vector<RoseLetter> letters;
     if (pickerMode_) {
-        const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+        const bool tablet = fnd::Device::isTablet();
         const double k = tablet ? 274 : 104;
         const double t = tablet ? 100 : 60;
         const double d = tablet ? 84 : 44;

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 
 gfx::Color KRRowStyle::labelGrey() {
     return gfx::Color::withWhite(230 / 255.0);
@@ -88,4 +89,13 @@ std::shared_ptr<ui::View> KRRowStyle::makeMenuSectionHeader(const std::string& t
     label->setBackgroundColor(gfx::Color::clearColor());
     header->addSubview(label);
     return header;
+}
+
+void KRRowStyle::greyTextFields(ui::View& view) {
+    for (const auto& subview : view.subviews()) {
+        if (auto* field = dynamic_cast<ui::TextField*>(subview.get())) {
+            field->setTextColor(gfx::Color::withWhite(193.0 / 255.0));
+        }
+        greyTextFields(*subview);
+    }
 }

@@ -63,6 +63,9 @@ public:
     // "headerGradient" pattern.
     static std::shared_ptr<ui::View> makeMenuSectionHeader(const std::string& title, double width,
                                                            double height);
+    // The entries of the forms on the dark background (options, feedback):
+    // every text field in `view`'s tree takes a light grey.
+    static void greyTextFields(ui::View& view);
 
     static constexpr const char* kIndicatorImageName = "table_indicator_standard.png";
     static constexpr const char* kCheckmarkImageName = "table_checkmark.png";

@@ -12,14 +12,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
-namespace {
-
-bool listScreenOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
-} // namespace
-
 KRTableViewController::KRTableViewController(fnd::Passkey key) : ui::ViewController(key) {
     buildView();
 }
@@ -35,7 +27,7 @@ std::string KRTableViewController::className() const {
 }
 
 void KRTableViewController::buildView() {
-    const bool tablet = listScreenOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     activityIndicator_ = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
     activityIndicator_->setFrame(tablet ? gfx::Rect(366, 258, 37, 37) : gfx::Rect(141, 121, 37, 37));
     activityIndicator_->setHidden(true);
@@ -117,7 +109,8 @@ void KRTableViewController::updateView() {
 }
 
 void KRTableViewController::startActivityWithText(std::string text) {
-    activityText_->setFrame(listScreenOnTablet() ? gfx::Rect(48, 35, 672, 612) : gfx::Rect(20, 35, 280, 287));
+    activityText_->setFrame(fnd::Device::isTablet() ? gfx::Rect(48, 35, 672, 612)
+                                                    : gfx::Rect(20, 35, 280, 287));
     activityInProgress_ = true;
     activityText_->setText(std::move(text));
     activityText_->setHidden(false);

@@ -43,7 +43,7 @@ KRYouTubeTableCell::KRYouTubeTableCell(fnd::Passkey key, std::string reuseIdenti
     contentView()->addSubview(activityIndicator_);
     activityIndicator_->startAnimating();
 
-    const double pageX = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet ? kTabletPageX : kPhonePageX;
+    const double pageX = fnd::Device::isTablet() ? kTabletPageX : kPhonePageX;
     webview_ = fnd::make<web::WebView>(gfx::Rect(pageX, kRowInset, kPageWidth, innerHeight));
     // The page is transparent: the row shows through it.
     webview_->setBackgroundColor(gfx::Color::clearColor());

@@ -33,7 +33,7 @@ void PullRefreshTableViewController::adjustTableViewContentInset() {
     if (!table) {
         return;
     }
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     table->setContentInset({0, 0, tablet ? kTabletBannerRoom : kPhoneBannerRoom, 0});
 }
 

@@ -29,10 +29,6 @@ constexpr double kProfileFormBottomSpace = 112;
 constexpr double kProfileFormTabletWidth = 768;
 constexpr double kProfileFormTabletHeight = 867;
 
-bool profileFormOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 } // namespace
 
 KRProfileViewController::KRProfileViewController(fnd::Passkey key) : SXTableViewController(key) {}
@@ -60,7 +56,7 @@ void KRProfileViewController::setProfile(std::shared_ptr<KRProfile> profile) {
 void KRProfileViewController::loadView() {
     SXTableViewController::loadView();
     const fnd::ScreenSize screen = fnd::Device::screenSize();
-    const bool tablet = profileFormOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     const gfx::Rect frame = tablet ? gfx::Rect{0, 0, kProfileFormTabletWidth, kProfileFormTabletHeight}
                                    : gfx::Rect{0, 0, screen.width, screen.height - kProfileFormBottomSpace};
     view()->setFrame(frame);

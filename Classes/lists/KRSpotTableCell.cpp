@@ -56,10 +56,6 @@ bool sameStation(const KRSpot& shown, const KRSpot& next) {
            shown.type() == next.type();
 }
 
-bool spotCellOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 std::shared_ptr<ui::Label> makeSpotCellLabel(const gfx::Rect& frame, const gfx::Font& font,
                                              gfx::TextAlignment alignment) {
     auto label = fnd::make<ui::Label>(frame);
@@ -107,7 +103,7 @@ std::string KRSpotTableCell::className() const {
 }
 
 double KRSpotTableCell::nameWidth() const {
-    return spotCellOnTablet() ? kTabletNameWidth : kNameWidth;
+    return fnd::Device::isTablet() ? kTabletNameWidth : kNameWidth;
 }
 
 void KRSpotTableCell::buildViews(double contentWidth) {
@@ -156,7 +152,7 @@ void KRSpotTableCell::buildViews(double contentWidth) {
     timeLabel_ = makeSpotCellLabel({contentWidth - kSpotCellTimeRightInset, 6, 180, 16},
                                    gfx::Font::systemFont(10), gfx::TextAlignment::Right);
     dataMainView_->addSubview(timeLabel_);
-    if (spotCellOnTablet()) {
+    if (fnd::Device::isTablet()) {
         forecastImageView_ = fnd::make<ui::ImageView>(gfx::Rect{320, 15, 380, 60});
         dataMainView_->addSubview(forecastImageView_);
     }
@@ -304,7 +300,7 @@ void KRSpotTableCell::showDistance(bool distanceLabel) {
                                              dataManager_->distanceUnitAbbreviationOf(
                                                  unit < 0 ? UINT64_MAX : static_cast<std::uint64_t>(unit)));
         distanceLabel_->setText(text);
-        if (!spotCellOnTablet()) {
+        if (!fnd::Device::isTablet()) {
             gfx::TextStyle style;
             style.font = distanceLabel_->font();
             style.numberOfLines = 1;

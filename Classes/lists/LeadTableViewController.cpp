@@ -22,6 +22,7 @@
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "Classes/shell/SideMenuViewController.h"
 #include "Classes/station/SharedStationPage.h"
 #include "Classes/station/TideStationViewController.h"
 #include "platform/foundation/AppConfig.h"
@@ -59,10 +60,6 @@ constexpr std::size_t kLeadGraphLoadsAtOnce = 4;
 constexpr const std::array<const char*, 6> kLeadOnsiteDraftKeys{
     "tempOnSiteReportAvgString",         "tempOnSiteReportGustString", "tempOnSiteReportDirectionString",
     "tempOnSiteReportTemperatureString", "tempOnSiteReportSkyString",  "tempOnSiteReportDescriptionString"};
-
-bool leadOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
 
 } // namespace
 
@@ -211,7 +208,7 @@ void LeadTableViewController::shrinkTableViewForAd() {
     const auto orientation = fnd::Device::statusBarOrientation();
     const bool landscape = orientation == fnd::InterfaceOrientation::LandscapeLeft ||
                            orientation == fnd::InterfaceOrientation::LandscapeRight;
-    if (leadOnTablet() && landscape) {
+    if (fnd::Device::isTablet() && landscape) {
         const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
         gfx::Rect frame = table->frame();
         frame.size.width = screen.width() - (banner ? banner->frame().width() : 0);
@@ -328,7 +325,7 @@ void LeadTableViewController::updateMapRegion(double latitude, double longitude)
 
 std::vector<std::string> LeadTableViewController::getOtherSectionItems() const {
     std::vector<std::string> items{fnd::localized("Pro Forecasts"), fnd::localized("Tides")};
-    if (AppDelegate::hasCommunityMenuItem()) {
+    if (SideMenuViewController::hasCommunityMenuItem()) {
         items.push_back(fnd::localized("Kite Classifieds, Videos, News"));
     }
     items.push_back(fnd::localized("Wind Map"));
@@ -783,7 +780,7 @@ void LeadTableViewController::presentModally(const std::shared_ptr<ui::ViewContr
     } else {
         holder = fnd::make<ui::NavigationController>(screen);
     }
-    if (formSheet && leadOnTablet()) {
+    if (formSheet && fnd::Device::isTablet()) {
         holder->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
     }
     if (rotating) {

@@ -6,8 +6,6 @@
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
-#include "platform/kit/FormRoot.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -60,11 +58,7 @@ void ListFavoritesNavigation::navigateToCustomize() {}
 void ListFavoritesNavigation::showSignInAlertView() {}
 
 void ListFavoritesNavigation::installNoDetailOptionsMenu() {
-    const auto app = AppDelegate::sharedDelegate();
-    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
-            app ? app->rightOptionsMenuController() : nullptr)) {
-        menu->setRoot(OptionsMenuBuilder::createNoDetail());
-    }
+    OptionsMenuBuilder::installNoDetail();
 }
 
 std::shared_ptr<ListFavoritesNavigation> ListFavoritesNavigation::current() {

@@ -30,6 +30,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "Classes/shell/SideMenuViewController.h"
 #include "Classes/station/SharedStationPage.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
@@ -373,7 +374,7 @@ void ListFavoritesViewController::shrinkTableViewForAd() {
     const auto orientation = fnd::Device::statusBarOrientation();
     const bool landscape = orientation == fnd::InterfaceOrientation::LandscapeLeft ||
                            orientation == fnd::InterfaceOrientation::LandscapeRight;
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet && landscape) {
+    if (fnd::Device::isTablet() && landscape) {
         width -= kFavoritesTabletBannerWidth;
     }
     table->setFrame({table->frame().origin, {width, screen.height()}});
@@ -535,7 +536,7 @@ long ListFavoritesViewController::numberOfSectionsInTableView(ui::TableView&) {
 long ListFavoritesViewController::tableViewNumberOfRowsInSection(ui::TableView&, long section) {
     switch (section) {
     case CommunitySection:
-        return AppDelegate::hasCommunityMenuItem() ? 1 : 0;
+        return SideMenuViewController::hasCommunityMenuItem() ? 1 : 0;
     case SpotSection:
         return std::max<long>(1, static_cast<long>(favorites().size()));
     case SuggestionSection:

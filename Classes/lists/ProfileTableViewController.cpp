@@ -35,8 +35,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormRoot.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/AlertView.h"
@@ -121,7 +119,7 @@ void ProfileTableViewController::viewDidLoad() {
             screen->tableView()->reloadData();
         }
     });
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     table->setContentInset({0, 0, tablet ? 160.0 : 50.0, 0});
     auto wrench = ui::BarButtonItem::withImage(gfx::Image::named("nav_button_wrench"),
                                                ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
@@ -313,14 +311,14 @@ void ProfileTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&
     settings->synchronize();
     const auto app = AppDelegate::sharedDelegate();
     if (indexPath.row == 0) {
-        installEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         if (const auto map = app ? app->mapSearchViewController() : nullptr) {
             map->setMode("profiles");
             auto screen = map->viewController();
             showCenterScreen(screen ? screen : std::dynamic_pointer_cast<ui::ViewController>(map));
         }
     } else if (indexPath.row == 1) {
-        installEmptyOptions();
+        OptionsMenuBuilder::installNoOptionsMenu();
         showCenterScreen(ListFavoritesViewController::init());
     } else {
         const auto items = savedItems();
@@ -367,14 +365,6 @@ void ProfileTableViewController::showCenterScreen(const std::shared_ptr<ui::View
         if (const auto& center = container->centerViewController()) {
             center->setViewControllers({screen}, false);
         }
-    }
-}
-
-void ProfileTableViewController::installEmptyOptions() {
-    const auto app = AppDelegate::sharedDelegate();
-    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
-            app ? app->rightOptionsMenuController() : nullptr)) {
-        menu->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
     }
 }
 

@@ -76,7 +76,6 @@ private:
     void fetchSavedItems();
     void selectSavedItem(const std::shared_ptr<Container>& item);
     void showCenterScreen(const std::shared_ptr<ui::ViewController>& screen);
-    void installEmptyOptions();
     void deleteSavedItem(std::int32_t containerID);
     void savedItemDeleted(std::int32_t containerID);
 

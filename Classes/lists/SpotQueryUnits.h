@@ -5,11 +5,9 @@
 class KRAPI;
 class Tallomir;
 
-// The unit words a spot screen sends with its synchronous-client calls,
-// read from the user's unit settings by their decimal text: "kph", "kts",
-// "mps" for wind speed "0", "1", "2" and "mph" for anything else; "c" for
-// temperature "0", else "f"; "km" for distance "0", else "mi". Any thread:
-// the settings store may be read from a worker.
+// The unit words a spot screen sends with its synchronous-client calls: the
+// user's unit settings as UnitWords reads them. Any thread: the settings
+// store may be read from a worker.
 struct SpotQueryUnits {
     std::string windUnit;
     std::string temperatureUnit;

@@ -43,10 +43,6 @@ constexpr std::size_t kStationCellZonedLength = 22;
 constexpr double kStationCellPhoneRightInset = 95;
 constexpr double kStationCellTabletRightInset = 470;
 
-bool stationCellOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 const gfx::Color& stationCellGrey() {
     static const gfx::Color grey = gfx::Color::withWhite(193 / 255.0);
     return grey;
@@ -147,7 +143,7 @@ void SpotTableViewCell::buildViews() {
     distanceLabel_ =
         makeStationCellLabel(gfx::Font::systemFont(10), stationCellGrey(), gfx::TextAlignment::Right);
     content->addSubview(distanceLabel_);
-    if (stationCellOnTablet()) {
+    if (fnd::Device::isTablet()) {
         forecastGraphImageView_ = fnd::make<ui::ImageView>(gfx::Rect{});
         content->addSubview(forecastGraphImageView_);
     }
@@ -158,7 +154,7 @@ void SpotTableViewCell::buildViews() {
 void SpotTableViewCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const gfx::Rect content = contentView()->bounds();
-    const bool tablet = stationCellOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     const double width = content.width();
     const double height = content.height();
     dataView_->setFrame({100, 5, width - (tablet ? 460 : 100), height});

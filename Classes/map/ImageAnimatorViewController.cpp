@@ -33,10 +33,6 @@ std::filesystem::path animatorPathOfUrl(const std::string& url) {
                                            : std::filesystem::path(url);
 }
 
-bool animatorOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 } // namespace
 
 ImageAnimatorViewController::ImageAnimatorViewController(fnd::Passkey key, const gfx::Rect& frame)
@@ -105,7 +101,7 @@ void ImageAnimatorViewController::loadView() {
     // Shown before the controls exist: the bar and the slider stay at the
     // start until the user steps or plays.
     animationShowFrame(animationNumFrames_ - 1);
-    const double barWidth = animatorOnTablet() ? 575 : 200;
+    const double barWidth = fnd::Device::isTablet() ? 575 : 200;
     // The time takes the bar's upper row and the slider the lower one, next
     // to the play button: text over the scrubber would hide where to drag.
     slider_ = fnd::make<ui::Slider>(gfx::Rect{0, kRowHeight, barWidth, kRowHeight});
@@ -131,7 +127,7 @@ void ImageAnimatorViewController::loadView() {
 
     const double w = own.width();
     const double h = own.height();
-    const bool tablet = animatorOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     const gfx::Rect playFrame =
         tablet ? gfx::Rect{75, h - 40, 35, 30} : gfx::Rect{w / 2 - 120, h - 54, 35, 30};
     const gfx::Rect transFrame =

@@ -1,5 +1,3 @@
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <any>
 #include <array>
@@ -30,6 +28,7 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/TypeName.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
@@ -52,14 +51,6 @@ constexpr std::uint64_t kCalloutGraphHeight = 62;
 constexpr float kCalloutGraphScale = 0.1f;
 constexpr const char* kCalloutGraphBackground = "0x00ffffff";
 constexpr std::uint64_t kCalloutGraphType = 1;
-
-std::string selectionClassName(const std::type_info& type) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string readable = status == 0 && name ? name : type.name();
-    std::free(name);
-    return readable;
-}
 
 bool isExactly(const maps::Annotation& annotation, const std::type_info& type) {
     return typeid(annotation) == type;
@@ -463,7 +454,7 @@ void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
     }
     const auto annotation = view->annotation();
     const maps::Annotation& selected = *annotation;
-    fnd::Log::info(fnd::format("didSelectAnnotationView: %@", selectionClassName(typeid(selected))));
+    fnd::Log::info(fnd::format("didSelectAnnotationView: %@", fnd::typeName(typeid(selected))));
     const auto app = AppDelegate::sharedDelegate();
     if (app) {
         SharedStationPage::page();

@@ -16,6 +16,7 @@
 #include "Classes/server/ModelSet.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
+#include "Classes/server/UnitWords.h"
 #include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/DateFormatter.h"
@@ -85,23 +86,6 @@ constexpr double kForecastMinimumTextScale = 0.5;
 std::optional<std::string> forecastSettingText(const fnd::SettingsSuite& suite, const char* key) {
     const auto value = suite.objectForKey(key);
     return value ? fnd::textValue(*value) : std::nullopt;
-}
-
-struct ForecastUnits {
-    std::string wind;
-    std::string temperature;
-    std::string distance;
-};
-
-ForecastUnits forecastUnits(const fnd::SettingsSuite& suite) {
-    const auto wind = forecastSettingText(suite, "units_wind_speed").value_or("");
-    const auto temperature = forecastSettingText(suite, "units_temperature").value_or("");
-    const auto distance = forecastSettingText(suite, "units_distance").value_or("");
-    return {wind == "0"   ? "kph"
-            : wind == "1" ? "kts"
-            : wind == "2" ? "mps"
-                          : "mph",
-            temperature == "0" ? "c" : "f", distance == "0" ? "km" : "mi"};
 }
 
 // The zone of the area's step texts; the device's when the name is unknown.
@@ -411,7 +395,7 @@ void MapForecastPictureLayer::fetchPicture() {
         return;
     }
     const auto defaults = host_.settings();
-    const ForecastUnits units = forecastUnits(*defaults);
+    const UnitWords units = UnitWords::fromSettings(*defaults);
     const maps::Coordinate center = map->centerCoordinate();
     const gfx::Rect frame = map->frame();
     const float zoom = MapSearchViewController::zoomScaleToZoomLevelFractional(map->zoomScale());
@@ -451,7 +435,7 @@ void MapForecastPictureLayer::fetchPicture() {
         [request, parameter, units]() -> std::shared_ptr<gfx::Image> {
             try {
                 auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-                client->setWindUnit(units.wind);
+                client->setWindUnit(units.windSpeed);
                 client->setTempUnit(units.temperature);
                 client->setDistUnit(units.distance);
                 return client->getForecastMap(request, parameter);
@@ -685,7 +669,7 @@ void MapForecastPictureLayer::showAvailableTimeSteps(ui::BarButtonItem& sender) 
     auto chooser =
         fnd::make<ForecastTimeStepTableViewController>(weak_from_this());
     double height = kForecastChooserPortraitHeight;
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         height = kForecastChooserTabletHeight;
     } else if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         height = kForecastChooserLandscapeHeight;

@@ -9,6 +9,7 @@
 #include "Classes/map/MapLegendScrollDelegate.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/UnitWords.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -57,28 +58,6 @@ const char* const kLegendLateText = "Late Station (> 90 min)";
 const char* const kLegendNoDirectionText = "Wind Direction Unavailable";
 const char* const kLegendDownText = "Down Station";
 const char* const kLegendPointsText = "Points of Interest";
-
-bool legendOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
-std::string legendUnitsWord(const std::string& indexText) {
-    if (indexText == "0") {
-        return "kph";
-    }
-    if (indexText == "1") {
-        return "kts";
-    }
-    if (indexText == "2") {
-        return "mps";
-    }
-    return "mph";
-}
-
-std::string legendSettingText(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? fnd::textValue(*value).value_or("") : std::string();
-}
 
 std::shared_ptr<ui::Label> legendLabel(const gfx::Rect& frame, const char* englishText) {
     auto label = fnd::make<ui::Label>(frame);
@@ -154,7 +133,7 @@ std::shared_ptr<ui::View> MapLegendLayer::legendRow(const Item& first, const Ite
                                                     bool labelsOverlapSymbols, bool secondSymbolLowered) {
     auto row = fnd::make<ui::View>(gfx::Rect(0, 0, kLegendRowWidth, kLegendBarHeight));
     const auto screenView = host_.loadedView();
-    if (!legendOnTablet() && screenView) {
+    if (!fnd::Device::isTablet() && screenView) {
         row->setCenter({screenView->center().x, kLegendBarHeight / 2});
     }
     row->setAutoresizingMask(kLegendSideMargins);
@@ -169,7 +148,7 @@ std::shared_ptr<ui::View> MapLegendLayer::legendRow(const Item& first, const Ite
     auto secondLabel = legendLabel(
         {secondSymbol->frame().maxX() - secondOverlap, 0, kLegendFirstLabelWidth, kLegendBarHeight},
         second.text);
-    if (!legendOnTablet()) {
+    if (!fnd::Device::isTablet()) {
         keepClearOfCloseButton(*firstLabel, *secondSymbol, *secondLabel);
     }
     for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>>{firstSymbol, firstLabel,
@@ -272,7 +251,7 @@ std::string MapLegendLayer::imageURL(const std::string& legend, double viewWidth
         {"legend", legend},
         {"width", std::to_string((wholeWidth - 20) * wholeScale)},
         {"height", std::to_string(wholeScale * 40)},
-        {"units_wind", legendUnitsWord(unitsWindSpeed)},
+        {"units_wind", UnitWords::windSpeedWord(unitsWindSpeed)},
         {"color_bg", "transparent"},
         {"color_font", "ffffff"},
         {"font_size", tablet ? "20" : "16"},
@@ -288,15 +267,17 @@ std::shared_ptr<ui::View> MapLegendLayer::scalePage(const std::string& legend) {
     auto page = AsyncImageView::initWithFrame({0, 3, pagerWidth - 25, 40});
     const auto screenView = host_.loadedView();
     const double viewWidth = screenView ? screenView->bounds().width() : 0;
-    const std::string url = imageURL(legend, viewWidth, fnd::Device::scale(), legendOnTablet(),
-                                     legendSettingText("units_wind_speed"), legendSettingText("tl_token"));
+    const auto api = KRAPI::sharedKRAPI();
+    const std::string url =
+        imageURL(legend, viewWidth, fnd::Device::scale(), fnd::Device::isTablet(),
+                 api->settingsTextForKey("units_wind_speed"), api->settingsTextForKey("tl_token"));
     fnd::Log::info(fnd::format("%@", url));
     page->loadImageFromURL(url);
     return page;
 }
 
 MapLegendLayer::Pages MapLegendLayer::pagesForMode() {
-    const bool tablet = legendOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     const auto defaults = host_.settings();
     const std::string mode = host_.mode();
     if (mode == MapSearchViewController::kModeWindObs) {

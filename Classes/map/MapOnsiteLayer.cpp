@@ -13,6 +13,7 @@
 #include "Classes/server/FTWCache.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/NSString.h"
+#include "Classes/server/UnitWords.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Device.h"
@@ -42,11 +43,6 @@ constexpr std::int64_t kOnsiteShortestWindowIndex = 2;
 
 bool isExactlyOnsiteReport(const maps::Annotation& annotation) {
     return typeid(annotation) == typeid(OnsiteReportAnnotation);
-}
-
-std::string onsiteSettingText(KRAPI& api, const char* key) {
-    const auto value = api.settingsValueForKey(key);
-    return value ? fnd::textValue(*value).value_or("") : std::string();
 }
 
 std::string onsiteSixDecimals(float value) {
@@ -148,14 +144,10 @@ std::shared_ptr<gfx::Image> loadBubble(const std::string& url, const std::string
 // ---- addresses ----------------------------------------------------------------------------
 
 std::string MapOnsiteLayer::reportSetURL(const Query& query) {
-    const auto unitsWind = query.unitsWindSpeed == "0"   ? "kph"
-                           : query.unitsWindSpeed == "1" ? "kts"
-                           : query.unitsWindSpeed == "2" ? "mps"
-                                                         : "mph";
     const fnd::UrlEscape::Pairs pairs = {
-        {"units_wind", unitsWind},
-        {"units_temp", query.unitsTemperature == "0" ? "c" : "f"},
-        {"units_distance", query.unitsDistance == "0" ? "km" : "mi"},
+        {"units_wind", UnitWords::windSpeedWord(query.unitsWindSpeed)},
+        {"units_temp", UnitWords::temperatureWord(query.unitsTemperature)},
+        {"units_distance", UnitWords::distanceWord(query.unitsDistance)},
         {"time_start_offset_minutes", std::to_string(onsiteWindowMinutes(query.durationIndex))},
         {"report_type", "human"},
         {"lat_min", onsiteSixDecimals(query.latMin)},
@@ -215,11 +207,11 @@ void MapOnsiteLayer::fetchReports() {
                 if (const auto duration = api.settingsValueForKey("onsite_report_duration")) {
                     query.durationIndex = fnd::integerValue(*duration);
                 }
-                query.unitsWindSpeed = onsiteSettingText(api, "units_wind_speed");
-                query.unitsTemperature = onsiteSettingText(api, "units_temperature");
-                query.unitsDistance = onsiteSettingText(api, "units_distance");
-                query.token = onsiteSettingText(api, "tl_token");
-                query.activity = onsiteSettingText(api, "primaryActivity");
+                query.unitsWindSpeed = api.settingsTextForKey("units_wind_speed");
+                query.unitsTemperature = api.settingsTextForKey("units_temperature");
+                query.unitsDistance = api.settingsTextForKey("units_distance");
+                query.token = api.settingsTextForKey("tl_token");
+                query.activity = api.settingsTextForKey("primaryActivity");
                 const std::string url = reportSetURL(query);
                 fnd::Log::info(fnd::format("onsite report url: %@", url));
                 return onsiteReportList(net::HttpClient::get(url));

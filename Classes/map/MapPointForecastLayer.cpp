@@ -20,6 +20,7 @@
 #include "Classes/server/SpotSet.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
+#include "Classes/server/UnitWords.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/station/SharedStationPage.h"
@@ -54,22 +55,6 @@ constexpr const char* kPointForecastNoDataMessage =
     "Model data is currently not available for the model selected at this location.  Please switch models "
     "or zoom out.";
 constexpr std::int64_t kNowcastSpotType = 101;
-
-// Unit settings are compared through their decimal text; an absent value
-// has none.
-std::string pointForecastSettingText(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? fnd::textValue(*value).value_or("") : std::string();
-}
-
-std::string pointForecastWindUnit() {
-    const std::string wind = pointForecastSettingText("units_wind_speed");
-    return wind == "0" ? "kph" : wind == "1" ? "kts" : wind == "2" ? "mps" : "mph";
-}
-
-std::string pointForecastDistanceUnit() {
-    return pointForecastSettingText("units_distance") == "0" ? "km" : "mi";
-}
 
 // Read by the spot as the 32-bit type -1: a point of no kind the markers know.
 constexpr std::uint64_t kForecastPointType = std::numeric_limits<std::uint64_t>::max();
@@ -151,7 +136,7 @@ void MapPointForecastLayer::executeNowcast(const maps::Coordinate& coordinate) {
                 // The nowcast's own units, whatever the user reads elsewhere.
                 client->setWindUnit("mps");
                 client->setTempUnit("f");
-                client->setDistUnit(pointForecastDistanceUnit());
+                client->setDistUnit(UnitWords::fromSettings(*KRAPI::userDefaults()).distance);
                 client->setSpotTypes(std::to_string(kNowcastSpotType));
                 // Plain "lat:lon": the client escapes the colon once as it
                 // builds the address.
@@ -195,8 +180,9 @@ void MapPointForecastLayer::fetchPointData() {
         failPoint("no point is selected");
         return;
     }
-    const std::string windUnit = pointForecastWindUnit();
-    const std::string distanceUnit = pointForecastDistanceUnit();
+    const UnitWords units = UnitWords::fromSettings(*KRAPI::userDefaults());
+    const std::string& windUnit = units.windSpeed;
+    const std::string& distanceUnit = units.distance;
     const std::int32_t model =
         host_.mode() == MapSearchViewController::kModeWindForecastCustom
             ? static_cast<std::int32_t>(host_.settings()->integerForKey("active_model_setting"))

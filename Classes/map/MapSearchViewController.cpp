@@ -394,7 +394,7 @@ void MapSearchViewController::customize() {
     auto options = fnd::make<OptionsMenuViewController>(form);
     options->setMode(0);
     auto dialog = fnd::make<ui::NavigationController>(options);
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         dialog->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
     }
     if (tracker) {
@@ -485,7 +485,7 @@ bool MapSearchViewController::fitMapAroundBanner() {
     const std::shared_ptr<ui::View> backing = app ? app->dfpAdBannerBackingView() : nullptr;
     const gfx::Size bannerSize = banner ? banner->frame().size : gfx::Size{};
     const gfx::Rect bounds = view()->bounds();
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
             for (const auto& moved : {banner, backing}) {
                 if (moved) {

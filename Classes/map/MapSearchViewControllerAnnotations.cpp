@@ -1,7 +1,5 @@
 // The views the map screen gives its annotations.
-#include <cxxabi.h>
 
-#include <cstdlib>
 #include <typeinfo>
 
 #include "Classes/map/CalloutMapAnnotation.h"
@@ -14,23 +12,12 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TypeName.h"
 #include "platform/maps/AnnotationView.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/PinAnnotationView.h"
 #include "platform/maps/UserLocation.h"
 #include "platform/ui/Button.h"
-
-namespace {
-
-std::string annotationsFileClassName(const maps::Annotation& annotation) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(annotation).name(), nullptr, nullptr, &status);
-    std::string readable = status == 0 && name ? name : typeid(annotation).name();
-    std::free(name);
-    return readable;
-}
-
-} // namespace
 
 std::shared_ptr<maps::AnnotationView>
 MapSearchViewController::mapViewViewForAnnotation([[maybe_unused]] maps::MapView& mapView,
@@ -50,7 +37,7 @@ MapSearchViewController::mapViewViewForAnnotation([[maybe_unused]] maps::MapView
         return nullptr;
     }
     if (typeid(object) != typeid(KRSpot)) {
-        fnd::Log::info(fnd::format("Unknown map annotation type: %@", annotationsFileClassName(*annotation)));
+        fnd::Log::info(fnd::format("Unknown map annotation type: %@", fnd::typeName(typeid(object))));
         auto pin = fnd::make<maps::PinAnnotationView>(annotation, "Pin");
         pin->setPinColor(maps::PinColor::Red);
         pin->setCanShowCallout(true);

@@ -398,7 +398,7 @@ void MapSearchViewController::onSiteReportAction() {
         return;
     }
     auto holder = RotatingNavigationController::initWithRootViewController(composer);
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         holder->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
     }
     if (const auto navigation = navigationController()) {

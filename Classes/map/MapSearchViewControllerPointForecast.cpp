@@ -70,11 +70,7 @@ void MapSearchViewController::handleHoldGesture(ui::TapGestureRecognizer& recogn
     }
     if (!removed.empty()) {
         mapView_->removeAnnotations(removed);
-        const auto app = AppDelegate::sharedDelegate();
-        const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
-            app ? app->rightOptionsMenuController() : nullptr);
-        if (menu) {
-            menu->setRoot(OptionsMenuBuilder::createNoDetail());
+        if (const auto menu = OptionsMenuBuilder::installNoDetail()) {
             if (const auto container = menuContainerViewController()) {
                 container->setRightMenuViewController(fnd::make<ui::NavigationController>(menu));
             }

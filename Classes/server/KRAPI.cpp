@@ -11,6 +11,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/net/DownloadCache.h"
 #include "platform/net/HttpClient.h"
 
@@ -23,18 +24,6 @@ constexpr const char* kTokenKey = "tl_token";
 constexpr const char* kInvalidToken = "INVALID_TOKEN";
 constexpr std::array<std::int64_t, 7> kCacheLifetimes{60, 120, 300, 600, 1800, 3600, 86400};
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 } // namespace
 
 std::shared_ptr<KRAPI> KRAPI::sharedKRAPI() {
@@ -97,7 +86,7 @@ void KRAPI::clearKRAPIRequestCache() {
 void KRAPI::invalidTokenDetected(std::string_view token) {
     std::scoped_lock guard(lock_);
     const auto stored = userDefaults()->stringForKey(kTokenKey);
-    if (!stored || !equalIgnoringCase(*stored, token)) {
+    if (!stored || !fnd::TextCase::equalIgnoringCase(*stored, token)) {
         return;
     }
     saveSettingsValue(kInvalidToken, kTokenKey);
@@ -135,6 +124,10 @@ fnd::Value KRAPI::settings() const {
 
 std::optional<fnd::Value> KRAPI::settingsValueForKey(std::string_view key) {
     return userDefaults()->objectForKey(key);
+}
+
+std::string KRAPI::settingsTextForKey(std::string_view key) {
+    return userDefaults()->stringForKey(key).value_or("");
 }
 
 std::optional<fnd::Value> KRAPI::copySettingsValueForKey(std::optional<std::string_view> key) {

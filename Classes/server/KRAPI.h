@@ -63,6 +63,9 @@ public:
 
     // A missing key reads as none; each reader picks its own fallback.
     std::optional<fnd::Value> settingsValueForKey(std::string_view key);
+    // The setting's text form (a number in decimal, as the server's
+    // addresses carry it); the empty text when absent or not a scalar.
+    std::string settingsTextForKey(std::string_view key);
     // As settingsValueForKey, holding the facade's lock; a missing key text
     // is reported.
     std::optional<fnd::Value> copySettingsValueForKey(std::optional<std::string_view> key);

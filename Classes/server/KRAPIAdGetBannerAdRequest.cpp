@@ -8,16 +8,13 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRException.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpClient.h"
 
 namespace {
 constexpr double kBannerLifetimeSeconds = 60;
 constexpr double kImageTimeoutSeconds = 20;
-
-bool isWebAddress(const std::string& address) {
-    return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
-}
 } // namespace
 
 std::shared_ptr<KRAPIAdGetBannerAdRequest> KRAPIAdGetBannerAdRequest::requestWithDelegate(
@@ -71,7 +68,7 @@ void KRAPIAdGetBannerAdRequest::requestFinished() {
 
 void KRAPIAdGetBannerAdRequest::loadBanner(const std::string& imageAddress, const std::string& clickAddress) {
     // The address comes from the server: only web addresses are fetched.
-    if (!isWebAddress(imageAddress)) {
+    if (!fnd::isWebAddress(imageAddress)) {
         throw KRException("InvalidAddress", "not a web address: " + imageAddress);
     }
     const net::HttpResult result = net::HttpClient::get(imageAddress, kImageTimeoutSeconds);

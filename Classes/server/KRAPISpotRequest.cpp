@@ -11,6 +11,7 @@
 #include "Classes/server/KRException.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
+#include "Classes/server/UnitWords.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -23,32 +24,6 @@ constexpr float kSpotReplyKilometresPerMile = 1.609344f;
 constexpr const char* kTideStationsOnly = "10";
 constexpr const char* kSpotTypesWithNowcastFirst = "100,101,1";
 constexpr const char* kSpotTypes = "1,100,101";
-
-struct UnitWords {
-    std::string distance;
-    std::string speed;
-    std::string temperature;
-};
-
-// Missing settings fall back to the words of the server's own default units.
-UnitWords unitWordsFromSettings() {
-    static const std::array<const char*, 3> kSpeedWords{"kph", "kts", "mps"};
-    const auto settings = KRAPI::userDefaults();
-    UnitWords words{"mi", "mph", "f"};
-    if (settings->stringForKey("units_distance") == "0") {
-        words.distance = "km";
-    }
-    const auto speed = settings->stringForKey("units_wind_speed");
-    for (std::size_t index = 0; index < kSpeedWords.size(); ++index) {
-        if (speed == std::to_string(index)) {
-            words.speed = kSpeedWords[index];
-        }
-    }
-    if (settings->stringForKey("units_temperature") == "0") {
-        words.temperature = "c";
-    }
-    return words;
-}
 
 bool asksForNowcastFirst(const fnd::Value& parameters) {
     const fnd::Value* nowcast = fnd::member(parameters, "nowcast");
@@ -102,9 +77,9 @@ void KRAPISpotRequest::setURLForSpotServiceMethod(std::string_view method, fnd::
     if (!parameters.is_object()) {
         parameters = fnd::Value::object();
     }
-    const UnitWords units = unitWordsFromSettings();
+    const UnitWords units = UnitWords::fromSettings(*KRAPI::userDefaults());
     fnd::Log::info(fnd::format("distance unit: %@", units.distance));
-    fnd::Log::info(fnd::format("speed unit: %@", units.speed));
+    fnd::Log::info(fnd::format("speed unit: %@", units.windSpeed));
     fnd::Log::info(fnd::format("temp unit: %@", units.temperature));
 
     putSpotTypes(parameters);
@@ -112,7 +87,7 @@ void KRAPISpotRequest::setURLForSpotServiceMethod(std::string_view method, fnd::
     parameters["page"] = "1";
     parameters["sort"] = sortOrderString(sortOrder_);
     parameters["units_distance"] = units.distance;
-    parameters["units_wind"] = units.speed;
+    parameters["units_wind"] = units.windSpeed;
     parameters["units_temp"] = units.temperature;
     setURLForService(kSpotService, method, parameters);
 }

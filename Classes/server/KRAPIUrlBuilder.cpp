@@ -12,6 +12,7 @@
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/UIDevice.h"
+#include "Classes/server/UnitWords.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
@@ -37,12 +38,11 @@ std::shared_ptr<KRAPIUrlBuilder> KRAPIUrlBuilder::init() {
 }
 
 std::string KRAPIUrlBuilder::speedUnitWord(std::uint64_t index) {
-    static const std::array<const char*, 4> kServerSpeedWords{"kph", "kts", "mps", "mph"};
-    if (index >= kServerSpeedWords.size()) {
+    if (index >= UnitWords::kWindSpeedWords.size()) {
         KR_REPORT_ASSERT("No server word for the speed unit %lu.", index);
         return {};
     }
-    return kServerSpeedWords[index];
+    return UnitWords::kWindSpeedWords[index];
 }
 
 std::string KRAPIUrlBuilder::copySpeedUnitKestalAbbreviationString(std::uint64_t index) const {

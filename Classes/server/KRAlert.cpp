@@ -11,6 +11,7 @@
 #include "Classes/server/KRException.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 
 namespace {
 
@@ -22,12 +23,6 @@ constexpr const char* kWireTimePattern = "HH:mm:ss";
 // Wire times have a fixed form, whatever the device's language and digits.
 fnd::DateFormatter wireTimeFormatter(const char* pattern) {
     return fnd::DateFormatter(pattern, fnd::TimeZone::device(), fnd::Locale("en_US_POSIX"));
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 std::string joinedIndexes(std::span<const bool> flags) {
@@ -88,7 +83,7 @@ std::shared_ptr<KRAlert> KRAlert::initWithAlertData(const KRDataRow& data) {
     alert->modelRange_ = alert->readFlag(&data, "is_extended_fx", true, false);
     alert->readThresholds(data);
     alert->averageTrigger_ =
-        equalsIgnoringCase(alert->readText(&data, "trigger", true).value_or(""), "Average");
+        fnd::TextCase::equalIgnoringCase(alert->readText(&data, "trigger", true).value_or(""), "Average");
     alert->readIndexes(data, "directions", alert->directions_);
     const std::int64_t minutes = alert->readInteger(&data, "frequency", true, 0);
     const auto code = frequencyCodeForMinutes(minutes);

@@ -12,35 +12,37 @@ constexpr std::int64_t kAddMemberSignedUpBefore = 27;
 constexpr std::int64_t kAddMemberDuplicate = 10;
 constexpr std::int64_t kAddMemberBadEmail = 11;
 constexpr std::int64_t kAddMemberBadPassword = 12;
-constexpr const char* kAddMemberAlertTitle = "Sign Up Error";
 } // namespace
 
 std::shared_ptr<KestalAPIMemberAddMemberOperation> KestalAPIMemberAddMemberOperation::initWithToken(
     std::optional<std::string> token, const std::shared_ptr<KestalAPIMemberAddMemberDelegate>& delegate) {
-    if (!token) {
-        KR_REPORT_ASSERT("");
-    }
-    if (!delegate) {
-        KR_REPORT_ASSERT("");
-    }
+    reportMissing(token, delegate != nullptr);
     return fnd::make<KestalAPIMemberAddMemberOperation>(std::move(token), delegate);
 }
 
 KestalAPIMemberAddMemberOperation::KestalAPIMemberAddMemberOperation(
     fnd::Passkey key, std::optional<std::string> token,
     const std::shared_ptr<KestalAPIMemberAddMemberDelegate>& delegate)
-    : KestalAPISessionOperation(key, std::move(token)), delegate_(delegate) {}
+    : KestalAPIMemberOperationFor(key, std::move(token), delegate) {}
 
-bool KestalAPIMemberAddMemberOperation::validStatusCode(std::int64_t code) const {
-    return code == kAddMemberDuplicate || code == kAddMemberBadEmail || code == kAddMemberBadPassword ||
-           KestalAPISessionOperation::validStatusCode(code);
+std::span<const KestalAPIMemberOperation::Refusal> KestalAPIMemberAddMemberOperation::refusals() const {
+    static constexpr Refusal kRefusals[] = {
+        {kAddMemberDuplicate, kSignUpErrorTitle, kAccountExistsMessage},
+        {kAddMemberBadEmail, kSignUpErrorTitle, kInvalidEmailMessage},
+        {kAddMemberBadPassword, kSignUpErrorTitle, kInvalidPasswordMessage},
+    };
+    return kRefusals;
+}
+
+bool KestalAPIMemberAddMemberOperation::isSuccess(std::int64_t code) const {
+    return code == kStatusSuccess || code == kAddMemberSignedUpBefore;
 }
 
 std::int64_t KestalAPIMemberAddMemberOperation::invokeAPIRequest() {
-    if (!email_ || email_->empty()) {
+    if (isBlank(email())) {
         return kAddMemberBadEmail;
     }
-    if (!password_ || password_->empty()) {
+    if (isBlank(password_)) {
         return kAddMemberBadPassword;
     }
     const fnd::Value reply = copyJSONRequestFromURLString(
@@ -48,7 +50,7 @@ std::int64_t KestalAPIMemberAddMemberOperation::invokeAPIRequest() {
                     "activity=%@&format=%@&v=%@",
                     baseAddress(), kMemberServicePath, escapedApiKey(),
                     escaped(token().value_or(std::string())), escaped(KRAPIRequest::deviceIdentifier()),
-                    escaped(*email_), escaped(*password_), newsletter_ ? "true" : "false",
+                    escaped(*email()), escaped(*password_), newsletter_ ? "true" : "false",
                     escaped(primaryActivity().value_or(std::string())), kReplyFormat, kProtocolVersion));
     const std::int64_t code = getStatusCode(reply);
     if (code == kStatusNoNetwork) {
@@ -77,44 +79,10 @@ std::int64_t KestalAPIMemberAddMemberOperation::invokeAPIRequest() {
     return code;
 }
 
-void KestalAPIMemberAddMemberOperation::invokeFinishAction(std::int64_t code) {
-    switch (code) {
-    case kStatusSuccess:
-    case kAddMemberSignedUpBefore:
-        performOnMain([&] {
-            KestalAPIResult result;
-            result.username = email_;
-            result.accessLevel = accessLevel();
-            result.iphoneAlertDevice = iphoneAlertDevice();
-            result.statusMessage = status_message();
-            if (const auto delegate = delegate_.lock()) {
-                delegate->memberAddMemberSucceeded(result);
-            }
-        });
-        return;
-    case kAddMemberDuplicate:
-        showAlert(kAddMemberAlertTitle, "An account already exists with this email address.");
-        break;
-    case kAddMemberBadEmail:
-        showAlert(kAddMemberAlertTitle, "Invalid email address.");
-        break;
-    case kAddMemberBadPassword:
-        showAlert(kAddMemberAlertTitle, "Invalid password (at least 6 characters are required).");
-        break;
-    default:
-        break;
-    }
-    reportFailure();
-}
-
-void KestalAPIMemberAddMemberOperation::invokeCancelAction() {
-    reportFailure();
-}
-
-void KestalAPIMemberAddMemberOperation::reportFailure() {
-    performOnMain([&] {
-        if (const auto delegate = delegate_.lock()) {
-            delegate->memberAddMemberFailed();
-        }
-    });
+KestalAPIResult KestalAPIMemberAddMemberOperation::successResult() const {
+    KestalAPIResult result = KestalAPIMemberOperation::successResult();
+    result.username = email();
+    result.accessLevel = accessLevel();
+    result.iphoneAlertDevice = iphoneAlertDevice();
+    return result;
 }

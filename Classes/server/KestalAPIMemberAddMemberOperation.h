@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "Classes/server/KestalAPIMemberOperation.h"
 #include "Classes/server/KestalAPIResult.h"
-#include "Classes/server/KestalAPISessionOperation.h"
 
 // Receives the outcome of a sign-up (the sign-up form). Runs on the main
 // thread while the operation waits.
@@ -22,7 +22,10 @@ public:
 // Creates an account on the current session token. A duplicate account, a
 // bad e-mail address or password show their "Sign Up Error" alert before the
 // failure callback; an empty e-mail address or password is never sent.
-class KestalAPIMemberAddMemberOperation : public KestalAPISessionOperation {
+class KestalAPIMemberAddMemberOperation
+    : public KestalAPIMemberOperationFor<KestalAPIMemberAddMemberDelegate,
+                                         &KestalAPIMemberAddMemberDelegate::memberAddMemberSucceeded,
+                                         &KestalAPIMemberAddMemberDelegate::memberAddMemberFailed> {
 public:
     // A missing token or delegate is reported; the operation is made anyway.
     static std::shared_ptr<KestalAPIMemberAddMemberOperation>
@@ -31,8 +34,6 @@ public:
     KestalAPIMemberAddMemberOperation(fnd::Passkey key, std::optional<std::string> token,
                                       const std::shared_ptr<KestalAPIMemberAddMemberDelegate>& delegate);
 
-    const std::optional<std::string>& email() const { return email_; }
-    void setEmail(std::optional<std::string> email) { email_ = std::move(email); }
     const std::optional<std::string>& password() const { return password_; }
     void setPassword(std::optional<std::string> password) { password_ = std::move(password); }
     bool newsletter() const { return newsletter_; }
@@ -40,15 +41,11 @@ public:
 
 protected:
     std::int64_t invokeAPIRequest() override;
-    bool validStatusCode(std::int64_t code) const override;
-    void invokeFinishAction(std::int64_t code) override;
-    void invokeCancelAction() override;
+    std::span<const Refusal> refusals() const override;
+    bool isSuccess(std::int64_t code) const override;
+    KestalAPIResult successResult() const override;
 
 private:
-    void reportFailure();
-
-    std::weak_ptr<KestalAPIMemberAddMemberDelegate> delegate_;
-    std::optional<std::string> email_;
     std::optional<std::string> password_;
     bool newsletter_ = false;
 };

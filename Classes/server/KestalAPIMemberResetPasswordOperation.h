@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "Classes/server/KestalAPIMemberOperation.h"
 #include "Classes/server/KestalAPIResult.h"
-#include "Classes/server/KestalAPISessionOperation.h"
 
 // Receives the outcome of a password-reset request (the settings screen).
 // Both callbacks must be answered. Runs on the main thread while the
@@ -21,7 +21,10 @@ public:
 
 // Asks the server to mail a password reset for an account. An unknown user
 // shows "Username not found."; an empty user name fails at once.
-class KestalAPIMemberResetPasswordOperation : public KestalAPISessionOperation {
+class KestalAPIMemberResetPasswordOperation
+    : public KestalAPIMemberOperationFor<KestalAPIMemberResetPasswordDelegate,
+                                         &KestalAPIMemberResetPasswordDelegate::memberResetPasswordSucceeded,
+                                         &KestalAPIMemberResetPasswordDelegate::memberResetPasswordFailed> {
 public:
     // A missing token or delegate is reported; the operation is made anyway.
     static std::shared_ptr<KestalAPIMemberResetPasswordOperation>
@@ -31,19 +34,7 @@ public:
         fnd::Passkey key, std::optional<std::string> token,
         const std::shared_ptr<KestalAPIMemberResetPasswordDelegate>& delegate);
 
-    // The account's user name.
-    const std::optional<std::string>& email() const { return email_; }
-    void setEmail(std::optional<std::string> email) { email_ = std::move(email); }
-
 protected:
     std::int64_t invokeAPIRequest() override;
-    bool validStatusCode(std::int64_t code) const override;
-    void invokeFinishAction(std::int64_t code) override;
-    void invokeCancelAction() override;
-
-private:
-    void reportFailure();
-
-    std::weak_ptr<KestalAPIMemberResetPasswordDelegate> delegate_;
-    std::optional<std::string> email_;
+    std::span<const Refusal> refusals() const override;
 };

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "Classes/server/KestalAPIMemberOperation.h"
 #include "Classes/server/KestalAPIResult.h"
-#include "Classes/server/KestalAPISessionOperation.h"
 
 // Receives the outcome of an account update (the update-account form). Runs
 // on the main thread while the operation waits.
@@ -20,7 +20,10 @@ public:
 
 // Replaces the e-mail address (the user name) and password of an account,
 // given its current ones; used to turn a generated account into a real one.
-class KestalAPIMemberUpdateAccountOperation : public KestalAPISessionOperation {
+class KestalAPIMemberUpdateAccountOperation
+    : public KestalAPIMemberOperationFor<KestalAPIMemberUpdateAccountDelegate,
+                                         &KestalAPIMemberUpdateAccountDelegate::memberUpdateAccountSucceeded,
+                                         &KestalAPIMemberUpdateAccountDelegate::memberUpdateAccountFailed> {
 public:
     // A missing token or delegate is reported; the operation is made anyway.
     static std::shared_ptr<KestalAPIMemberUpdateAccountOperation>
@@ -30,9 +33,7 @@ public:
         fnd::Passkey key, std::optional<std::string> token,
         const std::shared_ptr<KestalAPIMemberUpdateAccountDelegate>& delegate);
 
-    // The current user name and password.
-    const std::optional<std::string>& email() const { return email_; }
-    void setEmail(std::optional<std::string> email) { email_ = std::move(email); }
+    // The current password (with email(), the current user name).
     const std::optional<std::string>& password() const { return password_; }
     void setPassword(std::optional<std::string> password) { password_ = std::move(password); }
     // What replaces them.
@@ -43,15 +44,9 @@ public:
 
 protected:
     std::int64_t invokeAPIRequest() override;
-    bool validStatusCode(std::int64_t code) const override;
-    void invokeFinishAction(std::int64_t code) override;
-    void invokeCancelAction() override;
+    std::span<const Refusal> refusals() const override;
 
 private:
-    void reportFailure();
-
-    std::weak_ptr<KestalAPIMemberUpdateAccountDelegate> delegate_;
-    std::optional<std::string> email_;
     std::optional<std::string> password_;
     std::optional<std::string> newEmail_;
     std::optional<std::string> newPassword_;

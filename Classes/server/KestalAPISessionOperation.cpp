@@ -12,12 +12,13 @@
 #include "Classes/server/KRAlertDevice.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRException.h"
+#include "Classes/server/UnitWords.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 
 namespace {
-constexpr std::array<const char*, 4> kSessionWindUnitWords{"kph", "kts", "mps", "mph"};
 constexpr const char* kDeliveredMessagesKey = "deliveredMessagesArray";
 constexpr const char* kGuestUsername = "Guest";
 
@@ -26,19 +27,6 @@ constexpr const char* kGuestUsername = "Guest";
 std::mutex& deliveredMessagesLock() {
     static std::mutex lock;
     return lock;
-}
-
-bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::optional<std::string> optionalTextOf(const fnd::Value& dictionary, std::string_view key) {
@@ -123,11 +111,7 @@ bool KestalAPISessionOperation::sessionWasReplaced() const {
     if (!checked || !stored || *stored == "INVALID_TOKEN") {
         return false;
     }
-    if (stored->size() != checked->size()) {
-        return true;
-    }
-    return !std::equal(stored->begin(), stored->end(), checked->begin(),
-                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    return !fnd::TextCase::equalIgnoringCase(*stored, *checked);
 }
 
 void KestalAPISessionOperation::takeOverSession() {
@@ -277,7 +261,7 @@ void KestalAPISessionOperation::requestAlertDevice() {
             try {
                 const fnd::Value* type = fnd::member(entry, "type");
                 const auto typeText = type ? fnd::textValue(*type) : std::nullopt;
-                if (!typeText || !sameTextIgnoringCase(*typeText, kPhoneDeviceType)) {
+                if (!typeText || !fnd::TextCase::equalIgnoringCase(*typeText, kPhoneDeviceType)) {
                     continue;
                 }
                 if (iphoneAlertDevice_) {
@@ -297,10 +281,10 @@ void KestalAPISessionOperation::requestAlertDevice() {
 }
 
 std::optional<std::string> KestalAPISessionOperation::windUnitWord() const {
-    if (windSpeedUnit_ >= kSessionWindUnitWords.size()) {
+    if (windSpeedUnit_ >= UnitWords::kWindSpeedWords.size()) {
         return std::nullopt;
     }
-    return kSessionWindUnitWords[windSpeedUnit_];
+    return UnitWords::kWindSpeedWords[windSpeedUnit_];
 }
 
 void KestalAPISessionOperation::registerDeviceToken() {
@@ -311,7 +295,7 @@ void KestalAPISessionOperation::registerDeviceToken() {
     if (!unitWord) {
         // Beyond the server's four words: the default unit rather than none.
         KR_REPORT_ASSERT("");
-        unitWord = kSessionWindUnitWords.back();
+        unitWord = UnitWords::kWindSpeedWords.back();
     }
     const fnd::Value reply = copyJSONRequestFromURLString(fnd::format(
         "%@%@registerIPhoneToken?tl_apikey=%@&tl_token=%@&iphone_token=%@&units_wind=%@&format=%@&v=%@",

@@ -31,6 +31,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ReplyLimits.h"
@@ -60,12 +61,6 @@ std::int32_t tallomirInt32(const fnd::Value& value) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-std::string tallomirLowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool tallomirAsksForImage(const Tallomir::Parameters& parameters) {
     return std::any_of(parameters.begin(), parameters.end(), [](const Tallomir::Parameter& parameter) {
         return parameter.first == "image_format" &&
@@ -82,7 +77,7 @@ void tallomirStoreToken(const std::string& token) {
 }
 
 std::string tallomirSuiteName() {
-    return "group.com." + tallomirLowerCased(fnd::Bundle::displayName());
+    return "group.com." + fnd::TextCase::lower(fnd::Bundle::displayName());
 }
 
 void tallomirDebugLine(const std::string& line) {

@@ -31,7 +31,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/UrlCache.h"
 #include "platform/ui/AlertView.h"
@@ -83,10 +82,6 @@ std::optional<std::string> settingsStoredText(std::string_view key) {
 std::int64_t settingsStoredIndex(std::string_view key) {
     const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
     return value ? fnd::integerValue(*value) : 0;
-}
-
-bool settingsOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
 
 void settingsSendEvent(const std::string& action, const std::string& label, std::int64_t value) {
@@ -279,12 +274,7 @@ void KRSettingsViewController::loadView() {
 // ---- lifecycle --------------------------------------------------------------------
 
 void KRSettingsViewController::viewDidLoad() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     SXTableViewController::viewDidLoad();
     if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
         const auto& bar = navigation->navigationBar();
@@ -316,7 +306,7 @@ void KRSettingsViewController::viewDidLoad() {
     view()->setFrame({0, 0, screen.width(), screen.height()});
     tableView()->setFrame({0, 0, screen.width(), screen.height() - kSettingsBottomInset});
     tableView()->setContentInset(
-        {0, 0, settingsOnTablet() ? kSettingsTabletBottomInset : kSettingsBottomInset, 0});
+        {0, 0, fnd::Device::isTablet() ? kSettingsTabletBottomInset : kSettingsBottomInset, 0});
 }
 
 void KRSettingsViewController::viewWillAppear(bool animated) {
@@ -411,8 +401,8 @@ void KRSettingsViewController::shrinkTableViewForAd() {
     const bool landscape = fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     gfx::Rect frame = tableView()->frame();
-    const double width =
-        adsShown && settingsOnTablet() && landscape ? screen.width() - kAdvertisingWidth : screen.width();
+    const double width = adsShown && fnd::Device::isTablet() && landscape ? screen.width() - kAdvertisingWidth
+                                                                          : screen.width();
     tableView()->setFrame({frame.origin.x, frame.origin.y, width, frame.height()});
 }
 
@@ -609,15 +599,6 @@ void KRSettingsViewController::signOut() {
     api->saveSettingsValue(0, kSettingsAdsKey);
     remarkChoiceRow(*adsCell_, kSettingsAdsKey);
     tableView()->reloadData();
-}
-
-// Whether or not the server took the purge: the device starts over with a
-// new anonymous session.
-void KRSettingsViewController::sessionPurgeTokenSucceeded() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        app->resetDiskCache();
-    }
-    KRAPI::sharedKRAPI()->sessionGetTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
 }
 
 void KRSettingsViewController::memberResetPasswordSucceeded(const KestalAPIResult&) {

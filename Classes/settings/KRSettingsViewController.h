@@ -9,7 +9,7 @@
 
 #include "Classes/server/KRAPIProfileUpdateUserSettings.h"
 #include "Classes/server/KestalAPIMemberResetPasswordOperation.h"
-#include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
+#include "Classes/settings/SessionRestartAfterPurge.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
 #include "platform/ui/AlertViewDelegate.h"
 
@@ -32,7 +32,7 @@ class SXTableViewRow;
 // screen disappears. Main thread only.
 class KRSettingsViewController : public SXTableViewController,
                                  public ui::AlertViewDelegate,
-                                 public KestalAPISessionPurgeTokenDelegate,
+                                 public SessionRestartAfterPurge,
                                  public KestalAPIMemberResetPasswordDelegate,
                                  public KRAPIProfileUpdateUserSettingsDelegate {
 public:
@@ -84,7 +84,6 @@ public:
     void toggleLoginLogout(SXTableViewRow& row);
     void updateAccount(SXTableViewRow& row);
     void resetPasswordAction(SXTableViewRow& row);
-    void sessionPurgeTokenSucceeded() override;
     void memberResetPasswordSucceeded(const KestalAPIResult& result) override;
     void memberResetPasswordFailed() override;
 

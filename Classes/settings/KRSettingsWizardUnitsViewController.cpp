@@ -7,9 +7,7 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
-#include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/Utils.h"
-#include "Classes/shell/AppDelegate.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
@@ -27,10 +25,6 @@ namespace {
 
 constexpr double kWizardUnitsTopInset = 15;
 constexpr double kWizardUnitsPhoneBottomSpace = 112;
-
-bool wizardUnitsOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
 
 } // namespace
 
@@ -77,7 +71,7 @@ void KRSettingsWizardUnitsViewController::loadView() {
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
-    table->setFrame(wizardUnitsOnTablet()
+    table->setFrame(fnd::Device::isTablet()
                         ? gfx::Rect(10, 0, 768, 965)
                         : gfx::Rect(0, 0, screen.width(), screen.height() - kWizardUnitsPhoneBottomSpace));
     table->setContentInset({kWizardUnitsTopInset, 0, 0, 0});
@@ -122,7 +116,7 @@ void KRSettingsWizardUnitsViewController::viewDidLoad() {
         navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
     }
-    const double width = wizardUnitsOnTablet() ? 768 : 300;
+    const double width = fnd::Device::isTablet() ? 768 : 300;
     navigationItem()->setTitleView(
         KRNavigationItemBackground::initWithFrame({-15, 0, width, 44}, fnd::localized("Units"), true));
     setTitle(fnd::localized("Units"));
@@ -174,11 +168,4 @@ void KRSettingsWizardUnitsViewController::savePressureUnit(KRLabelValueTableCell
 
 void KRSettingsWizardUnitsViewController::saveWaveHeightUnit(KRLabelValueTableCell& row) {
     saveUnit(row, "units_wave_height", "waveHeightUnitChanged", {"m", "ft"});
-}
-
-void KRSettingsWizardUnitsViewController::sessionPurgeTokenSucceeded() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        app->resetDiskCache();
-    }
-    KRAPI::sharedKRAPI()->sessionGetTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
 }

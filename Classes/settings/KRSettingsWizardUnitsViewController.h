@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
 
 class KRLabelValueTableCell;
@@ -13,8 +12,7 @@ class KRLabelValueTableCell;
 // pressure and wave height, each a row whose option list stores the chosen
 // index when it is left, clears the request cache (cached answers carry the
 // old units) and reports the change. Main thread only.
-class KRSettingsWizardUnitsViewController : public SXTableViewController,
-                                            public KestalAPISessionPurgeTokenDelegate {
+class KRSettingsWizardUnitsViewController : public SXTableViewController {
 public:
     explicit KRSettingsWizardUnitsViewController(fnd::Passkey);
     ~KRSettingsWizardUnitsViewController() override;
@@ -33,10 +31,6 @@ public:
     void saveTemperatureUnit(KRLabelValueTableCell& row);
     void savePressureUnit(KRLabelValueTableCell& row);
     void saveWaveHeightUnit(KRLabelValueTableCell& row);
-
-    // A sign-out ends here: the device starts over with a new anonymous
-    // session.
-    void sessionPurgeTokenSucceeded() override;
 
     const std::shared_ptr<KRLabelValueTableCell>& distanceUnitCell() const { return distanceUnitCell_; }
     const std::shared_ptr<KRLabelValueTableCell>& speedUnitCell() const { return speedUnitCell_; }

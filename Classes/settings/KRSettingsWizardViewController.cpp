@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +10,6 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
-#include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRSettingsWizardUnitsViewController.h"
 #include "Classes/shell/AppDelegate.h"
@@ -24,10 +22,10 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
@@ -65,10 +63,6 @@ const std::array<WizardUnitSetting, 4>& wizardUnitSettings() {
     return settings;
 }
 
-bool wizardOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 std::int64_t wizardStoredIndex(const char* key) {
     const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
     return value ? fnd::integerValue(*value) : 0;
@@ -78,12 +72,6 @@ std::int64_t wizardStoredIndex(const char* key) {
 std::optional<std::string> wizardStoredForm(const char* key) {
     const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
     return value ? std::optional(fnd::description(*value)) : std::nullopt;
-}
-
-std::string wizardLowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 } // namespace
@@ -110,7 +98,7 @@ std::shared_ptr<KRSettingsWizardViewController> KRSettingsWizardViewController::
 void KRSettingsWizardViewController::loadView() {
     SXTableViewController::loadView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const bool tablet = wizardOnTablet();
+    const bool tablet = fnd::Device::isTablet();
     view()->setFrame({0, 0, screen.width(), screen.height()});
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
@@ -181,7 +169,7 @@ void KRSettingsWizardViewController::viewDidLoad() {
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
     }
     getSetDefaultLocale();
-    const double width = wizardOnTablet() ? 768 : 300;
+    const double width = fnd::Device::isTablet() ? 768 : 300;
     navigationItem()->setTitleView(KRNavigationItemBackground::initWithFrame(
         {0, 0, width, 44}, fnd::format("         %@", fnd::localized("Initial Setup")), true));
     setTitle(fnd::localized("Initial Setup"));
@@ -195,12 +183,7 @@ void KRSettingsWizardViewController::viewDidLoad() {
 }
 
 void KRSettingsWizardViewController::viewWillAppear(bool animated) {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        if (const auto options =
-                std::dynamic_pointer_cast<kit::FormViewController>(app->rightOptionsMenuController())) {
-            options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-        }
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     updateCredentialsSectionWithAccessLevel(KRAPI::sharedKRAPI()->accessLevel());
     refreshUnitsSummary();
     SXTableViewController::viewWillAppear(animated);
@@ -221,8 +204,8 @@ bool KRSettingsWizardViewController::shouldAutorotateToInterfaceOrientation(fnd:
 
 std::string KRSettingsWizardViewController::defaultUnitsLocaleCode() {
     const auto locale = fnd::Locale::current();
-    return fnd::format("%@-%@", wizardLowerCased(locale.languageCode()),
-                       wizardLowerCased(locale.countryCode()));
+    return fnd::format("%@-%@", fnd::TextCase::lower(locale.languageCode()),
+                       fnd::TextCase::lower(locale.countryCode()));
 }
 
 void KRSettingsWizardViewController::getSetDefaultLocale() {
@@ -422,11 +405,4 @@ void KRSettingsWizardViewController::doneButtonAction() {
             menu->reloadMenuData();
         }
     }
-}
-
-void KRSettingsWizardViewController::sessionPurgeTokenSucceeded() {
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        app->resetDiskCache();
-    }
-    KRAPI::sharedKRAPI()->sessionGetTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
 }

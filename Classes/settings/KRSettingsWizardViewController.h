@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Classes/server/KRAPIGetDefaultUnits.h"
-#include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
+#include "Classes/settings/SessionRestartAfterPurge.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
 #include "platform/graphics/EdgeInsets.h"
 #include "platform/ui/TextFieldDelegate.h"
@@ -29,7 +29,7 @@ class KRLabelValueTableCell;
 class KRSettingsWizardViewController : public SXTableViewController,
                                        public ui::TextFieldDelegate,
                                        public KRAPIGetDefaultUnitsDelegate,
-                                       public KestalAPISessionPurgeTokenDelegate {
+                                       public SessionRestartAfterPurge {
 public:
     explicit KRSettingsWizardViewController(fnd::Passkey);
     ~KRSettingsWizardViewController() override;
@@ -54,9 +54,6 @@ public:
     void profileListRequestFailed() override;
     // The screen has no account rows: it reloads its table.
     void updateCredentialsSectionWithAccessLevel(std::uint64_t accessLevel);
-    // A sign-out ends here: the device starts over with a new anonymous
-    // session.
-    void sessionPurgeTokenSucceeded() override;
 
     bool textFieldShouldReturn(ui::TextField& textField) override;
     void textFieldDidBeginEditing(ui::TextField& textField) override;

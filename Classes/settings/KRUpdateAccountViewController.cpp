@@ -57,7 +57,7 @@ void KRUpdateAccountViewController::loadView() {
     message->setFont(gfx::Font::systemFont(8));
     message->setNumberOfLines(0);
     message->setLineBreakMode(gfx::LineBreakMode::WordWrap);
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     message->setFrame({10, 8, tablet ? 708.0 : 260.0, 30});
     messagingCell_->setHeight(kUpdateAccountMessageRowHeight);
     messagingCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);

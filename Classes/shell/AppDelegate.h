@@ -204,9 +204,6 @@ public:
     // The older suite's menu position as "activeMenuId"; nothing for a
     // position the older menu did not have.
     void getMenuIdUsingTLSettings();
-    // Whether the side menu lists the community rows: the primary activity
-    // is "Kite".
-    static bool hasCommunityMenuItem();
     void setLeadSearchTerm(const std::string& term);
     void searchOtherSpotsNearbyLatLong(const maps::Coordinate& point, const maps::CoordinateRegion& region);
     // Answered, without effect.

@@ -14,6 +14,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/Application.h"
@@ -57,17 +58,6 @@ private:
 
 bool bannerOnNewerSystem() {
     return fnd::Device::foundationVersionNumber() > kBannerNewerSystemVersion;
-}
-
-bool bannerOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
-bool bannerIsOutsideAddress(const std::string& url) {
-    std::string scheme = url.substr(0, url.find(':'));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return url.find(':') != std::string::npos && (scheme == "http" || scheme == "https");
 }
 
 } // namespace
@@ -125,7 +115,7 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
                 return;
             }
         }
-        if (!belowBar && bannerOnTablet() && landscape && rightMenuOpen) {
+        if (!belowBar && fnd::Device::isTablet() && landscape && rightMenuOpen) {
             removeAdsFromView();
             return;
         }
@@ -156,11 +146,11 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
 
         KRDFPAdGetBanner pageBuilder;
         std::string page;
-        if (bannerOnTablet() && landscape) {
+        if (fnd::Device::isTablet() && landscape) {
             fnd::Log::debug("is landscape");
             page = pageBuilder.getHTMLAdStringTowerRight();
         } else {
-            if (bannerOnTablet()) {
+            if (fnd::Device::isTablet()) {
                 fnd::Log::debug("is portrait");
             }
             page = pageBuilder.getHTMLAdStringBanner();
@@ -228,7 +218,7 @@ void AppDelegate::adjustAdFrame(bool shortenTower, bool belowBar) {
     fnd::Log::debug(fnd::format("adjust ad frame: %f", height));
     gfx::Rect bannerFrame;
     gfx::Rect backingFrame;
-    if (!bannerOnTablet()) {
+    if (!fnd::Device::isTablet()) {
         const double lift = belowBar ? (newer ? 64 : 46) : 0;
         fnd::Log::debug(fnd::format("%f", statusBar));
         const double y = height - (newer ? 45 : 65) - lift;
@@ -263,7 +253,7 @@ bool AppDelegate::webViewShouldStartLoadWithRequest(web::WebView&, const web::Na
     fnd::Log::debug("ad clicked!");
     // Only web addresses leave the application; anything else a page might
     // link to is dropped.
-    if (bannerIsOutsideAddress(request.url)) {
+    if (fnd::isWebAddress(request.url)) {
         ui::Application::shared().openURL(request.url);
     }
     return false;

@@ -200,7 +200,7 @@ void AppDelegate::makeSplash() {
     startupImageView_->setBackgroundColor(gfx::Color::withRGB(1, 0, 0));
     startShowAdvertisment_ = fnd::Clock::now();
     auto spinner = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     spinner->setCenter(tablet ? gfx::Point{384, 712} : gfx::Point{160, 408});
     startupImageView_->addSubview(spinner);
     spinner->startAnimating();
@@ -380,7 +380,7 @@ void AppDelegate::startupAnimationDone([[maybe_unused]] bool finished) {
 }
 
 std::string AppDelegate::getSplashImageName([[maybe_unused]] const std::string& activity) {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet ? "Default-Portrait.png" : "Default.png";
+    return fnd::Device::isTablet() ? "Default-Portrait.png" : "Default.png";
 }
 
 void AppDelegate::applicationDidBecomeActive(ui::Application&) {

@@ -6,6 +6,7 @@
 #include "Classes/server/KRProfile.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapZoomRegion.h"
+#include "Classes/shell/SideMenuViewController.h"
 #include "Classes/shell/UserDefaultsMigration.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Format.h"
@@ -59,18 +60,14 @@ void AppDelegate::setLocalProfile() {
     KRAPI::sharedKRAPI()->setActiveProfile(KRProfile::initLocalProfile());
 }
 
-bool AppDelegate::hasCommunityMenuItem() {
-    const auto activity = KRAPI::sharedKRAPI()->settingsValueForKey("primaryActivity");
-    return activity && activity->is_string() && activity->get_ref<const std::string&>() == "Kite";
-}
-
 void AppDelegate::migrateUserDefaults() {
     const auto older = fnd::SettingsSuite::named(UserDefaultsMigration::kOlderSuiteName);
     const fnd::Value olderContent = older->dictionaryRepresentation();
     logSuiteContent("group.com.tallomir settings", olderContent, "--- end group.com.tallomir settings");
 
-    const auto plan = UserDefaultsMigration::plan(olderContent, userDefaults_->dictionaryRepresentation(),
-                                                  fnd::AppConfig::apiKey(), hasCommunityMenuItem());
+    const auto plan =
+        UserDefaultsMigration::plan(olderContent, userDefaults_->dictionaryRepresentation(),
+                                    fnd::AppConfig::apiKey(), SideMenuViewController::hasCommunityMenuItem());
     if (plan.alreadyMigrated) {
         fnd::Log::info("user defaults already migrated");
         logSuiteContent("----- current userDefaults -----", userDefaults_->dictionaryRepresentation(),
@@ -92,7 +89,7 @@ void AppDelegate::getMenuIdUsingTLSettings() {
         return;
     }
     const auto menuId = UserDefaultsMigration::menuIdForPosition(
-        fnd::integerValue(*section), fnd::integerValue(*row), hasCommunityMenuItem());
+        fnd::integerValue(*section), fnd::integerValue(*row), SideMenuViewController::hasCommunityMenuItem());
     if (!menuId) {
         return;
     }

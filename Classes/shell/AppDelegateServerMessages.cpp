@@ -5,6 +5,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 
@@ -46,24 +47,6 @@ std::string escapedMessageAddress(const std::string& address) {
     return escaped;
 }
 
-// Only web pages: the server's text must not make the application open
-// another application's scheme or a local file.
-bool isWebAddress(const std::string& address) {
-    const std::size_t colon = address.find(':');
-    if (colon == std::string::npos) {
-        return false;
-    }
-    std::string scheme = address.substr(0, colon);
-    for (char& letter : scheme) {
-        if (letter >= 'A' && letter <= 'Z') {
-            letter = static_cast<char>(letter - 'A' + 'a');
-        }
-    }
-    const std::string_view rest = std::string_view(address).substr(colon + 1);
-    return (scheme == "http" || scheme == "https") && rest.size() > 2 && rest.substr(0, 2) == "//" &&
-           rest[2] != '/';
-}
-
 } // namespace
 
 void AppDelegate::dispatchAlertMessage(const std::string& title, const std::string& message,
@@ -97,7 +80,9 @@ void AppDelegate::messageAlertClickedButtonAtIndex(long buttonIndex) {
         return;
     }
     const std::string address = escapedMessageAddress(action.url);
-    if (!isWebAddress(address)) {
+    // Only web pages: the server's text must not make the application open
+    // another application's scheme or a local file.
+    if (!fnd::isWebAddress(address)) {
         if (!action.url.empty()) {
             fnd::Log::warning("server message action not opened: only web addresses are: " + address);
         }

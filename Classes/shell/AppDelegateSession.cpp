@@ -23,6 +23,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -54,12 +55,6 @@ const std::array<SessionUnitSetting, 4>& sessionUnitSettings() {
         {"units_temperature", {"c", "f"}, 1},
     }};
     return settings;
-}
-
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // Session tokens are credentials: the log keeps only enough to tell two apart.
@@ -395,8 +390,8 @@ void AppDelegate::verifyUnitsSet() {
     const auto delegate = std::static_pointer_cast<KRAPIGetDefaultUnitsDelegate>(shared_from_this());
     try {
         const auto locale = fnd::Locale::current();
-        const std::string text =
-            fnd::format("%@-%@", lowerCased(locale.languageCode()), lowerCased(locale.countryCode()));
+        const std::string text = fnd::format("%@-%@", fnd::TextCase::lower(locale.languageCode()),
+                                             fnd::TextCase::lower(locale.countryCode()));
         fnd::Log::info(fnd::format("locale:  %@", text));
         KRAPIGetDefaultUnits::requestWithLocale(text, delegate);
     } catch (const std::exception& error) {

@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/ActionSheet.h"
@@ -42,17 +43,6 @@ constexpr const char* kMobileClassScript =
     "= "
     "htmlElements[0];var mobileClass = 'mobile-app';if (!htmlElement.classList.contains(mobileClass)) "
     "{htmlElement.classList.add(mobileClass);}}";
-
-std::string browserLowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool isBrowserWebAddress(const std::string& url) {
-    const std::string head = browserLowerCased(url.substr(0, 8));
-    return head.starts_with("http://") || head.starts_with("https://");
-}
 
 // The shared banner does not show over the browser.
 void removeSharedBannerForBrowser() {
@@ -249,7 +239,7 @@ void BrowserViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& she
     if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex != sheet.firstOtherButtonIndex()) {
         return;
     }
-    if (!isBrowserWebAddress(outsideUrl_)) {
+    if (!fnd::isWebAddress(outsideUrl_)) {
         fnd::Log::warning("browser: only web addresses are opened outside the application");
         return;
     }

@@ -1,25 +1,8 @@
 #include "Classes/shell/KRAdvertismentButton.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "platform/foundation/WebAddress.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
-
-namespace {
-
-bool adButtonIsWebAddress(const std::string& url) {
-    const auto colon = url.find(':');
-    if (colon == std::string::npos) {
-        return false;
-    }
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return scheme == "http" || scheme == "https";
-}
-
-} // namespace
 
 KRAdvertismentButton::KRAdvertismentButton(fnd::Passkey key, const gfx::Rect& frame)
     : ui::Button(key, ui::ButtonType::Custom, frame) {}
@@ -54,7 +37,7 @@ void KRAdvertismentButton::kestalAdsGetBannerReady(KRAPIAdGetBannerAdRequest& re
 }
 
 void KRAdvertismentButton::openURL() {
-    if (adClickURL_ && adButtonIsWebAddress(*adClickURL_)) {
+    if (adClickURL_ && fnd::isWebAddress(*adClickURL_)) {
         ui::Application::shared().openURL(*adClickURL_);
     }
 }

@@ -55,7 +55,7 @@ const AdPageRow& adPageRowFor(const AdPageRows& rows) {
     if (fnd::Device::scale() > 1) {
         row = &rows.high;
     }
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         row = &rows.tablet;
     }
     return *row;

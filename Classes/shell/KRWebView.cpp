@@ -12,7 +12,9 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -43,17 +45,6 @@ std::optional<std::string> titledPageQueryValue(const std::string& query, const 
     return std::nullopt;
 }
 
-bool isWebAddress(const std::string& url) {
-    const auto lower = [](std::string text) {
-        for (auto& c : text) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return text;
-    };
-    const std::string head = lower(url.substr(0, 8));
-    return head.starts_with("http://") || head.starts_with("https://");
-}
-
 std::string trimmedAddress(const std::string& url) {
     const char* space = " \t\r\n";
     const auto first = url.find_first_not_of(space);
@@ -72,13 +63,8 @@ bool isTitledPageAddress(const std::string& url, const char* expected) {
     if (url.size() != wanted.size() || url.compare(colon, std::string::npos, wanted, colon) != 0) {
         return false;
     }
-    for (std::size_t i = 0; i < colon; ++i) {
-        if (std::tolower(static_cast<unsigned char>(url[i])) !=
-            std::tolower(static_cast<unsigned char>(wanted[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return fnd::TextCase::equalIgnoringCase(std::string_view(url).substr(0, colon),
+                                            std::string_view(wanted).substr(0, colon));
 }
 
 } // namespace
@@ -118,7 +104,7 @@ void KRWebView::viewDidLoad() {
     root->addSubview(activityIndicator_);
     activityIndicator_->startAnimating();
 
-    const double titleWidth = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet ? 432 : 180;
+    const double titleWidth = fnd::Device::isTablet() ? 432 : 180;
     titelView_ = KRNavigationItemBackground::initWithFrame({0, 0, titleWidth, kTitledPageBarHeight});
 
     std::weak_ptr<KRWebView> weakSelf = std::static_pointer_cast<KRWebView>(shared_from_this());
@@ -181,7 +167,7 @@ void KRWebView::openURL(const std::string& url) {
 
 void KRWebView::cancelAction() {
     const bool backCloses = backURL_ && isTitledPageAddress(*backURL_, kCloseAddress);
-    if (backURL_ && !backCloses && isWebAddress(*backURL_)) {
+    if (backURL_ && !backCloses && fnd::isWebAddress(*backURL_)) {
         webView_->loadRequest(*backURL_);
         return;
     }

@@ -488,12 +488,23 @@ std::shared_ptr<kit::FormRoot> OptionsMenuBuilder::createNoDetail() {
     return optionsMenuPlaceholder("No Detail Available");
 }
 
-void OptionsMenuBuilder::installNoOptionsMenu() {
+std::shared_ptr<kit::FormViewController>
+OptionsMenuBuilder::installInOptionsMenu(std::shared_ptr<kit::FormRoot> root) {
     const auto app = AppDelegate::sharedDelegate();
-    if (const auto menu = std::dynamic_pointer_cast<kit::FormViewController>(
-            app ? app->rightOptionsMenuController() : nullptr)) {
-        menu->setRoot(createNoOptionsMenu());
+    const auto menu =
+        std::dynamic_pointer_cast<kit::FormViewController>(app ? app->rightOptionsMenuController() : nullptr);
+    if (menu) {
+        menu->setRoot(std::move(root));
     }
+    return menu;
+}
+
+void OptionsMenuBuilder::installNoOptionsMenu() {
+    installInOptionsMenu(createNoOptionsMenu());
+}
+
+std::shared_ptr<kit::FormViewController> OptionsMenuBuilder::installNoDetail() {
+    return installInOptionsMenu(createNoDetail());
 }
 
 std::vector<std::string> OptionsMenuBuilder::getModes() {

@@ -6,7 +6,8 @@
 
 namespace kit {
 class FormRoot;
-}
+class FormViewController;
+} // namespace kit
 
 // Builds the forms of the options menu: the map's Customize form (for
 // observations or for a forecast) and the placeholders of the right-hand
@@ -22,9 +23,13 @@ public:
     static std::shared_ptr<kit::FormRoot> createCustomize(bool observation, bool forecast);
     static std::shared_ptr<kit::FormRoot> createNoOptionsMenu();
     static std::shared_ptr<kit::FormRoot> createNoDetail();
-    // Makes createNoOptionsMenu the root of the application delegate's
-    // right-hand options menu, where there is one.
+    // Makes `root` the root of the application delegate's right-hand options
+    // menu and returns that menu; null (and nothing changed) where there is
+    // no such menu.
+    static std::shared_ptr<kit::FormViewController> installInOptionsMenu(std::shared_ptr<kit::FormRoot> root);
+    // installInOptionsMenu with createNoOptionsMenu, and with createNoDetail.
     static void installNoOptionsMenu();
+    static std::shared_ptr<kit::FormViewController> installNoDetail();
 
     static std::vector<std::string> getModes();
     static std::vector<std::string> getDurations();

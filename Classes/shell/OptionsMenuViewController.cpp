@@ -32,7 +32,6 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextField.h"
 
 namespace {
 
@@ -41,15 +40,6 @@ constexpr const char* kOptionsCellBackgroundName = "navGradient";
 constexpr double kOptionsTintVersion = 993;
 constexpr double kOptionsBottomInset = 50;
 constexpr double kOptionsFooterHeight = 10;
-
-void greyTextFields(ui::View& view) {
-    for (const auto& subview : view.subviews()) {
-        if (auto* field = dynamic_cast<ui::TextField*>(subview.get())) {
-            field->setTextColor(gfx::Color::withWhite(193.0 / 255.0));
-        }
-        greyTextFields(*subview);
-    }
-}
 
 std::shared_ptr<SideMenuScreen> optionsSideMenu() {
     const auto app = AppDelegate::sharedDelegate();
@@ -251,7 +241,7 @@ void OptionsMenuViewController::cellWillAppearForElement(kit::FormCell& cell, ki
                 label->setTextColor(gfx::Color::whiteColor());
             }
         }
-        greyTextFields(cell);
+        KRRowStyle::greyTextFields(cell);
     }
     if (segmented) {
         cell.setAccessoryView(nullptr);

@@ -1,14 +1,12 @@
 #include "Classes/shell/SideMenuHeader.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "Classes/server/KRAPI.h"
 #include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Md5.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/ui/Button.h"
@@ -41,9 +39,7 @@ std::string headerPictureAddress(std::string email) {
     const auto first = email.find_first_not_of(" \t");
     const auto last = email.find_last_not_of(" \t");
     email = first == std::string::npos ? std::string() : email.substr(first, last - first + 1);
-    std::transform(email.begin(), email.end(), email.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return email;
+    return fnd::TextCase::lower(std::move(email));
 }
 
 } // namespace

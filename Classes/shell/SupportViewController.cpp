@@ -15,20 +15,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
 
 namespace {
 
 constexpr double kSupportTintVersion = 993;
-
-void supportGreyTextFields(ui::View& view) {
-    for (const auto& subview : view.subviews()) {
-        if (auto* field = dynamic_cast<ui::TextField*>(subview.get())) {
-            field->setTextColor(gfx::Color::withWhite(193.0 / 255.0));
-        }
-        supportGreyTextFields(*subview);
-    }
-}
 
 bool supportFieldEmpty(const kit::FormRoot* root, const char* key) {
     const auto entry = root ? root->elementWithKey<kit::EntryElement>(key) : nullptr;
@@ -113,6 +103,6 @@ void SupportViewController::cellWillAppearForElement(kit::FormCell& cell, kit::F
                 label->setTextColor(gfx::Color::whiteColor());
             }
         }
-        supportGreyTextFields(cell);
+        KRRowStyle::greyTextFields(cell);
     }
 }

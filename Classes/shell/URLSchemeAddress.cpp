@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/foundation/Value.h"
 
@@ -25,10 +26,7 @@ std::optional<URLSchemeAddress> refuseAddress(std::string* problem, std::string 
 
 // The whole scheme, in any letter case: "velmoraEVIL:" names another application.
 bool schemeNamesThisApplication(std::string_view scheme) {
-    return std::equal(scheme.begin(), scheme.end(), kAddressScheme.begin(), kAddressScheme.end(),
-                      [](char letter, char expected) {
-                          return std::tolower(static_cast<unsigned char>(letter)) == expected;
-                      });
+    return fnd::TextCase::equalIgnoringCase(scheme, kAddressScheme);
 }
 
 std::vector<std::string_view> splitAddressPath(std::string_view path) {

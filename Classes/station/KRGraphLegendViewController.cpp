@@ -29,7 +29,7 @@ std::string KRGraphLegendViewController::className() const {
 }
 
 std::string KRGraphLegendViewController::legendText() {
-    return legendText(fnd::Device::idiom() == fnd::DeviceIdiom::Tablet);
+    return legendText(fnd::Device::isTablet());
 }
 
 std::string KRGraphLegendViewController::legendText(bool tablet) {
@@ -43,7 +43,7 @@ std::string KRGraphLegendViewController::legendText(bool tablet) {
 
 void KRGraphLegendViewController::loadView() {
     SXTableViewController::loadView();
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     const auto screen = fnd::Device::screenSize();
     const gfx::Rect phoneFrame(0, 0, screen.width, screen.height - 112);
     view()->setFrame(tablet ? gfx::Rect(0, 0, 768, 865) : phoneFrame);

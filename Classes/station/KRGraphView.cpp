@@ -36,8 +36,7 @@ void KRGraphView::touchesEnded(const ui::Touch& touch) {
     if (std::llabs(distance) <= kSwipeDistance || !target) {
         return;
     }
-    const double widest =
-        fnd::Device::idiom() == fnd::DeviceIdiom::Tablet ? kTabletSwipeWidth : kPhoneSwipeWidth;
+    const double widest = fnd::Device::isTablet() ? kTabletSwipeWidth : kPhoneSwipeWidth;
     const double pictureWidth = image() ? image()->size().width : 0;
     if (pictureWidth <= widest) {
         target->spotGraphSwipe();

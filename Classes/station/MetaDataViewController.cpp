@@ -97,7 +97,7 @@ void MetaDataViewController::shrinkTableViewForAd() {
     }
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.width();
-    if (KRUtility::adsShown() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
+    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= 160;
     }

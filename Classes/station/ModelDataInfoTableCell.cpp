@@ -7,6 +7,7 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/ModelData.h"
 #include "Classes/server/UIImage.h"
+#include "Classes/server/UnitWords.h"
 #include "Classes/station/StationCellSupport.h"
 #include "Classes/station/StationGeneralInfoTableCell.h"
 #include "platform/foundation/Format.h"
@@ -55,23 +56,7 @@ double ModelDataInfoTableCell::calculateHeightOfTextFromWidth(const std::string&
 }
 
 std::string ModelDataInfoTableCell::speedUnitText() {
-    const auto stored = KRAPI::sharedKRAPI()->settingsValueForKey("units_wind_speed");
-    std::string text;
-    if (stored && stored->is_number_integer()) {
-        text = std::to_string(stored->get<std::int64_t>());
-    } else if (stored) {
-        text = fnd::textValue(*stored).value_or(std::string());
-    }
-    if (text == "0") {
-        return "kph";
-    }
-    if (text == "1") {
-        return "kts";
-    }
-    if (text == "2") {
-        return "mps";
-    }
-    return "mph";
+    return UnitWords::fromSettings(*KRAPI::userDefaults()).windSpeed;
 }
 
 void ModelDataInfoTableCell::setTableCell(const std::shared_ptr<ModelData>& modelData,

@@ -23,7 +23,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
-#include "platform/kit/FormViewController.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/AlertView.h"
@@ -44,10 +43,6 @@ constexpr const char* kForecastListSearchTitle = "Search";
 constexpr double kForecastListTabletInset = 160;
 constexpr double kForecastListPhoneInset = 100;
 constexpr double kForecastListTabletAdColumn = 160;
-
-bool forecastListOnTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
 
 void forecastListRequestBanner() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -108,11 +103,7 @@ void OperationalForecastTableViewController::done() {
 
 void OperationalForecastTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    const auto app = AppDelegate::sharedDelegate();
-    if (const auto options = std::dynamic_pointer_cast<kit::FormViewController>(
-            app ? app->rightOptionsMenuController() : nullptr)) {
-        options->setRoot(OptionsMenuBuilder::createNoOptionsMenu());
-    }
+    OptionsMenuBuilder::installNoOptionsMenu();
     const auto navigation = navigationController();
     if (navigation && navigation->navigationBar()) {
         navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
@@ -144,7 +135,7 @@ void OperationalForecastTableViewController::viewDidLoad() {
     table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
     KRRowStyle::removeSeparatorInsets(*table);
     table->setContentInset(
-        {0, 0, forecastListOnTablet() ? kForecastListTabletInset : kForecastListPhoneInset, 0});
+        {0, 0, fnd::Device::isTablet() ? kForecastListTabletInset : kForecastListPhoneInset, 0});
 
     setTitle(fnd::localized("Pro Forecasts"));
     navigationItem()->setRightBarButtonItem(
@@ -208,7 +199,7 @@ void OperationalForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.size.width;
-    if (KRUtility::adsShown() && forecastListOnTablet() &&
+    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= kForecastListTabletAdColumn;
     }

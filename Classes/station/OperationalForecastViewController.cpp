@@ -203,7 +203,7 @@ void OperationalForecastViewController::layoutWebView() {
     const auto hasAds = forecastPageSetting("hasAds");
     if (hasAds && *hasAds != "true") {
         webView_->setFrame({0, 0, size.width, size.height});
-    } else if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    } else if (fnd::Device::isTablet()) {
         if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
             webView_->setFrame({0, 0, size.width - kForecastPageTabletAdColumn, size.height});
         } else {
@@ -332,7 +332,7 @@ void OperationalForecastViewController::review() {
     form->setForecastID(forecastID_);
     form->setPublishedForecastID(publishedForecastID_);
     auto navigation = RotatingNavigationController::initWithRootViewController(form);
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
     }
     if (const auto own = navigationController()) {

@@ -74,10 +74,6 @@ constexpr const char* kSpotNotFoundTitle = "Spot not found";
 constexpr const char* kSpotLoadFailedText = "The station could not be loaded.";
 constexpr const char* kSpotLoadingTitle = "Loading...";
 
-bool stationPageIsTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 bool stationPageIsLandscape() {
     return fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
 }
@@ -601,7 +597,7 @@ void StationDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& a
 // ---- dashboard's forecast table -----------------------------------------------------------
 
 bool StationDetailViewController::showsDashboard() const {
-    return isDashboard_ && stationPageIsTablet();
+    return isDashboard_ && fnd::Device::isTablet();
 }
 
 void StationDetailViewController::requestDashboardModels() {
@@ -722,7 +718,7 @@ void StationDetailViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.width();
-    if (isDashboard_ && stationPageIsTablet() && stationPageIsLandscape() && KRUtility::adsShown()) {
+    if (isDashboard_ && fnd::Device::isTablet() && stationPageIsLandscape() && KRUtility::adsShown()) {
         width -= 160;
     }
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.height()});
@@ -810,7 +806,7 @@ bool StationDetailViewController::offersNowcast() const {
 }
 
 long StationDetailViewController::numberOfRows() const {
-    if (!stationPageIsTablet()) {
+    if (!fnd::Device::isTablet()) {
         return 5;
     }
     return isDashboard_ ? 4 : 6;
@@ -826,7 +822,7 @@ long StationDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&,
 
 double StationDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
                                                                      const ui::IndexPath& indexPath) {
-    if (isDashboard_ && stationPageIsTablet()) {
+    if (isDashboard_ && fnd::Device::isTablet()) {
         switch (indexPath.row) {
         case 0:
             return kDashboardGraphRowHeight;
@@ -926,7 +922,7 @@ std::shared_ptr<ui::TableViewCell> StationDetailViewController::dashboardCell(ui
 std::shared_ptr<ui::TableViewCell>
 StationDetailViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
                                                             const ui::IndexPath& indexPath) {
-    if (isDashboard_ && stationPageIsTablet()) {
+    if (isDashboard_ && fnd::Device::isTablet()) {
         return dashboardCell(tableView, indexPath.row);
     }
     switch (indexPath.row) {
@@ -956,7 +952,7 @@ StationDetailViewController::tableViewWillSelectRowAtIndexPath(ui::TableView&,
     if (indexPath.row < 0 || indexPath.row >= numberOfRows()) {
         return std::nullopt;
     }
-    if (isDashboard_ && stationPageIsTablet() && indexPath.row < 2) {
+    if (isDashboard_ && fnd::Device::isTablet() && indexPath.row < 2) {
         return std::nullopt;
     }
     return indexPath;
@@ -965,7 +961,7 @@ StationDetailViewController::tableViewWillSelectRowAtIndexPath(ui::TableView&,
 void StationDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                                    const ui::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
-    if (isDashboard_ && stationPageIsTablet()) {
+    if (isDashboard_ && fnd::Device::isTablet()) {
         // The dashboard's rows 2 and 3 act as the page's tide and information rows.
         StationPageActions::current()->openRow(*this, indexPath.row + 1);
         return;

@@ -157,7 +157,7 @@ void StationForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.size.width;
-    if (KRUtility::adsShown() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
+    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
         fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         width -= 160;
     }

@@ -19,6 +19,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
@@ -37,10 +38,6 @@ constexpr std::size_t kTideDayKeyLength = 10;
 constexpr std::size_t kTideShortestDateTime = kTideDayKeyLength + 1;
 constexpr const char* kTideConnectionTag = "tideEvents";
 
-bool isTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 bool isAsciiText(const std::string& data) {
     return std::all_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -57,9 +54,7 @@ std::string tideTextField(const fnd::Value& event, const char* key) {
 
 bool TideStationGraphViewController::DayKeyLess::operator()(const std::string& a,
                                                             const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    return fnd::TextCase::lessIgnoringCase(a, b);
 }
 
 TideStationGraphViewController::TideStationGraphViewController(fnd::Passkey key) : ui::ViewController(key) {}
@@ -111,7 +106,7 @@ std::string TideStationGraphViewController::tideGraphAddress(std::int64_t statio
 // ---- layout -----------------------------------------------------------------------
 
 float TideStationGraphViewController::tideGraphHeight() {
-    return isTablet() ? 360.0f : 200.0f;
+    return fnd::Device::isTablet() ? 360.0f : 200.0f;
 }
 
 double TideStationGraphViewController::navigationHeight() const {
@@ -127,7 +122,7 @@ double TideStationGraphViewController::navigationHeight() const {
 }
 
 double TideStationGraphViewController::bannerAdHeight() const {
-    if (isTablet() && fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
+    if (fnd::Device::isTablet() && fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         return 0;
     }
     const auto banner = TideScreensHost::current()->dfpAdBanner();
@@ -141,7 +136,7 @@ double TideStationGraphViewController::navAndAdHeight() const {
 gfx::Rect TideStationGraphViewController::tideGraphFrame() const {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const double graphHeight = tideGraphHeight();
-    if (isTablet()) {
+    if (fnd::Device::isTablet()) {
         return {0, 0, screen.size.width, graphHeight};
     }
     return {0, screen.size.height - (graphHeight + navAndAdHeight()), screen.size.width, graphHeight};
@@ -150,7 +145,7 @@ gfx::Rect TideStationGraphViewController::tideGraphFrame() const {
 gfx::Rect TideStationGraphViewController::tableViewFrame() const {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const double graphHeight = tideGraphHeight();
-    return {0, isTablet() ? graphHeight : 0, screen.size.width * kGraphScreens,
+    return {0, fnd::Device::isTablet() ? graphHeight : 0, screen.size.width * kGraphScreens,
             screen.size.height - (graphHeight + navAndAdHeight())};
 }
 
@@ -392,7 +387,8 @@ TideStationGraphViewController::tableViewCellForRowAtIndexPath(ui::TableView& ta
     }
     const TideObject& tide = *(*events)[static_cast<std::size_t>(indexPath.row)];
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const gfx::Rect rect = isTablet() ? screen : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
+    const gfx::Rect rect =
+        fnd::Device::isTablet() ? screen : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
     cell->setTableCell(tide.eventName(), tide.eventValue(), tide.dateTime(), rect);
     return cell;
 }

@@ -37,10 +37,6 @@ namespace {
 
 constexpr std::int64_t kTideSortByDistance = 1;
 
-bool tideListIsTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 bool tideListIsLandscape() {
     return fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
 }
@@ -217,7 +213,7 @@ void TideStationViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     double width = screen.size.width;
-    if (KRUtility::adsShown() && tideListIsTablet() && tideListIsLandscape()) {
+    if (KRUtility::adsShown() && fnd::Device::isTablet() && tideListIsLandscape()) {
         width -= 160;
     }
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
@@ -225,7 +221,7 @@ void TideStationViewController::shrinkTableViewForAd() {
 
 void TideStationViewController::adjustTableViewContentInset() {
     const auto table = tableView();
-    if (tideListIsTablet()) {
+    if (fnd::Device::isTablet()) {
         table->setContentInset(tideListIsLandscape() ? gfx::EdgeInsets{} : gfx::EdgeInsets{0, 0, 100, 0});
     } else {
         table->setContentInset({0, 0, 50, 0});

@@ -8,7 +8,7 @@ SXMessageButtonTableCell::SXMessageButtonTableCell(fnd::Passkey key, ui::TableVi
                                                    const gfx::Color& labelSelectedColor,
                                                    std::string reuseIdentifier)
     : SXBaseTableCell(key, style, labelColor, labelSelectedColor, std::move(reuseIdentifier)) {
-    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const bool tablet = fnd::Device::isTablet();
     styleAsButton(tablet ? gfx::Rect(10, 8, 708, 50) : gfx::Rect(10, 8, 260, 50));
 }
 

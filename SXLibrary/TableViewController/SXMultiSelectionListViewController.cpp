@@ -24,8 +24,7 @@ bool advertisingShown() {
 }
 
 bool isTabletInLandscape() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
-           fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
+    return fnd::Device::isTablet() && fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
 }
 
 } // namespace

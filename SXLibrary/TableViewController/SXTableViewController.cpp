@@ -25,10 +25,6 @@ namespace {
 // tiled caption backgrounds.
 constexpr double kLastFoundationVersionOfSystem6 = 993;
 
-bool isTablet() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
-}
-
 bool isSystem7OrLater() {
     return fnd::Device::foundationVersionNumber() > kLastFoundationVersionOfSystem6;
 }
@@ -69,13 +65,14 @@ void SXTableViewController::loadView() {
     setView(root);
 
     activityIndicator_ = fnd::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
-    activityIndicator_->setFrame(isTablet() ? gfx::Rect(338, 387, 37, 37) : gfx::Rect(141, 121, 37, 37));
+    activityIndicator_->setFrame(fnd::Device::isTablet() ? gfx::Rect(338, 387, 37, 37)
+                                                         : gfx::Rect(141, 121, 37, 37));
     activityIndicator_->setHidesWhenStopped(true);
     activityIndicator_->setHidden(true);
     root->addSubview(activityIndicator_);
 
-    activityText_ =
-        fnd::make<ui::Label>(isTablet() ? gfx::Rect(20, 35, 672, 612) : gfx::Rect(20, 35, 280, 287));
+    activityText_ = fnd::make<ui::Label>(fnd::Device::isTablet() ? gfx::Rect(20, 35, 672, 612)
+                                                                 : gfx::Rect(20, 35, 280, 287));
     activityText_->setBackgroundColor(gfx::Color::clearColor());
     activityText_->setFont(gfx::Font::systemFont(14));
     activityText_->setHidden(true);

@@ -222,6 +222,10 @@ DeviceIdiom Device::idiom() {
     return state().idiom;
 }
 
+bool Device::isTablet() {
+    return idiom() == DeviceIdiom::Tablet;
+}
+
 void Device::setIdiom(DeviceIdiom idiom) {
     std::scoped_lock lock(state().mutex);
     state().idiom = idiom;
@@ -305,7 +309,7 @@ void Device::setFoundationVersionNumber(double number) {
 }
 
 std::string Device::model() {
-    return idiom() == DeviceIdiom::Tablet ? "Tablet" : "Phone";
+    return isTablet() ? "Tablet" : "Phone";
 }
 
 std::string Device::osName() {

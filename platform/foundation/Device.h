@@ -23,6 +23,8 @@ class Device {
 public:
     static DeviceIdiom idiom();
     static void setIdiom(DeviceIdiom idiom);
+    // The idiom is Tablet: the test every layout that differs by device asks.
+    static bool isTablet();
 
     // In points, portrait: 320x568 on a phone and 768x1024 on a tablet unless
     // set. It does not turn with the interface.

@@ -1,5 +1,7 @@
 #include "platform/foundation/TextCase.h"
 
+#include <algorithm>
+
 namespace fnd {
 
 namespace {
@@ -23,6 +25,26 @@ std::string TextCase::upper(std::string text) {
         c = asciiUpper(static_cast<unsigned char>(c));
     }
     return text;
+}
+
+std::string TextCase::lower(std::string text) {
+    for (char& c : text) {
+        c = asciiLower(static_cast<unsigned char>(c));
+    }
+    return text;
+}
+
+bool TextCase::equalIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return asciiLower(static_cast<unsigned char>(x)) == asciiLower(static_cast<unsigned char>(y));
+    });
+}
+
+bool TextCase::lessIgnoringCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(asciiLower(static_cast<unsigned char>(x))) <
+               static_cast<unsigned char>(asciiLower(static_cast<unsigned char>(y)));
+    });
 }
 
 std::string TextCase::capitalizedWords(std::string text) {

@@ -105,7 +105,7 @@ std::string SideMenuContainer::className() const {
 }
 
 double SideMenuContainer::defaultMenuWidth() {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet ? kTabletMenuWidth : kPhoneMenuWidth;
+    return fnd::Device::isTablet() ? kTabletMenuWidth : kPhoneMenuWidth;
 }
 
 SideMenuContainer::Panel& SideMenuContainer::panel(Side side) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/UrlEscape.h"
 
 namespace net {
@@ -13,9 +14,7 @@ namespace {
 constexpr std::array<std::string_view, 2> kCredentialFields = {"tl_token", "tl_apikey"};
 
 bool isCredentialField(std::string_view field) {
-    std::string name = fnd::UrlEscape::unescape(field.substr(0, field.find('=')));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = fnd::TextCase::lower(fnd::UrlEscape::unescape(field.substr(0, field.find('='))));
     return std::find(kCredentialFields.begin(), kCredentialFields.end(), name) != kCredentialFields.end();
 }
 

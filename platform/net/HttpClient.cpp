@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/net/DownloadCache.h"
 #include "platform/net/HttpRequest.h"
 
@@ -35,13 +36,6 @@ fnd::OperationQueue& forgottenRequestQueue() {
     return queue;
 }
 
-std::string lowerCased(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 std::optional<double> maxAgeSeconds(const std::string& cacheControl) {
     const auto at = cacheControl.find("max-age=");
     if (at == std::string::npos) {
@@ -60,7 +54,7 @@ std::optional<double> maxAgeSeconds(const std::string& cacheControl) {
 // reply is kept but never answers without a new transfer under the protocol
 // policy.
 double protocolLifetime(const HttpHeaders& headers) {
-    const std::string cacheControl = lowerCased(headers.value("Cache-Control"));
+    const std::string cacheControl = fnd::TextCase::lower(headers.value("Cache-Control"));
     if (cacheControl.find("no-cache") != std::string::npos) {
         return 0;
     }
@@ -82,7 +76,7 @@ double protocolLifetime(const HttpHeaders& headers) {
 }
 
 bool forbidsStoring(const HttpHeaders& headers) {
-    return lowerCased(headers.value("Cache-Control")).find("no-store") != std::string::npos;
+    return fnd::TextCase::lower(headers.value("Cache-Control")).find("no-store") != std::string::npos;
 }
 
 HttpResult resultFromCache(const std::string& url, const CachedResponse& cached) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/TextCase.h"
+
 namespace net {
 
 HttpHeaders::HttpHeaders(std::initializer_list<Field> fields) {
@@ -12,9 +14,7 @@ HttpHeaders::HttpHeaders(std::initializer_list<Field> fields) {
 }
 
 bool HttpHeaders::namesEqual(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    return fnd::TextCase::equalIgnoringCase(a, b);
 }
 
 void HttpHeaders::set(std::string_view name, std::string value) {

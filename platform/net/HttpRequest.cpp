@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/TemporaryChange.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/net/CachedResponse.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/DownloadCache.h"
@@ -18,20 +19,12 @@ namespace net {
 
 namespace {
 
-std::string lowerCased(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
 bool isSuccessStatus(int status) {
     return status >= 200 && status < 300;
 }
 
 bool isLatin1Charset(const std::string& contentType) {
-    const std::string lower = lowerCased(contentType);
+    const std::string lower = fnd::TextCase::lower(contentType);
     return lower.find("charset=iso-8859-1") != std::string::npos ||
            lower.find("charset=latin1") != std::string::npos ||
            lower.find("charset=\"iso-8859-1\"") != std::string::npos;
@@ -146,7 +139,7 @@ std::optional<HttpError> HttpRequest::checkUrl() const {
     if (colon == std::string::npos || colon == 0) {
         return HttpError{HttpError::Code::InvalidUrl, "not an absolute URL: " + fnd::Log::redact(url_)};
     }
-    const std::string scheme = lowerCased(std::string_view(url_).substr(0, colon));
+    const std::string scheme = fnd::TextCase::lower(url_.substr(0, colon));
     if (scheme != "http" && scheme != "https") {
         return HttpError{HttpError::Code::UnsupportedScheme,
                          "only http and https are allowed, not " + scheme};

@@ -14,6 +14,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/RedirectPolicy.h"
@@ -40,10 +41,7 @@ std::string schemeOf(const std::string& url) {
     if (colon == std::string::npos || colon == 0) {
         return {};
     }
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme;
+    return fnd::TextCase::lower(url.substr(0, colon));
 }
 
 std::optional<HttpError> problemWithAddress(const std::string& url) {

@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/foundation/TextCase.h"
+
 namespace net {
 
 namespace {
@@ -29,12 +31,6 @@ std::optional<std::string> partOf(CURLU* handle, CURLUPart which, unsigned int f
     return std::string(text);
 }
 
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 std::optional<UrlOrigin> UrlOrigin::of(std::string_view url) {
@@ -54,8 +50,8 @@ std::optional<UrlOrigin> UrlOrigin::of(std::string_view url) {
         return std::nullopt;
     }
     UrlOrigin origin;
-    origin.scheme = lowerCased(std::move(*scheme));
-    origin.host = lowerCased(std::move(*host));
+    origin.scheme = fnd::TextCase::lower(std::move(*scheme));
+    origin.host = fnd::TextCase::lower(std::move(*host));
     if (const auto port = partOf(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)) {
         std::from_chars(port->data(), port->data() + port->size(), origin.port);
     }

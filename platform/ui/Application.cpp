@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -18,15 +19,6 @@
 namespace ui {
 
 namespace {
-
-bool isWebAddress(const std::string& url) {
-    auto startsWith = [&](std::string_view prefix) {
-        return url.size() > prefix.size() &&
-               std::equal(prefix.begin(), prefix.end(), url.begin(),
-                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-    };
-    return startsWith("http://") || startsWith("https://");
-}
 
 // The screens that show now: each window's root, what it presents, and
 // their children that appear with them.
@@ -170,7 +162,7 @@ bool Application::openURL(const std::string& url) {
 }
 
 bool Application::canOpenURL(const std::string& url) const {
-    return canOpenRule_ ? canOpenRule_(url) : isWebAddress(url);
+    return canOpenRule_ ? canOpenRule_(url) : fnd::isWebAddress(url);
 }
 
 void Application::setCanOpenURLRule(std::function<bool(const std::string&)> rule) {

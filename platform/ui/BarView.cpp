@@ -49,7 +49,7 @@ void BarView::setBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics m
 }
 
 BarMetrics BarView::currentMetrics() {
-    const bool phone = fnd::Device::idiom() != fnd::DeviceIdiom::Tablet;
+    const bool phone = !fnd::Device::isTablet();
     return phone && fnd::Device::isLandscape(fnd::Device::statusBarOrientation()) ? BarMetrics::LandscapePhone
                                                                                   : BarMetrics::Default;
 }

@@ -16,7 +16,7 @@ bool gHidePending = false;
 
 double keyboardHeight() {
     const bool landscape = fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
-    if (fnd::Device::idiom() == fnd::DeviceIdiom::Tablet) {
+    if (fnd::Device::isTablet()) {
         return landscape ? 352 : 264;
     }
     return landscape ? 162 : 216;

@@ -249,7 +249,7 @@ bool ViewController::isModal() const {
 }
 
 bool ViewController::presentsFullScreen() const {
-    if (fnd::Device::idiom() != fnd::DeviceIdiom::Tablet) {
+    if (!fnd::Device::isTablet()) {
         return true;
     }
     return presentationStyle_ != ModalPresentationStyle::FormSheet &&
@@ -421,8 +421,8 @@ bool ViewController::shouldAutorotate() const {
 }
 
 InterfaceOrientationMask ViewController::supportedInterfaceOrientations() const {
-    return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet ? InterfaceOrientationMask::All
-                                                            : InterfaceOrientationMask::AllButUpsideDown;
+    return fnd::Device::isTablet() ? InterfaceOrientationMask::All
+                                   : InterfaceOrientationMask::AllButUpsideDown;
 }
 
 bool ViewController::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const {

@@ -32,6 +32,9 @@ TEST_F(KestalAPIMemberResetPasswordOperationTest, ResetAnswersWithTheServersMess
         {"empty user name", "", nullptr, "memberResetPasswordFailed", std::nullopt, nullptr, 0, 0},
         {"success without message", kRiderUsername, R"({"status":{"status_code":0}})",
          "memberResetPasswordSucceeded", std::nullopt, nullptr, 1, 0},
+        // A reset sends no password: a password refusal is an error, not an answer.
+        {"password refusal", kRiderUsername, R"({"status":{"status_code":12}})", "memberResetPasswordFailed",
+         std::nullopt, nullptr, 1, 1},
     };
     storeNewToken();
     for (const Case& c : cases) {

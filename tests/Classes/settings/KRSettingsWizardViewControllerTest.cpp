@@ -328,17 +328,12 @@ TEST_F(KRSettingsWizardViewControllerTest, AFreshInstallGetsTheWizardOverTheMapA
         AccountScreens::make(AccountScreens::Kind::SettingsWizard)));
 }
 
-TEST_F(KRSettingsWizardViewControllerTest, ASignOutEndingOnTheWizardOrItsUnitsPageFetchesANewToken) {
+TEST_F(KRSettingsWizardViewControllerTest, ASignOutEndingOnTheWizardFetchesANewToken) {
     showWizard();
-    const auto units = KRSettingsWizardUnitsViewController::init();
-    for (KestalAPISessionPurgeTokenDelegate* screen :
-         {static_cast<KestalAPISessionPurgeTokenDelegate*>(wizard.get()),
-          static_cast<KestalAPISessionPurgeTokenDelegate*>(units.get())}) {
-        standin->server().clearRecordedRequests();
-        screen->sessionPurgeTokenSucceeded();
-        ASSERT_TRUE(pumpUntil([&] { return !received("session/getToken").empty(); }));
-        ASSERT_TRUE(waitForIdleQueue());
-    }
+    standin->server().clearRecordedRequests();
+    static_cast<KestalAPISessionPurgeTokenDelegate&>(*wizard).sessionPurgeTokenSucceeded();
+    ASSERT_TRUE(pumpUntil([&] { return !received("session/getToken").empty(); }));
+    ASSERT_TRUE(waitForIdleQueue());
 }
 
 } // namespace settings_wizard_test

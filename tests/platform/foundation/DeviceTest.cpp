@@ -78,10 +78,12 @@ TEST_F(DeviceTest, ScreenFollowsTheIdiomAndTurnsWithTheInterface) {
     EXPECT_EQ(Device::idiom(), DeviceIdiom::Phone);
     EXPECT_EQ(Device::screenSize(), (ScreenSize{320, 568}));
     EXPECT_EQ(Device::model(), "Phone");
+    EXPECT_FALSE(Device::isTablet());
 
     Device::setIdiom(DeviceIdiom::Tablet);
     EXPECT_EQ(Device::screenSize(), (ScreenSize{768, 1024}));
     EXPECT_EQ(Device::model(), "Tablet");
+    EXPECT_TRUE(Device::isTablet());
 
     Device::setStatusBarOrientation(InterfaceOrientation::LandscapeLeft);
     EXPECT_EQ(Device::screenSize(), (ScreenSize{768, 1024}));
