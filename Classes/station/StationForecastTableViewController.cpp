@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
 #include "Classes/server/KRAPIGetModelDataBySpot.h"
 #include "Classes/server/KRModelData.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
-#include "Classes/shell/KRUtility.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/StationForecastTableCell.h"
@@ -148,11 +148,7 @@ bool StationForecastTableViewController::spotIsVirtual() const {
 void StationForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.size.width;
-    if (KRUtility::adsShown() && fnd::Device::idiom() == fnd::DeviceIdiom::Tablet &&
-        fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
-        width -= 160;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/AsyncImageView.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/TaggedURLConnection.h"
 #include "Classes/server/Utils.h"
 #include "Classes/station/TideObject.h"
@@ -141,7 +142,7 @@ gfx::Rect TideStationGraphViewController::tideGraphFrame() const {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const double graphHeight = tideGraphHeight();
     if (isTablet()) {
-        return {0, 0, screen.size.width, graphHeight};
+        return {0, 0, AdvertisingColumn::widthBeside(screen.size.width), graphHeight};
     }
     return {0, screen.size.height - (graphHeight + navAndAdHeight()), screen.size.width, graphHeight};
 }
@@ -390,7 +391,11 @@ TideStationGraphViewController::tableViewCellForRowAtIndexPath(ui::TableView& ta
     }
     const TideObject& tide = *(*events)[static_cast<std::size_t>(indexPath.row)];
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const gfx::Rect rect = isTablet() ? screen : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
+    // The heights stand at the right edge of the row, beside the advertising
+    // column while it shows.
+    const gfx::Rect rect =
+        isTablet() ? gfx::Rect{0, 0, AdvertisingColumn::widthBeside(screen.size.width), screen.size.height}
+                   : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
     cell->setTableCell(tide.eventName(), tide.eventValue(), tide.dateTime(), rect);
     return cell;
 }
