@@ -1,5 +1,8 @@
 #include "Classes/alerts/KRDirectionPickerViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/alerts/KRPickerScreenStyle.h"
 #include "Classes/alerts/KRWindroseView.h"
 #include "Classes/controls/KRRowStyle.h"
@@ -37,21 +40,55 @@ void KRDirectionPickerViewController::loadView() {
     root->setMultipleTouchEnabled(false);
     root->setUserInteractionEnabled(true);
 
+    // The map and the rose fill the screen, whatever its size and however
+    // it is turned.
+    const auto filling = ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight;
     mapView_ = fnd::make<maps::MapView>(frame);
     mapView_->setMapType(maps::MapType::Satellite);
+    mapView_->setAutoresizingMask(filling);
     root->addSubview(mapView_);
 
     windRoseView_ = KRWindroseView::initWithFrame(frame, true);
+    windRoseView_->setAutoresizingMask(filling);
     root->addSubview(windRoseView_);
 
-    auto note = fnd::make<ui::Label>(gfx::Rect(10, tablet ? 815 : 335, 300, 20));
-    note->setText(fnd::LocalizedStrings::localizedString("Select/Unselect a direction by tapping."));
-    note->setTextColor(gfx::Color::withWhite(193 / 255.0));
-    note->setFont(gfx::Font::systemFont(12));
-    note->setTextAlignment(gfx::TextAlignment::Center);
-    note->setBackgroundColor(gfx::Color::clearColor());
-    root->addSubview(note);
+    hint_ = fnd::make<ui::Label>(
+        gfx::Rect(kHintLeft, tablet ? kTabletHintTop : kPhoneHintTop, kHintWidth, kHintHeight));
+    hint_->setText(fnd::LocalizedStrings::localizedString("Select/Unselect a direction by tapping."));
+    hint_->setTextColor(gfx::Color::withWhite(193 / 255.0));
+    hint_->setFont(gfx::Font::systemFont(12));
+    hint_->setTextAlignment(gfx::TextAlignment::Center);
+    hint_->setBackgroundColor(gfx::Color::clearColor());
+    root->addSubview(hint_);
     setView(std::move(root));
+}
+
+// Below the rose where the screen is tall enough; turned sideways, where the
+// rose takes the whole height, in the bottom corner beside it, over as many
+// lines as that narrower room needs.
+void KRDirectionPickerViewController::layOutHint() {
+    if (!hint_ || !windRoseView_) {
+        return;
+    }
+    const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
+    const double below = tablet ? kTabletHintTop : kPhoneHintTop;
+    const gfx::Size room = view()->bounds().size;
+    if (below + kHintHeight + kHintBottomMargin <= room.height) {
+        hint_->setNumberOfLines(1);
+        hint_->setFrame({kHintLeft, below, kHintWidth, kHintHeight});
+        return;
+    }
+    const gfx::Rect circle = windRoseView_->convertRectToView(windRoseView_->circleRect(), view().get());
+    const double width = std::max(0.0, std::min(kHintWidth, circle.minX() - 2 * kHintLeft));
+    hint_->setNumberOfLines(0);
+    const double height = std::ceil(hint_->sizeThatFits({width, room.height}).height);
+    hint_->setFrame({kHintLeft, room.height - height - kHintBottomMargin, width, height});
+}
+
+void KRDirectionPickerViewController::didRotateFromInterfaceOrientation(
+    fnd::InterfaceOrientation fromOrientation) {
+    ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    layOutHint();
 }
 
 void KRDirectionPickerViewController::viewDidLoad() {
@@ -72,6 +109,7 @@ void KRDirectionPickerViewController::setMapCenter(const maps::Coordinate& cente
 
 void KRDirectionPickerViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
+    layOutHint();
     const auto working = alert();
     if (!working) {
         KR_REPORT_ASSERT("The direction picker has no alert.");

@@ -24,7 +24,10 @@ KRWindroseTableCell::KRWindroseTableCell(fnd::Passkey key, std::string reuseIden
     label()->setFont(gfx::Font::boldSystemFont(13));
     label()->setTextAlignment(gfx::TextAlignment::Left);
     label()->setBackgroundColor(gfx::Color::clearColor());
-    label()->setAutoresizingMask(pinnedRightTop);
+    // The caption stays at the row's left edge, as in every other row, when
+    // a wide table stretches the row.
+    label()->setAutoresizingMask(ui::AutoresizingMask::FlexibleRightMargin |
+                                 ui::AutoresizingMask::FlexibleBottomMargin);
 
     windRoseView_ = KRWindroseView::initWithFrame({width - 120, 7, kRoseSide, kRoseSide}, false);
     windRoseView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
