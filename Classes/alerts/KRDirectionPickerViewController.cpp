@@ -14,6 +14,7 @@
 #include "platform/maps/InvalidRegionError.h"
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -35,7 +36,15 @@ void KRDirectionPickerViewController::loadView() {
     const gfx::Rect screen = ui::Window::screenBounds();
     const gfx::Rect frame =
         tablet ? gfx::Rect(0, 0, 768, 967) : gfx::Rect(0, 0, screen.width(), screen.height() - 112);
-    auto root = fnd::make<ui::View>(frame);
+    // Laid out whenever its size changes: opened sideways, the screen takes
+    // its size from its navigation controller after it has been made.
+    std::weak_ptr<KRDirectionPickerViewController> weak =
+        std::static_pointer_cast<KRDirectionPickerViewController>(shared_from_this());
+    auto root = fnd::make<ui::ContainerView>(frame, [weak](ui::ContainerView&) {
+        if (const auto self = weak.lock()) {
+            self->layOutHint();
+        }
+    });
     root->setBackgroundColor(KRRowStyle::backgroundTile());
     root->setMultipleTouchEnabled(false);
     root->setUserInteractionEnabled(true);
@@ -72,23 +81,18 @@ void KRDirectionPickerViewController::layOutHint() {
     }
     const bool tablet = fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
     const double below = tablet ? kTabletHintTop : kPhoneHintTop;
-    const gfx::Size room = view()->bounds().size;
+    const gfx::Size room = viewIfLoaded()->bounds().size;
     if (below + kHintHeight + kHintBottomMargin <= room.height) {
         hint_->setNumberOfLines(1);
         hint_->setFrame({kHintLeft, below, kHintWidth, kHintHeight});
         return;
     }
-    const gfx::Rect circle = windRoseView_->convertRectToView(windRoseView_->circleRect(), view().get());
+    const gfx::Rect circle =
+        windRoseView_->convertRectToView(windRoseView_->circleRect(), viewIfLoaded().get());
     const double width = std::max(0.0, std::min(kHintWidth, circle.minX() - 2 * kHintLeft));
     hint_->setNumberOfLines(0);
     const double height = std::ceil(hint_->sizeThatFits({width, room.height}).height);
     hint_->setFrame({kHintLeft, room.height - height - kHintBottomMargin, width, height});
-}
-
-void KRDirectionPickerViewController::didRotateFromInterfaceOrientation(
-    fnd::InterfaceOrientation fromOrientation) {
-    ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
-    layOutHint();
 }
 
 void KRDirectionPickerViewController::viewDidLoad() {
@@ -109,7 +113,6 @@ void KRDirectionPickerViewController::setMapCenter(const maps::Coordinate& cente
 
 void KRDirectionPickerViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    layOutHint();
     const auto working = alert();
     if (!working) {
         KR_REPORT_ASSERT("The direction picker has no alert.");

@@ -38,7 +38,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
-    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
 
     const std::shared_ptr<KRWindroseView>& windRoseView() const { return windRoseView_; }
     const std::shared_ptr<maps::MapView>& mapView() const { return mapView_; }

@@ -87,37 +87,44 @@ TEST_F(KRDirectionPickerViewControllerTest, TheRoseOverASatelliteMapOfTheSpotSho
     EXPECT_TRUE(ui::Driver(window_).findByText("Select/Unselect a direction by tapping."));
 }
 
-// Turned either way, on either device, the rose's circle and the hint lie
-// within the screen and apart, the hint's text whole.
-TEST_F(KRDirectionPickerViewControllerTest, TurnedTheRoseAndItsHintStayOnTheScreen) {
+// Opened upright or sideways, then turned the other way and back, on either
+// device: the rose's circle and the hint lie within the screen and apart,
+// the hint's text whole.
+TEST_F(KRDirectionPickerViewControllerTest, TheRoseAndItsHintStayOnTheScreenOpenedAndTurnedEitherWay) {
     const fnd::ScopeGuard restore([] {
         fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
         fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
     });
+    const auto upright = fnd::InterfaceOrientation::Portrait;
+    const auto sideways = fnd::InterfaceOrientation::LandscapeLeft;
     for (const auto idiom : {fnd::DeviceIdiom::Tablet, fnd::DeviceIdiom::Phone}) {
-        fnd::Device::setIdiom(idiom);
-        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
-        host = fnd::make<ui::ViewController>();
-        navigation = showInNavigation(host);
-        picker = KRDirectionPickerViewController::init();
-        picker->setAlert(alert);
-        show();
-        for (const auto orientation :
-             {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
-              fnd::InterfaceOrientation::LandscapeRight}) {
-            SCOPED_TRACE(std::string(idiom == fnd::DeviceIdiom::Tablet ? "tablet " : "phone ") +
-                         (fnd::Device::isLandscape(orientation) ? "sideways" : "upright"));
-            ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
-            window_->layoutIfNeeded();
-            const auto& view = picker->view();
-            const gfx::Rect screen = view->bounds();
-            const auto& rose = picker->windRoseView();
-            const gfx::Rect circle = rose->convertRectToView(rose->circleRect(), view.get());
-            const gfx::Rect hint = picker->hint()->frame();
-            EXPECT_TRUE(screen.contains(circle)) << circle << " in " << screen;
-            EXPECT_TRUE(screen.contains(hint)) << hint << " in " << screen;
-            EXPECT_FALSE(circle.intersects(hint)) << hint << " on " << circle;
-            EXPECT_FALSE(picker->hint()->isTruncated());
+        for (const auto opened : {upright, sideways}) {
+            const std::string device = idiom == fnd::DeviceIdiom::Tablet ? "tablet" : "phone";
+            SCOPED_TRACE(device + (opened == sideways ? " opened sideways" : " opened upright"));
+            fnd::Device::setIdiom(idiom);
+            fnd::Device::setStatusBarOrientation(opened);
+            host = fnd::make<ui::ViewController>();
+            navigation = showInNavigation(host);
+            picker = KRDirectionPickerViewController::init();
+            picker->setAlert(alert);
+            show();
+            const auto turned = opened == sideways ? upright : sideways;
+            for (const auto orientation : {opened, turned, opened}) {
+                SCOPED_TRACE(fnd::Device::isLandscape(orientation) ? "sideways" : "upright");
+                ASSERT_TRUE(ui::Application::shared().rotateTo(orientation) ||
+                            fnd::Device::statusBarOrientation() == orientation);
+                window_->layoutIfNeeded();
+                const auto& view = picker->view();
+                const gfx::Rect screen = view->bounds();
+                const auto& rose = picker->windRoseView();
+                const gfx::Rect circle = rose->convertRectToView(rose->circleRect(), view.get());
+                const gfx::Rect hint = picker->hint()->frame();
+                EXPECT_TRUE(screen.contains(circle)) << circle << " in " << screen;
+                EXPECT_TRUE(screen.contains(hint)) << hint << " in " << screen;
+                EXPECT_GE(hint.height(), 14) << "the hint shows a line at least";
+                EXPECT_FALSE(circle.intersects(hint)) << hint << " on " << circle;
+                EXPECT_FALSE(picker->hint()->isTruncated());
+            }
         }
     }
 }
