@@ -16,6 +16,7 @@
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/Settling.h"
+#include "app/WaitScale.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Clock.h"
@@ -260,7 +261,7 @@ int Host::run() {
     if (options_.scriptFile) {
         ScriptRunner::Settings settings;
         settings.outputDirectory = options_.outputDirectory;
-        settings.limitScale = options_.waitScale;
+        settings.limitScale = options_.waitScale.value_or(WaitScale::forThisRun());
         settings.stopRequested = [this] { return stopRequested(); };
         ScriptRunner runner(std::move(settings));
         if (!runner.run(script.steps)) {
@@ -302,10 +303,10 @@ bool Host::stopRequested() const {
 }
 
 int Host::runScreenshot() {
-    const bool settled =
-        Settling::waitUntilSettled(kScreenshotSettleLimit, [this] { return stopRequested(); });
+    const double limit = kScreenshotSettleLimit * options_.waitScale.value_or(WaitScale::forThisRun());
+    const bool settled = Settling::waitUntilSettled(limit, [this] { return stopRequested(); });
     if (!settled) {
-        diagnostics() << "velmora: the application did not settle within " << kScreenshotSettleLimit
+        diagnostics() << "velmora: the application did not settle within " << limit
                       << " s; the screenshot shows the screen as it is\n";
     }
     const std::filesystem::path& path = *options_.screenshotFile;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/InstanceMessage.h"
+#include "app/WaitScale.h"
 
 namespace host {
 
@@ -126,12 +127,9 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
          }},
         {"--wait-scale",
          [&](const std::string& v) {
-             const auto scale = parseNumberOption(v);
-             if (!scale || *scale < 1 || *scale > 20) {
-                 return fail("--wait-scale takes a number from 1 to 20, not \"" + v + "\"");
-             }
-             options.waitScale = *scale;
-             return true;
+             options.waitScale = WaitScale::parse(v);
+             return options.waitScale ? true
+                                      : fail("--wait-scale takes a number from 1 to 30, not \"" + v + "\"");
          }},
         {"--orientation",
          [&](const std::string& v) {
@@ -182,7 +180,7 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
         *problem = "--open-url and --push cannot be combined";
         return std::nullopt;
     }
-    if (options.waitScale != 1 && !options.scriptFile) {
+    if (options.waitScale && !options.scriptFile) {
         *problem = "--wait-scale only applies to a --script run";
         return std::nullopt;
     }
@@ -204,7 +202,9 @@ std::string HostOptions::usage() {
            "  --out DIR              where relative screenshot paths of a script lead\n"
            "  --virtual-clock        with --script: time moves only by the script's advance steps\n"
            "  --wait-scale FACTOR    with --script: every wait and settle may take FACTOR times\n"
-           "                         as long (1 to 20; for slow builds and busy machines)\n"
+           "                         as long (1 to 30; default: $VELMORA_WAIT_SCALE, else 3 times\n"
+           "                         the load average per core where above 1, twice that in a\n"
+           "                         sanitized build)\n"
            "  --open-url ADDRESS     hand ADDRESS to the running instance as another application\n"
            "                         would; with none running, start one and open it there\n"
            "  --push JSON            hand a push payload (a JSON dictionary) to the running\n"

@@ -28,8 +28,8 @@ struct HostOptions {
     fnd::InterfaceOrientation orientation = fnd::InterfaceOrientation::Portrait;
     bool virtualClock = false;
     // Multiplies a script's wait and settle limits: a sanitized build or a
-    // busy machine answers more slowly.
-    double waitScale = 1;
+    // busy machine answers more slowly. None: WaitScale::forThisRun().
+    std::optional<double> waitScale;
     bool help = false;
 
     // A script or a screenshot runs without a window, as --headless asks.

@@ -1,19 +1,26 @@
 // The spot service's reply (the columnar spot table) as the spot requests
 // read it: the spots with their readings, the search meta-data of the search
 // family and the profile meta-data of the profile request, then what the map
-// and the lists show of a spot. The spots read also go through an archive, as
-// a guest's favourites are stored, and must come back the same.
+// and the lists show of a spot (the row texts, the station page's numbers,
+// the marker's number and the gauge's keys, where a number no integer holds
+// must never reach an integer conversion). The spots read also go through an
+// archive, as a guest's favourites are stored, and must come back the same.
 #include <exception>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/lists/KRSpotValueFormatter.h"
+#include "Classes/map/KRSpotView.h"
+#include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPISpotRequest.h"
+#include "Classes/server/KRAPIUrlBuilder.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSearchResult.h"
 #include "Classes/server/KRSpot.h"
+#include "Classes/station/StationCellSupport.h"
 #include "fuzz/support/FuzzEnvironment.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -33,7 +40,13 @@ std::size_t shownLength(const KRSpot& spot) {
         length += observation->containsValidData() ? 1 : 0;
         const auto average = observation->averageInMPS().value_or(0);
         length += observation->calculateSpeedPercentageWith(static_cast<float>(average)) > 0.5f ? 1 : 0;
+        length += StationCellSupport::roundHalfUp(average) ? 1 : 0;
+        length += KRSpotView::roundedAverage(average) ? 1 : 0;
     }
+    KRAPI& api = *KRAPI::sharedKRAPI();
+    length += KRSpotValueFormatter::valueStringForSpot(spot, api, false).size();
+    length += KRSpotValueFormatter::additionalValueStringForSpot(spot, api).size();
+    length += KRAPIUrlBuilder::gaugeKeysForSpot(spot, 150, 100).windDirection.size();
     return length;
 }
 

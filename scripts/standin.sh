@@ -14,7 +14,7 @@ standin_answers() {
   local reply=""
   exec 3<>"/dev/tcp/${address%:*}/${address##*:}" || return 1
   printf 'GET / HTTP/1.0\r\n\r\n' >&3
-  IFS= read -r -t 2 reply <&3 || true
+  IFS= read -r -t 30 reply <&3 || true
   exec 3<&- 3>&-
   [[ "$reply" == HTTP/* ]]
 }
@@ -26,7 +26,9 @@ start_standin() {
   "$binary" --port 0 "$@" >"$work/standin.out" 2>"$work/standin.log" &
   standin_pid=$!
   local server
-  for _ in $(seq 1 100); do
+  # The data set takes a moment to build, longer on a busy machine: the
+  # limit only catches a stand-in that never answers.
+  for _ in $(seq 1 1200); do
     if ! kill -0 "$standin_pid" 2>/dev/null; then
       cat "$work/standin.log" >&2
       echo "the stand-in server ended at its start" >&2
@@ -40,7 +42,7 @@ start_standin() {
     fi
     sleep 0.1
   done
-  echo "the stand-in server did not answer within 10 seconds" >&2
+  echo "the stand-in server did not answer within 120 seconds" >&2
   return 1
 }
 

@@ -1,8 +1,5 @@
 #include "Classes/AnemometerSDK/EditTempViewController.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
@@ -15,6 +12,7 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
@@ -39,9 +37,19 @@ bool tempEditorCelsius() {
     return unit && fnd::textValue(*unit) == std::string("0");
 }
 
-// Toward zero; what is no finite number reads as 0.
+// Toward zero. The slider keeps its values in range; a value no whole
+// number holds reads as 0.
 int tempEditorWhole(double value) {
-    return std::isfinite(value) ? static_cast<int>(std::clamp(value, -2e9, 2e9)) : 0;
+    return fnd::WholeNumber::towardZero(value).value_or(0);
+}
+
+// The suggested temperature in °F; a text that is no number, or a number
+// that no whole number holds (a nowcast's junk), suggests nothing, which
+// reads as 0.
+double tempEditorSuggestedFahrenheit() {
+    const auto suggested = KRAPI::userDefaults()->stringForKey(Composer::kSuggestedTemperatureKey);
+    const double fahrenheit = suggested ? fnd::doubleValue(fnd::Value(*suggested)) : 0.0;
+    return fnd::WholeNumber::towardZero(fahrenheit) ? fahrenheit : 0.0;
 }
 
 std::string tempEditorReadout(double value) {
@@ -114,8 +122,7 @@ void EditTempViewController::viewDidLoad() {
     panel->addSubview(tempValueLabel_);
     root->addSubview(panel);
 
-    const auto suggested = KRAPI::userDefaults()->stringForKey(Composer::kSuggestedTemperatureKey);
-    const double fahrenheit = suggested ? fnd::doubleValue(fnd::Value(*suggested)) : 0.0;
+    const double fahrenheit = tempEditorSuggestedFahrenheit();
     if (tempEditorCelsius()) {
         const double celsius = (fahrenheit - 32) * kTempEditorToCelsius;
         tempValueLabel_->setText(fnd::format("%d °C", tempEditorWhole(celsius)));

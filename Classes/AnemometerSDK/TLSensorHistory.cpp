@@ -11,6 +11,7 @@
 #include "Classes/AnemometerSDK/AnemometerArchive.h"
 #include "Classes/AnemometerSDK/ObservationUploadRequest.h"
 #include "Classes/AnemometerSDK/OnsiteReportBody.h"
+#include "Classes/AnemometerSDK/ReportUploadClaim.h"
 #include "Classes/AnemometerSDK/SQLiteDatabase.h"
 #include "Classes/AnemometerSDK/SQLiteResultSet.h"
 #include "Classes/AnemometerSDK/SampleUploadBody.h"
@@ -687,21 +688,30 @@ std::optional<std::filesystem::path> TLSensorHistory::archivePath(std::string_vi
 
 bool TLSensorHistory::transmitReport(std::int64_t internalId) {
     fnd::Log::info(fnd::format("transmitReport-internal_id:%@", internalId));
+    // Read only once the row is ours: another upload may have just sent it.
+    const ReportUploadClaim claim(getDBPath().string(), internalId);
     const auto row = singleRow(kSelectById, internalId, "transmitReport");
     if (!row->internal_id()) {
         fnd::Log::warning(fnd::format("transmitReport: no report row %@; nothing sent", internalId));
         return false;
     }
+    if (row->report_is_transmitted().value_or(0) != 0) {
+        fnd::Log::info(fnd::format("transmitReport: report %@ is already on the server", internalId));
+        return true;
+    }
     fnd::Log::debug(fnd::format("on_site_report:%@|%f|%@", internalId, row->report_avg().value_or(0.0f),
                                 row->mobile_obs_id()));
     const bool transmitted = sendReport(*row, internalId);
-    // The post counts for analytics whatever the server made of it.
-    fnd::MainLoop::main().post([] {
-        auto& analytics = kit::Analytics::shared();
-        analytics.trackerWithTrackingId(fnd::AppConfig::analyticsId())
-            ->sendEvent("onsite_report", "report_posted", "", -1);
-        analytics.dispatch();
-    });
+    // A report counts once, when the server has taken it, however many
+    // attempts that took.
+    if (transmitted) {
+        fnd::MainLoop::main().post([] {
+            auto& analytics = kit::Analytics::shared();
+            analytics.trackerWithTrackingId(fnd::AppConfig::analyticsId())
+                ->sendEvent("onsite_report", "report_posted", "", -1);
+            analytics.dispatch();
+        });
+    }
     return transmitted;
 }
 

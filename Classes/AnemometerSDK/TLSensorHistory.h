@@ -94,10 +94,13 @@ public:
     // status message and narrative into it, marking it transmitted. Only a
     // 2xx JSON answer carrying "onsite_report_id" counts: after anything
     // else the row stays unsent, so that a later call can send it again, and
-    // the console says why. Nothing is sent for an id without a row. Blocks
-    // for the whole exchange; call it on a background queue. True when the
-    // row is now marked transmitted. Each upload of a row then sends the
-    // analytics event "onsite_report"/"report_posted" from the main loop.
+    // the console says why. Nothing is sent for an id without a row, nor for
+    // a row already marked transmitted. One upload at a time sends a row:
+    // a second one for the same row waits for the first, then finds it
+    // sent. Blocks for the whole exchange; call it on a background queue.
+    // True when the row is now marked transmitted. The upload that gets the
+    // row marked sends the analytics event "onsite_report"/"report_posted"
+    // from the main loop, once per report.
     bool transmitReport(std::int64_t internalId);
     // What a post does after storing its report: once kReportUploadDelaySeconds
     // have passed on the main loop's clock, a new serial queue

@@ -215,16 +215,18 @@ void KRActiveAlertsViewController::dropRequests() {
 void KRActiveAlertsViewController::reloadSpotData() {
     correctLayout();
     dropRequests();
-    loadFailed_ = false;
     if (loadFailureView_) {
         loadFailureView_->hide();
     }
     if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
-        // A guest has no alerts: nothing failed.
+        // Alerts belong to an account: a guest has none to ask for.
+        answer_ = Answer::NoAlertsForAGuest;
         showEmptyList();
         showTitle();
         return;
     }
+    answer_ = Answer::Awaited;
+    activityText()->setHidden(true);
     showTitle();
     kit::ProgressHUD::showWithStatus(
         fnd::localized(allAlertsMode_ ? "Updating Alerts..." : "Updating Active Alerts..."));
@@ -292,12 +294,13 @@ void KRActiveAlertsViewController::spotSetRequestSucceeded(KRAPISpotRequest& req
     }
     std::vector<std::shared_ptr<KRContainer>> items(spots.begin(), spots.end());
     setTableItems(std::move(items));
+    answer_ = Answer::Given;
     kit::ProgressHUD::dismiss();
     updateView();
 }
 
 void KRActiveAlertsViewController::spotSetRequestFailed() {
-    loadFailed_ = true;
+    answer_ = Answer::Failed;
     showEmptyList();
 }
 
@@ -335,7 +338,16 @@ void KRActiveAlertsViewController::updateViewWithItems() {
 
 void KRActiveAlertsViewController::updateViewWithNoItems() {
     correctLayout();
-    if (loadFailed_ && loadFailureView_) {
+    if (answer_ == Answer::Awaited) {
+        // The overlay says the alerts are on their way; no rows yet is no
+        // answer that there are none.
+        activityText()->setHidden(true);
+        if (loadFailureView_) {
+            loadFailureView_->hide();
+        }
+        return;
+    }
+    if (answer_ == Answer::Failed && loadFailureView_) {
         activityText()->setHidden(true);
         std::weak_ptr<KRActiveAlertsViewController> weakSelf = self();
         loadFailureView_->showWithText(fnd::localized("Your alerts could not be loaded."), [weakSelf] {

@@ -101,8 +101,12 @@ private:
     std::shared_ptr<KRAPIAlertGetAlertsRequest> alertRequest_;
     std::shared_ptr<KRAPISpotRequest> spotRequest_;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
-    // The last load brought no usable answer (as opposed to no alerts).
-    bool loadFailed_ = false;
+    // What the list may say while it has no rows: that there are no alerts
+    // only once an answer (or the guest state, which has none) said so,
+    // that they could not be loaded after a failure, and nothing before the
+    // first answer has come.
+    enum class Answer { Awaited, NoAlertsForAGuest, Given, Failed };
+    Answer answer_ = Answer::Awaited;
     // The row factory builds under it, as the list's own lock.
     std::recursive_mutex lock_;
 };

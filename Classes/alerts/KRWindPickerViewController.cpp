@@ -143,12 +143,19 @@ void KRWindPickerViewController::viewDidAppear(bool animated) {
         return;
     }
     const auto unit = static_cast<std::uint64_t>(unitSettingsValue_);
-    windPickerView_->selectRow(getRowNumber(manager->convertFromMPSSpeedValue(working->minimumWind(), unit)),
-                               kMinimumComponent, true);
-    const long maximumRow =
-        working->unboundedMaximumWind()
-            ? static_cast<long>(values_.size())
-            : getRowNumber(manager->convertFromMPSSpeedValue(working->maximumWind(), unit));
+    const float minimum = manager->convertFromMPSSpeedValue(working->minimumWind(), unit);
+    const long minimumRow = getRowNumber(minimum);
+    minimumBeyondWheelRow_ = wheelHolds(minimum) ? std::nullopt : std::optional(minimumRow);
+    windPickerView_->selectRow(minimumRow, kMinimumComponent, true);
+    maximumBeyondWheelRow_.reset();
+    long maximumRow = static_cast<long>(values_.size());
+    if (!working->unboundedMaximumWind()) {
+        const float maximum = manager->convertFromMPSSpeedValue(working->maximumWind(), unit);
+        maximumRow = getRowNumber(maximum);
+        if (!wheelHolds(maximum)) {
+            maximumBeyondWheelRow_ = maximumRow;
+        }
+    }
     windPickerView_->selectRow(maximumRow, kMaximumComponent, true);
     triggerControl_->setSelectedSegmentIndex(working->averageTrigger() ? 0 : 1);
 }
@@ -160,17 +167,14 @@ void KRWindPickerViewController::viewWillDisappear(bool animated) {
     if (!working || !manager || values_.empty() || !windPickerView_) {
         return;
     }
-    const auto unit = static_cast<std::uint64_t>(unitSettingsValue_);
-    const auto valueAt = [this](long row) {
-        return values_[static_cast<std::size_t>(std::clamp(row, 0L, static_cast<long>(values_.size()) - 1))];
-    };
-    const float minimum =
-        manager->convertToMPSSpeedValue(valueAt(windPickerView_->selectedRowInComponent(0)), unit);
+    // A threshold beyond the wheel is not replaced by the wheel's end unless
+    // the user turns that wheel: leaving untouched changes nothing.
+    const float minimum = chosenThreshold(kMinimumComponent, minimumBeyondWheelRow_, working->minimumWind());
     const long maximumRow = windPickerView_->selectedRowInComponent(kMaximumComponent);
     const bool unbounded = maximumRow >= static_cast<long>(values_.size());
     float maximum = 0;
     if (!unbounded) {
-        maximum = manager->convertToMPSSpeedValue(valueAt(maximumRow), unit);
+        maximum = chosenThreshold(kMaximumComponent, maximumBeyondWheelRow_, working->maximumWind());
         if (!(minimum < maximum)) {
             KRPickerScreenStyle::showWarning(kRefusedRangeMessage);
             return;
@@ -198,6 +202,24 @@ void KRWindPickerViewController::layOutWheel() {
     }
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     windPickerView_->setFrame({0, 40, screen.width(), windPickerView_->frame().height()});
+}
+
+float KRWindPickerViewController::chosenThreshold(long component, std::optional<long> beyondWheelRow,
+                                                  float threshold) const {
+    const long row = windPickerView_->selectedRowInComponent(component);
+    if (row == beyondWheelRow) {
+        return threshold;
+    }
+    const float shown =
+        values_[static_cast<std::size_t>(std::clamp(row, 0L, static_cast<long>(values_.size()) - 1))];
+    const auto manager = dataManager();
+    return manager ? manager->convertToMPSSpeedValue(shown, static_cast<std::uint64_t>(unitSettingsValue_))
+                   : 0;
+}
+
+bool KRWindPickerViewController::wheelHolds(float speed) const {
+    return std::any_of(values_.begin(), values_.end(),
+                       [speed](float value) { return speed - 0.5f < value && value <= speed + 0.5f; });
 }
 
 long KRWindPickerViewController::getRowNumber(float speed) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ private:
     std::int64_t readUnitSetting() const;
     void rebuildValues();
     void layOutWheel();
+    // Some row of the wheel shows `speed` (in the user's unit).
+    bool wheelHolds(float speed) const;
+    // The selected row of `component` in metres per second; the stored
+    // `threshold` when the row is still the one that stood in for a
+    // threshold beyond the wheel (`beyondWheelRow`).
+    float chosenThreshold(long component, std::optional<long> beyondWheelRow, float threshold) const;
 
     std::weak_ptr<KRAlert> alert_;
     std::weak_ptr<KRAPI> dataManager_;
@@ -87,4 +94,8 @@ private:
     std::vector<float> values_;
     std::int64_t unitSettingsValue_ = 0;
     std::string unitString_;
+    // The rows that stand for a stored minimum or maximum the wheel cannot
+    // show (its nearest end): left there, the stored value stays.
+    std::optional<long> minimumBeyondWheelRow_;
+    std::optional<long> maximumBeyondWheelRow_;
 };

@@ -41,6 +41,10 @@ void KRRowStyle::styleTiledTable(SXTableViewController& screen, ui::ScrollViewIn
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 }
 
+void KRRowStyle::removeSeparatorInsets(ui::TableView& table) {
+    table.setSeparatorInset({});
+}
+
 std::shared_ptr<ui::ImageView> KRRowStyle::makeTableIndicator(double x, double y) {
     auto view = fnd::make<ui::ImageView>(gfx::Rect(x, y, 10, 15));
     view->setImage(gfx::Image::named(kIndicatorImageName));

@@ -13,6 +13,7 @@ class Font;
 namespace ui {
 class ImageView;
 class Label;
+class TableView;
 class TableViewCell;
 class View;
 enum class ScrollViewIndicatorStyle;
@@ -39,6 +40,9 @@ public:
     // view or separator lines whose scroll indicators are `indicators`.
     // Frames and insets stay the screen's own.
     static void styleTiledTable(SXTableViewController& screen, ui::ScrollViewIndicatorStyle indicators);
+    // The list screens on the dark background draw each separator across
+    // the whole row, edge to edge, rather than from the platform's inset.
+    static void removeSeparatorInsets(ui::TableView& table);
 
     // The disclosure mark, shown 10 x 15 at (x, y).
     static std::shared_ptr<ui::ImageView> makeTableIndicator(double x, double y);

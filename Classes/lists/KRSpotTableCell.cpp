@@ -52,6 +52,16 @@ const gfx::Color& spotCellValueGrey() {
     return grey;
 }
 
+// A refreshed record of the station a row shows (a list's new reply) is
+// another object for the same station; a spot without ids is only itself.
+bool sameStation(const KRSpot& shown, const KRSpot& next) {
+    if (shown.spotID() == 0 && shown.favSpotID() == 0) {
+        return false;
+    }
+    return shown.spotID() == next.spotID() && shown.favSpotID() == next.favSpotID() &&
+           shown.type() == next.type();
+}
+
 bool spotCellOnTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
 }
@@ -133,6 +143,7 @@ void KRSpotTableCell::buildViews(double contentWidth) {
     activityIndicator_->setFrame({33, 30, 20, 20});
     activityIndicator_->setHidesWhenStopped(true);
     activityIndicator_->stopAnimating();
+    activityIndicator_->setAccessibilityLabel("preview_graph_loading");
     leftAccessoryView_->addSubview(activityIndicator_);
 
     dataMainView_ = fnd::make<ui::View>(gfx::Rect{});
@@ -217,10 +228,19 @@ void KRSpotTableCell::updateSpot(std::shared_ptr<KRSpot> spot, bool distanceLabe
         spot = std::make_shared<KRSpot>();
     }
     if (spot != spot_) {
+        // The same station's graphs stay until their new pictures come, so
+        // that a list's refresh does not turn every row back to a spinner;
+        // another station's must go at once.
+        const bool sameGraphs = spot_ && sameStation(*spot_, *spot);
         spot_ = std::move(spot);
-        previewGraphImageView_->setImage(nullptr);
-        // Nothing is loading for the new spot until a fetch starts for it.
-        activityIndicator_->stopAnimating();
+        if (!sameGraphs) {
+            previewGraphImageView_->setImage(nullptr);
+            if (forecastImageView_) {
+                forecastImageView_->setImage(nullptr);
+            }
+            // Nothing is loading for the new spot until a fetch starts for it.
+            activityIndicator_->stopAnimating();
+        }
     }
     setColors();
     windstationName_->setText(spot_->name().value_or(""));

@@ -1,6 +1,5 @@
 #include "Classes/lists/KRSpotValueFormatter.h"
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -10,6 +9,7 @@
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/WholeNumber.h"
 
 namespace {
 
@@ -45,14 +45,14 @@ std::string KRSpotValueFormatter::valueStringForSpot(const KRSpot& spot, KRAPI& 
             dataManager.temperatureUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_temperature")));
     }
     const std::string wind = observation->windDescString().value_or("");
+    // The whole degrees, the fraction dropped; a direction that no whole
+    // number holds is as missing as none.
     const auto direction = observation->directionInDegree();
-    if (!direction) {
+    const auto degrees = direction ? fnd::WholeNumber::towardZero(*direction) : std::nullopt;
+    if (!degrees) {
         return fnd::format("%@  %@", wind, temperature);
     }
-    // The whole degrees, the fraction dropped; a non-finite direction has no
-    // whole number and reads as 0.
-    const int degrees = std::isfinite(*direction) ? static_cast<int>(std::trunc(*direction)) : 0;
-    return fnd::format("%@ (%i°)  %@", wind, degrees, temperature);
+    return fnd::format("%@ (%i°)  %@", wind, *degrees, temperature);
 }
 
 std::string KRSpotValueFormatter::additionalValueStringForSpot(const KRSpot& spot, KRAPI& dataManager) {

@@ -15,8 +15,8 @@ public:
     // "<wind text> (<direction>°)  <air temperature>". The temperature is
     // left out (the two blanks stay) when `detailedView` is set or the
     // reading has none. A spot without a reading gives the empty text; a
-    // reading without a wind text or a direction leaves that part out
-    // rather than print a placeholder.
+    // reading without a wind text or a direction (or with one beyond any
+    // whole number) leaves that part out rather than print a placeholder.
     static std::string valueStringForSpot(const KRSpot& spot, KRAPI& dataManager, bool detailedView);
     // "Air: 12°C  Water: 10°C  Pressure: 1013MB  Waves: 1.2m@8s".
     static std::string additionalValueStringForSpot(const KRSpot& spot, KRAPI& dataManager);

@@ -25,7 +25,7 @@
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
-#include "Classes/station/StationDetailViewController.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/TideStationViewController.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
@@ -158,7 +158,7 @@ void LeadTableViewController::viewDidLoad() {
     table->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setSeparatorColor(gfx::Color::withWhite(1, 0.2));
-    table->setSeparatorInset({});
+    KRRowStyle::removeSeparatorInsets(*table);
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     createTableViewHeader();
     graphLoadingQueue_ = std::make_shared<fnd::OperationQueue>("wind list graphs", kLeadGraphLoadsAtOnce);
@@ -481,6 +481,14 @@ void LeadTableViewController::pageLoaded(long section, long page, bool replace,
         pagesInserting_.erase(page);
     }
     const std::int64_t status = reply && reply->status() ? reply->status()->statusCode() : Tallomir::kNoReply;
+    // A status that is no number, or a table of another shape, says nothing
+    // of the search: the stations could not be loaded, which Retry may mend.
+    if (reply && reply->status() && (!reply->status()->codeIsNumber() || reply->hasUnreadableSpots())) {
+        fnd::Log::warning(fnd::format("Wind list page %ld: the reply cannot be read (%@)", page,
+                                      reply->status()->description()));
+        pageCouldNotLoad(section, replace);
+        return;
+    }
     if (status != 0) {
         if (inserting && status == kLeadNoDataStatus) {
             // The last page was full and nothing follows it.
@@ -534,6 +542,9 @@ void LeadTableViewController::pageLoaded(long section, long page, bool replace,
     if (isNewSearch_) {
         saveSearchTerm(searchTerm_);
         isNewSearch_ = false;
+    }
+    if (section == kFirstPageSection) {
+        pagesTerm_ = searchTerm_;
     }
     endLoadingDisplay();
 }
@@ -792,7 +803,9 @@ void LeadTableViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::Tabl
     // Titles longer than the row take a smaller size rather than losing their end.
     label->setAdjustsFontSizeToFitWidth(true);
 
-    if (allStationsShown_) {
+    // The next page continues the stations shown; a page of a new search
+    // that failed would follow another search's stations.
+    if (allStationsShown_ || pagesTerm_ != searchTerm_) {
         return;
     }
     const long sections = static_cast<long>(tvDataSource_.size());
@@ -909,18 +922,10 @@ std::shared_ptr<KRSpot> LeadTableViewController::convertSpotSet(const Spot& spot
 }
 
 void LeadTableViewController::openStation(const Spot& spot) {
-    const auto app = AppDelegate::sharedDelegate();
-    std::shared_ptr<ui::ViewController> station;
-    if (app) {
+    if (const auto app = AppDelegate::sharedDelegate()) {
         app->setCurrentSpot(convertSpotSet(spot));
-        station = app->stationDetailViewController();
     }
-    if (!station) {
-        station = StationDetailViewController::initWithNibName("StationDetailViewController");
-        if (app) {
-            app->setStationDetailViewController(station);
-        }
-    }
+    const auto station = SharedStationPage::takeForShowing();
     if (const auto navigation = navigationController(); navigation && station) {
         navigation->pushViewController(station, true);
     }

@@ -218,6 +218,9 @@ private:
     std::vector<std::vector<Row>> tvDataSource_;
     std::map<long, double> refreshTimestamps_;
     std::optional<std::string> searchTerm_;
+    // The term the shown pages were found for: after a new search that
+    // failed it is still the one before.
+    std::optional<std::string> pagesTerm_;
     std::optional<double> searchLat_;
     std::optional<double> searchLon_;
     bool allStationsShown_ = false;

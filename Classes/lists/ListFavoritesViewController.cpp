@@ -31,6 +31,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "Classes/station/SharedStationPage.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -69,6 +70,8 @@ constexpr const char* kFavoritesMapType = "Map";
 constexpr const char* kFavoritesForecastType = "Operational Forecast";
 constexpr const char* kFavoritesHelpArticlePath = "/hc/en-us/articles/207913328";
 constexpr const char* kFavoritesCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
+// The "sort_favorite" code of the order the user made by moving spots.
+constexpr std::int64_t kUserSortOrder = 6;
 
 // Signed in: the access level is not 0.
 bool favoritesLoggedIn() {
@@ -214,9 +217,13 @@ void ListFavoritesViewController::showLoadFailure() {
 void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
     if (dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr) {
         const std::int64_t status = request.statusCode();
-        // An error status reads no spots; the list keeps what it shows.
+        // An error status reads no spots; the list keeps what it shows. Once
+        // the user has ordered the spots by hand, the device's list holds that
+        // order, which the server's reply does not keep.
         if (status == KRAPIJSONRequest::kStatusSuccess || status == KRAPIJSONRequest::kStatusNoData) {
-            setSpotSet(request.receivedSpots());
+            const bool ownOrder = favoritesSettings()->integerForKey("sort_favorite") == kUserSortOrder;
+            setSpotSet(ownOrder ? KRAPIProfileLocalSpots::inStoredOrder(request.receivedSpots())
+                                : request.receivedSpots());
         }
     }
     kit::ProgressHUD::dismiss();
@@ -429,6 +436,7 @@ void ListFavoritesViewController::setUpTable() {
     table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::Black);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setSeparatorColor(gfx::Color::withWhite(1, 0.2));
+    KRRowStyle::removeSeparatorInsets(*table);
     table->setAllowsSelectionDuringEditing(false);
 }
 
@@ -699,18 +707,12 @@ void ListFavoritesViewController::selectSpotRow(long row) {
     }
     navigationItem()->setRightBarButtonItems({bi1_, bi2_});
     const auto& spot = spots[static_cast<std::size_t>(row)];
-    std::shared_ptr<ui::ViewController> station;
     if (app) {
         app->setCurrentSpot(spot);
         app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
-        station = app->stationDetailViewController();
     }
-    if (!station) {
-        station = ListFavoritesNavigation::current()->makeStationDetailViewController();
-        if (app) {
-            app->setStationDetailViewController(station);
-        }
-    }
+    const auto station = SharedStationPage::takeForShowing(
+        [] { return ListFavoritesNavigation::current()->makeStationDetailViewController(); });
     if (const auto container = menuContainerViewController()) {
         container->setRightMenuViewController(nullptr);
     }
@@ -810,7 +812,7 @@ void ListFavoritesViewController::tableViewMoveRowAtIndexPathToIndexPath(ui::Tab
                                                                          const ui::IndexPath& from,
                                                                          const ui::IndexPath& to) {
     const auto api = KRAPI::sharedKRAPI();
-    api->saveSettingsValue(6, "sort_favorite");
+    api->saveSettingsValue(kUserSortOrder, "sort_favorite");
     std::scoped_lock lock(lock_);
     auto spots = favorites();
     const auto count = static_cast<long>(spots.size());

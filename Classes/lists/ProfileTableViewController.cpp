@@ -114,6 +114,7 @@ void ProfileTableViewController::viewDidLoad() {
     staticItems_ = {fnd::localized("Favorites Map"), fnd::localized("Favorites List")};
     const auto table = tableView();
     table->setBackgroundColor(KRRowStyle::backgroundTile());
+    KRRowStyle::removeSeparatorInsets(*table);
     std::weak_ptr<ProfileTableViewController> weakSelf = self();
     fnd::MainLoop::main().post([weakSelf] {
         if (const auto screen = weakSelf.lock()) {
@@ -453,8 +454,9 @@ void ProfileTableViewController::savedItemDeleted(std::int32_t containerID) {
         return;
     }
     const auto settings = profileMenuSettings();
-    const std::int64_t count =
-        std::max<std::int64_t>(0, settings->integerForKey("active_profile_object_count") - 1);
+    // A stored 0 becomes 1: the fixed rows are still there.
+    const std::int64_t stored = settings->integerForKey("active_profile_object_count");
+    const std::int64_t count = stored == 0 ? 1 : std::max<std::int64_t>(0, stored - 1);
     settings->setObject("active_profile_object_count", fnd::Value(count));
     settings->synchronize();
     if (const auto menu = app->leftSideMenuController()) {

@@ -56,8 +56,13 @@ std::int64_t stationCellStatus(const Spot& spot) {
     return spot.status() ? spot.status()->statusCode() : 0;
 }
 
-bool stationCellHasDirection(const Spot& spot) {
-    return spot.dir() != RecordReader::kNullInteger;
+// None for the client's no-value mark and for what no 32-bit integer holds,
+// which the row shows as no direction.
+std::optional<std::int32_t> stationCellDirection(const Spot& spot) {
+    if (spot.dir() == RecordReader::kNullInteger) {
+        return std::nullopt;
+    }
+    return fnd::WholeNumber::towardZero(static_cast<double>(spot.dir()));
 }
 
 // Half up, then toward zero: 7.5 shows 8, -0.4 shows 0, -2.6 shows -2.
@@ -202,9 +207,9 @@ void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup 
     spotNameLabel_->setText(spot.name().value_or(""));
     const std::int64_t status = stationCellStatus(spot);
     const std::string windDesc = spot.wind_desc().value_or("");
-    if (status != kStationCellDown && stationCellHasDirection(spot)) {
-        windDescLabel_->setText(
-            fnd::format("%@ (%i°) %@", windDesc, static_cast<int>(spot.dir()), temperature));
+    const auto direction = stationCellDirection(spot);
+    if (status != kStationCellDown && direction) {
+        windDescLabel_->setText(fnd::format("%@ (%i°) %@", windDesc, *direction, temperature));
     } else {
         windDescLabel_->setText(windDesc);
     }
@@ -222,9 +227,8 @@ void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup 
     arrowImageView_->setImage(gfx::Image::named(arrowImageName_));
     if (status == kStationCellDown) {
         arrowImageView_->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
-    } else if (stationCellHasDirection(spot)) {
-        const auto degrees = static_cast<float>(spot.dir());
-        arrowImageView_->setTransform(gfx::AffineTransform::rotation(degrees / 180.0 * std::numbers::pi));
+    } else if (direction) {
+        arrowImageView_->setTransform(gfx::AffineTransform::rotation(*direction / 180.0 * std::numbers::pi));
     } else {
         arrowImageView_->setTransform(gfx::AffineTransform());
     }
@@ -370,7 +374,7 @@ gfx::Color SpotTableViewCell::getWindspeedTextColor(const Spot& spot) {
 }
 
 std::string SpotTableViewCell::getWindArrow(const Spot& spot) {
-    const bool direction = stationCellHasDirection(spot);
+    const bool direction = stationCellDirection(spot).has_value();
     if (stationCellStatus(spot) == kStationCellDown) {
         return "cell_down_standard.png";
     }

@@ -9,6 +9,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -77,8 +78,8 @@ void KRSpotView::buildSubviews() {
     addSubview(windSpeedLabel_);
 }
 
-long KRSpotView::roundedAverage(double average) {
-    return std::lround(average);
+std::optional<std::int32_t> KRSpotView::roundedAverage(double average) {
+    return fnd::WholeNumber::towardZero(std::round(average));
 }
 
 void KRSpotView::setSymbol(const std::string& imageName) {
@@ -111,7 +112,8 @@ void KRSpotView::updateSpot(const std::shared_ptr<KRSpot>& spot) {
     const std::uint64_t status = spot ? spot->spotStatus() : 0;
     const std::shared_ptr<KRObservation> observation = spot ? spot->observation() : nullptr;
     const std::optional<double> direction = observation ? observation->directionInDegree() : std::nullopt;
-    const std::optional<double> average = observation ? observation->averageInMPS() : std::nullopt;
+    const std::optional<double> averageInMPS = observation ? observation->averageInMPS() : std::nullopt;
+    const auto average = averageInMPS ? roundedAverage(*averageInMPS) : std::nullopt;
     const bool virtualSpot = isVirtualSpotType(type);
     const bool ownNetwork = provider == KRSpot::kOwnNetworkProvider;
     const bool eitherFlag = showWeatherStations_ || showVirtualStations_;
@@ -150,7 +152,7 @@ void KRSpotView::updateSpot(const std::shared_ptr<KRSpot>& spot) {
     }
 
     if (average) {
-        windSpeedLabel_->setText(fnd::format("%ld", roundedAverage(*average)));
+        windSpeedLabel_->setText(fnd::format("%d", *average));
         setLabelShown(true);
         if (spotViewInNowcastMode()) {
             windSpeedLabel_->setTextColor(gfx::Color::whiteColor());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/maps/AnnotationView.h"
@@ -65,8 +67,9 @@ public:
     const std::string& symbolImageName() const { return symbolImageName_; }
 
     // The label's number: the average rounded to the nearest whole, halves
-    // away from zero.
-    static long roundedAverage(double average);
+    // away from zero; none for one that no 32-bit integer holds, which the
+    // marker shows as no average.
+    static std::optional<std::int32_t> roundedAverage(double average);
 
     static constexpr const char* kReuseIdentifier = "KrSpotView";
     static constexpr double kLateAlpha = 0.6;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -21,6 +22,7 @@
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -32,6 +34,7 @@
 #include "platform/maps/AnnotationView.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/PinAnnotationView.h"
+#include "platform/maps/UserLocation.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -105,6 +108,19 @@ void selectionSetButtons(CalloutView& content, bool titled, bool hidden) {
         }
         buttons[i]->setHidden(hidden);
     }
+}
+
+// A forecast point's callout while its model values are on their way.
+void selectionShowForecastPointLoading(CalloutView& content) {
+    selectionSetHidden(content.detailIndicator(), true);
+    selectionShowSpinner(content, true);
+    for (const auto& label : {content.calloutLabel1(), content.calloutLabel2(), content.calloutLabel3(),
+                              content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
+        selectionSetText(label, "");
+    }
+    selectionSetButtons(content, true, true);
+    selectionSetText(content.callout7DayForecastLabel(),
+                     fnd::LocalizedStrings::localizedString("Loading..."));
 }
 
 // A callout that names the place in one line over its buttons.
@@ -255,17 +271,7 @@ MapCalloutLayer::calloutContainerForAnnotation(maps::MapView& mapView,
         if (MapSearchViewController::isForecastMode(host_.mode())) {
             chosen = &slots[2];
             if (calloutView2_) {
-                CalloutView& content = *calloutView2_;
-                selectionSetHidden(content.detailIndicator(), true);
-                selectionShowSpinner(content, true);
-                for (const auto& label :
-                     {content.calloutLabel1(), content.calloutLabel2(), content.calloutLabel3(),
-                      content.calloutLabel4(), content.calloutOnsiteReportLabel()}) {
-                    selectionSetText(label, "");
-                }
-                selectionSetButtons(content, true, true);
-                selectionSetText(content.callout7DayForecastLabel(),
-                                 fnd::LocalizedStrings::localizedString("Loading..."));
+                selectionShowForecastPointLoading(*calloutView2_);
             }
             host_.fetchForecastPointData();
         } else {
@@ -317,6 +323,29 @@ void MapCalloutLayer::refreshSelectedSpotCallout() {
         fillStationCallout(*calloutView1_);
         queueCalloutGraphRequest();
     }));
+}
+
+// The callout stays on the map when its point is deselected, and when a
+// reload takes the point off; it is open as long as the map shows it. Its
+// point is still the current spot, where the callout stands.
+void MapCalloutLayer::refreshForecastPointCallout() {
+    const auto& map = host_.map();
+    if (annotationType_ != kTypeMapPoint || !MapSearchViewController::isForecastMode(host_.mode()) ||
+        !calloutView2_ || !map || !calloutAnnotation_ || !map->viewForAnnotation(calloutAnnotation_)) {
+        return;
+    }
+    const auto app = AppDelegate::sharedDelegate();
+    const auto point = app ? app->currentSpot() : nullptr;
+    constexpr double kSamePlace = 1e-6;
+    if (!point ||
+        std::abs(point->coordinate().latitude - calloutAnnotation_->coordinate().latitude) > kSamePlace ||
+        std::abs(point->coordinate().longitude - calloutAnnotation_->coordinate().longitude) > kSamePlace) {
+        return;
+    }
+    // The values asked for the earlier step must not fill it after these.
+    pointForecast_.renew();
+    selectionShowForecastPointLoading(*calloutView2_);
+    host_.fetchForecastPointData();
 }
 
 // ---- the graph of the station callout ------------------------------------------------------------
@@ -391,8 +420,7 @@ void MapCalloutLayer::graphRequestFailed() {
 // ---- view order --------------------------------------------------------------------------------
 
 void MapCalloutLayer::mapViewDidAddAnnotationViews(
-    [[maybe_unused]] maps::MapView& mapView,
-    const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
+    maps::MapView& mapView, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     for (const auto& view : views) {
         const auto parent = view ? view->superview() : nullptr;
         if (!parent) {
@@ -403,6 +431,11 @@ void MapCalloutLayer::mapViewDidAddAnnotationViews(
         } else {
             parent->sendSubviewToBack(view);
         }
+    }
+    // The device's own dot lies under the markers and pins that came after
+    // it, whose wind numbers it would otherwise cover.
+    if (const auto dot = mapView.viewForAnnotation(mapView.userLocation()); dot && dot->superview()) {
+        dot->superview()->sendSubviewToBack(dot);
     }
 }
 
@@ -438,9 +471,8 @@ void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
     const maps::Annotation& selected = *annotation;
     fnd::Log::info(fnd::format("didSelectAnnotationView: %@", selectionClassName(typeid(selected))));
     const auto app = AppDelegate::sharedDelegate();
-    if (app && !app->stationDetailViewController()) {
-        app->setStationDetailViewController(
-            StationDetailViewController::initWithNibName(StationDetailViewController::kInterfaceFileName));
+    if (app) {
+        SharedStationPage::page();
     }
 
     if (isExactly(selected, typeid(OnsiteReportAnnotation))) {
@@ -476,11 +508,10 @@ void MapCalloutLayer::mapViewDidSelectAnnotationView(maps::MapView& mapView,
 }
 
 void MapCalloutLayer::showStationPageInRightPanel() {
-    const auto app = AppDelegate::sharedDelegate();
-    const auto page = app ? app->stationDetailViewController() : nullptr;
-    if (!page) {
+    if (!AppDelegate::sharedDelegate()) {
         return;
     }
+    const auto page = SharedStationPage::takeForShowing();
     if (!MapSearchViewController::isForecastMode(host_.mode())) {
         if (const auto station = std::dynamic_pointer_cast<StationDetailViewController>(page)) {
             station->setOverrideActiveSpot(false);
@@ -489,6 +520,24 @@ void MapCalloutLayer::showStationPageInRightPanel() {
     if (const auto container = host_.menuContainerViewController()) {
         container->setRightMenuViewController(fnd::make<ui::NavigationController>(page));
     }
+}
+
+void MapCalloutLayer::toggleStationPanel() {
+    const auto container = host_.menuContainerViewController();
+    if (!container) {
+        return;
+    }
+    if (container->menuState() != kit::SideMenuState::RightMenuOpen) {
+        const auto app = AppDelegate::sharedDelegate();
+        const auto page = app ? app->stationDetailViewController() : nullptr;
+        const auto panel = std::dynamic_pointer_cast<ui::NavigationController>(container->rightMenuViewController());
+        const bool pageThere = page && panel && !panel->viewControllers().empty() &&
+                               panel->viewControllers().front() == page;
+        if (page && !pageThere) {
+            showStationPageInRightPanel();
+        }
+    }
+    container->toggleRightSideMenu([] {});
 }
 
 void MapCalloutLayer::keepCalloutBesideRightPanel() {
@@ -515,7 +564,8 @@ bool MapCalloutLayer::showAddedCalloutWhole(const std::vector<std::shared_ptr<ma
 // callout shows whole. The right-hand panel slides the map aside by its
 // width and covers that much of it: while it is open the callout moves into
 // the part still in view, where that part can hold it (on a phone it
-// cannot, and the map stays put along that axis).
+// cannot, and the map stays put along that axis). The legend bar covers the
+// map's top likewise: the callout moves down below it.
 bool MapCalloutLayer::showCalloutWhole() {
     const auto& map = host_.map();
     if (!map || !selectedAnnotationView_ || !calloutAnnotation_) {
@@ -526,10 +576,17 @@ bool MapCalloutLayer::showCalloutWhole() {
         return false;
     }
     constexpr double kMargin = 10;
-    gfx::EdgeInsets margins{kMargin, kMargin, kMargin, kMargin};
+    gfx::EdgeInsets margins{kMargin + host_.mapTopUnderLegend(), kMargin, kMargin, kMargin};
     if (const auto container = host_.menuContainerViewController();
         container && container->menuState() == kit::SideMenuState::RightMenuOpen) {
         margins.left += container->rightMenuWidth();
+    }
+    // A map too short for the whole callout below the bar (a phone held
+    // sideways) shows its top, the texts and buttons, and lets its foot,
+    // the pointer, run off the bottom edge.
+    const double room = map->bounds().height() - margins.top - margins.bottom;
+    if (callout->frame().height() > room) {
+        margins.bottom -= callout->frame().height() - room;
     }
     try {
         return map->moveToShow(callout->frame(), margins);
@@ -609,9 +666,7 @@ void MapCalloutLayer::mapViewAnnotationViewCalloutAccessoryControlTapped(
             app->setCurrentSpot(spot);
             app->setCurrentSpotId(static_cast<std::int64_t>(spot->spotID()));
         }
-        if (const auto container = host_.menuContainerViewController()) {
-            container->toggleRightSideMenu([] {});
-        }
+        toggleStationPanel();
         return;
     }
     if (typeid(view) == typeid(GenericAnnotationView)) {
@@ -623,9 +678,7 @@ void MapCalloutLayer::mapViewAnnotationViewCalloutAccessoryControlTapped(
         }
         return;
     }
-    if (const auto container = host_.menuContainerViewController()) {
-        container->toggleRightSideMenu([] {});
-    }
+    toggleStationPanel();
 }
 
 CalloutView& MapCalloutLayer::forecastPointCallout() {

@@ -53,10 +53,17 @@ public:
                                                             maps::AnnotationView& view, ui::Control& control);
     // The open station callout follows the current spot's fresh data.
     void refreshSelectedSpotCallout();
+    // A forecast point's callout on the map follows the step and model the
+    // map now shows: it asks for the point's values again.
+    void refreshForecastPointCallout();
     void removeCalloutAnnotation();
     // The right-hand panel is opening: the callout moves into the map's part
     // still in view.
     void keepCalloutBesideRightPanel();
+    // Opens or closes the right-hand panel for the callout. The selection put
+    // the station page there, but a list may have taken it since (the page
+    // is shared): it comes back before the panel opens.
+    void toggleStationPanel();
     // When `views` hold the callout's container, the map moves so that the
     // callout shows whole; whether it moved.
     bool showAddedCalloutWhole(const std::vector<std::shared_ptr<maps::AnnotationView>>& views);

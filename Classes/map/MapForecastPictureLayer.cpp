@@ -697,13 +697,14 @@ void MapForecastPictureLayer::showAvailableTimeSteps(ui::BarButtonItem& sender) 
     chooserPopover_->setTintColor(gfx::Color::blackColor());
     chooserPopover_->setGradient(true);
 
-    // The tap lands on the button: the popover points at its middle.
-    gfx::Point point = toolbar_->bounds().center();
+    // The tap lands on the button: the popover points down at it from the
+    // toolbar's top edge, over the map, leaving the button's title in view.
+    gfx::Point point{toolbar_->bounds().midX(), toolbar_->bounds().minY()};
     const auto& items = toolbar_->items();
     const auto& views = toolbar_->itemViews();
     for (std::size_t index = 0; index < items.size() && index < views.size(); ++index) {
         if (items[index].get() == &sender && views[index]) {
-            point = views[index]->frame().center();
+            point.x = views[index]->frame().midX();
         }
     }
     chooserPopover_->presentPopoverFromPoint(point, toolbar_, true);

@@ -56,6 +56,9 @@ public:
     virtual void preconfigBarButtons() = 0;
     // Places the tap hint below whatever bar is shown at the top.
     virtual void placeHelperInfoWindow() = 0;
+    // How far down from the map's top edge the legend bar covers the map; 0
+    // while no bar shows.
+    virtual double mapTopUnderLegend() const = 0;
     // Replaces the spot markers by `spots`, keeping the selected one.
     virtual void setSpotSet(const std::vector<std::shared_ptr<KRSpot>>& spots) = 0;
     // Receives the active profile's replies.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -188,8 +189,15 @@ std::shared_ptr<ui::View> MapLegendLayer::legendTabletPage(const std::shared_ptr
     row->setFrame(rowFrame);
     page->addSubview(row);
 
-    auto box = fnd::make<ui::View>(
-        gfx::Rect(rowFrame.maxX() - kLegendTabletBoxOverlap, 0, kLegendTabletBoxWidth, kLegendBarHeight));
+    // The box takes the row's empty end, but starts clear of the row's last
+    // text, whose width its words give.
+    double rowContentEnd = rowFrame.minX();
+    for (const auto& part : row->subviews()) {
+        rowContentEnd = std::max(rowContentEnd, rowFrame.minX() + part->frame().maxX());
+    }
+    const double boxLeft =
+        std::max(rowFrame.maxX() - kLegendTabletBoxOverlap, rowContentEnd + kLegendItemGap);
+    auto box = fnd::make<ui::View>(gfx::Rect(boxLeft, 0, kLegendTabletBoxWidth, kLegendBarHeight));
     box->setAutoresizingMask(kLegendSideMargins);
     auto symbol = legendSymbol(third, 0, kLegendSymbolTop);
     box->addSubview(symbol);

@@ -61,6 +61,12 @@ std::int64_t onsiteWindowMinutes(std::int64_t durationIndex) {
 }
 
 // A position member: a number, or a text that is wholly a number.
+// A whole number of the reply; absent, or beyond a 32-bit integer, it reads
+// as 0.
+std::int32_t onsiteWhole(const fnd::Value& report, const char* key) {
+    return fnd::WholeNumber::towardZero(static_cast<double>(fnd::integerForKey(report, key))).value_or(0);
+}
+
 std::optional<double> onsiteDegrees(const fnd::Value& report, const char* key) {
     const fnd::Value* value = fnd::member(report, key);
     if (value == nullptr) {
@@ -285,9 +291,9 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
             auto pin = std::make_shared<OnsiteReportAnnotation>();
             pin->setCoordinate({*latitude, *longitude});
             pin->setTitle(onsiteTitle(report));
-            pin->setReport_id(static_cast<std::int32_t>(fnd::integerForKey(report, "onsite_report_id")));
+            pin->setReport_id(onsiteWhole(report, "onsite_report_id"));
             pin->setAvg(static_cast<float>(fnd::doubleForKey(report, "avg")));
-            pin->setDirection(static_cast<std::int32_t>(fnd::integerForKey(report, "wind_dir")));
+            pin->setDirection(onsiteWhole(report, "wind_dir"));
             pin->setUrl(onsiteText(report, "short_url"));
             if (const auto local = onsiteText(report, "timestamp_local")) {
                 if (const auto time = dateReader_->parse(*local)) {

@@ -22,6 +22,7 @@
 #include "Classes/server/Tallomir.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/DateFormatter.h"
@@ -101,17 +102,6 @@ fnd::Value nowcastRecord(const Spot& spot) {
     return record;
 }
 
-std::shared_ptr<StationDetailViewController> pointForecastStationPage(AppDelegate* app) {
-    auto station = std::dynamic_pointer_cast<StationDetailViewController>(
-        app ? app->stationDetailViewController() : nullptr);
-    if (!station) {
-        station = StationDetailViewController::initWithNibName("StationDetailViewController");
-        if (app) {
-            app->setStationDetailViewController(station);
-        }
-    }
-    return station;
-}
 
 void setPointForecastButtonsHidden(CalloutView& callout, bool hidden) {
     for (const auto& button : {callout.button1(), callout.button2(), callout.button3(), callout.button4()}) {
@@ -331,7 +321,11 @@ void MapPointForecastLayer::showPointData(const std::shared_ptr<ModelDataSet>& d
     record["wind_desc"] = "test";
     const auto spot = KRSpot::initWithSpotData(record);
 
-    const auto station = pointForecastStationPage(app.get());
+    const auto shown = SharedStationPage::takeForShowing();
+    const auto station = std::dynamic_pointer_cast<StationDetailViewController>(shown);
+    if (!station) {
+        return;
+    }
     station->setOverrideActiveSpot(true);
     station->setSpot(spot);
     station->setModelData(step);

@@ -8,13 +8,15 @@ namespace ui {
 class View;
 } // namespace ui
 class KRAPISpotGetSpotSetByProfileRequest;
+class KRLoadFailureView;
 class KRAPISpotRequest;
 class KRProfile;
 class MapLayerHost;
 
 // The "profiles" mode: the active profile's spots on the map under the
-// profile's name, a guest's favourites from the device, and the notice the
-// map gives way to while the profile has no spots. Only the latest spot
+// profile's name, a guest's favourites from the device, the notice the map
+// gives way to while the profile has no spots, and the one that says the
+// favourites could not be loaded. Only the latest spot
 // list asked for speaks for the favourites.
 //
 // Main thread only.
@@ -37,12 +39,16 @@ public:
     void hideEmptyNotice();
     const std::shared_ptr<ui::View>& emptyNotice() const { return emptyProfileView_; }
 
+    // The favourites could not be loaded: says so, with "Retry".
+    void showLoadFailure();
+    void hideLoadFailure();
+
 private:
-    // The favourites map after a profile reply without a profile: the
-    // favourites known so far, or the empty-profile notice.
-    void showKnownFavorites();
+    bool showNoticeOverHiddenMap();
+    std::shared_ptr<ui::View> emptyNoticeShowingFailure();
 
     MapLayerHost& host_;
     std::shared_ptr<ui::View> emptyProfileView_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
     std::weak_ptr<KRAPISpotRequest> profileSpotsRequest_;
 };

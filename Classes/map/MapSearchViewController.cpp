@@ -719,6 +719,10 @@ void MapSearchViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOr
     requestAdBanner(isForecastMode(mode_));
     refreshLegendView();
     adjustMapView();
+    // The favourites' region was fitted to the map's shape before the turn.
+    if (mode_ == kModeProfiles && mapView_ && !mapView_->isHidden()) {
+        zoomToFitMapAnnotations(*mapView_);
+    }
     ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
 }
 
@@ -799,18 +803,30 @@ void MapSearchViewController::setMapCenterPoint(const maps::Coordinate& center) 
 
 // ---- the layers ----------------------------------------------------------------------------
 
+double MapSearchViewController::mapTopUnderLegend() const {
+    const auto& bar = legendLayer_->bar();
+    if (!mapView_ || !bar || !bar->superview() || bar->isHidden()) {
+        return 0;
+    }
+    const gfx::Rect inMap = bar->convertRectToView(bar->bounds(), mapView_.get());
+    return std::max(0.0, inMap.maxY() - mapView_->bounds().minY());
+}
+
 void MapSearchViewController::mapViewDidAddAnnotationViews(
     maps::MapView& mapView, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     calloutLayer_->mapViewDidAddAnnotationViews(mapView, views);
     // In a forecast mode a move that shows a new callout whole is the
-    // callout's, not the user's: a reload would take the point off under its
-    // callout and ask for the models again. So is the move for an onsite
+    // callout's, not the user's: it asks only for the picture of the map it
+    // brings in, not for the area's models again. So is the move for an onsite
     // pin's callout: a region change takes every pin off, the selected one
     // and its callout with it. Elsewhere the move loads the markers it brings
     // into view, as any move does.
     const auto& selected = selectedAnnotationView();
-    const bool onsitePin = selected && selected->annotation() &&
-                           typeid(*selected->annotation()) == typeid(OnsiteReportAnnotation);
+    bool onsitePin = false;
+    if (const auto annotation = selected ? selected->annotation() : nullptr) {
+        const maps::Annotation& object = *annotation;
+        onsitePin = typeid(object) == typeid(OnsiteReportAnnotation);
+    }
     movingForCallout_ = isForecastMode(mode_) || onsitePin; // the move's will-change comes at once
     const bool moved = calloutLayer_->showAddedCalloutWhole(views);
     movingForCallout_ = movingForCallout_ && moved;

@@ -474,6 +474,7 @@ public:
     void profileRequestFailed() override;
     virtual void showHelperInfoWindow();
     void placeHelperInfoWindow() override;
+    double mapTopUnderLegend() const override;
     void hideHelperInfoWindow(bool remember) override;
     void saveMap();
     // Stores the visible map in the active map container and saves that as

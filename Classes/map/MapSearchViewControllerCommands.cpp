@@ -145,9 +145,7 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
 
     if (notification.name == "AnnotationButtonAction") {
         if (command == "button1") {
-            if (const auto container = menuContainerViewController()) {
-                container->toggleRightSideMenu([] {});
-            }
+            calloutLayer_->toggleStationPanel();
         } else if (command == "button2") {
             presentModallyFromScreen(StationForecastTableViewController::init());
         } else if (command == "button3") {
@@ -206,6 +204,7 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
         }
         viewDidAppear(false);
         reloadMapContent();
+        calloutLayer_->refreshForecastPointCallout();
     } else if (notification.name == "ForecastModelTimeStep") {
         if (!notification.object.is_number()) {
             return;
@@ -222,6 +221,7 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
                                                 "active_model_time_step_setting");
         viewDidAppear(false);
         reloadMapContent();
+        calloutLayer_->refreshForecastPointCallout();
     }
 }
 

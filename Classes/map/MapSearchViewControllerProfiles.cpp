@@ -223,19 +223,22 @@ void MapSearchViewController::showHelperInfoWindow() {
         helperInfoView_ = fnd::make<ui::View>(frame);
         helperInfoView_->setBackgroundColor(gfx::Color::blackColor());
         helperInfoView_->setAlpha(0.7);
+        helperInfoView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
         helperInfoLabel_ = fnd::make<ui::Label>(frame);
         helperInfoLabel_->setBackgroundColor(gfx::Color::clearColor());
         helperInfoLabel_->setTextColor(gfx::Color::whiteColor());
         helperInfoLabel_->setFont(gfx::Font::named("ProximaNova-Light", 15));
         helperInfoLabel_->setTextAlignment(gfx::TextAlignment::Center);
         helperInfoLabel_->setText(profilesText("Tap anywhere on the map for a forecast table."));
+        helperInfoLabel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     }
     helperInfoView_->addSubview(helperInfoLabel_);
     view()->addSubview(helperInfoView_);
     placeHelperInfoWindow();
 }
 
-// Under the legend bar where one shows, as the bar would hide the hint.
+// Under the legend bar where one shows, as the bar would hide the hint,
+// and across the map as the screen is held now.
 void MapSearchViewController::placeHelperInfoWindow() {
     if (!helperInfoView_ || !helperInfoView_->superview()) {
         return;
@@ -244,6 +247,9 @@ void MapSearchViewController::placeHelperInfoWindow() {
     const bool legendShown = legendBar && legendBar->superview() && !legendBar->isHidden();
     gfx::Rect frame = helperInfoView_->frame();
     frame.origin.y = legendShown ? legendBar->frame().maxY() : 0;
+    const gfx::Rect across = mapView_ ? mapView_->frame() : view()->bounds();
+    frame.origin.x = across.minX();
+    frame.size.width = across.width();
     helperInfoView_->setFrame(frame);
     view()->bringSubviewToFront(helperInfoView_);
 }

@@ -149,6 +149,11 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
                                                              [[maybe_unused]] bool animated) {
     if (movingForCallout_) {
         movingForCallout_ = false;
+        // The move brings in a strip of map that the picture, made for the
+        // map as it was, leaves bare.
+        if (isForecastMode(mode_)) {
+            forecastLayer_->fetchPicture();
+        }
         return;
     }
     if (isPresentingAnotherScreen()) {

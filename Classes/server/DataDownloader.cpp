@@ -6,7 +6,12 @@
 namespace {
 fnd::OperationQueue& downloadQueue() {
     // Never destroyed: downloads may still finish while the process exits.
-    static auto* queue = new fnd::OperationQueue("DataDownloader", 4);
+    static auto* queue = [] {
+        auto* made = new fnd::OperationQueue("DataDownloader", 4);
+        // Their answers come back to the main loop, which waits for them.
+        made->setCountsAsMainLoopWork(true);
+        return made;
+    }();
     return *queue;
 }
 } // namespace

@@ -48,6 +48,9 @@ KRAPI::KRAPI()
       settings_(std::make_unique<fnd::Value>(builtInSettings())),
       operationQueue_(std::make_unique<fnd::OperationQueue>("KRAPI", kMaxConcurrentRequests)) {
     net::HttpClient::setDefaultTimeoutSeconds(kDefaultTimeoutSeconds);
+    // Each request answers its delegate on the main loop: a request still
+    // queued is work the application has under way.
+    operationQueue_->setCountsAsMainLoopWork(true);
     buildUnitAbbreviationArrays();
 }
 

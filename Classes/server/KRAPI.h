@@ -79,6 +79,20 @@ public:
 
     std::uint64_t accessLevel() const { return accessLevel_.load(); }
     void setAccessLevel(std::uint64_t level) { accessLevel_.store(level); }
+
+    // Whose the session is changes at a sign-in that takes effect and at a
+    // sign-out, while the token may stay the same: an answer about the
+    // session as it was when asked belongs to one that is over and changes
+    // nothing. Each change starts a new generation; a session operation
+    // notes the one it was made in (KestalAPISessionOperation).
+    std::uint64_t sessionGeneration() const { return sessionGeneration_.load(); }
+    // The new generation. Call with the session lock held.
+    std::uint64_t beginSessionGeneration() { return ++sessionGeneration_; }
+    // Held from the look at whether an answer still counts until its
+    // settings are written, and around a change of generation, so that a
+    // sign-in or sign-out cannot come in between. Never held while waiting
+    // for the main thread.
+    std::unique_lock<std::mutex> lockSessionState() { return std::unique_lock(sessionStateLock_); }
     std::string emailAddress() const;
     void setEmailAddress(std::string address);
     std::shared_ptr<KRAlertDevice> iphoneAlertDevice() const;
@@ -171,6 +185,8 @@ private:
     std::unique_ptr<fnd::Value> settings_;
     std::unique_ptr<fnd::OperationQueue> operationQueue_;
     std::atomic<std::uint64_t> accessLevel_{0};
+    std::atomic<std::uint64_t> sessionGeneration_{0};
+    std::mutex sessionStateLock_;
 
     mutable std::mutex accountLock_;
     std::string emailAddress_;

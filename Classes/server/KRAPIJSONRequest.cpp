@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRReplyStatus.h"
 #include "platform/foundation/Log.h"
+
+static_assert(KRReplyStatus::kNoStatus == KRAPIJSONRequest::kStatusNoStatus);
 
 std::shared_ptr<KRAPIJSONRequest> KRAPIJSONRequest::initWithToken() {
     return fnd::make<KRAPIJSONRequest>();
@@ -23,25 +26,6 @@ void KRAPIJSONRequest::setURLForService(std::string_view service, std::string_vi
     KRAPIRequest::setURLForService(service, method, parameters);
 }
 
-std::int64_t KRAPIJSONRequest::statusCodeOf(const fnd::Value& reply) {
-    if (!reply.is_object()) {
-        return kStatusNoStatus;
-    }
-    if (const fnd::Value* status = fnd::member(reply, "status")) {
-        if (!status->is_object()) {
-            return kStatusNoStatus;
-        }
-        // Only a status without any code is the server's plain success; a code
-        // that is no number says nothing, least of all that all went well.
-        const fnd::Value* code = fnd::member(*status, "status_code");
-        return code == nullptr ? kStatusSuccess : fnd::integerValue(*code, kStatusNoStatus);
-    }
-    if (const fnd::Value* code = fnd::member(reply, "status_code")) {
-        return fnd::integerValue(*code, kStatusNoStatus);
-    }
-    return kStatusNoStatus;
-}
-
 void KRAPIJSONRequest::parseJSONResponse() {
     std::string failure;
     auto parsed = fnd::parseJson(responseString(), &failure);
@@ -49,7 +33,7 @@ void KRAPIJSONRequest::parseJSONResponse() {
         KR_REPORT_ERROR("JSON parsing failed: %@", failure);
     }
     *jsonResponse_ = parsed && parsed->is_object() ? std::move(*parsed) : fnd::Value();
-    statusCode_ = statusCodeOf(*jsonResponse_);
+    statusCode_ = KRReplyStatus::codeOf(*jsonResponse_);
     isParsingComplete_ = true;
     if (statusCode_ != kStatusNoNetwork && statusCode_ != kStatusSuccess && statusCode_ != kStatusNoData) {
         KR_REPORT_STATUS(statusCode_, "Error on call: %@", fnd::Log::redact(originalUrl()));
@@ -75,8 +59,10 @@ bool KRAPIJSONRequest::isFailedReply() {
     if (code == kStatusSuccess || code == kStatusNoData) {
         return false;
     }
-    // A dictionary without a status is how some methods answer.
-    return code != kStatusNoStatus || !jsonResponse_->is_object();
+    // A dictionary without any status is how some methods answer; one whose
+    // status cannot be read is no answer.
+    return code != kStatusNoStatus || !jsonResponse_->is_object() ||
+           KRReplyStatus::hasUnreadableStatus(*jsonResponse_);
 }
 
 bool KRAPIJSONRequest::isReplyWorthStoring() {

@@ -34,8 +34,9 @@ public:
     std::int64_t statusCode();
     bool isParsingComplete() const { return isParsingComplete_; }
     // The reply is no answer to show: unreadable (an error page, a broken or
-    // empty body) or an envelope with an error status. An answer that there
-    // is nothing ("no data") is not a failure.
+    // empty body), an envelope with an error status, or one whose status
+    // code is no number. An answer that there is nothing ("no data") is not
+    // a failure.
     bool isFailedReply();
 
     // Marks the reply as parsed without parsing it: the status stays `code`
@@ -52,8 +53,6 @@ protected:
     void overrideStatusCode(std::int64_t code) { statusCode_ = code; }
 
 private:
-    static std::int64_t statusCodeOf(const fnd::Value& reply);
-
     std::unique_ptr<fnd::Value> jsonResponse_;
     std::int64_t statusCode_ = kStatusNoStatus;
     bool isParsingComplete_ = false;

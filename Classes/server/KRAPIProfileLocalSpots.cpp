@@ -24,6 +24,44 @@ void KRAPIProfileLocalSpots::save(const SpotList& spots) {
     suite->synchronize();
 }
 
+namespace {
+
+// `spots` arranged in the order in which `order` names them (by name); those
+// it does not name follow in their own order.
+KRAPIProfileLocalSpots::SpotList orderedLike(const KRAPIProfileLocalSpots::SpotList& order,
+                                             KRAPIProfileLocalSpots::SpotList spots) {
+    KRAPIProfileLocalSpots::SpotList sorted;
+    sorted.reserve(spots.size());
+    for (const auto& named : order) {
+        const auto name = named ? named->name() : std::nullopt;
+        const auto found = std::find_if(spots.begin(), spots.end(), [&](const auto& candidate) {
+            return name && candidate && candidate->name() == name;
+        });
+        if (found != spots.end()) {
+            sorted.push_back(*found);
+            spots.erase(found);
+        }
+    }
+    sorted.insert(sorted.end(), spots.begin(), spots.end());
+    return sorted;
+}
+
+} // namespace
+
+void KRAPIProfileLocalSpots::saveOrder(const SpotList& ordered) {
+    SpotList sorted = orderedLike(ordered, load());
+    for (std::size_t position = 0; position < sorted.size(); ++position) {
+        if (sorted[position]) {
+            sorted[position]->setUserDefinedSortOrder(static_cast<std::int64_t>(position));
+        }
+    }
+    save(sorted);
+}
+
+KRAPIProfileLocalSpots::SpotList KRAPIProfileLocalSpots::inStoredOrder(const SpotList& spots) {
+    return orderedLike(load(), spots);
+}
+
 bool KRAPIProfileLocalSpots::holdsSameName(const SpotList& spots, const KRSpot& spot) {
     const auto name = spot.name();
     return name && std::any_of(spots.begin(), spots.end(),

@@ -4,13 +4,20 @@
 
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileLocalSpots.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSpot.h"
 
 std::shared_ptr<KRAPIProfileSortSpotsInProfileRequest>
 KRAPIProfileSortSpotsInProfileRequest::requestSortSpots(std::optional<SpotList> spotList,
                                                         std::shared_ptr<KRProfile> profile) {
-    if (profile && profile->profileID() == KRProfile::kLocalProfileID) {
+    const bool localProfile = profile && profile->profileID() == KRProfile::kLocalProfileID;
+    // A guest's favourites and the local profile's spots are the list kept
+    // on the device: the new order is kept there.
+    if (spotList && (localProfile || KRAPI::sharedKRAPI()->accessLevel() == 0)) {
+        KRAPIProfileLocalSpots::saveOrder(*spotList);
+    }
+    if (localProfile) {
         return nullptr;
     }
     auto request = fnd::make<KRAPIProfileSortSpotsInProfileRequest>();

@@ -10,8 +10,9 @@ class KRProfile;
 class KRSpot;
 
 // Stores the order of a profile's spots on the server. The local profile
-// keeps its order on the device, so nothing is sent for it. Nobody hears of
-// the reply.
+// and a guest keep their favourites on the device ("localProfileSpots"),
+// where the order is stored at once; nothing is sent for the local profile.
+// Nobody hears of the reply.
 class KRAPIProfileSortSpotsInProfileRequest : public KRAPIJSONRequest {
 public:
     using KRAPIJSONRequest::KRAPIJSONRequest;

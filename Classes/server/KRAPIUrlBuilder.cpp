@@ -16,6 +16,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/WholeNumber.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ KRAPIUrlBuilder::GaugeKeys KRAPIUrlBuilder::gaugeKeysForSpot(const KRSpot& spot,
     const double average = observation ? observation->averageInMPS().value_or(0.0) : 0.0;
     const double direction = observation ? observation->directionInDegree().value_or(0.0) : 0.0;
     keys.windSpeed = fnd::format("%.1f", average);
-    keys.windDirection = fnd::format("%d", static_cast<int>(direction));
+    // A direction that no whole number holds goes as none does.
+    keys.windDirection = fnd::format("%d", fnd::WholeNumber::towardZero(direction).value_or(0));
     keys.windDirectionText = observation ? observation->directionString().value_or("") : "";
     keys.arrowColor = gaugeColorForSpot(spot);
     return keys;

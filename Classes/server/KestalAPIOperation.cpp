@@ -5,12 +5,15 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/KRReplyStatus.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
+
+static_assert(KRReplyStatus::kNoStatus == KestalAPIOperation::kStatusNoStatus);
 
 namespace {
 constexpr const char* kNoNetworkMessage = "No network connection.";
@@ -98,20 +101,7 @@ fnd::Value KestalAPIOperation::copyJSONRequestFromURLString(const std::string& u
 }
 
 std::int64_t KestalAPIOperation::getStatusCode(const fnd::Value& reply) {
-    if (!reply.is_object()) {
-        return kStatusNoStatus;
-    }
-    if (const fnd::Value* status = fnd::member(reply, "status")) {
-        if (!status->is_object()) {
-            return kStatusNoStatus;
-        }
-        const fnd::Value* code = fnd::member(*status, "status_code");
-        return code == nullptr ? kStatusSuccess : fnd::integerValue(*code, kStatusNoStatus);
-    }
-    if (const fnd::Value* code = fnd::member(reply, "status_code")) {
-        return fnd::integerValue(*code, kStatusNoStatus);
-    }
-    return kStatusNoStatus;
+    return KRReplyStatus::codeOf(reply);
 }
 
 std::string KestalAPIOperation::getStatusMessage(const fnd::Value& reply) {

@@ -47,7 +47,8 @@ public:
 
     // The reply's "status"."status_code"; 0 when the status has no code; a
     // top-level "status_code" when there is no status object; -2 for no
-    // reply, a reply without status and a code that is not a number.
+    // reply, a reply without status and a code that is not a number (a word,
+    // a flag, a null).
     static std::int64_t getStatusCode(const fnd::Value& reply);
     // The reply's "status"."status_message", "-" when there is none.
     static std::string getStatusMessage(const fnd::Value& reply);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
@@ -46,12 +47,17 @@ std::int64_t KestalAPISessionAuthUserOperation::invokeAPIRequest() {
         kSessionServicePath, escapedApiKey(), escaped(token().value_or(std::string())),
         escaped(*requestUsername_), escaped(*requestPassword_), kReplyFormat, kProtocolVersion));
     const std::int64_t code = getStatusCode(reply);
+    auto sessionState = KRAPI::sharedKRAPI()->lockSessionState();
     if (sessionWasReplaced()) {
         fnd::Log::info("sign-in reply ignored: the session has been replaced since");
         return code;
     }
     if (code == kStatusSuccess) {
+        // From here the session is the account's: what was asked about the
+        // session before no longer counts.
+        takeOverSession();
         convertJSONDictionaryToUser(reply);
+        sessionState.unlock();
         if (isSignedInUser()) {
             registerDeviceToken();
             requestAlertDevice();

@@ -38,12 +38,14 @@ std::int64_t KestalAPISessionCheckTokenOperation::invokeAPIRequest() {
         fnd::format("%@%@checkToken?tl_apikey=%@&tl_token=%@&format=%@&v=%@", baseAddress(),
                     kSessionServicePath, escapedApiKey(), escaped(*token()), kReplyFormat, kProtocolVersion));
     const std::int64_t code = getStatusCode(reply);
+    auto sessionState = KRAPI::sharedKRAPI()->lockSessionState();
     if (sessionWasReplaced()) {
         fnd::Log::info("token check reply ignored: the session has been replaced since");
         return code;
     }
     if (code == kStatusSuccess) {
         convertJSONDictionaryToUser(reply);
+        sessionState.unlock();
         if (isSignedInUser()) {
             registerDeviceToken();
             requestAlertDevice();
@@ -86,6 +88,9 @@ void KestalAPISessionCheckTokenOperation::invokeFinishAction(std::int64_t code) 
 
 void KestalAPISessionCheckTokenOperation::invokeCancelAction() {
     performOnMain([&] {
+        if (sessionWasReplaced()) {
+            return;
+        }
         if (const auto delegate = delegate_.lock()) {
             delegate->sessionCheckTokenFailed();
         }

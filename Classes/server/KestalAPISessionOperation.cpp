@@ -66,7 +66,8 @@ struct KestalAPISessionOperation::SentValues {
 };
 
 KestalAPISessionOperation::KestalAPISessionOperation(fnd::Passkey key, std::optional<std::string> token)
-    : KestalAPIOperation(key, std::move(token)), sent_(std::make_unique<SentValues>()) {}
+    : KestalAPIOperation(key, std::move(token)),
+      sessionGeneration_(KRAPI::sharedKRAPI()->sessionGeneration()), sent_(std::make_unique<SentValues>()) {}
 
 KestalAPISessionOperation::~KestalAPISessionOperation() = default;
 
@@ -114,6 +115,9 @@ KestalAPIResult KestalAPISessionOperation::userResult() const {
 }
 
 bool KestalAPISessionOperation::sessionWasReplaced() const {
+    if (sessionGeneration_ != KRAPI::sharedKRAPI()->sessionGeneration()) {
+        return true;
+    }
     const auto& checked = token();
     const auto stored = KRAPI::userDefaults()->stringForKey("tl_token");
     if (!checked || !stored || *stored == "INVALID_TOKEN") {
@@ -124,6 +128,10 @@ bool KestalAPISessionOperation::sessionWasReplaced() const {
     }
     return !std::equal(stored->begin(), stored->end(), checked->begin(),
                        [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+void KestalAPISessionOperation::takeOverSession() {
+    sessionGeneration_ = KRAPI::sharedKRAPI()->beginSessionGeneration();
 }
 
 bool KestalAPISessionOperation::isSignedInUser() const {

@@ -75,11 +75,17 @@ protected:
     // An account rather than a guest: this operation's access level is not 0
     // and the stored user name is not "Guest".
     bool isSignedInUser() const;
-    // Whether another token (a newer fetch) has taken this operation's place
-    // in the settings since it started: its reply then belongs to a session
-    // that is over and must not overwrite the newer one's state. A token
-    // marked invalid is no replacement.
+    // Whether the session this operation asked about is over: another
+    // token (a newer fetch) has taken its token's place in the settings, or
+    // a sign-in or sign-out has taken effect since the operation was made
+    // (KRAPI::sessionGeneration()). Its reply must then not overwrite the
+    // newer session's state. A token marked invalid is no replacement.
     bool sessionWasReplaced() const;
+    // For an answer that makes the session another user's (a sign-in):
+    // starts a new generation, which this operation belongs to, so that
+    // answers asked about the session before it no longer count. Call with
+    // KRAPI::lockSessionState() held.
+    void takeOverSession();
 
     void setIphoneAlertDevice(std::shared_ptr<KRAlertDevice> device) {
         iphoneAlertDevice_ = std::move(device);
@@ -103,6 +109,7 @@ private:
 
     std::uint64_t accessLevel_ = 0;
     std::uint64_t windSpeedUnit_ = 3;
+    std::uint64_t sessionGeneration_ = 0;
     std::optional<std::string> pushNotificationDeviceToken_;
     std::optional<std::string> username_;
     std::optional<std::string> emailAddress_;

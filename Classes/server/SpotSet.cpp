@@ -1,5 +1,7 @@
 #include "Classes/server/SpotSet.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/RecordReader.h"
@@ -93,4 +95,13 @@ void SpotSet::readSpots(SpotSet& record, const KRDataRow& row, std::string_view 
     const fnd::Value* names = row.find("data_names");
     const fnd::Value* values = row.find(key);
     record.setSpotsWithNames(names ? *names : kNoColumns, values ? *values : kNoColumns);
+    // A missing or null table is a reply without spots; one of another
+    // shape is a reply that could not be read.
+    const auto isListOr = [](const fnd::Value* value, auto&& eachFits) {
+        return value == nullptr || value->is_null() ||
+               (value->is_array() && std::all_of(value->begin(), value->end(), eachFits));
+    };
+    const bool namesReadable = isListOr(names, [](const fnd::Value& name) { return name.is_string(); });
+    const bool rowsReadable = isListOr(values, [](const fnd::Value& entry) { return entry.is_array(); });
+    record.unreadableSpots_ = !namesReadable || !rowsReadable;
 }

@@ -29,6 +29,10 @@ public:
     void setSpotsWithNames(const fnd::Value& names, const fnd::Value& values);
     const std::shared_ptr<Status>& status() const { return status_; }
     void setStatus(std::shared_ptr<Status> status);
+    // The reply carried its table of spots in a form that cannot be read
+    // (the names or rows not lists, a row that is no list): its lack of
+    // spots then says nothing about the stations.
+    bool hasUnreadableSpots() const { return unreadableSpots_; }
     double search_lat() const { return search_lat_; }
     void setSearch_lat(double search_lat) { search_lat_ = search_lat; }
     double search_lon() const { return search_lon_; }
@@ -68,6 +72,7 @@ private:
     static void readSpots(SpotSet& record, const KRDataRow& row, std::string_view key);
 
     std::vector<std::shared_ptr<Spot>> spots_;
+    bool unreadableSpots_ = false;
     std::shared_ptr<Status> status_;
     double search_lat_ = 0.0;
     double search_lon_ = 0.0;

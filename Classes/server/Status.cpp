@@ -2,16 +2,31 @@
 
 #include "Classes/server/RecordReader.h"
 
+namespace {
+
+// A null keeps the client's null mark; anything else that is no number
+// (a word, a flag, a list) is unreadable rather than a success.
+std::int64_t statusCodeOf(const fnd::Value* code) {
+    if (code->is_null()) {
+        return RecordReader::integerValue(code);
+    }
+    return fnd::numericIntegerValue(*code).value_or(Status::kUnreadableCode);
+}
+
+} // namespace
+
 std::shared_ptr<Status> Status::initWithDictionary(const KRDataRow& dictionary) {
     if (const fnd::Value* spotStatus = dictionary.find("spot_status")) {
-        return std::make_shared<Status>(RecordReader::integerValue(spotStatus), std::nullopt);
+        return std::make_shared<Status>(statusCodeOf(spotStatus), std::nullopt);
     }
     const fnd::Value* code = dictionary.find("status_code");
     const fnd::Value* message = dictionary.find("status_message");
     if (code == nullptr || message == nullptr) {
         return nullptr;
     }
-    return std::make_shared<Status>(RecordReader::integerValue(code), RecordReader::textValue(message));
+    auto status = std::make_shared<Status>(statusCodeOf(code), RecordReader::textValue(message));
+    status->codeIsNumber_ = fnd::numericIntegerValue(*code).has_value();
+    return status;
 }
 
 Status::Status(std::int64_t statusCode, std::optional<std::string> statusMessage)

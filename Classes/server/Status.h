@@ -12,9 +12,14 @@
 // without a message.
 class Status {
 public:
+    // The code of a status whose code is no number: the client's code for a
+    // reply without a usable status, never mistaken for success.
+    static constexpr std::int64_t kUnreadableCode = -2;
+
     // From "spot_status" (any value, a JSON null included) without a message;
     // else from "status_code" with "status_message" when both are there; else
-    // none.
+    // none. A null code reads as the null mark -9999, a code that is neither
+    // a number nor a numeric text as kUnreadableCode.
     static std::shared_ptr<Status> initWithDictionary(const KRDataRow& dictionary);
 
     Status() = default;
@@ -25,10 +30,15 @@ public:
     const std::optional<std::string>& statusMessage() const { return statusMessage_; }
     void setStatusMessage(std::optional<std::string> statusMessage);
 
+    // False when the reply's "status_code" was no whole number (null, a
+    // word, a list): the code then says nothing the server meant.
+    bool codeIsNumber() const { return codeIsNumber_; }
+
     // "<code> <message>", for console lines.
     std::string description() const;
 
 private:
     std::int64_t statusCode_ = 0;
+    bool codeIsNumber_ = true;
     std::optional<std::string> statusMessage_;
 };

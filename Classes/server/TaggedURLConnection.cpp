@@ -7,7 +7,12 @@
 namespace {
 fnd::OperationQueue& connectionQueue() {
     // Never destroyed: transfers may still finish while the process exits.
-    static auto* queue = new fnd::OperationQueue("TaggedURLConnection", 4);
+    static auto* queue = [] {
+        auto* made = new fnd::OperationQueue("TaggedURLConnection", 4);
+        // Their answers come back to the main loop, which waits for them.
+        made->setCountsAsMainLoopWork(true);
+        return made;
+    }();
     return *queue;
 }
 } // namespace

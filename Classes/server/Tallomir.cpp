@@ -36,6 +36,9 @@
 #include "platform/net/ReplyLimits.h"
 #include "platform/net/UrlCache.h"
 
+static_assert(Tallomir::kBadReply == Status::kUnreadableCode,
+              "a code that is no number fails as a reply without status does");
+
 namespace {
 
 constexpr const char* kTallomirTokenKey = "tl_token";
@@ -232,6 +235,10 @@ Tallomir::Reply Tallomir::cachedRequestForService(const std::string& url) {
     // again in place of the picture.
     options.urlCachePolicy = net::UrlCachePolicy::ReturnCacheDataElseLoad;
     options.maximumResponseBytes = net::ReplyLimits::kImage;
+    // Read from the cache first and for good: a body that is no picture
+    // (empty, cut short, an error text) would stand in for it until the
+    // cache is emptied, however soon the server is well again.
+    options.isWorthStoring = [](const std::string& body) { return gfx::Image::fromData(body) != nullptr; };
     net::HttpResult result = net::HttpClient::get(url, options);
     if (result.fromCache) {
         tallomirDebugLine("cached request");

@@ -40,10 +40,11 @@ class Status;
 //
 // Every value goes into the address escaped on its own, so callers hand over
 // plain text. A failure comes back as a status rather than as a missing
-// record: no reply gives kNoReply, a reply that is not a JSON dictionary or
-// that carries no status gives kBadReply, and callers act on success only for
-// status 0. Only the saved-map read (getContainer) and the pictures return
-// none, when there is no container or no picture to give.
+// record: no reply gives kNoReply, a reply that is not a JSON dictionary,
+// that carries no status or whose status code is no number gives kBadReply,
+// and callers act on success only for status 0. Only the saved-map read
+// (getContainer) and the pictures return none, when there is no container or
+// no picture to give.
 //
 // One thread at a time; the client has no lock.
 class Tallomir {
@@ -117,8 +118,9 @@ public:
     // looked at.
     std::optional<Reply> requestForService(const std::string& url);
     // The cached transport of forecast-map pictures: answered from the shared
-    // URL cache when it holds the address, else loaded (and, with a 2xx
-    // status, kept there). Its state starts afresh at every call.
+    // URL cache when it holds the address, else loaded (and kept there when
+    // it came with a 2xx status and decodes as a picture). Its state starts
+    // afresh at every call.
     Reply cachedRequestForService(const std::string& url);
     // The steps of a cached transfer.
     void connectionDidReceiveResponse(int httpStatus);

@@ -54,6 +54,9 @@ constexpr const char* kSettingsAdsKey = "ads";
 constexpr const char* kSettingsHasAdsKey = "hasAds";
 constexpr const char* kSettingsUsernameKey = "credentials_username";
 constexpr const char* kSettingsEmailKey = "credentials_email_address";
+// What the user typed into the sign-in dialog (stored there by the
+// application delegate).
+constexpr const char* kSettingsSignInNameKey = "userName";
 constexpr const char* kSettingsGuestName = "Guest";
 constexpr double kSettingsBottomInset = 50;
 constexpr double kSettingsTabletBottomInset = 160;
@@ -297,6 +300,14 @@ void KRSettingsViewController::viewDidLoad() {
             this, kSettingsNotificationName, [weakSelf](const fnd::Notification& notification) {
                 if (const auto self = weakSelf.lock()) {
                     self->receiveSettingsOptionChangeNotification(notification);
+                }
+            });
+        // A sign-in through the delegate's dialog ends while this screen
+        // stays up: its rows would offer "Sign in" to a signed-in user.
+        fnd::NotificationCenter::defaultCenter().addObserver(
+            this, AppDelegate::kAccountChangedNotification, [weakSelf](const fnd::Notification&) {
+                if (const auto self = weakSelf.lock()) {
+                    self->updateCredentialsSectionWithAccessLevel(KRAPI::sharedKRAPI()->accessLevel());
                 }
             });
         observing_ = true;
@@ -551,12 +562,21 @@ void KRSettingsViewController::resetPasswordAction(SXTableViewRow&) {
 
 void KRSettingsViewController::signOut() {
     const auto api = KRAPI::sharedKRAPI();
-    api->setAccessLevel(0);
-    api->setEmailAddress("");
-    // Nothing of the account stays behind for the next person at the device:
-    // neither its name and address nor the replies the server gave it.
-    api->removeSettingsKey(std::string_view(kSettingsUsernameKey));
-    api->removeSettingsKey(std::string_view(kSettingsEmailKey));
+    {
+        // An answer still on its way about the account's session (a token
+        // check, say) would write the account back: from here it counts no
+        // more.
+        const auto sessionState = api->lockSessionState();
+        api->beginSessionGeneration();
+        api->setAccessLevel(0);
+        api->setEmailAddress("");
+        // Nothing of the account stays behind for the next person at the
+        // device: neither its name and address, nor the name typed at the
+        // sign-in, nor the replies the server gave it.
+        api->removeSettingsKey(std::string_view(kSettingsUsernameKey));
+        api->removeSettingsKey(std::string_view(kSettingsEmailKey));
+        api->removeSettingsKey(std::string_view(kSettingsSignInNameKey));
+    }
     api->clearKRAPIRequestCache();
     net::UrlCache::shared()->removeAllCachedResponses();
     api->saveAccessLevel();

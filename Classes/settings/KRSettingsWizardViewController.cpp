@@ -75,6 +75,12 @@ std::int64_t wizardStoredIndex(const char* key) {
     return value ? fnd::integerValue(*value) : 0;
 }
 
+// The stored form of a setting, to tell whether it changed; none when absent.
+std::optional<std::string> wizardStoredForm(const char* key) {
+    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
+    return value ? std::optional(fnd::description(*value)) : std::nullopt;
+}
+
 std::string wizardLowerCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -224,11 +230,15 @@ std::string KRSettingsWizardViewController::defaultUnitsLocaleCode() {
 }
 
 void KRSettingsWizardViewController::getSetDefaultLocale() {
+    for (std::size_t i = 0; i < unitsWhenAsked_.size(); ++i) {
+        unitsWhenAsked_[i] = wizardStoredForm(wizardUnitSettings()[i].key);
+    }
     KRAPIGetDefaultUnits::requestWithLocale(defaultUnitsLocaleCode(), sharedWizard());
 }
 
 // A word the lists do not hold leaves its setting as it was, so every
-// setting stays a valid index for its readers.
+// setting stays a valid index for its readers. The reply may come late: a
+// unit the user has chosen since the request went out stays chosen.
 void KRSettingsWizardViewController::profileListRequestSucceeded(KRAPIGetDefaultUnits& request) {
     const std::array<const std::optional<std::string>*, 4> words{
         &request.unitsDistance(), &request.unitsHeight(), &request.unitsSpeed(), &request.unitsTemp()};
@@ -237,6 +247,10 @@ void KRSettingsWizardViewController::profileListRequestSucceeded(KRAPIGetDefault
         const auto& word = *words[i];
         const auto& setting = wizardUnitSettings()[i];
         if (!word) {
+            continue;
+        }
+        if (wizardStoredForm(setting.key) != unitsWhenAsked_[i]) {
+            fnd::Log::info(fnd::format("default units: %@ was chosen meanwhile and stays", setting.key));
             continue;
         }
         const auto found = std::find_if(setting.words.begin(), setting.words.end(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,4 +92,8 @@ private:
     std::shared_ptr<ui::Label> captionLabel_;
     // The table's insets before the keyboard took room at its foot.
     std::optional<gfx::EdgeInsets> tableInsetBeforeEditing_;
+    // The four unit settings the default units may set, as they stood when
+    // the request went out (their stored form; none when absent), in the
+    // order the reply's units are stored.
+    std::array<std::optional<std::string>, 4> unitsWhenAsked_;
 };

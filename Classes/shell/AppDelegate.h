@@ -50,6 +50,7 @@ class WebViewDelegate;
 struct NavigationRequest;
 struct WebError;
 } // namespace web
+class ActiveAlertsRefresh;
 class Container;
 class KRSpot;
 class MapSearchScreen;
@@ -265,6 +266,10 @@ public:
     void uploadLocalContainers(std::function<void(std::size_t added, std::size_t kept)> completion = {});
 
     // --- Session callbacks, sign-in and default units (AppDelegateSession.cpp) ---
+    // Posted on the main thread (no object) when a session callback has
+    // settled who is signed in: after a sign-in, a token check, or either
+    // failing. Screens that show the account follow it while they stay up.
+    static constexpr const char* kAccountChangedNotification = "AccountChanged";
     std::shared_ptr<KestalAPISessionTokenDelegate> sessionTokenDelegate() override;
     // A real alert view over the window.
     void showAlert(const std::string& title, const std::string& message, const std::string& button) override;
@@ -406,9 +411,13 @@ public:
 
 private:
     void storeWindMeterAnswer(const URLSchemeAddress& answer);
-    // Presents `screen` in a plain navigation controller over the window's
-    // root, not animated.
-    void presentFromWindowRoot(const std::shared_ptr<ui::ViewController>& screen);
+    // The screen the user sees on top: the window's root, or the screen
+    // presented last over it (not one already on its way out); none
+    // without a window.
+    std::shared_ptr<ui::ViewController> topmostScreen() const;
+    // Where an address's screen is presented (the topmost screen); none,
+    // and a log line, when there is no window to show it in.
+    std::shared_ptr<ui::ViewController> addressedScreenPresenter() const;
     // The first-run wizard over the screen the user sees, once at a time.
     void presentSettingsWizard();
 
@@ -417,6 +426,7 @@ private:
     gfx::Rect bannerHostArea() const;
 
     void observeSessionNotifications();
+    void announceAccountChange();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
 
     void applyActiveMapContainerSettings();
@@ -432,6 +442,7 @@ private:
 
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::ViewController> activeAlertsViewController_;
+    std::shared_ptr<ActiveAlertsRefresh> activeAlertsRefresh_;
     std::shared_ptr<ui::ViewController> signUpViewController_;
     std::shared_ptr<ui::ViewController> updateAccountViewController_;
     std::weak_ptr<ui::ViewController> settingsWizard_;

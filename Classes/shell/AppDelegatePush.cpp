@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/DebugOutput.h"
-#include "Classes/server/KRAPISpotGetSpotSetByActiveAlertsRequest.h"
+#include "Classes/shell/ActiveAlertsRefresh.h"
 #include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
@@ -91,7 +91,10 @@ void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application&, cons
     setAlertBadge(*badge);
     // No screen ever takes the reply: the request only refreshes the cached
     // active-alert spots for the alert screens.
-    KRAPISpotGetSpotSetByActiveAlertsRequest::requestWithDelegate(
+    if (!activeAlertsRefresh_) {
+        activeAlertsRefresh_ = std::make_shared<ActiveAlertsRefresh>();
+    }
+    activeAlertsRefresh_->request(
         std::dynamic_pointer_cast<KRSpotSetRequestDelegate>(activeAlertsViewController_));
 }
 

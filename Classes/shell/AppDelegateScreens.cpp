@@ -54,7 +54,7 @@ class DelegateListFavoritesNavigation : public ListFavoritesNavigation {
 public:
     // The list has made its spot the application's current spot.
     std::shared_ptr<ui::ViewController> makeStationDetailViewController() override {
-        return StationDetailViewController::sharedStationPage();
+        return StationDetailViewController::initWithNibName(StationDetailViewController::kInterfaceFileName);
     }
     std::shared_ptr<ui::ViewController>
     makeOperationalForecastViewController(const std::string& forecastID, const std::string& name) override {

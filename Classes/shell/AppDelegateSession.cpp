@@ -147,10 +147,7 @@ void AppDelegate::presentSettingsWizard() {
     if (const auto shown = settingsWizard_.lock(); shown && shown->presentingViewController()) {
         return;
     }
-    auto presenter = window_ ? window_->rootViewController() : nullptr;
-    while (presenter && presenter->presentedViewController()) {
-        presenter = presenter->presentedViewController();
-    }
+    auto presenter = topmostScreen();
     if (!presenter && mapSearchViewController_) {
         presenter = mapSearchViewController_->viewController();
         if (!presenter) {
@@ -166,6 +163,14 @@ void AppDelegate::presentSettingsWizard() {
         fnd::make<ui::NavigationController>(AccountScreens::make(AccountScreens::Kind::SettingsWizard));
     settingsWizard_ = navigation;
     presenter->presentViewController(navigation, false);
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::topmostScreen() const {
+    auto top = window_ ? window_->rootViewController() : nullptr;
+    while (top && top->presentedViewController() && !top->presentedViewController()->isBeingDismissed()) {
+        top = top->presentedViewController();
+    }
+    return top;
 }
 
 void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult>& result) {
@@ -195,6 +200,7 @@ void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult
     if (leftSideMenuController_) {
         leftSideMenuController_->updateUserInfo();
     }
+    announceAccountChange();
 }
 
 void AppDelegate::sessionCheckTokenFailed() {
@@ -202,6 +208,11 @@ void AppDelegate::sessionCheckTokenFailed() {
     const auto api = KRAPI::sharedKRAPI();
     api->setAccessLevel(0);
     api->saveAccessLevel();
+    announceAccountChange();
+}
+
+void AppDelegate::announceAccountChange() {
+    fnd::NotificationCenter::defaultCenter().post(kAccountChangedNotification);
 }
 
 void AppDelegate::sessionAuthUserSucceeded(const KestalAPIResult& result) {
@@ -258,6 +269,7 @@ void AppDelegate::sessionAuthUserFailed() {
     api->setEmailAddress("");
     api->saveAccessLevel();
     api->removeSettingsKey("credentials_username");
+    announceAccountChange();
 }
 
 // The account went to a token that is no longer the session's: the user is

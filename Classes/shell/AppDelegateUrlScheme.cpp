@@ -74,22 +74,34 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&
     }
     case URLSchemeAddress::Kind::Spot:
     case URLSchemeAddress::Kind::FavoriteSpot: {
+        const auto presenter = addressedScreenPresenter();
+        if (!presenter) {
+            break;
+        }
         const fnd::Value row =
             address->kind == URLSchemeAddress::Kind::Spot
                 ? fnd::Value{{"spot_id", address->id}}
                 : fnd::Value{{"fav_spot_id", address->id}, {"type", kUrlSchemeFavoriteSpotType}};
         setCurrentSpot(KRSpot::initWithSpotData(KRDataRow(row)));
         setCurrentSpotId(address->id);
-        presentFromWindowRoot(
-            StationDetailViewController::initWithNibName(StationDetailViewController::kInterfaceFileName));
+        presenter->presentViewController(
+            fnd::make<ui::NavigationController>(StationDetailViewController::initWithNibName(
+                StationDetailViewController::kInterfaceFileName)),
+            false);
         break;
     }
-    case URLSchemeAddress::Kind::Profile:
+    case URLSchemeAddress::Kind::Profile: {
+        const auto presenter = addressedScreenPresenter();
+        if (!presenter) {
+            break;
+        }
         userDefaults_->setObject("lastProfileViewed", address->id);
         userDefaults_->setObject("widget_profile_id", address->id);
         userDefaults_->synchronize();
-        presentFromWindowRoot(ListFavoritesViewController::init());
+        presenter->presentViewController(fnd::make<ui::NavigationController>(ListFavoritesViewController::init()),
+                                         false);
         break;
+    }
     case URLSchemeAddress::Kind::OnsiteReport:
         fnd::Log::info(fnd::format("open onsite report detail with onsite report id: %ld", address->id));
         break;
@@ -134,11 +146,10 @@ void AppDelegate::storeWindMeterAnswer(const URLSchemeAddress& answer) {
     fnd::Log::info(fnd::format("passed value: %@", passed));
 }
 
-void AppDelegate::presentFromWindowRoot(const std::shared_ptr<ui::ViewController>& screen) {
-    const auto root = window_ ? window_->rootViewController() : nullptr;
-    if (!root || !screen) {
+std::shared_ptr<ui::ViewController> AppDelegate::addressedScreenPresenter() const {
+    const auto presenter = topmostScreen();
+    if (!presenter) {
         fnd::Log::warning("no window to show the addressed screen in");
-        return;
     }
-    root->presentViewController(fnd::make<ui::NavigationController>(screen), false);
+    return presenter;
 }

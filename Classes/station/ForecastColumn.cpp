@@ -5,9 +5,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
@@ -39,10 +42,14 @@ constexpr std::array<const char*, 40> kColumnTemperatureColours{
     "0xFFC100", "0xFFB000", "0xFF9E00", "0xFF8C00", "0xFF7B00", "0xFF6A00", "0xFF5900", "0xFF4800",
     "0xFF3600", "0xFF2500", "0xFF1300", "0xF80A00", "0xEF0000", "0xDE0000", "0xCD0000", "0xBB0000"};
 
+// A forecast number that no whole number holds shows as missing.
+std::string columnWholeText(std::optional<std::int32_t> value) {
+    return value ? std::to_string(*value) : std::string();
+}
+
+// The nearest whole number, halves away from zero.
 std::string columnRoundedText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld", std::lround(value));
-    return text;
+    return columnWholeText(fnd::WholeNumber::towardZero(std::round(value)));
 }
 
 std::shared_ptr<ui::Label> columnLabel(const gfx::Rect& frame, const std::string& text, double size) {
@@ -84,9 +91,10 @@ std::string ForecastColumn::className() const {
 }
 
 gfx::Color ForecastColumn::barFillForBar(double value) {
-    const long rounded = std::lround(value);
+    // Compared as a double: a speed beyond any integer is past every step.
+    const double rounded = std::round(value);
     for (const auto& step : kColumnWindSteps) {
-        if (rounded <= step.upTo) {
+        if (rounded <= static_cast<double>(step.upTo)) {
             return gfx::Color::withRGB255(step.red, step.green, step.blue);
         }
     }
@@ -191,10 +199,9 @@ void ForecastColumn::layoutSubviews() {
     }
     if (windGust_) {
         y += 2;
-        const long rounded = std::lround(*windGust_);
         auto gust = columnLabel({0, y, kWidth, 30}, columnRoundedText(*windGust_), 14);
         gust->setBackgroundColor(barFillForBar(*windGust_));
-        gust->setTextColor(rounded < 20 ? gfx::Color::blackColor() : gfx::Color::whiteColor());
+        gust->setTextColor(std::round(*windGust_) < 20 ? gfx::Color::blackColor() : gfx::Color::whiteColor());
         addSubview(gust);
         y += 30;
     }
@@ -207,10 +214,10 @@ void ForecastColumn::layoutSubviews() {
     }
     if (temperature_) {
         y += 2;
-        const long rounded = std::lround(*temperature_);
         auto temperature = columnLabel({0, y, kWidth, 30}, columnRoundedText(*temperature_), 14);
         temperature->setBackgroundColor(barFillForTempBar(*temperature_));
-        temperature->setTextColor(rounded < 70 ? gfx::Color::blackColor() : gfx::Color::whiteColor());
+        temperature->setTextColor(std::round(*temperature_) < 70 ? gfx::Color::blackColor()
+                                                                 : gfx::Color::whiteColor());
         addSubview(temperature);
         y += 30;
     }
@@ -226,9 +233,9 @@ void ForecastColumn::layoutSubviews() {
         char height1[32];
         std::snprintf(height1, sizeof height1, "%.1f", waveHeight_.value_or(0));
         addSubview(columnLabel({0, top + 5, kWidth, 20}, height1, 12));
-        char period[32];
-        std::snprintf(period, sizeof period, "%ld",
-                      static_cast<long>(std::floor(wavePeriod_.value_or(0) + 0.5)));
+        // Rounded half up.
+        const std::string period =
+            columnWholeText(fnd::WholeNumber::towardZero(std::floor(wavePeriod_.value_or(0) + 0.5)));
         auto periodLabel = columnLabel({0, top + 62, kWidth, 30}, period, 12);
         periodLabel->setBackgroundColor(gfx::Color::blueColor());
         addSubview(periodLabel);

@@ -125,7 +125,8 @@ void ModelDataInfoTableCell::setTableCell(const std::shared_ptr<ModelData>& mode
         image_->setImage(UIImage::imageNamed("cell_arrow_forecast.png", gfx::Color::whiteColor(), false));
         image_->setTransform(
             gfx::AffineTransform::rotation(static_cast<double>(modelData->wind_dir()) / 180.0 * M_PI));
-        label4_->setText(fnd::format("%d", StationCellSupport::roundHalfUp(modelData->wind_speed())));
+        const auto speed = StationCellSupport::roundHalfUp(modelData->wind_speed());
+        label4_->setText(speed ? fnd::format("%d", *speed) : std::string());
     }
 
     contentView()->addSubview(image_);

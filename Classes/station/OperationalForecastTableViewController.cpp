@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
@@ -140,6 +141,7 @@ void OperationalForecastTableViewController::viewDidLoad() {
     table->setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame(table->bounds()));
     table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::White);
     table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
+    KRRowStyle::removeSeparatorInsets(*table);
     table->setContentInset(
         {0, 0, forecastListOnTablet() ? kForecastListTabletInset : kForecastListPhoneInset, 0});
 

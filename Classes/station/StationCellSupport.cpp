@@ -10,6 +10,7 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/NSDate.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/View.h"
 
@@ -34,8 +35,8 @@ std::optional<float> StationCellSupport::asFloat(std::optional<double> value) {
     return static_cast<float>(*value);
 }
 
-int StationCellSupport::roundHalfUp(double value) {
-    return static_cast<int>(std::floor(value + 0.5));
+std::optional<std::int32_t> StationCellSupport::roundHalfUp(double value) {
+    return fnd::WholeNumber::towardZero(std::floor(value + 0.5));
 }
 
 std::string StationCellSupport::timeLine(const KRSpot& spot) {

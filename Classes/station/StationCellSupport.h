@@ -25,8 +25,9 @@ public:
     // The single-precision value the unit conversions take.
     static std::optional<float> asFloat(std::optional<double> value);
 
-    // The nearest whole number, halves upward.
-    static int roundHalfUp(double value);
+    // The nearest whole number, halves upward; none for what no 32-bit
+    // integer holds, which the cells show as missing.
+    static std::optional<std::int32_t> roundHalfUp(double value);
 
     // The time line of a reading: its time text when "time_display" is not
     // 0, otherwise its age ("5 min ago"); empty without a reading or time.

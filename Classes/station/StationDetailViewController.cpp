@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/alerts/KRAlertViewController.h"
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
@@ -27,6 +28,7 @@
 #include "Classes/shell/SideMenuScreen.h"
 #include "Classes/station/KRGraphLegendViewController.h"
 #include "Classes/station/ModelDataInfoTableCell.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/SpotForecastRequests.h"
 #include "Classes/station/StationCellSupport.h"
 #include "Classes/station/StationForecastTableCell.h"
@@ -45,6 +47,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -69,6 +72,8 @@ namespace {
 
 constexpr const char* kStationRefreshNotification = "UpdateStationDetailIfApplicable";
 constexpr const char* kSpotNotFoundTitle = "Spot not found";
+constexpr const char* kSpotLoadFailedText = "The station could not be loaded.";
+constexpr const char* kSpotLoadingTitle = "Loading...";
 
 bool stationPageIsTablet() {
     return fnd::Device::idiom() == fnd::DeviceIdiom::Tablet;
@@ -139,17 +144,10 @@ std::string StationDetailViewController::className() const {
 }
 
 std::shared_ptr<StationDetailViewController> StationDetailViewController::sharedStationPage() {
-    const auto app = AppDelegate::sharedDelegate();
-    if (!app) {
+    if (!AppDelegate::sharedDelegate()) {
         return nullptr;
     }
-    if (auto kept =
-            std::dynamic_pointer_cast<StationDetailViewController>(app->stationDetailViewController())) {
-        return kept;
-    }
-    auto page = initWithNibName(kInterfaceFileName);
-    app->setStationDetailViewController(page);
-    return page;
+    return std::dynamic_pointer_cast<StationDetailViewController>(SharedStationPage::page());
 }
 
 std::shared_ptr<StationDetailViewController> StationDetailViewController::self() {
@@ -177,6 +175,7 @@ void StationDetailViewController::viewDidLoad() {
     const auto table = tableView();
     table->setBackgroundColor(KRRowStyle::backgroundTile());
     table->setSeparatorColor(gfx::Color::withWhite(26 / 255.0, 1));
+    KRRowStyle::removeSeparatorInsets(*table);
     graphLegendText_ = KRGraphLegendViewController::legendText(true);
 
     // A forecast-map point keeps the point the map handed over; every other
@@ -359,6 +358,13 @@ void StationDetailViewController::refresh() {
         entries.emplace_back(fnd::format("%f:%f", coordinate.latitude, coordinate.longitude));
     }
     spotRequest_ = KRAPISpotGetSpotSetByListRequest::requestWithSpotList(std::move(entries), self());
+    const bool showsAskedSpot = spot_ && spot_->name() && spot_->spotID() == current->spotID() &&
+                                spot_->favSpotID() == current->favSpotID();
+    if (!current->name() && !showsAskedSpot) {
+        // Nothing of the spot asked for is known yet (an address from
+        // another application names only its id): the page says it loads.
+        setTitle(fnd::LocalizedStrings::localizedString(kSpotLoadingTitle));
+    }
     adjustControlPlacement();
 }
 
@@ -421,10 +427,11 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
     const std::int64_t status = request.statusCode();
     if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
         // A reply that could not be read says nothing about the spot: keep it.
-        fnd::Log::warning(fnd::format("spot page: unusable spot reply, status %ld", status));
+        showLoadFailure(fnd::format("unusable spot reply, status %ld", status));
         stopLoading();
         return;
     }
+    hideLoadFailure();
     if (showsDashboard()) {
         askForDashboardBanner(self());
     } else {
@@ -456,8 +463,31 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
 
 void StationDetailViewController::spotSetRequestFailed() {
     spotRequest_.reset();
-    fnd::Log::warning("spot page: spot request failed");
+    showLoadFailure("spot request failed");
     stopLoading();
+}
+
+// The rows stay as they were, usable, under the message.
+void StationDetailViewController::showLoadFailure(const std::string& why) {
+    fnd::Log::warning("spot page: " + why);
+    if (!isViewLoaded()) {
+        return;
+    }
+    showSpotTitle();
+    std::weak_ptr<StationDetailViewController> weakSelf = self();
+    KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
+                                     fnd::LocalizedStrings::localizedString(kSpotLoadFailedText), [weakSelf] {
+                                         if (const auto page = weakSelf.lock()) {
+                                             page->hideLoadFailure();
+                                             page->refresh();
+                                         }
+                                     });
+}
+
+void StationDetailViewController::hideLoadFailure() {
+    if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
+    }
 }
 
 void StationDetailViewController::refreshData() {
@@ -737,17 +767,22 @@ std::string StationDetailViewController::generateStackedObsStringForSpot(const K
     };
     const std::string speedUnit = api->speedUnitAbbreviationOf(unitIndex("units_wind_speed"));
     const std::string temperatureUnit = api->temperatureUnitAbbreviationOf(unitIndex("units_temperature"));
+    // Server numbers that no whole number holds read as missing ones.
+    const auto whole = [](std::optional<double> value) {
+        return value ? fnd::WholeNumber::towardZero(*value) : std::nullopt;
+    };
     std::string wind;
-    if (const auto average = observation->averageInMPS()) {
-        wind = fnd::format("%d %@ %@ (%d°)\r\n", StationCellSupport::roundHalfUp(*average), speedUnit,
+    const auto averageInMPS = observation->averageInMPS();
+    if (const auto average = averageInMPS ? StationCellSupport::roundHalfUp(*averageInMPS) : std::nullopt) {
+        wind = fnd::format("%d %@ %@ (%d°)\r\n", *average, speedUnit,
                            observation->directionString().value_or(std::string()),
-                           static_cast<int>(observation->directionInDegree().value_or(0)));
+                           whole(observation->directionInDegree()).value_or(0));
     }
-    const auto lull = observation->lullInMPS();
-    const auto gust = observation->gustInMPS();
+    const auto lull = whole(observation->lullInMPS());
+    const auto gust = whole(observation->gustInMPS());
     const std::string gusting = lull || gust ? "Gusting:  " : "";
-    const std::string lullText = lull ? fnd::format("%d ", static_cast<int>(*lull)) : "";
-    const std::string gustText = gust ? fnd::format("to %d %@\r\n", static_cast<int>(*gust), speedUnit) : "";
+    const std::string lullText = lull ? fnd::format("%d ", *lull) : "";
+    const std::string gustText = gust ? fnd::format("to %d %@\r\n", *gust, speedUnit) : "";
     std::string air;
     if (const auto value = observation->airTemperatureInC()) {
         air = fnd::format("%@:  %.0f%@\r\n", fnd::LocalizedStrings::localizedString("Air Temperature"),

@@ -11,6 +11,7 @@
 #include "platform/ui/AlertViewDelegate.h"
 
 class KRAlertViewController;
+class KRLoadFailureView;
 class KRAPIGetAvailableModelsRequest;
 class KRAPIGetModelDataBySpot;
 class KRAPISpotGetSpotSetByListRequest;
@@ -197,6 +198,9 @@ private:
     // device's local list, which the spot-set reply knows nothing of.
     bool spotIsFavorite() const;
     void showSpotTitle();
+    // Says above the rows that the spot could not be loaded, with Retry.
+    void showLoadFailure(const std::string& why);
+    void hideLoadFailure();
     void installStarButton();
     void stopObserving();
     void stopTimers();
@@ -218,6 +222,7 @@ private:
     bool eventLogged_ = false;
     // The latest spot-list request; replies of earlier ones are dropped.
     std::shared_ptr<KRAPISpotGetSpotSetByListRequest> spotRequest_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
     std::shared_ptr<ui::TableViewCell> dashboardGraphCell_;
     std::shared_ptr<KRAlertViewController> alertViewController_;
     std::shared_ptr<StationForecastTableCell> dashboardForecastCell_;

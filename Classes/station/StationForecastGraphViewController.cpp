@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
@@ -46,6 +47,7 @@ void StationForecastGraphViewController::viewDidLoad() {
     const auto table = tableView();
     table->setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame(table->bounds()));
     table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
+    KRRowStyle::removeSeparatorInsets(*table);
     std::weak_ptr<StationForecastGraphViewController> weakSelf =
         std::static_pointer_cast<StationForecastGraphViewController>(shared_from_this());
     navigationItem()->setLeftBarButtonItem(

@@ -326,7 +326,9 @@ void StationForecastTableCell::generateData(const Steps& steps) {
     bool wavesExist = false;
     float largestWaveHeight = 0;
     for (const auto& step : steps) {
-        if (static_cast<long>(step->waveDirection().value_or(0)) > 0 || step->waveHeight().value_or(0) > 0 ||
+        // A wave direction whose whole part is above 0, compared without a
+        // cast that no server number may overflow.
+        if (step->waveDirection().value_or(0) >= 1 || step->waveHeight().value_or(0) > 0 ||
             step->wavePeriod().value_or(0) > 0) {
             wavesExist = true;
         }

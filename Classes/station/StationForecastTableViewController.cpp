@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "Classes/controls/KRLoadFailureView.h"
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
@@ -15,6 +17,7 @@
 #include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/StationForecastTableCell.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -74,6 +77,7 @@ void StationForecastTableViewController::viewDidLoad() {
     const auto table = tableView();
     table->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
     table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
+    KRRowStyle::removeSeparatorInsets(*table);
     navigationItem()->setLeftBarButtonItem(
         ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Done, [weakSelf](ui::BarButtonItem&) {
             if (const auto self = weakSelf.lock()) {
@@ -90,6 +94,10 @@ void StationForecastTableViewController::viewDidAppear(bool animated) {
     host->setRefreshAdTimeStamp(0);
     host->dfpGetAdBanner(false, shared_from_this(), true);
 
+    loadForecast();
+}
+
+void StationForecastTableViewController::loadForecast() {
     kit::ProgressHUD::show();
     modelDataRowHeight_ = kInitialRowHeight;
     if (!spot_) {
@@ -156,6 +164,10 @@ void StationForecastTableViewController::shrinkTableViewForAd() {
 
 void StationForecastTableViewController::availableModelsRequestSucceeded(
     KRAPIGetAvailableModelsRequest& request) {
+    if (request.isFailedReply()) {
+        availableModelsRequestFailed();
+        return;
+    }
     availableModels_.clear();
     availableModelIds_.clear();
     for (const auto& [id, name] :
@@ -186,9 +198,15 @@ void StationForecastTableViewController::availableModelsRequestSucceeded(
 void StationForecastTableViewController::availableModelsRequestFailed() {
     fnd::Log::info("availableModelRequestFailed");
     kit::ProgressHUD::dismiss();
+    showLoadFailure();
 }
 
 void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request) {
+    if (request.isFailedReply()) {
+        modelDataRequestFailed();
+        return;
+    }
+    hideLoadFailure();
     const auto table = tableView();
     if (const auto cell =
             std::dynamic_pointer_cast<StationForecastTableCell>(table->cellForRowAtIndexPath({0, 0}))) {
@@ -214,6 +232,32 @@ void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModel
 
 void StationForecastTableViewController::modelDataRequestFailed() {
     kit::ProgressHUD::dismiss();
+    showLoadFailure();
+}
+
+// Above the table's row, which keeps the steps of the last reply that came.
+void StationForecastTableViewController::showLoadFailure() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::weak_ptr<StationForecastTableViewController> weakSelf =
+        std::static_pointer_cast<StationForecastTableViewController>(shared_from_this());
+    KRLoadFailureView::showAboveRows(
+        loadFailureView_, *tableView(),
+        fnd::LocalizedStrings::localizedString("The forecast could not be loaded."), [weakSelf] {
+            if (const auto self = weakSelf.lock()) {
+                // A request that has run is not sent again.
+                self->dropRequests();
+                self->hideLoadFailure();
+                self->loadForecast();
+            }
+        });
+}
+
+void StationForecastTableViewController::hideLoadFailure() {
+    if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
+    }
 }
 
 // ---- the table ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/ui/TableViewController.h"
 
 class KRAPIGetAvailableModelsRequest;
+class KRLoadFailureView;
 class KRAPIGetModelDataBySpot;
 class KRModelData;
 class KRSpot;
@@ -67,8 +68,14 @@ public:
     const std::shared_ptr<KRAPIGetModelDataBySpot>& operation1() const { return operation1_; }
 
 private:
+    // Asks for the models at the spot, then for the chosen model's steps.
+    void loadForecast();
     void dropRequests();
     bool spotIsVirtual() const;
+    // A reply that did not come, or came unreadable or with an error, says
+    // so above the table, with a way to ask again.
+    void showLoadFailure();
+    void hideLoadFailure();
 
     std::shared_ptr<KRSpot> spot_;
     std::shared_ptr<KRAPIGetAvailableModelsRequest> operation_;
@@ -78,4 +85,5 @@ private:
     std::int32_t selectedModelID_ = 0;
     std::vector<std::shared_ptr<KRModelData>> rawModelData_;
     double modelDataRowHeight_ = kInitialRowHeight;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
 };

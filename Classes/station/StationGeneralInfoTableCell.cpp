@@ -9,6 +9,7 @@
 #include "Classes/station/StationCellSupport.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -29,6 +30,13 @@ std::shared_ptr<ui::Label> generalInfoLabel(const gfx::Rect& frame, const char* 
     label->setFont(gfx::Font::named(fontName, size));
     label->setTextAlignment(gfx::TextAlignment::Left);
     return label;
+}
+
+// The whole degrees of the reading's direction; none without one or for
+// one no whole number holds.
+std::optional<std::int32_t> generalInfoDegrees(const KRObservation* observation) {
+    const auto direction = observation ? observation->directionInDegree() : std::nullopt;
+    return direction ? fnd::WholeNumber::towardZero(*direction) : std::nullopt;
 }
 
 } // namespace
@@ -80,11 +88,10 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
     const std::string windText = observation ? observation->windDescString().value_or(std::string()) : "";
     if (nowcastForm) {
         label1_->setText(fnd::LocalizedStrings::localizedString("No weather station here."));
-    } else if (down || !observation || !observation->directionInDegree()) {
-        label1_->setText(windText);
+    } else if (const auto degrees = generalInfoDegrees(observation.get()); !down && degrees) {
+        label1_->setText(fnd::format("%@ (%d°)", windText, *degrees));
     } else {
-        label1_->setText(
-            fnd::format("%@ (%d°)", windText, static_cast<int>(*observation->directionInDegree())));
+        label1_->setText(windText);
     }
 
     label2_ = generalInfoLabel({85, 29, width - 90, 30}, "ProximaNova-Light", 13);
@@ -140,9 +147,10 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
     } else if (virtualSpot) {
         label4_->setTextColor(gfx::Color::withRGB255(147, 165, 212));
     }
-    const auto average = observation ? observation->averageInMPS() : std::nullopt;
+    const auto averageInMPS = observation ? observation->averageInMPS() : std::nullopt;
+    const auto average = averageInMPS ? StationCellSupport::roundHalfUp(*averageInMPS) : std::nullopt;
     if (average) {
-        label4_->setText(fnd::format("%d", StationCellSupport::roundHalfUp(*average)));
+        label4_->setText(fnd::format("%d", *average));
     }
     label4_->setHidden(down || !average || nowcastForm);
     label3_->setHidden(nowcastForm);

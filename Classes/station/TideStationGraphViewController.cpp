@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/AsyncImageView.h"
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/TaggedURLConnection.h"
 #include "Classes/server/Utils.h"
@@ -184,6 +185,7 @@ void TideStationGraphViewController::viewDidLoad() {
     tableView_ = fnd::make<ui::TableView>(tableViewFrame());
     tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(protector));
     tableView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(protector));
+    KRRowStyle::removeSeparatorInsets(*tableView_);
     tableView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
                                     ui::AutoresizingMask::FlexibleLeftMargin |
                                     ui::AutoresizingMask::FlexibleRightMargin);

@@ -115,6 +115,7 @@ void TideStationViewController::viewDidLoad() {
     table->setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame(table->bounds()));
     table->setIndicatorStyle(ui::ScrollViewIndicatorStyle::White);
     table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
+    KRRowStyle::removeSeparatorInsets(*table);
 
     char position[96];
     std::snprintf(position, sizeof position, "nearby tides around %f, %f", latitude_, longitude_);

@@ -104,7 +104,12 @@ std::filesystem::path created(std::filesystem::path folder,
     if (!PrivateFiles::createFolders(folder)) {
         return folder;
     }
-    const auto claim = PrivateFiles::claimFolder(folder, links);
+    auto claim = PrivateFiles::claimFolder(folder, links);
+    // Whoever may change a folder above the home could swap it for one of
+    // theirs between two launches; the folders inside it are the home's.
+    if (!claim.problem && links == PrivateFiles::Links::Follow) {
+        claim.problem = PrivateFiles::ancestorProblem(folder);
+    }
     if (claim.problem) {
         const std::string reason =
             "the folder " + folder.string() + " cannot hold the application's data: " + *claim.problem;
@@ -186,6 +191,24 @@ std::filesystem::path AppDirectories::caches() {
 
 std::filesystem::path AppDirectories::preferences() {
     return created(created(home() / "Library") / "Preferences");
+}
+
+std::optional<std::filesystem::path> AppDirectories::cachesFolder(const std::filesystem::path& relative) {
+    std::filesystem::path folder = caches();
+    if (refusalOf(folder)) {
+        return std::nullopt;
+    }
+    for (const auto& part : relative.lexically_normal()) {
+        if (part.empty() || part == "." || part == ".." || part.has_root_path()) {
+            Log::error("the cache folder " + relative.string() + " does not lie inside the caches");
+            return std::nullopt;
+        }
+        folder = created(folder / part);
+        if (refusalOf(folder)) {
+            return std::nullopt;
+        }
+    }
+    return folder;
 }
 
 } // namespace fnd

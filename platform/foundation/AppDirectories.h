@@ -16,8 +16,10 @@ namespace fnd {
 // the environment is read once, at the first use. Folders are created on
 // first use, readable by the user alone (0700); a folder found open to others
 // for reading is narrowed then, once, with a console line, and never widened.
-// A folder that another user owns or may write in, or a link inside the
-// home, is refused with a console line (see unusableHomeReason()).
+// A folder that another user owns or may write in, a home below a folder
+// that another user may change (see PrivateFiles::ancestorProblem()), or a
+// link inside the home, is refused with a console line (see
+// unusableHomeReason()).
 class AppDirectories {
 public:
     static std::filesystem::path home();
@@ -35,6 +37,11 @@ public:
     static std::filesystem::path documents();
     static std::filesystem::path caches();
     static std::filesystem::path preferences();
+    // `relative` inside caches(), for a library that keeps files there by
+    // itself: each folder on the way made and checked as the home's own
+    // are, so that no link there sends the files outside the home. None when
+    // one of them is refused (the refusal has its console line).
+    static std::optional<std::filesystem::path> cachesFolder(const std::filesystem::path& relative);
 };
 
 } // namespace fnd

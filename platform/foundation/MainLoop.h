@@ -69,13 +69,19 @@ public:
     // left is idle. The host waits on this for the application to settle.
     bool hasWorkDueWithin(double seconds) const;
 
+    // Tests: how long a wait may take before it counts as hung. It detects
+    // a hang and never measures speed, so it leaves room for a machine many
+    // times slower than a developer's, with other work on its cores; a wait
+    // that ends as it should costs nothing of it.
+    static constexpr double kHangLimitSeconds = 120;
+
     // Tests: runs due work, waiting for work that other threads post, until
     // `done` returns true or `limitSeconds` of real time have passed.
     // Does not advance the virtual clock. Returns done().
     // done() is checked after each round of work and at least every few
     // milliseconds, so it may also watch state that other threads change
     // without posting.
-    bool pumpUntil(const std::function<bool()>& done, double limitSeconds = 10.0);
+    bool pumpUntil(const std::function<bool()>& done, double limitSeconds = kHangLimitSeconds);
     // Thread-safe. Marks work that is under way elsewhere and will hand its
     // answer to the loop (postTaskAndReply's pairs, transfers): it counts as
     // in flight until the last copy of the returned token is gone.
@@ -87,7 +93,7 @@ public:
     // or `limitSeconds` of real time have passed. Does not advance the
     // virtual clock, so work delayed into the future is left for advance().
     // Returns whether the loop went idle.
-    bool pumpUntilIdle(double limitSeconds = 10.0);
+    bool pumpUntilIdle(double limitSeconds = kHangLimitSeconds);
 
     // Tests: moves the virtual clock forward by `seconds`, firing every timer
     // and delayed task that falls due, in time order, at its own time (its

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
 
 namespace fnd {
 
@@ -53,9 +54,21 @@ struct OperationQueue::State {
     std::size_t startingWorkers = 0;
     bool stopping = false;
     std::vector<std::thread> workers;
+    bool countsAsMainLoopWork = false;
+    // Held while an operation is unfinished, when the queue counts as the
+    // main loop's work.
+    MainLoop::WorkInFlight mainLoopWork;
 
     std::size_t unfinishedLocked() const {
         return queued.size() + cancelled.size() + running + finishingCancelled;
+    }
+
+    void updateMainLoopWorkLocked() {
+        if (!countsAsMainLoopWork || unfinishedLocked() == 0) {
+            mainLoopWork.reset();
+        } else if (!mainLoopWork) {
+            mainLoopWork = MainLoop::main().beginWork();
+        }
     }
 
     bool hasWorkLocked() const { return !cancelled.empty() || (!queued.empty() && running < maxConcurrent); }
@@ -163,6 +176,7 @@ struct OperationQueue::State {
         operation.reset();
         lock.lock();
         --(takesSlot ? running : finishingCancelled);
+        updateMainLoopWorkLocked();
         // This worker takes the next operation itself; another is woken only
         // for what it leaves over.
         if (startableLocked() > 1) {
@@ -203,6 +217,8 @@ OperationQueue::~OperationQueue() {
     for (auto& operation : abandoned) {
         operation->start();
     }
+    std::scoped_lock lock(state_->mutex);
+    state_->mainLoopWork.reset();
 }
 
 void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
@@ -216,6 +232,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     std::scoped_lock lock(state_->mutex);
     const State::Key key{-static_cast<int>(operation->queuePriority()), state_->nextSequence++};
     state_->queued.emplace(key, std::move(operation));
+    state_->updateMainLoopWorkLocked();
     state_->provideWorkersLocked(state_);
 }
 
@@ -250,6 +267,12 @@ void OperationQueue::cancelAllOperations() {
 void OperationQueue::waitUntilAllOperationsAreFinished() {
     std::unique_lock lock(state_->mutex);
     state_->operationFinished.wait(lock, [this] { return state_->unfinishedLocked() == 0; });
+}
+
+void OperationQueue::setCountsAsMainLoopWork(bool counts) {
+    std::scoped_lock lock(state_->mutex);
+    state_->countsAsMainLoopWork = counts;
+    state_->updateMainLoopWorkLocked();
 }
 
 std::size_t OperationQueue::operationCount() const {

@@ -43,6 +43,13 @@ public:
     // queue's own operations.
     void waitUntilAllOperationsAreFinished();
 
+    // Whether the queue's operations count as the main loop's work in flight
+    // (MainLoop::workInFlight) from when they are added until they have
+    // finished: for queues whose operations answer on the main loop, so that
+    // whoever waits for the application to be at rest also waits for an
+    // operation still queued behind others. Off unless set.
+    void setCountsAsMainLoopWork(bool counts);
+
     // Operations added and not yet finished.
     std::size_t operationCount() const;
     // The most that have ever run at once; tests check the maximum with it.

@@ -1,8 +1,10 @@
 #include "platform/foundation/PrivateFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +44,56 @@ bool narrowOpen(int descriptor, const struct stat& status, const std::filesystem
         return false;
     }
     return true;
+}
+
+// The verdict on one folder above a private one, walking upwards.
+enum class AncestorStep { Continue, Safe, Unsafe };
+
+AncestorStep judgeAncestor(const struct stat& status, std::string& problem, const std::filesystem::path& at) {
+    const bool openForWriting = (status.st_mode & kWritableByGroupOrOthers) != 0;
+    const bool sticky = (status.st_mode & S_ISVTX) != 0;
+    if (status.st_uid == ::geteuid()) {
+        if (openForWriting && !sticky) {
+            problem = "other users may write in the folder " + at.string() + " above it";
+            return AncestorStep::Unsafe;
+        }
+        return AncestorStep::Safe;
+    }
+    if (status.st_uid == 0) {
+        if (!openForWriting) {
+            return AncestorStep::Continue;
+        }
+        if (sticky) {
+            return AncestorStep::Safe;
+        }
+        problem = "other users may write in the folder " + at.string() + " above it";
+        return AncestorStep::Unsafe;
+    }
+    problem = "the folder " + at.string() + " above it belongs to another user (uid " +
+              std::to_string(status.st_uid) + ")";
+    return AncestorStep::Unsafe;
+}
+
+// Walks up from `start`, which holds no links (a canonical path).
+std::optional<std::string> problemAbove(const std::filesystem::path& start) {
+    for (std::filesystem::path at = start;; at = at.parent_path()) {
+        struct stat status {};
+        if (::stat(at.c_str(), &status) != 0) {
+            return "the folder " + at.string() + " above it cannot be looked at: " + lastError();
+        }
+        std::string problem;
+        switch (judgeAncestor(status, problem, at)) {
+        case AncestorStep::Safe:
+            return std::nullopt;
+        case AncestorStep::Unsafe:
+            return problem;
+        case AncestorStep::Continue:
+            break;
+        }
+        if (at == at.root_path() || !at.has_relative_path()) {
+            return std::nullopt;
+        }
+    }
 }
 
 } // namespace
@@ -148,6 +200,39 @@ PrivateFiles::FolderClaim PrivateFiles::claimFolder(const std::filesystem::path&
     }
     claim.narrowed = narrowOpen(opened.get(), status, folder);
     return claim;
+}
+
+std::optional<std::string> PrivateFiles::ancestorProblem(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::path named = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error) {
+        return "its place cannot be told: " + error.message();
+    }
+    if (!named.has_filename()) {
+        named = named.parent_path();
+    }
+    // The link itself (when the folder is one) lives in the folder above
+    // it as named; what it leads to, in the folder above its target.
+    std::vector<std::filesystem::path> aboves{named.parent_path()};
+    if (const auto target = std::filesystem::canonical(named, error); !error) {
+        aboves.push_back(target.parent_path());
+    }
+    std::vector<std::filesystem::path> starts;
+    for (const auto& above : aboves) {
+        const auto resolved = std::filesystem::canonical(above, error);
+        if (error) {
+            return "the folder " + above.string() + " above it cannot be looked at: " + error.message();
+        }
+        if (std::find(starts.begin(), starts.end(), resolved) == starts.end()) {
+            starts.push_back(resolved);
+        }
+    }
+    for (const auto& start : starts) {
+        if (auto problem = problemAbove(start)) {
+            return problem;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace fnd

@@ -49,6 +49,14 @@ public:
     // files or links there. One that others may only read or enter is
     // narrowed, never widened.
     static FolderClaim claimFolder(const std::filesystem::path& folder, Links links);
+
+    // Why another user could swap `folder` for one of theirs between two
+    // uses: a folder above it, up to the first one the user owns or a
+    // sticky one of the superuser's (such as /tmp), that another user owns
+    // or that the group or other users may write in without the sticky bit.
+    // Both the folders above `folder` as named and, when it is a link, those
+    // above where it leads are looked at. None when there is no such folder.
+    static std::optional<std::string> ancestorProblem(const std::filesystem::path& folder);
 };
 
 } // namespace fnd

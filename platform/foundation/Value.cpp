@@ -204,6 +204,20 @@ std::int64_t integerValue(const Value& value, std::int64_t fallback) {
     }
 }
 
+std::optional<std::int64_t> numericIntegerValue(const Value& value) {
+    switch (value.type()) {
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned:
+        return integerValue(value);
+    case Value::value_t::number_float:
+        return std::isnan(value.get<double>()) ? std::nullopt : std::optional(integerValue(value));
+    case Value::value_t::string:
+        return parseInteger(value.get_ref<const std::string&>());
+    default:
+        return std::nullopt;
+    }
+}
+
 double doubleValue(const Value& value, double fallback) {
     switch (value.type()) {
     case Value::value_t::number_integer:

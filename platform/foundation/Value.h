@@ -20,6 +20,10 @@ using Value = nlohmann::json;
 // Whole numbers: integers; doubles cut toward zero (clamped to the int64 range);
 // numeric texts ("3", " -2 ", "4.7", "1e3"); flags as 1 or 0.
 std::int64_t integerValue(const Value& value, std::int64_t fallback = 0);
+// The same for numbers and numeric texts alone: none for flags, null, other
+// texts, lists and dictionaries, where a code must be a number to mean
+// anything.
+std::optional<std::int64_t> numericIntegerValue(const Value& value);
 // Numbers, numeric texts and flags (1 or 0).
 double doubleValue(const Value& value, double fallback = 0.0);
 // Flags; numbers other than 0; texts "true", "yes", "y", "t" (any case) or a

@@ -290,7 +290,7 @@ int CurlTransfer::transfersInFlight() {
 
 CurlTransfer::RedirectStep CurlTransfer::redirectStep(const Request& request, std::string_view from,
                                                       std::string_view to) {
-    if (!followsRedirects(request.method)) {
+    if (!followsRedirects(request.method) || request.redirects == RedirectPolicy::None) {
         return RedirectStep::Deliver;
     }
     const auto source = UrlOrigin::of(from);
@@ -362,8 +362,11 @@ CurlTransfer::Reply CurlTransfer::perform(const Request& request) {
                            "a redirect to " + fnd::Log::redact(*target) + " is not followed");
         }
         if (step == RedirectStep::Deliver) {
-            fnd::Log::info("http: not following the redirect of " + fnd::Log::redact(url) + " to " +
-                           fnd::Log::redact(*target));
+            // A caller that follows none hands the redirect on, and says so itself.
+            if (request.redirects != RedirectPolicy::None) {
+                fnd::Log::info("http: not following the redirect of " + fnd::Log::redact(url) + " to " +
+                               fnd::Log::redact(*target));
+            }
             break;
         }
         if (hops == kMaximumRedirects) {

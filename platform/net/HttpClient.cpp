@@ -168,7 +168,8 @@ HttpResult HttpClient::get(const std::string& url, const GetOptions& options) {
     request->setMaximumResponseBytes(options.maximumResponseBytes);
     request->startSynchronous();
     HttpResult result = resultFromRequest(*request);
-    if (cache) {
+    if (cache &&
+        (!options.isWorthStoring || !result.receivedReply() || options.isWorthStoring(result.body))) {
         storeInUrlCache(*cache, url, result);
     }
     return result;

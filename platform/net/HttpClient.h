@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,11 @@ public:
         UrlCachePolicy urlCachePolicy = UrlCachePolicy::ReloadIgnoringCacheData;
         // See HttpRequest::setMaximumResponseBytes.
         std::size_t maximumResponseBytes = ReplyLimits::kData;
+        // Whether a 2xx body is what was asked for (a picture that decodes,
+        // say) and so may answer for the address later; every 2xx body is
+        // kept when unset. A body it refuses is returned but not kept, so
+        // that the next call asks the server again.
+        std::function<bool(const std::string& body)> isWorthStoring;
     };
 
     // Blocks the calling thread for the whole transfer, so the application

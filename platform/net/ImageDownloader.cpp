@@ -25,7 +25,13 @@ namespace {
 
 fnd::OperationQueue& imageQueue() {
     // Never destroyed: downloads may still finish while the process exits.
-    static auto* queue = new fnd::OperationQueue("ImageDownloader", 4);
+    static auto* queue = [] {
+        auto* made = new fnd::OperationQueue("ImageDownloader", 4);
+        // Every download answers on the main loop: one still queued behind
+        // others is work the application waits for.
+        made->setCountsAsMainLoopWork(true);
+        return made;
+    }();
     return *queue;
 }
 

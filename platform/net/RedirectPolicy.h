@@ -12,6 +12,9 @@ enum class RedirectPolicy {
     SameOrigin,
     // To any http or https address (pictures from hosts that hand over to others).
     AnyOrigin,
+    // To none: every 3xx arrives as it is, whatever it points at, for a
+    // caller that hands it on to a client of its own that decides.
+    None,
 };
 
 } // namespace net

@@ -26,8 +26,32 @@ void ScrollView::setContentSize(gfx::Size size) {
     if (size == contentSize_) {
         return;
     }
+    const gfx::Size before = contentSize_;
     contentSize_ = size;
+    keepOffsetWithinShrunkContent(before);
     setNeedsLayout();
+}
+
+// Content that shrinks under a view scrolled near its end (a list that
+// drops its later pages) would leave the view showing nothing below the
+// new end; the view moves back to that end instead. A drag under way keeps
+// its place: it settles within the content when it ends.
+void ScrollView::keepOffsetWithinShrunkContent(gfx::Size before) {
+    if (dragging_ || decelerating_) {
+        return;
+    }
+    const gfx::Point offset = contentOffset();
+    const gfx::Point maximum = maximumContentOffset();
+    gfx::Point kept = offset;
+    if (contentSize_.width < before.width && offset.x > maximum.x) {
+        kept.x = maximum.x;
+    }
+    if (contentSize_.height < before.height && offset.y > maximum.y) {
+        kept.y = maximum.y;
+    }
+    if (kept != offset) {
+        setContentOffset(kept);
+    }
 }
 
 void ScrollView::setContentInset(const gfx::EdgeInsets& insets) {
@@ -111,6 +135,24 @@ void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
     }
 }
 
+namespace {
+
+// The page a drag along one axis ends on: the nearest one, except that a
+// swipe which carried the content far enough from the page it began on goes
+// on to the next page its way, as a flick would, short of half a page.
+double pageForDrag(double proposed, double start, double page) {
+    const double nearest = std::round(proposed / page) * page;
+    const double startPage = std::round(start / page) * page;
+    const double moved = proposed - start;
+    const double turn = std::min(ScrollView::kPageTurnDistance, page / 2);
+    if (nearest == startPage && std::abs(moved) >= turn) {
+        return startPage + (moved > 0 ? page : -page);
+    }
+    return nearest;
+}
+
+} // namespace
+
 gfx::Point ScrollView::targetOffsetForUserScroll(gfx::Point proposed) const {
     gfx::Point target = clampedContentOffset(proposed);
     if (!pagingEnabled_) {
@@ -118,10 +160,10 @@ gfx::Point ScrollView::targetOffsetForUserScroll(gfx::Point proposed) const {
     }
     const gfx::Size page = bounds().size;
     if (page.width > 0) {
-        target.x = std::round(target.x / page.width) * page.width;
+        target.x = pageForDrag(target.x, dragStartOffset_.x, page.width);
     }
     if (page.height > 0) {
-        target.y = std::round(target.y / page.height) * page.height;
+        target.y = pageForDrag(target.y, dragStartOffset_.y, page.height);
     }
     return clampedContentOffset(target);
 }
@@ -153,6 +195,7 @@ void ScrollView::scrollByUser(gfx::Point offset) {
     }
     const std::shared_ptr<View> keep = weak_from_this().lock();
     dragging_ = true;
+    dragStartOffset_ = contentOffset();
     if (auto d = delegate()) {
         d->scrollViewWillBeginDragging(*this);
     }
@@ -194,6 +237,7 @@ void ScrollView::touchesMoved(const Touch& touch) {
         }
         touchBecameDrag_ = true;
         dragging_ = true;
+        dragStartOffset_ = offsetAtTouchStart_;
         if (auto d = delegate()) {
             d->scrollViewWillBeginDragging(*this);
         }

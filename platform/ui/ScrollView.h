@@ -14,6 +14,8 @@ enum class ScrollViewIndicatorStyle { Default, Black, White };
 // A view that shows part of a larger content: the content offset is the
 // bounds' origin. Code may put the offset anywhere; a user's drag keeps it
 // within the content (plus its insets) and, with paging, ends on a page.
+// When the content shrinks, an offset past its new end comes back to that
+// end (unless a drag is under way).
 class ScrollView : public View {
 public:
     explicit ScrollView(fnd::Passkey, const gfx::Rect& frame = {});
@@ -69,7 +71,9 @@ public:
 
     // A user's drag that ends at `offset`: will-begin-dragging, did-scroll,
     // did-end-dragging, then the deceleration's did-scroll (back inside the
-    // content, snapped to a page with paging) and did-end-decelerating. With
+    // content, snapped to a page with paging: the nearest one, or the next
+    // one the drag's way once it moved kPageTurnDistance) and
+    // did-end-decelerating. With
     // bounces on an axis that can bounce (content larger than the view, or
     // always-bounce set) the drag itself may end past an edge, by up to the
     // view's size, and did-end-dragging sees it there.
@@ -87,6 +91,9 @@ public:
 
     // How far a finger may move before a touch becomes a drag.
     static constexpr double kDragThreshold = 10;
+    // With paging, how far a drag must carry the content to turn the page
+    // however short of half a page it ends (at most half a page).
+    static constexpr double kPageTurnDistance = 100;
 
 protected:
     // For subclasses that choose targets of their own (a table on rows).
@@ -98,6 +105,7 @@ private:
     bool bouncesVertically() const;
     bool bouncesHorizontally() const;
     gfx::Point draggedContentOffset(gfx::Point offset) const;
+    void keepOffsetWithinShrunkContent(gfx::Size before);
     void endDrag();
     void notifyDidScroll();
 
@@ -121,6 +129,7 @@ private:
     bool touchBecameDrag_ = false;
     gfx::Point touchStart_;
     gfx::Point offsetAtTouchStart_;
+    gfx::Point dragStartOffset_;
     unsigned long scrollAnimationToken_ = 0;
 };
 

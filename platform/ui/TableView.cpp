@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TemporaryChange.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Recording.h"
@@ -346,8 +347,14 @@ void TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
     auto& pool = reusePool_[identifier];
     if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
+        auto taken = std::find_if(pool.begin(), pool.end(), [this](const ReusableCell& free) {
+            return obtaining_ && free.lastPath == *obtaining_;
+        });
+        if (taken == pool.end()) {
+            taken = std::prev(pool.end());
+        }
+        auto cell = std::move(taken->cell);
+        pool.erase(taken);
         cell->prepareForReuse();
         return cell;
     }
@@ -360,13 +367,15 @@ void TableView::registerCellFactory(const std::string& identifier,
     factories_[identifier] = std::move(factory);
 }
 
-void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
+void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell, const IndexPath& lastPath) {
     if (cell->reuseIdentifier().empty()) {
         return;
     }
     auto& pool = reusePool_[cell->reuseIdentifier()];
-    if (std::find(pool.begin(), pool.end(), cell) == pool.end()) {
-        pool.push_back(cell);
+    const auto queued =
+        std::find_if(pool.begin(), pool.end(), [&cell](const ReusableCell& free) { return free.cell == cell; });
+    if (queued == pool.end()) {
+        pool.push_back({cell, lastPath});
     }
 }
 
@@ -385,7 +394,7 @@ void TableView::dropCell(const IndexPath& path, bool enqueueCell) {
         d->tableViewDidEndDisplayingCellForRowAtIndexPath(*this, *cell, path);
     }
     if (enqueueCell) {
-        enqueue(cell);
+        enqueue(cell, path);
     }
 }
 
@@ -418,7 +427,11 @@ void TableView::dropSupplementaryViews() {
 
 std::shared_ptr<TableViewCell> TableView::obtainCell(const IndexPath& path) {
     const auto source = dataSource();
-    auto cell = source ? source->tableViewCellForRowAtIndexPath(*this, path) : nullptr;
+    std::shared_ptr<TableViewCell> cell;
+    if (source) {
+        const fnd::TemporaryChange asking(obtaining_, std::optional<IndexPath>(path));
+        cell = source->tableViewCellForRowAtIndexPath(*this, path);
+    }
     if (!cell) {
         fnd::Log::warning("table view: the data source gave no cell for row " + std::to_string(path.row) +
                           " of section " + std::to_string(path.section));
@@ -426,7 +439,7 @@ std::shared_ptr<TableViewCell> TableView::obtainCell(const IndexPath& path) {
     }
     if (!cell->reuseIdentifier().empty()) {
         auto& pool = reusePool_[cell->reuseIdentifier()];
-        std::erase(pool, cell);
+        std::erase_if(pool, [&cell](const ReusableCell& free) { return free.cell == cell; });
     }
     const bool shownElsewhere = std::any_of(cells_.begin(), cells_.end(), [&](const auto& entry) {
         return entry.second == cell && entry.first != path;

@@ -121,7 +121,9 @@ public:
 
     // ---- cells ----------------------------------------------------------------------------
     // A cell from the reuse queue, prepared for reuse; else one made by the
-    // factory registered for the identifier; else null.
+    // factory registered for the identifier; else null. Asked for a row's
+    // cell, the queue gives back the cell that showed that row last when it
+    // is free: a reload leaves each row in the cell that showed it.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
     void registerCellFactory(const std::string& identifier,
                              std::function<std::shared_ptr<TableViewCell>()> factory);
@@ -198,7 +200,7 @@ private:
     void dropCellsWhere(const std::function<bool(const IndexPath&)>& drops);
     void dropAllCells();
     void dropSupplementaryViews();
-    void enqueue(const std::shared_ptr<TableViewCell>& cell);
+    void enqueue(const std::shared_ptr<TableViewCell>& cell, const IndexPath& lastPath);
     std::shared_ptr<TableViewCell> obtainCell(const IndexPath& path);
     void showCell(const IndexPath& path, const std::shared_ptr<TableViewCell>& cell);
     void configureCell(TableViewCell& cell, const IndexPath& path);
@@ -236,7 +238,14 @@ private:
     TableGeometry geometry_;
     std::vector<SectionContent> sectionContent_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> cells_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
+    // A free cell and the row it showed last.
+    struct ReusableCell {
+        std::shared_ptr<TableViewCell> cell;
+        IndexPath lastPath;
+    };
+    std::map<std::string, std::vector<ReusableCell>> reusePool_;
+    // The row whose cell the data source is being asked for.
+    std::optional<IndexPath> obtaining_;
     std::map<std::string, std::function<std::shared_ptr<TableViewCell>()>> factories_;
     std::map<long, std::shared_ptr<View>> shownHeaders_;
     std::map<long, std::shared_ptr<View>> shownFooters_;

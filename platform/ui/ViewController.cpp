@@ -267,6 +267,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         fnd::Log::warning("a screen that is not shared cannot present another");
         return;
     }
+    // A dismissal still animating ends first: its screen is as good as gone.
+    host->finishPendingTransition();
     if (host->presented_) {
         fnd::Log::warning("cannot present " + controller->className() + " on " + host->className() +
                           ", which is already presenting " + host->presented_->className());
@@ -276,7 +278,6 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         fnd::Log::warning("cannot present " + controller->className() + ": it is already shown elsewhere");
         return;
     }
-    host->finishPendingTransition();
     host->presented_ = controller;
     controller->presenting_ = host;
     const bool fullScreen = controller->presentsFullScreen();
@@ -312,18 +313,12 @@ void ViewController::attachPresentedView(ViewController& presented) {
         return;
     }
     const auto presentedView = presented.view();
-    const gfx::Rect content = window->contentFrame();
     std::shared_ptr<View> below = view_;
+    presentedView->setFrame(presented.frameInWindow(*window));
     if (presented.presentsFullScreen()) {
-        presentedView->setFrame(content);
         presentedView->setAutoresizingMask(AutoresizingMask::FlexibleWidth |
                                            AutoresizingMask::FlexibleHeight);
     } else {
-        const gfx::Size size = presented.presentationStyle_ == ModalPresentationStyle::FormSheet
-                                   ? kFormSheetSize
-                                   : gfx::Size(std::min(kPageSheetWidth, content.width()), content.height());
-        presentedView->setFrame(
-            {content.midX() - size.width / 2, content.midY() - size.height / 2, size.width, size.height});
         presentedView->setAutoresizingMask(
             AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin |
             AutoresizingMask::FlexibleTopMargin | AutoresizingMask::FlexibleBottomMargin);
@@ -335,6 +330,17 @@ void ViewController::attachPresentedView(ViewController& presented) {
         below = presented.dimmingView_;
     }
     window->insertSubviewAbove(presentedView, below);
+}
+
+gfx::Rect ViewController::frameInWindow(const Window& window) const {
+    const gfx::Rect content = window.contentFrame();
+    if (!presenting_.lock() || presentsFullScreen()) {
+        return content;
+    }
+    const gfx::Size size = presentationStyle_ == ModalPresentationStyle::FormSheet
+                               ? kFormSheetSize
+                               : gfx::Size(std::min(kPageSheetWidth, content.width()), content.height());
+    return {content.midX() - size.width / 2, content.midY() - size.height / 2, size.width, size.height};
 }
 
 void ViewController::detachPresentedView(ViewController& presented) {
@@ -375,15 +381,21 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     presented->beingDismissed_ = true;
     const bool fullScreen = !presented->dimmingView_ && presented->presentsFullScreen();
     const bool visible = presented->isVisible();
+    if (fullScreen && host->view_ && !host->view_->superview() && presented->view_) {
+        if (auto container = presented->view_->superview()) {
+            // Out of the window while covered, the view missed whatever the
+            // window went through meanwhile (a rotation): it takes its place
+            // in the window as it is now, before the host hears it appears.
+            if (const auto window = presented->view_->window()) {
+                host->view_->setFrame(host->frameInWindow(*window));
+            }
+            container->insertSubviewBelow(host->view_, presented->view_);
+        }
+    }
     if (visible) {
         presented->beginAppearanceTransition(false, animated);
         if (fullScreen) {
             host->beginAppearanceTransition(true, animated);
-        }
-    }
-    if (fullScreen && host->view_ && !host->view_->superview() && presented->view_) {
-        if (auto container = presented->view_->superview()) {
-            container->insertSubviewBelow(host->view_, presented->view_);
         }
     }
     host->runTransition(animated && visible, kPresentationDuration, "dismiss", {presented->view_},

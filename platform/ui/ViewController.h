@@ -16,6 +16,7 @@ class BarButtonItem;
 class NavigationController;
 class NavigationItem;
 class View;
+class Window;
 
 enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext };
 
@@ -87,7 +88,8 @@ public:
 
     // ---- presentation -------------------------------------------------------------
     // Presents `controller` over this screen's top ancestor, which must not be
-    // presenting another screen already. A full-screen presentation covers
+    // presenting another screen already (one whose dismissal is still
+    // animating is dismissed at once first). A full-screen presentation covers
     // the presenter (it disappears); a form or page sheet on a tablet shows
     // centred over a dimmed presenter, which stays. On a phone every style
     // is full screen. The completion runs once the presented screen has
@@ -106,6 +108,9 @@ public:
     // Whether this screen, or the navigation it sits in, is presented over
     // another: such a screen closes by dismissal rather than by a pop.
     bool isModal() const;
+    // Whether this screen's dismissal has begun and not yet ended (while it
+    // animates away it is still the presenter's presented screen).
+    bool isBeingDismissed() const { return beingDismissed_; }
 
     // ---- rotation -------------------------------------------------------------------
     virtual bool shouldAutorotate() const;
@@ -142,6 +147,9 @@ private:
     ViewController* containmentRoot();
     void attachPresentedView(ViewController& presented);
     void detachPresentedView(ViewController& presented);
+    // Where this screen's view stands in `window`: the window's content as
+    // its root or a full-screen presentation, centred as a sheet.
+    gfx::Rect frameInWindow(const Window& window) const;
 
     std::shared_ptr<View> view_;
     bool loadingView_ = false;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/MainLoop.h"
 #include "platform/graphics/Rect.h"
 #include "platform/web/ScriptResult.h"
 
@@ -22,7 +23,8 @@ class WebView;
 // frame only after the view drew the last one.
 class PageDriver {
 public:
-    explicit PageDriver(std::shared_ptr<WebView> view, double limitSeconds = 30);
+    // The limit only catches a hang (see fnd::MainLoop::kHangLimitSeconds).
+    explicit PageDriver(std::shared_ptr<WebView> view, double limitSeconds = fnd::MainLoop::kHangLimitSeconds);
 
     const std::shared_ptr<WebView>& view() const { return view_; }
 

@@ -26,8 +26,9 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
-#include "platform/foundation/PrivateFiles.h"
+#include "platform/web/LoopbackProxy.h"
 #include "platform/web/MainContextPump.h"
+#include "platform/web/WebView.h"
 
 namespace web {
 
@@ -47,6 +48,9 @@ constexpr const char* kProcessGenerationKey = "velmora-process-generation";
 // processor time once in a hundred pages), and the old one ends with its
 // last page, its connection's records with it.
 constexpr unsigned kPagesPerSharedProcess = 100;
+// About eight times what the network process holds at work, far more than a
+// whole page within the proxy's limits brings.
+constexpr guint kNetworkProcessMemoryLimitMegabytes = 320;
 
 struct EngineState {
     EngineState() { g_weak_ref_init(&newestView, nullptr); }
@@ -64,6 +68,7 @@ struct EngineState {
     unsigned pagesPerSharedProcess = kPagesPerSharedProcess;
     std::string unavailableReason;
     bool refusedForTests = false;
+    LoopbackProxy* proxy = nullptr;
 };
 
 EngineState& engineState() {
@@ -83,11 +88,16 @@ std::optional<std::string> missingHelper(const std::filesystem::path& folder) {
 
 // The web process draws with Mesa in software and keeps compiled shaders on
 // disk; they belong with the application's other caches, not in the user's
-// home. A folder the user chose stays.
+// home. A folder the user chose stays. Where the application's folder is
+// refused (a link, another user's), the shaders are not kept at all rather
+// than written wherever the link leads.
 void placeEngineCaches() {
-    const std::filesystem::path folder = fnd::AppDirectories::caches() / "WebKit";
-    fnd::PrivateFiles::createFolders(folder / "shaders");
-    g_setenv("MESA_SHADER_CACHE_DIR", (folder / "shaders").c_str(), FALSE);
+    if (const auto shaders = fnd::AppDirectories::cachesFolder(std::filesystem::path("WebKit") / "shaders")) {
+        g_setenv("MESA_SHADER_CACHE_DIR", shaders->c_str(), FALSE);
+    } else if (!g_getenv("MESA_SHADER_CACHE_DIR")) {
+        fnd::Log::warning("web: compiled shaders are not kept: their cache folder is refused");
+        g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
+    }
 }
 
 // Without a session bus there is no accessibility bus either; an empty
@@ -96,6 +106,43 @@ void skipAccessibilityBusWithoutSessionBus() {
     if (!g_getenv("DBUS_SESSION_BUS_ADDRESS") && !g_getenv("AT_SPI_BUS_ADDRESS")) {
         g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
     }
+}
+
+// A tunnel cut for a limit is told to the pages that were loading through it.
+void reportTunnelCut(const EngineLoadRefusal& refusal) {
+    fnd::MainLoop::main().post([refusal] { WebView::stopPagesLoadingFrom(refusal.url, refusal.reason); });
+}
+
+// Never destroyed: its threads may still serve the engine while the
+// process exits.
+bool startLoadProxy(EngineState& state) {
+    if (!state.proxy) {
+        state.proxy = new LoopbackProxy(EngineLoadLimits{}, &reportTunnelCut);
+    }
+    return state.proxy->start();
+}
+
+// Every load of the engine, plain or secure, to any host (loopback too),
+// goes through the proxy.
+void routeLoadsThroughProxy(EngineState& state) {
+    WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(state.context);
+    WebKitNetworkProxySettings* settings =
+        webkit_network_proxy_settings_new(state.proxy->address().c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                           settings);
+    webkit_network_proxy_settings_free(settings);
+}
+
+// What the proxy cannot see into (an https reply, decoded by the engine
+// itself) is bounded here: a network process that grows past this is made to
+// give memory back, and ended past the limit; its pages' loads then fail and
+// the next load starts a new one.
+void limitNetworkProcessMemory() {
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(settings, kNetworkProcessMemoryLimitMegabytes);
+    webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
+    webkit_website_data_manager_set_memory_pressure_settings(settings);
+    webkit_memory_pressure_settings_free(settings);
 }
 
 std::string startEngine(EngineState& state) {
@@ -117,10 +164,15 @@ std::string startEngine(EngineState& state) {
     }
     placeEngineCaches();
     skipAccessibilityBusWithoutSessionBus();
+    if (!startLoadProxy(state)) {
+        return "the proxy that limits its loads cannot listen on loopback";
+    }
+    limitNetworkProcessMemory();
     state.context = webkit_web_context_new_ephemeral();
     if (!state.context) {
         return "the web context cannot be made";
     }
+    routeLoadsThroughProxy(state);
     return {};
 }
 
@@ -256,6 +308,17 @@ WebKitWebView* WebEngine::processSharingView() {
         state.pagesInSharedProcess = 0;
     }
     return sharing;
+}
+
+void WebEngine::setLoadLimitsForTests(const std::optional<EngineLoadLimits>& limits) {
+    if (start()) {
+        engineState().proxy->setLimits(limits.value_or(EngineLoadLimits{}));
+    }
+}
+
+std::string WebEngine::loadProxyAddress() {
+    const EngineState& state = engineState();
+    return state.context && state.proxy ? state.proxy->address() : std::string();
 }
 
 void WebEngine::setPagesPerSharedProcessForTests(unsigned pages) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/web/LoopbackProxy.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -63,6 +66,11 @@ public:
     // Tests: how many pages a shared process shows before the next page
     // starts a new one; 0 restores the usual number.
     static void setPagesPerSharedProcessForTests(unsigned pages);
+    // Tests: the limits of the engine's loads from now on (see
+    // LoopbackProxy); none restores the usual ones. Starts the engine.
+    static void setLoadLimitsForTests(const std::optional<EngineLoadLimits>& limits);
+    // The proxy the engine's loads go through; empty while the engine is off.
+    static std::string loadProxyAddress();
 };
 
 } // namespace web

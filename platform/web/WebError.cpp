@@ -16,6 +16,8 @@ const char* webErrorDomainName(WebError::Domain domain) {
         return "engine";
     case WebError::Domain::BadAddress:
         return "bad address";
+    case WebError::Domain::Limit:
+        return "limit";
     }
     return "unknown";
 }

@@ -20,6 +20,10 @@ struct WebError {
         // Not an address at all (empty, no scheme, malformed); nothing was
         // asked or started.
         BadAddress,
+        // The page or a part of it broke a limit of the engine's loads (too
+        // large, too slow, a redirect to another host); the message says
+        // which, and the page stopped loading.
+        Limit,
     };
 
     Domain domain = Domain::Network;

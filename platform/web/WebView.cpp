@@ -9,16 +9,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/UrlOrigin.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Touch.h"
+#include "platform/web/LoopbackProxy.h"
 #include "platform/web/MainContextPump.h"
 #include "platform/web/ScriptResult.h"
 #include "platform/web/WebEngine.h"
@@ -36,8 +42,9 @@ constexpr const char* kStartPaintFenceScript =
     "requestAnimationFrame(function(){window.__velmoraPainted=true;});});return true;})()";
 constexpr const char* kPaintFenceScript = "window.__velmoraPainted===true";
 // How long a finished page may take to show before the view stops waiting
-// for it: a view that nobody draws never gets its animation frames.
-constexpr int kPaintFenceSeconds = 5;
+// for it, in case its animation frames never come: on a busy machine the
+// engine's processes take seconds to show a page.
+constexpr int kPaintFenceSeconds = 60;
 // Between two looks at the paint fence: about one display frame, so the
 // look does not keep the engine's processes busy answering it.
 constexpr unsigned kPaintPollMilliseconds = 16;
@@ -50,6 +57,25 @@ constexpr unsigned kUndrawnFrameMilliseconds = 100;
 constexpr const char* kContentWidthScript =
     "Math.max(document.documentElement ? document.documentElement.scrollWidth : 0,"
     " document.body ? document.body.scrollWidth : 0)";
+
+// "scheme://host:port", or the address itself when it has no host.
+std::string originOf(const char* url) {
+    const std::string text = url ? url : "";
+    const auto origin = net::UrlOrigin::of(text);
+    return origin ? origin->scheme + "://" + origin->host + ":" + std::to_string(origin->port) : text;
+}
+
+// Why the engine's proxy refused the load that got `response`; none for a
+// reply of the server's.
+std::optional<std::string> refusalOf(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    const char* reason =
+        headers ? soup_message_headers_get_one(headers, LoopbackProxy::kRefusalHeader) : nullptr;
+    if (!reason) {
+        return std::nullopt;
+    }
+    return std::string(reason);
+}
 
 uint32_t inputTime() {
     return static_cast<uint32_t>(g_get_monotonic_time() / 1000);
@@ -213,6 +239,12 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     bool painting = false;
     std::chrono::steady_clock::time_point paintDeadline;
 
+    // The parts of the page being loaded (each with a reference held), with
+    // the origin each loads from now.
+    std::unordered_map<WebKitWebResource*, std::string> resourcesInFlight;
+    // Why the current load was stopped for a limit; empty unless it was.
+    std::string limitStop;
+
     ~Page() { shutdown(); }
 
     bool ensureEngine();
@@ -239,6 +271,12 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     void pollPaint();
     void pointer(wpe_input_pointer_event_type type, gfx::Point point, uint32_t button, uint32_t state);
     void key(uint32_t keysym);
+    void trackResource(WebKitWebResource* resource);
+    void untrackResource(WebKitWebResource* resource);
+    void untrackAllResources();
+    void resourceEnded(WebKitWebResource* resource);
+    bool loadsFrom(const std::string& origin) const;
+    void stopForLimit(const std::string& url, const std::string& reason);
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
@@ -249,6 +287,12 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
                                        gpointer data);
     static void onTitleChanged(WebKitWebView*, GParamSpec*, gpointer data);
     static void onScriptFinished(GObject* source, GAsyncResult* result, gpointer data);
+    static void onResourceLoadStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
+                                      gpointer data);
+    static void onResourceSentRequest(WebKitWebResource* resource, WebKitURIRequest* request,
+                                      WebKitURIResponse*, gpointer data);
+    static void onResourceFinished(WebKitWebResource* resource, gpointer data);
+    static void onResourceFailed(WebKitWebResource* resource, GError*, gpointer data);
     static void onExportShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer);
     static void destroySink(gpointer data);
 };
@@ -325,6 +369,7 @@ bool WebView::Page::ensureEngine() {
     g_signal_connect(view, "load-failed", G_CALLBACK(&Page::onLoadFailed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Page::onWebProcessTerminated), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(&Page::onTitleChanged), this);
+    g_signal_connect(view, "resource-load-started", G_CALLBACK(&Page::onResourceLoadStarted), this);
     cancellable = g_cancellable_new();
     wake();
     return true;
@@ -339,6 +384,7 @@ void WebView::Page::shutdown() {
     g_object_unref(cancellable);
     cancellable = nullptr;
     g_signal_handlers_disconnect_by_data(view, this);
+    untrackAllResources();
     // The backend, and with it the sink, goes when the engine lets go of the
     // view; frames that still arrive find no page and are let go at once.
     if (!WebEngine::keepAsProcessAnchor(view)) {
@@ -429,11 +475,19 @@ void WebView::Page::failBadAddress(std::string url) {
 
 gboolean WebView::Page::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, gpointer data) {
+    auto* page = static_cast<Page*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        WebKitURIResponse* response =
+            webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        // The proxy's refusal is no page to show.
+        if (const auto reason = refusalOf(response)) {
+            webkit_policy_decision_ignore(decision);
+            page->stopForLimit(webkit_uri_response_get_uri(response), *reason);
+            return TRUE;
+        }
         // The engine's own rule: show what it can show.
         return FALSE;
     }
-    auto* page = static_cast<Page*>(data);
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* uriRequest = webkit_navigation_action_get_request(action);
@@ -461,6 +515,10 @@ void WebView::Page::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         page->awaitingStart = false;
         page->loadActive = true;
         page->loadFailureReported = false;
+        page->limitStop.clear();
+        if (page->owner) {
+            page->owner->hideLimitNotice();
+        }
         page->finishedTitle.clear();
         page->engineTitleCurrent = false;
         ++page->loadGeneration;
@@ -596,6 +654,97 @@ void WebView::Page::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
             delegate.webViewDidFailLoadWithError(webView, failure);
         });
     }
+}
+
+void WebView::Page::onResourceLoadStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
+                                          gpointer data) {
+    static_cast<Page*>(data)->trackResource(resource);
+}
+
+void WebView::Page::onResourceSentRequest(WebKitWebResource* resource, WebKitURIRequest* request,
+                                          WebKitURIResponse*, gpointer data) {
+    auto* page = static_cast<Page*>(data);
+    if (auto found = page->resourcesInFlight.find(resource); found != page->resourcesInFlight.end()) {
+        found->second = originOf(webkit_uri_request_get_uri(request));
+    }
+}
+
+void WebView::Page::onResourceFinished(WebKitWebResource* resource, gpointer data) {
+    static_cast<Page*>(data)->resourceEnded(resource);
+}
+
+void WebView::Page::onResourceFailed(WebKitWebResource* resource, GError*, gpointer data) {
+    static_cast<Page*>(data)->resourceEnded(resource);
+}
+
+// A part the proxy refused arrives as the proxy's reply (the engine calls
+// the load finished or failed, by the part's kind).
+void WebView::Page::resourceEnded(WebKitWebResource* resource) {
+    if (const auto reason = refusalOf(webkit_web_resource_get_response(resource))) {
+        stopForLimit(webkit_web_resource_get_uri(resource), *reason);
+    }
+    untrackResource(resource);
+}
+
+void WebView::Page::trackResource(WebKitWebResource* resource) {
+    if (resourcesInFlight.contains(resource)) {
+        return;
+    }
+    resourcesInFlight.emplace(WEBKIT_WEB_RESOURCE(g_object_ref(resource)),
+                              originOf(webkit_web_resource_get_uri(resource)));
+    g_signal_connect(resource, "sent-request", G_CALLBACK(&Page::onResourceSentRequest), this);
+    g_signal_connect(resource, "finished", G_CALLBACK(&Page::onResourceFinished), this);
+    g_signal_connect(resource, "failed", G_CALLBACK(&Page::onResourceFailed), this);
+}
+
+void WebView::Page::untrackResource(WebKitWebResource* resource) {
+    const auto found = resourcesInFlight.find(resource);
+    if (found == resourcesInFlight.end()) {
+        return;
+    }
+    resourcesInFlight.erase(found);
+    g_signal_handlers_disconnect_by_data(resource, this);
+    g_object_unref(resource);
+}
+
+void WebView::Page::untrackAllResources() {
+    for (const auto& [resource, origin] : std::exchange(resourcesInFlight, {})) {
+        g_signal_handlers_disconnect_by_data(resource, this);
+        g_object_unref(resource);
+    }
+}
+
+bool WebView::Page::loadsFrom(const std::string& origin) const {
+    return std::any_of(resourcesInFlight.begin(), resourcesInFlight.end(),
+                       [&origin](const auto& entry) { return entry.second == origin; });
+}
+
+// The first broken limit of a load stops the whole page: what is left of it
+// would load without the part it needed, or break the limit again.
+void WebView::Page::stopForLimit(const std::string& url, const std::string& reason) {
+    if (!limitStop.empty() || !view) {
+        return;
+    }
+    limitStop = fnd::Log::redact(url) + ": " + reason;
+    const char* pageUrl = webkit_web_view_get_uri(view);
+    fnd::Log::warning("web: the page " + fnd::Log::redact(pageUrl ? pageUrl : requestedUrl) +
+                      " stopped loading: " + limitStop);
+    if (owner) {
+        owner->showLimitNotice(limitStop);
+    }
+    const bool loading = loadActive || awaitingStart;
+    if (loading && !loadFailureReported) {
+        loadFailureReported = true;
+        WebError failure;
+        failure.domain = WebError::Domain::Limit;
+        failure.message = limitStop;
+        failure.failingUrl = url;
+        notify([failure = std::move(failure)](WebView& webView, WebViewDelegate& delegate) {
+            delegate.webViewDidFailLoadWithError(webView, failure);
+        });
+    }
+    webkit_web_view_stop_loading(view);
+    wake();
 }
 
 void WebView::Page::onScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
@@ -753,10 +902,31 @@ std::vector<const WebView*>& liveWebViews() {
 
 } // namespace
 
+void WebView::stopPagesLoadingFrom(const std::string& url, const std::string& reason) {
+    const std::string origin = originOf(url.c_str());
+    // Stopping a page may close another's screen; each is looked up afresh.
+    const std::vector<const WebView*> views = liveWebViews();
+    for (const WebView* view : views) {
+        if (std::find(liveWebViews().begin(), liveWebViews().end(), view) == liveWebViews().end()) {
+            continue;
+        }
+        if (view->page_->loadsFrom(origin)) {
+            view->page_->stopForLimit(url, reason);
+        }
+    }
+}
+
+std::string WebView::limitStop() const {
+    return page_->limitStop;
+}
+
 bool WebView::anyPageInProgress() {
     const auto& views = liveWebViews();
-    return std::any_of(views.begin(), views.end(),
-                       [](const WebView* view) { return view->isLoading() || view->page_->painting; });
+    // Between the engine's finish and the delegate hearing of it the page
+    // reads its title: neither loading nor painting yet, but not at rest.
+    return std::any_of(views.begin(), views.end(), [](const WebView* view) {
+        return view->isLoading() || view->page_->painting || view->hasPendingCallbacks();
+    });
 }
 
 WebView::WebView(fnd::Passkey key, const gfx::Rect& frame) : ui::View(key, frame), page_(fnd::make<Page>()) {
@@ -1006,6 +1176,29 @@ void WebView::didMoveToWindow() {
     }
 }
 
+void WebView::showLimitNotice(const std::string& why) {
+    if (!limitNotice_) {
+        limitNotice_ = fnd::make<ui::Label>(gfx::Rect({0, 0}, bounds().size));
+        limitNotice_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                          ui::AutoresizingMask::FlexibleHeight);
+        limitNotice_->setNumberOfLines(0);
+        limitNotice_->setTextAlignment(gfx::TextAlignment::Center);
+        limitNotice_->setAdjustsFontSizeToFitWidth(true);
+        limitNotice_->setBackgroundColor(gfx::Color::whiteColor());
+        limitNotice_->setTextColor(gfx::Color::darkGrayColor());
+        addSubview(limitNotice_);
+    }
+    limitNotice_->setText(fnd::format(fnd::localized("The page stopped loading: %@"), why));
+    limitNotice_->setHidden(false);
+    bringSubviewToFront(limitNotice_);
+}
+
+void WebView::hideLimitNotice() {
+    if (limitNotice_) {
+        limitNotice_->setHidden(true);
+    }
+}
+
 void WebView::boundsSizeDidChange(gfx::Size oldSize) {
     ui::View::boundsSizeDidChange(oldSize);
     page_->width = std::max(1, static_cast<int>(std::lround(bounds().width())));
@@ -1075,6 +1268,9 @@ std::string WebView::description() const {
     }
     if (isLoading()) {
         text += " loading";
+    }
+    if (!page_->limitStop.empty()) {
+        text += " stopped: " + page_->limitStop;
     }
     return text;
 }

@@ -10,6 +10,9 @@
 namespace gfx {
 class Image;
 }
+namespace ui {
+class Label;
+}
 
 namespace web {
 
@@ -66,9 +69,19 @@ public:
     // From the load call (or a click) until the load finishes or fails.
     bool isLoading() const;
     // Whether any web view of the process is loading a page, or has loaded
-    // one that the engine has not shown yet: the application is not at rest
-    // while a page is still coming.
+    // one that its delegate has not heard of or the engine has not shown yet:
+    // the application is not at rest while a page is still coming.
     static bool anyPageInProgress();
+    // Stops, as for a broken limit (see limitStop()), every page with a part
+    // still loading from the origin of `url` (scheme, host and port): the
+    // engine's proxy cut that origin's connection for `reason`.
+    static void stopPagesLoadingFrom(const std::string& url, const std::string& reason);
+    // Why the page stopped loading: it or a part of it broke a limit of the
+    // engine's loads (too large, too slow, a redirect to another host); empty
+    // unless it did. The delegate hears of it as a failed load (WebError's
+    // Domain::Limit) when the load was still under way, and the view shows
+    // a notice in place of the page until the next load starts.
+    std::string limitStop() const;
     // The page's address; empty before the first load.
     std::string url() const;
     // The page's title; empty while it has none.
@@ -130,7 +143,12 @@ protected:
     void boundsSizeDidChange(gfx::Size oldSize) override;
 
 private:
+    void showLimitNotice(const std::string& why);
+    void hideLimitNotice();
+
     std::weak_ptr<WebViewDelegate> delegate_;
+    // Over the page while it stands stopped for a limit.
+    std::shared_ptr<ui::Label> limitNotice_;
     std::shared_ptr<Page> page_;
     bool scalesPageToFit_ = false;
     bool scrollEnabled_ = true;

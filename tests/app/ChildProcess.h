@@ -16,9 +16,13 @@ struct ChildProcess {
     std::string output;
     std::string errors;
 
+    static constexpr double kHangLimitSeconds = 600;
+
     // With `environment` ("NAME=value" entries) in place of this process's own.
+    // The limit catches a program that hangs: a whole launch on a busy
+    // machine takes far less.
     static ChildProcess run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                            double limitSeconds = 120,
+                            double limitSeconds = kHangLimitSeconds,
                             const std::optional<std::vector<std::string>>& environment = std::nullopt);
 };
 

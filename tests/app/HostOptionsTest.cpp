@@ -47,7 +47,7 @@ TEST(HostOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(plain->orientation, fnd::InterfaceOrientation::Portrait);
     EXPECT_FALSE(plain->size);
     EXPECT_FALSE(plain->scale);
-    EXPECT_EQ(plain->waitScale, 1);
+    EXPECT_FALSE(plain->waitScale) << "the machine's scale applies";
     EXPECT_TRUE(parsed({"--screenshot", "a.png"}, &problem)->runsHeadless());
     EXPECT_TRUE(parsed({"--script", "a.script"}, &problem)->runsHeadless());
     EXPECT_EQ(parsed({"--open-url", "velmora:spot/12"}, &problem)->openUrl, "velmora:spot/12");
@@ -78,8 +78,9 @@ TEST(HostOptionsTest, RefusesWrongCommandLines) {
         {{"--open-url", "velmora:spot/1", "--push", "{}"}, "cannot be combined"},
         {{"--virtual-clock"}, "only applies to a --script run"},
         {{"--wait-scale", "3"}, "only applies to a --script run"},
-        {{"--script", "a.script", "--wait-scale", "0.5"}, "from 1 to 20"},
-        {{"--script", "a.script", "--wait-scale", "fast"}, "from 1 to 20"},
+        {{"--script", "a.script", "--wait-scale", "0.5"}, "from 1 to 30"},
+        {{"--script", "a.script", "--wait-scale", "31"}, "from 1 to 30"},
+        {{"--script", "a.script", "--wait-scale", "fast"}, "from 1 to 30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

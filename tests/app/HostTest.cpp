@@ -269,10 +269,12 @@ TEST_F(HostTest, AFailedStepEndsTheRunWithItsLineAndTheScreen) {
     EXPECT_FALSE(std::filesystem::exists(home.path() / "never.png"));
     EXPECT_EQ(delegate->events.back(), "terminate") << "the application is still told it ends";
 
+    // The step's limit, scaled as the options say.
     options.scriptFile = writeScript("wait \"Not there\" 0.2\n");
+    options.waitScale = 2;
     diagnostics.str("");
     EXPECT_EQ(runHost(options), Host::kExitFailure);
-    EXPECT_NE(diagnostics.str().find("no view shows the text \"Not there\" after 0.2 s"), std::string::npos)
+    EXPECT_NE(diagnostics.str().find("no view shows the text \"Not there\" after 0.4 s"), std::string::npos)
         << diagnostics.str();
 }
 

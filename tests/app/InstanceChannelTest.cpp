@@ -33,7 +33,7 @@ protected:
             home_.path(), [this](const InstanceMessage& message) { received_.push_back(message); });
     }
     bool receivedCount(size_t count) {
-        return fnd::MainLoop::main().pumpUntil([&] { return received_.size() >= count; }, 10) &&
+        return fnd::MainLoop::main().pumpUntil([&] { return received_.size() >= count; }) &&
                received_.size() == count;
     }
 

@@ -288,7 +288,7 @@ TEST_F(StartupTest, TheDataHomeComesFromTheUsersOwnFoldersOrTheProgramStops) {
             velmora::test::ChildProcess::run(VELMORA_HOST_PROGRAM,
                                              {"--headless", "--virtual-clock", "--script", script.string(),
                                               "--server", server().baseAddress()},
-                                             120, c.environment);
+                                             velmora::test::ChildProcess::kHangLimitSeconds, c.environment);
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.errors;
         EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
     }

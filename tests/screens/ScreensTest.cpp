@@ -158,7 +158,7 @@ TEST_P(ScreensTest, EveryScreenOnTheWayPassesTheLayoutCheck) {
                                        "--server",
                                        server().baseAddress()};
     arguments.insert(arguments.end(), walk.device.options.begin(), walk.device.options.end());
-    const auto run = velmora::test::ChildProcess::run(VELMORA_HOST_PROGRAM, arguments, 600);
+    const auto run = velmora::test::ChildProcess::run(VELMORA_HOST_PROGRAM, arguments);
     ASSERT_TRUE(run.exitStatus.has_value()) << "the run did not end";
     EXPECT_EQ(*run.exitStatus, 0) << run.errors;
     for (const auto& [name, check] : shotChecks()) {

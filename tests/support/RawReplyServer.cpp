@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -182,6 +185,43 @@ RawReplyServer::Reply RawReplyServer::gzipEncoded(std::string body) {
         }
         connection.waitForHangUp();
     };
+}
+
+RawReplyServer::Reply RawReplyServer::redirectTo(std::string location) {
+    return [location = std::move(location)](Connection& connection) {
+        if (connection.readHead()) {
+            connection.send("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+        }
+        connection.waitForHangUp();
+    };
+}
+
+std::string RawReplyServer::gzipOfZeros(std::size_t size) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return {};
+    }
+    std::string piece(1u << 20, '\0');
+    std::string output;
+    std::string buffer(64 * 1024, '\0');
+    for (std::size_t left = size; left > 0 || stream.avail_in > 0;) {
+        const std::size_t now = std::min(left, piece.size());
+        left -= now;
+        stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_in = static_cast<uInt>(now);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, flush);
+            output.append(buffer.data(), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH) {
+            break;
+        }
+    }
+    deflateEnd(&stream);
+    return output;
 }
 
 RawReplyServer::Reply RawReplyServer::silence() {

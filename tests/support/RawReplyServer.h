@@ -56,6 +56,12 @@ public:
     static Reply announcedLength(std::size_t announced, std::size_t limit);
     // A 200 with `body` sent as it is under "Content-Encoding: gzip".
     static Reply gzipEncoded(std::string body);
+    // A 302 to `location`.
+    static Reply redirectTo(std::string location);
+    // Gzip of `size` zero bytes (about a thousandth of that), made a piece
+    // at a time so that the zeros never exist at once: with gzipEncoded(), a
+    // bomb.
+    static std::string gzipOfZeros(std::size_t size);
     // Nothing at all: the connection stays open and silent.
     static Reply silence();
     // The connection closes as soon as it is taken, before any byte of the

@@ -1,6 +1,7 @@
 #include "support/StandinServerFixture.h"
 
 #include "platform/foundation/AppConfig.h"
+#include "platform/foundation/MainLoop.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/ServiceCatalog.h"
 
@@ -35,6 +36,12 @@ StandinServer::StandinServer()
 StandinServer::~StandinServer() {
     server_->stop();
     restoreServerBaseAddress(previousBaseAddress_);
+}
+
+bool releaseOnceHeld(standin::Server& server, std::size_t count) {
+    const bool held = fnd::MainLoop::main().pumpUntil([&] { return server.heldReplyCount() >= count; });
+    server.releaseHeldReplies();
+    return held;
 }
 
 void StandinServerTest::SetUp() {

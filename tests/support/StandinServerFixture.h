@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,13 @@ private:
     std::shared_ptr<standin::SessionService> session_;
     std::string previousBaseAddress_;
 };
+
+// Runs the main loop until `count` requests are held by a fault
+// (standin::Fault::held), then lets them go on: a reply that arrives only
+// once the test has seen what comes before it, however slow the machine.
+// False when they were not all held within the main loop's hang limit (they
+// are let go all the same).
+[[nodiscard]] bool releaseOnceHeld(standin::Server& server, std::size_t count = 1);
 
 // A test that talks to a fresh stand-in server (see StandinServer).
 class StandinServerTest : public testing::Test {

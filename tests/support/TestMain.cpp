@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/QuietBetweenTests.h"
 #include "support/TestEnvironment.h"
 
 // fontconfig keeps its parsed configuration and font patterns until the
@@ -17,5 +18,6 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new velmora::test::TestEnvironment);
+    testing::UnitTest::GetInstance()->listeners().Append(new velmora::test::QuietBetweenTests);
     return RUN_ALL_TESTS();
 }

@@ -6,13 +6,17 @@
 namespace standin {
 
 // A misbehaviour of the server for the requests that match a fault's path.
-// The delay comes first; then, in this order of precedence, a dropped
+// A hold, then the delay come first; then, in this order of precedence, a dropped
 // connection, or a reply made of the status and body faults. A fault that only
 // delays lets the route answer as usual afterwards. A set body without a
 // status is sent with status 200.
 struct Fault {
     // Real seconds the worker waits before answering; stop() cuts it short.
     double delaySeconds = 0.0;
+    // The worker holds the request until Server::releaseHeldReplies() (or
+    // stop()), before any delay: a reply that stays late for as long as a
+    // test needs, however slow the machine.
+    bool held = false;
     // 0 keeps the status; otherwise the reply has this HTTP status and, unless
     // a body fault says otherwise, a small HTML error page as its body.
     int httpStatus = 0;

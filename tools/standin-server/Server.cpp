@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <iterator>
@@ -156,9 +157,12 @@ struct Server::State {
     std::atomic<bool> listenerEnded{false};
     std::atomic<int> port{0};
 
-    std::mutex stopMutex;
+    mutable std::mutex stopMutex;
+    // Wakes delayed and held requests.
     std::condition_variable stopSignal;
     bool stopping = false;
+    std::uint64_t releases = 0;
+    std::size_t held = 0;
 
     mutable std::mutex mutex;
     std::map<std::string, std::shared_ptr<const Handler>> routes;
@@ -172,6 +176,7 @@ struct Server::State {
     std::optional<Fault> takeFault(const std::string& path);
     // False when the server stopped during the wait.
     bool waitUnlessStopped(double seconds);
+    bool holdUntilReleased();
     void dropConnection(const httplib::Request& in);
     void record(const Request& request);
 };
@@ -204,7 +209,8 @@ void Server::State::handle(const httplib::Request& in, httplib::Response& out) {
         record(request);
         Reply reply;
         if (auto fault = isControlPath(request.path) ? std::nullopt : takeFault(request.path)) {
-            if (!waitUnlessStopped(fault->delaySeconds) || fault->dropConnection) {
+            if ((fault->held && !holdUntilReleased()) || !waitUnlessStopped(fault->delaySeconds) ||
+                fault->dropConnection) {
                 dropConnection(in);
                 return;
             }
@@ -280,6 +286,16 @@ bool Server::State::waitUnlessStopped(double seconds) {
     if (seconds > 0) {
         stopSignal.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
     }
+    return !stopping;
+}
+
+// False when the server stopped first.
+bool Server::State::holdUntilReleased() {
+    std::unique_lock lock(stopMutex);
+    const std::uint64_t release = releases;
+    ++held;
+    stopSignal.wait(lock, [&] { return stopping || releases != release; });
+    --held;
     return !stopping;
 }
 
@@ -413,6 +429,19 @@ void Server::addService(std::shared_ptr<Service> service) {
 std::vector<std::shared_ptr<Service>> Server::services() const {
     std::scoped_lock lock(state_->mutex);
     return state_->services;
+}
+
+void Server::releaseHeldReplies() {
+    {
+        std::scoped_lock lock(state_->stopMutex);
+        ++state_->releases;
+    }
+    state_->stopSignal.notify_all();
+}
+
+std::size_t Server::heldReplyCount() const {
+    std::scoped_lock lock(state_->stopMutex);
+    return state_->held;
 }
 
 void Server::injectFault(std::string_view path, Fault fault) {

@@ -93,6 +93,10 @@ public:
     void injectFault(std::string_view path, Fault fault);
     void clearFault(std::string_view path);
     void clearFaults();
+    // Lets every request held by a fault (Fault::held) so far go on.
+    void releaseHeldReplies();
+    // Requests a fault holds now.
+    std::size_t heldReplyCount() const;
 
     // The newest requests, oldest first (see Options::recordedRequestLimit).
     std::vector<Request> recordedRequests() const;

@@ -60,6 +60,9 @@ TEST_F(EditTempViewControllerTest, TheSliderRunsInTheUsersUnitFromTheSuggestion)
         {"Celsius", 0, "50", -22, 72, 10, "10 °C"},
         {"Fahrenheit above the range", 1, "140", -40, 130, 130, "140 °F"},
         {"Fahrenheit, not a number", 1, "warm", -40, 130, 0, "0 °F"},
+        // A nowcast's number that no whole number holds suggests nothing.
+        {"Fahrenheit beyond any whole number", 1, "1e300", -40, 130, 0, "0 °F"},
+        {"Celsius beyond any whole number", 0, "-3e9", -22, 72, (0 - 32) * 0.5555555555555556, "-17 °C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

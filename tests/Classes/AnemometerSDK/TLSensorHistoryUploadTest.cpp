@@ -407,13 +407,40 @@ TEST_F(TLSensorHistoryUploadTest, APostUploadsItsRowTwoSecondsLaterOnItsOwnQueue
     EXPECT_EQ(fnd::integerForKey(event, "value", 0), -1);
     EXPECT_EQ(fnd::textForKey(event, "tracking_id"), fnd::AppConfig::analyticsId());
 
-    // A failed upload was still a post; a row that is not there was not.
-    server().injectFault(kReportPath, standin::Fault{.httpStatus = 503, .times = 1});
-    EXPECT_FALSE(store_->transmitReport(id));
+    // A report counts once, when the server takes it: not for the failed
+    // attempts before, nor for a row already sent, nor for a missing row.
+    EXPECT_TRUE(store_->transmitReport(id)) << "already sent";
+    EXPECT_EQ(server().requestCount(kReportPath), 1u) << "and not sent again";
+    const std::int64_t second = saveReport(3, 4);
+    server().injectFault(kReportPath, standin::Fault{.httpStatus = 503, .times = 2});
+    EXPECT_FALSE(store_->transmitReport(second));
+    EXPECT_FALSE(store_->transmitReport(second));
     EXPECT_FALSE(store_->transmitReport(4242));
+    EXPECT_TRUE(store_->transmitReport(second));
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return postedEvents().size() == 2; }));
+    fnd::MainLoop::main().runPending();
     fnd::MainLoop::main().pumpUntil([&] { return !analytics.isDispatching(); });
     EXPECT_EQ(postedEvents().size(), 2u);
+}
+
+// The application became active just after a post: the sender of unsent
+// reports and the post's own upload reach the same row together.
+TEST_F(TLSensorHistoryUploadTest, ARowReachedByTwoUploadsAtOnceGoesUpOnce) {
+    const std::int64_t id = saveReport();
+    // The first upload is slow to be answered, so the second one starts
+    // while it waits.
+    server().injectFault(kReportPath, standin::Fault{.delaySeconds = 1, .times = 1});
+    const auto sender = UnsentReportSender::make();
+    sender->start();
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().requestCount(kReportPath) == 1; }));
+    std::optional<bool> outcome;
+    TLSensorHistory::transmitReportAfterDelay(id, [&](bool transmitted) { outcome = transmitted; });
+    fnd::MainLoop::main().advance(TLSensorHistory::kReportUploadDelaySeconds);
+
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return outcome.has_value() && !sender->isSending(); }));
+    EXPECT_TRUE(*outcome) << "the post hears that its report is on the server";
+    EXPECT_EQ(server().requestCount(kReportPath), 1u);
+    EXPECT_EQ(store_->getReportById(id)->report_is_transmitted(), 1);
 }
 
 TEST_F(TLSensorHistoryUploadTest, EachSampleSetIsUploadedOnce) {

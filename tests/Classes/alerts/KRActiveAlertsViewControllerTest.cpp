@@ -153,6 +153,47 @@ TEST_F(KRActiveAlertsViewControllerTest, AListThatCouldNotBeLoadedSaysSoAndRetry
     }
 }
 
+// Until an answer comes the list has no rows, which says nothing about the
+// alerts: only an answer that holds none makes it say there are none.
+TEST_F(KRActiveAlertsViewControllerTest, TheListSaysThereAreNoAlertsOnlyWhenAnAnswerSaysSo) {
+    signInTester();
+    struct Case {
+        const char* name;
+        bool allAlerts;
+        const char* path;
+        std::string emptyAnswer;
+        const char* none;
+    };
+    const std::vector<Case> cases{
+        {"all alerts", true, kGetAlertsPath,
+         R"({"status": {"status_code": 0, "status_message": "Success"}, "alerts": []})",
+         "You have no alerts currently."},
+        {"active alerts", false, kActiveSpotsPath,
+         R"({"status": {"status_code": 6, "status_message": "No active alerts"}})",
+         "You have no active alerts currently."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().injectFault(c.path, standin::Fault{.delaySeconds = 3, .setBody = c.emptyAnswer, .times = 1});
+        auto list = KRActiveAlertsViewController::init();
+        list->setAllAlertsMode(c.allAlerts);
+        navigation_ = showInNavigation(list);
+        advance(0.5);
+        ui::Driver driver(window_);
+        ASSERT_TRUE(list->isLoading());
+        EXPECT_TRUE(kit::ProgressHUD::isVisible());
+        EXPECT_FALSE(driver.findByText(c.none)) << "said while the first load still runs";
+        EXPECT_FALSE(driver.findByText("Your alerts could not be loaded."));
+
+        ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }));
+        advance(1);
+        EXPECT_TRUE(list->spots().empty());
+        EXPECT_TRUE(driver.findByText(c.none)) << "the answer held none";
+        server().clearFaults();
+    }
+}
+
 TEST_F(KRActiveAlertsViewControllerTest, ActiveModeListsTheFiringSpotsThenTheSentAlertsRow) {
     signInTester();
     ui::Application::shared().setApplicationIconBadgeNumber(3);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,52 @@ TEST_F(KRWindPickerViewControllerTest, StoredThresholdsBeyondTheWheelAreReported
     // Rounding: a half goes up.
     EXPECT_EQ(picker->getRowNumber(9.5f), 10);
     EXPECT_EQ(picker->getRowNumber(9.49f), 9);
+}
+
+// Both wheels stand at their end for thresholds they cannot show; leaving
+// them there is no choice of the user's.
+TEST_F(KRWindPickerViewControllerTest, ThresholdsBeyondTheWheelStayUnlessTheirWheelIsTurned) {
+    struct Case {
+        const char* name;
+        std::optional<long> minimumRow;
+        std::optional<long> maximumRow;
+        float minimum;
+        float maximum;
+        bool warned;
+    };
+    const std::vector<Case> cases{
+        {"untouched", std::nullopt, std::nullopt, 70 * kMph, 90 * kMph, false},
+        {"maximum turned below the minimum", std::nullopt, 30, 70 * kMph, 90 * kMph, true},
+        {"minimum turned", 20, std::nullopt, 20 * kMph, 90 * kMph, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alert = KRAlert::init();
+        alert->setMinimumWind(70 * kMph);
+        alert->setMaximumWind(90 * kMph);
+        alert->setUnboundedMaximumWind(false);
+        alert->setAverageTrigger(true);
+        picker->setAlert(alert);
+        showWithUnit(3);
+        EXPECT_EQ(wheel()->displayedText(), "45 mph 45 mph");
+        ui::Driver driver(window_);
+        if (c.minimumRow) {
+            ASSERT_TRUE(driver.pickRow(wheel(), *c.minimumRow, 0));
+        }
+        if (c.maximumRow) {
+            ASSERT_TRUE(driver.pickRow(wheel(), *c.maximumRow, 1));
+        }
+        tapTrigger(1);
+        leave();
+        EXPECT_EQ(warning() != nullptr, c.warned);
+        EXPECT_FLOAT_EQ(alert->minimumWind(), c.minimum);
+        EXPECT_FLOAT_EQ(alert->maximumWind(), c.maximum);
+        EXPECT_FALSE(alert->unboundedMaximumWind());
+        EXPECT_EQ(alert->averageTrigger(), c.warned) << "the gust trigger goes with an accepted range";
+        if (c.warned) {
+            ASSERT_TRUE(driver.pressAlertButton(0));
+        }
+    }
 }
 
 TEST_F(KRWindPickerViewControllerTest, APickerWithoutAnAlertReportsAndStoresNothing) {

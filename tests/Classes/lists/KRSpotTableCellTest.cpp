@@ -494,6 +494,35 @@ TEST_F(KRSpotTableCellGraphTest, AGraphForAGoneSpotDoesNotLandOnTheSpotAtItsAddr
     EXPECT_FALSE(row->activityIndicator()->isAnimating());
 }
 
+// A list's refresh brings new records of the stations its rows show: their
+// graphs stay up (no spinner) until the new pictures come. A row given
+// another station drops both graphs at once, never showing that station's
+// name over the graphs of the one before.
+TEST_F(KRSpotTableCellGraphTest, ARefreshedRecordKeepsItsGraphsAnotherStationLosesThem) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    const fnd::ScopeGuard phone([] { fnd::Device::setIdiom(fnd::DeviceIdiom::Phone); });
+    const auto row = makeRow();
+    const auto station = standinStation();
+    row->updateSpot(station, true, true);
+    ASSERT_TRUE(waitForBackgroundWork());
+    ASSERT_TRUE(row->previewGraphImageView()->image());
+    ASSERT_TRUE(row->forecastImageView()->image());
+
+    row->updateSpot(standinStation(), true, true);
+    EXPECT_TRUE(row->previewGraphImageView()->image()) << "the same station, refreshed";
+    EXPECT_TRUE(row->forecastImageView()->image());
+    EXPECT_FALSE(row->activityIndicator()->isAnimating());
+    ASSERT_TRUE(waitForBackgroundWork());
+    EXPECT_TRUE(row->previewGraphImageView()->image());
+
+    row->updateSpot(spotFromRow({{"avg", 3}, {"spot_id", station->spotID() + 1}, {"name", "Next"}}), true,
+                    true);
+    EXPECT_EQ(row->previewGraphImageView()->image(), nullptr) << "another station";
+    EXPECT_EQ(row->forecastImageView()->image(), nullptr);
+    EXPECT_TRUE(row->activityIndicator()->isAnimating());
+    ASSERT_TRUE(waitForBackgroundWork());
+}
+
 TEST_F(KRSpotTableCellGraphTest, ATabletRowAlsoFetchesTheBarGraph) {
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
     const fnd::ScopeGuard phone([] { fnd::Device::setIdiom(fnd::DeviceIdiom::Phone); });

@@ -52,6 +52,12 @@ TEST_F(KRSpotValueFormatterTest, WindLineWithAndWithoutTheTemperature) {
          false,
          "Calm  50°F"},
         {"no wind text", {{"dir", 90}, {"atemp", 50}}, 0, false, " (90°)  50°C"},
+        {"a direction no whole number holds is left out",
+         {{"wind_desc", "Gale"}, {"dir", 3e9}, {"atemp", 50}},
+         1,
+         false,
+         "Gale  50°F"},
+        {"so is one far below", {{"wind_desc", "Gale"}, {"dir", -1e300}}, 1, false, "Gale  "},
         {"no reading at all", {{"name", "Quiet"}}, 1, false, ""},
     };
     for (const auto& c : cases) {

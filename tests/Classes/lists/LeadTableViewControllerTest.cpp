@@ -212,6 +212,39 @@ TEST_F(LeadTableViewControllerTest, ScrollingToTheEndLoadsTheNextPageOnce) {
     EXPECT_EQ(KRAPI::userDefaults()->stringForKey("leadSearchTerm"), "37.5,-122.3");
 }
 
+// A search that fails while the list is scrolled into its second page: the
+// second page goes and the list shows the end of its first, not a blank
+// past the end; showing that end asks for no page of the failed search,
+// which would follow the other search's stations.
+TEST_F(LeadTableViewControllerTest, AFailedSearchDeepInThePagesShowsTheEndOfTheFirstPage) {
+    const auto list = openList(std::string(kBayPair));
+    scrollToEnd();
+    ASSERT_TRUE(settle());
+    const auto table = list->tableView();
+    ASSERT_EQ(table->numberOfSections(), 5);
+    table->setContentOffset({0, table->rectForRowAtIndexPath({3, 10}).minY()});
+    table->layoutIfNeeded();
+    ASSERT_TRUE(settle());
+    const double deep = table->contentOffset().y;
+    const std::size_t sent = searches().size();
+
+    server().injectFault(kSearchPath, standin::Fault{.httpStatus = 500});
+    list->doNewSearch(std::string("37.5,-122.3"));
+    ASSERT_TRUE(settle());
+    table->layoutIfNeeded();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(visibleAlert());
+    EXPECT_EQ(table->numberOfSections(), 4);
+    EXPECT_LT(table->contentOffset().y, deep);
+    EXPECT_EQ(table->contentOffset(), table->maximumContentOffset()) << "at the end of what stays";
+    const auto shown = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().section, table->numberOfSections() - 1) << "the link row shows";
+    EXPECT_EQ(searches().size(), sent + 1) << "only the failed search";
+    ui::Driver(window_).pressAlertButton(0);
+    server().clearFault(kSearchPath);
+}
+
 TEST_F(LeadTableViewControllerTest, ANewSearchDuringAPageLoadDiscardsTheOldPage) {
     const auto list = openList(std::string(kBayPair));
     const std::string oldFirst = stationName(1, 0);
@@ -290,6 +323,14 @@ TEST_F(LeadTableViewControllerTest, AFailedOrMalformedReplySaysSoAndRetryRepeats
         {"not JSON", standin::Fault{.malformedBody = true}},
         {"HTTP 500", standin::Fault{.httpStatus = 500}},
         {"empty body", standin::Fault{.emptyBody = true}},
+        // Answers that are JSON, yet say nothing of the search: neither
+        // "no results" nor an empty list is true of them.
+        {"null values", standin::Fault{.setBody = R"({"status": {"status_code": null, "status_message": null},
+                                       "data_names": null, "data_values": null, "spot_count": null})"}},
+        {"names and rows swapped",
+         standin::Fault{.setBody = R"({"status": {"status_code": 0, "status_message": "OK"},
+                                       "data_names": [[1001, "Harbour Point"]],
+                                       "data_values": ["spot_id", "name"], "spot_count": 1})"}},
     };
     const auto list = openList(std::string(kBayPair));
     ui::Driver driver(window_);
@@ -415,6 +456,23 @@ TEST_F(LeadTableViewControllerTest, RowsOpenTheStationPageTidesAndTheMap) {
     ASSERT_TRUE(presented);
     EXPECT_TRUE(std::dynamic_pointer_cast<TideStationViewController>(presented->topViewController()));
     nav_->dismissViewController(false);
+    ASSERT_TRUE(settle());
+}
+
+// The map's callout leaves the kept page as the root of the right-hand
+// panel's navigation; a station row of the list still opens it.
+TEST_F(LeadTableViewControllerTest, AStationRowOpensThePageTheMapsPanelHolds) {
+    const auto list = openList(std::string(kBayPair));
+    auto station = fnd::make<ui::ViewController>();
+    app_->setStationDetailViewController(station);
+    const auto panel = fnd::make<ui::NavigationController>(station);
+    ASSERT_EQ(panel->topViewController(), station);
+
+    list->tableView()->selectRowByUser({1, 1});
+    EXPECT_EQ(nav_->topViewController(), station);
+    EXPECT_EQ(app_->currentSpot()->name(), stationName(1, 1));
+    EXPECT_TRUE(panel->viewControllers().empty()) << "the panel no longer holds it";
+    nav_->popViewController(false);
     ASSERT_TRUE(settle());
 }
 

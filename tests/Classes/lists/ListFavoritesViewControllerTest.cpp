@@ -298,12 +298,24 @@ TEST_F(ListFavoritesViewControllerTest, AGuestsReorderStaysOnTheDevice) {
     storeGuestFavorites(3);
     app_->initilizeProfile();
     const auto list = openList();
+    const auto before = spotRowNames();
+    ASSERT_EQ(before.size(), 3u);
     list->showSwitchProfileView();
     list->tableView()->moveRowByUser({1, 2}, {1, 0});
     EXPECT_EQ(KRAPI::userDefaults()->integerForKey("sort_favorite"), 6);
     advance(1);
     fnd::MainLoop::main().runPending();
     EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/sortSpotsInProfile").empty());
+
+    // The device's list holds the new order, which the next list shows.
+    const std::vector<std::string> moved{before[2], before[0], before[1]};
+    std::vector<std::string> stored;
+    for (const auto& spot : KRAPIProfileLocalSpots::load()) {
+        stored.push_back(spot->name().value_or(""));
+    }
+    EXPECT_EQ(stored, moved);
+    openList();
+    EXPECT_EQ(spotRowNames(), moved);
 }
 
 TEST_F(ListFavoritesViewControllerTest, DeletingASpotRemovesItHereAndOnTheServer) {

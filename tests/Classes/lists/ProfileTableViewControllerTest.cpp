@@ -330,7 +330,7 @@ TEST_F(ProfileTableViewControllerTest, AGuestKeepsItemsOnTheDeviceAndIsAskedToSi
     deleteItem(1, 1);
     EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/removeContainerFromProfile").empty());
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Favorites Map", "Favorites List", "Local 2"}));
-    EXPECT_EQ(badgeText(), "0") << "a count of 0 goes no lower";
+    EXPECT_EQ(badgeText(), "1") << "a stored count of 0 becomes 1";
     EXPECT_EQ(app_->localContainersRaw().size(), 1u);
     const auto reread = AppDelegate::make();
     reread->unarchiveLocalContainers();

@@ -286,6 +286,10 @@ TEST_F(KRSpotViewTest, ArrowTurnsClockwiseByTheDirectionAndTheNumberIsRoundedInT
         EXPECT_EQ(view->windSpeedLabel()->text(), r.text);
         EXPECT_EQ(view->windSpeedLabel()->textColor(), gfx::Color::whiteColor());
     }
+    // An average that no whole number holds shows no number.
+    view->updateSpot(makeSpot({1, 7, 1, 10.0, 1e300}));
+    EXPECT_EQ(view->windSpeedLabel()->text(), "");
+    EXPECT_FALSE(labelShown(*view));
     view->updateSpot(makeSpot({100, 7, 1, 10.0, 3.0}));
     view->setShowVirtualStations(true);
     view->updateSpot(makeSpot({100, 7, 1, 10.0, 3.0}));

@@ -260,6 +260,9 @@ TEST_F(MapSearchViewControllerCommandsTest, RefreshMapCentresOnTheSavedMapOnceTh
     screen_->setZoomLevel(0);
     moveTo(50.0, 1.0);
     screen_->refreshMapRegionFromDisk();
+    // The move back asks for its region's stations; that answer is in before
+    // the requests are counted.
+    ASSERT_TRUE(settle());
     EXPECT_NEAR(map.region().center.latitude, 36.0, 1e-3);
     EXPECT_NEAR(map.region().center.longitude, -5.6, 1e-3);
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <iostream>
 
+#include "Classes/controls/UIToolbar.h"
 #include "Classes/map/ImageMapOverlay.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Model.h"
 #include "Classes/server/ModelRun.h"
 #include "Classes/server/ModelSet.h"
-#include "Classes/controls/UIToolbar.h"
 #include "Classes/shell/AppDelegate.h"
 #include "MapScreenTestSupport.h"
 #include "platform/foundation/DateFormatter.h"
@@ -21,6 +21,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/PopoverController.h"
+#include "platform/kit/PopoverView.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -503,6 +504,13 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
     EXPECT_EQ(popover->title(), "Available Time Steps");
     EXPECT_EQ(popover->popoverContentSize(), gfx::Size(320, 250)) << "a phone in portrait";
     EXPECT_EQ(popover->cornerRadius(), 5);
+    // It stands on the toolbar, pointing down at the button, whose title
+    // it leaves in view.
+    const auto bubble = driver.findOfType<kit::PopoverView>();
+    ASSERT_TRUE(bubble);
+    const auto& toolbar = screen_->forecastToolBar();
+    EXPECT_LE(bubble->convertRectToView(bubble->bounds(), nullptr).maxY(),
+              toolbar->convertRectToView(toolbar->bounds(), nullptr).minY() + 0.01);
 
     const auto table = driver.findOfType<ui::TableView>();
     ASSERT_TRUE(table);

@@ -219,6 +219,52 @@ TEST_F(MapSearchViewControllerLegendTest, EachModeHasItsPagesOnPhonesAndTablets)
     }
 }
 
+// A tablet's page adds a third item after the phone's row; its symbol and
+// text start clear of the row's last text, however long that text is.
+TEST_F(MapSearchViewControllerLegendTest, ATabletPagesThirdItemStandsClearOfTheRow) {
+    const fnd::DeviceIdiom idiom = fnd::Device::idiom();
+    fnd::ScopeGuard restoreIdiom([idiom] { fnd::Device::setIdiom(idiom); });
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    screen_->view();
+    app_->userDefaults()->setObject("sst_layer", 1);
+    app_->userDefaults()->setObject("radar_layer", 1);
+    for (const char* mode : {"wind_obs", "nowcast", "customize"}) {
+        screen_->setMode(mode);
+        const auto pages = screen_->legendsArray();
+        for (std::size_t index = 0; index < pages.size(); ++index) {
+            SCOPED_TRACE(std::string(mode) + " page " + std::to_string(index + 1));
+            // Symbols and texts in reading order, framed in the page.
+            std::vector<std::pair<std::shared_ptr<ui::View>, gfx::Rect>> items;
+            std::vector<std::shared_ptr<ui::View>> pending{pages[index]};
+            while (!pending.empty()) {
+                const auto view = pending.front();
+                pending.erase(pending.begin());
+                if (std::dynamic_pointer_cast<ui::Label>(view) ||
+                    std::dynamic_pointer_cast<ui::ImageView>(view)) {
+                    items.emplace_back(view, view->convertRectToView(view->bounds(), pages[index].get()));
+                }
+                pending.insert(pending.end(), view->subviews().begin(), view->subviews().end());
+            }
+            std::sort(items.begin(), items.end(),
+                      [](const auto& a, const auto& b) { return a.second.minX() < b.second.minX(); });
+            ASSERT_EQ(items.size(), 6u);
+            // A symbol's own text may start under its right edge; nothing
+            // else meets.
+            for (std::size_t a = 0; a < items.size(); ++a) {
+                for (std::size_t b = a + 1; b < items.size(); ++b) {
+                    const bool ownText =
+                        b == a + 1 && std::dynamic_pointer_cast<ui::ImageView>(items[a].first);
+                    if (ownText) {
+                        continue;
+                    }
+                    EXPECT_FALSE(items[a].second.intersects(items[b].second))
+                        << items[a].first->description() << " meets " << items[b].first->description();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MapSearchViewControllerLegendTest, TheBarShowsTheFirstPageAndSwipesTurnThePages) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
     ASSERT_TRUE(legendShown());

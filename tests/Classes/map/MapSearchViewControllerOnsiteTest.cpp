@@ -26,6 +26,7 @@
 #include "platform/graphics/Point.h"
 #include "platform/graphics/Rect.h"
 #include "platform/maps/Location.h"
+#include "platform/maps/LocationProvider.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/UserLocation.h"
 #include "platform/ui/Driver.h"
@@ -255,6 +256,39 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheMoveThatShowsAPinsCalloutKeepsThePi
     EXPECT_EQ(pins().front(), pin);
 }
 
+// The device's dot at a pin's place lies under the pin, whose wind number
+// it would cover: also under the pins of a reply that came after the fix.
+TEST_F(MapSearchViewControllerOnsiteTest, TheDevicesDotLiesUnderThePins) {
+    showOnsite(54.1, 8.2, 8);
+    ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
+    const auto& map = screen_->map();
+    map->setShowsUserLocation(true);
+    const fnd::ScopeGuard noFix([] { maps::LocationProvider::shared().reset(); });
+    maps::Location here;
+    here.coordinate = pins().front()->coordinate();
+    maps::LocationProvider::shared().deliverLocation(here);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+        [&] { return map->viewForAnnotation(map->userLocation()) != nullptr; }));
+    const auto dot = map->viewForAnnotation(map->userLocation());
+    // The next reply's pins come after the dot.
+    const std::size_t sent = server().requestCount(kOnsitePath);
+    const maps::Coordinate centre = map->centerCoordinate();
+    moveTo(centre.latitude + 0.001, centre.longitude);
+    ASSERT_TRUE(allFetchesBack(sent + 1));
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(pins().empty());
+    const auto& siblings = dot->superview()->subviews();
+    const auto indexOf = [&](const std::shared_ptr<ui::View>& view) {
+        return std::distance(siblings.begin(), std::find(siblings.begin(), siblings.end(), view));
+    };
+    for (const auto& pin : pins()) {
+        const auto pinView = map->viewForAnnotation(pin);
+        ASSERT_TRUE(pinView);
+        EXPECT_EQ(pinView->superview(), dot->superview());
+        EXPECT_LT(indexOf(dot), indexOf(pinView)) << "report " << pin->report_id();
+    }
+}
+
 TEST_F(MapSearchViewControllerOnsiteTest, AMalformedOrMissingReplyLeavesThePinsAsTheyWere) {
     showOnsite(54.1, 8.2, 8);
     ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
@@ -325,7 +359,8 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
         {"lat": "54.5", "lon": 8.25, "narrative": "Light wind", "notes": "Gusty", "onsite_report_id": 11,
          "avg": 12.5, "wind_dir": 355, "short_url": "http://x/r/11",
          "timestamp_local": "2026-07-01 14:30:00", "timezone": "UTC"},
-        {"lat": 54.6, "lon": 8.3, "narrative": "Light wind", "notes": null, "onsite_report_id": 12},
+        {"lat": 54.6, "lon": 8.3, "narrative": "Light wind", "notes": null, "onsite_report_id": 12,
+         "wind_dir": 3000000000},
         {"lat": "north", "lon": 8.3, "narrative": "nowhere", "onsite_report_id": 13},
         {"lon": 8.3, "narrative": "no latitude", "onsite_report_id": 14},
         "not a report",
@@ -348,7 +383,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
     const auto& bare = *shown[1];
     EXPECT_EQ(bare.title(), "Light wind.");
     EXPECT_EQ(bare.avg(), 0.0f);
-    EXPECT_EQ(bare.direction(), 0);
+    EXPECT_EQ(bare.direction(), 0) << "a direction beyond any 32-bit integer reads as none";
     EXPECT_FALSE(bare.url());
     EXPECT_FALSE(bare.subtitle());
     EXPECT_EQ(shown[2]->title(), "Null Island.");

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <typeinfo>
 
 #include "Classes/map/CalloutMapAnnotation.h"
 #include "Classes/map/CalloutView.h"
+#include "Classes/map/ImageMapOverlay.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
@@ -268,9 +270,8 @@ TEST_F(MapSearchViewControllerPointForecastTest, TapsOnTheBareForecastMapDropClo
 }
 
 // A point near the map's edge: the map moves the least that shows its
-// callout whole, and the move reloads nothing (a reload in a forecast mode
-// would take the point off under its callout). A point whose callout fits
-// leaves the map where it is.
+// callout whole, and the move keeps the point under its callout. A point
+// whose callout fits leaves the map where it is.
 TEST_F(MapSearchViewControllerPointForecastTest, ThePointsCalloutShowsWholeAndTheMoveKeepsThePoint) {
     showInContainer(MapSearchViewController::kModeWindForecastCustom, 37.8, -122.45, 9);
     const auto& map = screen_->map();
@@ -344,7 +345,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     const auto open = forecastPoints().front();
     ASSERT_NE(open, late);
     // The open point's data come first; the earlier point's are held back.
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return station() && station()->modelData(); }, 30));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return station() && station()->modelData(); }));
     const auto openData = station()->modelData();
     const std::string openWind = screen_->calloutView2()->calloutLabel2()->text();
     waitForPointCalls();
@@ -365,6 +366,81 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     EXPECT_EQ(container_->rightMenuViewController(), panel) << "the panel stays as it was";
     EXPECT_EQ(station()->modelData(), openData);
     EXPECT_EQ(screen_->calloutView2()->calloutLabel2()->text(), calloutWind);
+}
+
+// A point's callout left open while the user steps the map on, or back,
+// follows the step: the callout and the station page show the values of the
+// step the map now shows. So does a callout whose point a tap deselected.
+TEST_F(MapSearchViewControllerPointForecastTest, AnOpenPointsCalloutFollowsTheStepTheMapShows) {
+    showInContainer(MapSearchViewController::kModeWindForecast, 37.8, -122.45, 9);
+    ASSERT_GE(screen_->validModelTimeSteps().size(), 3u);
+    const auto& map = screen_->map();
+    tapAt(map->convertPointToCoordinate({160, 300}, map.get()));
+    waitForPointCalls();
+    const auto points = forecastPoints();
+    ASSERT_EQ(points.size(), 1u);
+    const auto station = [&] {
+        return std::dynamic_pointer_cast<StationDetailViewController>(app_->stationDetailViewController());
+    };
+    const fnd::DateFormatter reader("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::utc());
+    const auto shownStep = [&] {
+        return reader.parse(
+            screen_->validModelTimeSteps()[static_cast<std::size_t>(screen_->currentModelTimeStep())]);
+    };
+    const auto pageStep = [&] {
+        return station() && station()->modelData() && station()->modelData()->model_time_utc()
+                   ? reader.parse(*station()->modelData()->model_time_utc())
+                   : std::nullopt;
+    };
+    ASSERT_TRUE(pageStep());
+    EXPECT_EQ(pageStep(), shownStep());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"forward", [&] { screen_->incrementTimeStep(); }},
+        {"forward again", [&] { screen_->incrementTimeStep(); }},
+        {"back", [&] { screen_->decrementTimeStep(); }},
+        {"forward, the point deselected",
+         [&] {
+             map->deselectAnnotation(points.front(), false);
+             screen_->incrementTimeStep();
+         }},
+    };
+    for (const auto& [name, stepOn] : steps) {
+        SCOPED_TRACE(name);
+        const std::string before = screen_->calloutView2()->calloutLabel3()->text();
+        stepOn();
+        waitForPointCalls();
+        ASSERT_TRUE(map->viewForAnnotation(screen_->calloutAnnotation())) << "the callout stays open";
+        const auto& callout = screen_->calloutView2();
+        EXPECT_EQ(callout->calloutLabel1()->text(), "Forecasted Wind");
+        EXPECT_NE(callout->calloutLabel3()->text(), before);
+        EXPECT_TRUE(callout->progressIndicator()->isHidden());
+        EXPECT_EQ(pageStep(), shownStep());
+    }
+}
+
+// The move that shows a point's callout whole brings in a strip of map the
+// picture did not cover: the picture is asked for again, for the map as it
+// now is.
+TEST_F(MapSearchViewControllerPointForecastTest, TheMoveForAPointsCalloutBringsInThePicture) {
+    showInContainer(MapSearchViewController::kModeWindForecast, 37.8, -122.45, 9);
+    const auto& map = screen_->map();
+    ASSERT_TRUE(screen_->forecastMapOverlay());
+    const maps::Coordinate centre = map->centerCoordinate();
+    tapAt(map->convertPointToCoordinate({40, 350}, map.get()));
+    waitForPointCalls();
+    ASSERT_EQ(forecastPoints().size(), 1u);
+    ASSERT_NE(map->centerCoordinate().longitude, centre.longitude) << "the map moved for the callout";
+    const auto overlay = screen_->forecastMapOverlay();
+    ASSERT_TRUE(overlay);
+    const maps::MapRect covered = overlay->boundingMapRect();
+    const maps::MapRect visible = map->visibleMapRect();
+    const double tolerance = visible.size.width / 320;
+    EXPECT_NEAR(covered.origin.x, visible.origin.x, tolerance);
+    EXPECT_NEAR(covered.origin.y, visible.origin.y, tolerance);
+    EXPECT_NEAR(covered.size.width, visible.size.width, tolerance);
+    EXPECT_NEAR(covered.size.height, visible.size.height, tolerance);
+    EXPECT_EQ(forecastPoints().size(), 1u) << "the point stays";
 }
 
 TEST_F(MapSearchViewControllerPointForecastTest, TapsOutsideTheForecastModesDropNothing) {

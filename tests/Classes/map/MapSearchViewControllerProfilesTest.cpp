@@ -26,6 +26,7 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
@@ -35,6 +36,7 @@
 #include "platform/maps/LocationProvider.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -65,6 +67,9 @@ std::shared_ptr<KRSpot> makeSpot(std::uint64_t spotId, const std::string& name, 
                                                          {"provider", 1},
                                                          {"spot_status", 1}}));
 }
+
+constexpr const char* kEmptyProfileHint =
+    "You can add spots by searching on the map, tapping a marker, then tapping the \"save spot\" button.";
 
 class MapSearchViewControllerProfilesTest : public velmora::test::MapScreenTest {
 protected:
@@ -342,10 +347,12 @@ TEST_F(MapSearchViewControllerProfilesTest, ASignedInUsersProfileIsSortedZoomedT
 }
 
 // The favourites map hides itself until the profile's spots arrive. A reply
-// without them, refused or lost, shows the favourites known so far or the
-// empty-profile notice: never a blank screen, nor the stations of the
-// observation map under the favourites' title.
-TEST_F(MapSearchViewControllerProfilesTest, AProfileReplyWithoutTheProfileLeavesTheFavouritesShowing) {
+// without them, refused or lost, shows the favourites known so far, or the
+// notice in place of the map with nothing known: never a blank screen, nor
+// the stations of the observation map under the favourites' title, nor the
+// hint for an empty profile. Either way it says the favourites could not be
+// loaded, and "Retry" asks for them again.
+TEST_F(MapSearchViewControllerProfilesTest, AProfileReplyWithoutTheProfileSaysSoAndRetries) {
     signIn();
     const auto defaults = app_->userDefaults();
     struct Case {
@@ -397,8 +404,60 @@ TEST_F(MapSearchViewControllerProfilesTest, AProfileReplyWithoutTheProfileLeaves
         } else {
             ASSERT_TRUE(emptyNoticeShown());
             EXPECT_TRUE(spotsOnMap().empty());
-            EXPECT_EQ(screen_->emptyProfileView()->subviews().size(), 1u) << "one hint";
+            EXPECT_EQ(screen_->emptyProfileView()->subviews().size(), 1u) << "one notice";
         }
+        ui::Driver driver(window_);
+        EXPECT_EQ(screen_->navigationItem()->title(), "Favorites");
+        EXPECT_TRUE(driver.findByText("Your favorites could not be loaded."));
+        EXPECT_FALSE(driver.findByText(kEmptyProfileHint)) << "the favourites are not known to be none";
+
+        defaults->setObject("lastProfileViewed", 0);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(driver.findByText("Your favorites could not be loaded."));
+        EXPECT_FALSE(emptyNoticeShown());
+        EXPECT_EQ(spotsOnMap().size(), 5u);
+    }
+}
+
+// Turned, the favourites map fits its spots to its new shape, and the notice
+// of an empty profile covers the turned screen whole.
+TEST_F(MapSearchViewControllerProfilesTest, TheFavouritesMapAndItsNoticeFollowATurn) {
+    signIn();
+    showScreen(MapSearchViewController::kModeProfiles, 54.0, 8.0, 7);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(spotsOnMap().size(), 5u);
+    auto& application = ui::Application::shared();
+    const auto allShown = [&] {
+        const maps::CoordinateRegion shown = screen_->map()->region();
+        const auto spots = spotsOnMap();
+        return std::all_of(spots.begin(), spots.end(), [&](const auto& spot) {
+            return std::abs(spot->coordinate().latitude - shown.center.latitude) <=
+                       shown.span.latitudeDelta / 2 &&
+                   std::abs(spot->coordinate().longitude - shown.center.longitude) <=
+                       shown.span.longitudeDelta / 2;
+        });
+    };
+    ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+    advance(1);
+    EXPECT_TRUE(allShown());
+    screen_->map()->setRegion({{10, 10}, {1, 1}}, false);
+    ASSERT_FALSE(allShown());
+    ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::Portrait));
+    advance(1);
+    EXPECT_TRUE(allShown()) << "fitted again after the turn";
+
+    // A profile without spots: its notice, turned twice.
+    screen_->setSpotSet({});
+    ASSERT_TRUE(emptyNoticeShown());
+    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        ASSERT_TRUE(application.rotateTo(orientation));
+        advance(1);
+        const auto& notice = screen_->emptyProfileView();
+        EXPECT_EQ(notice->frame(), screen_->view()->bounds());
+        ASSERT_EQ(notice->subviews().size(), 1u);
+        EXPECT_EQ(notice->subviews()[0]->frame().width(), notice->bounds().width() - 20) << "the hint's width";
     }
 }
 
@@ -458,6 +517,26 @@ TEST_F(MapSearchViewControllerProfilesTest, TheTapHintShowsInNowcastAndForecasts
     EXPECT_TRUE(app_->userDefaults()->boolForKey("show_helper_info_window"));
     screen_->showHelperInfoWindow();
     EXPECT_FALSE(shown()) << "dismissed for good";
+}
+
+// The hint spans the screen as it is held, turned one way and back, with
+// its text centred across it.
+TEST_F(MapSearchViewControllerProfilesTest, TheTapHintSpansTheScreenHeldEitherWay) {
+    showScreen(MapSearchViewController::kModeNowcast, 54.0, 8.0, 7);
+    const auto& hint = screen_->helperInfoView();
+    ASSERT_TRUE(hint && hint->superview());
+    const fnd::ScopeGuard upright(
+        [] { (void)ui::Application::shared().rotateTo(fnd::InterfaceOrientation::Portrait); });
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        ASSERT_TRUE(settle());
+        const double width = screen_->view()->bounds().width();
+        SCOPED_TRACE(width);
+        EXPECT_EQ(hint->frame().width(), width);
+        ASSERT_FALSE(hint->subviews().empty());
+        EXPECT_EQ(hint->subviews().front()->frame().width(), width);
+    }
 }
 
 TEST_F(MapSearchViewControllerProfilesTest, SavingTheMapStoresItsViewAndTheSavedMapBringsItBack) {

@@ -21,6 +21,7 @@
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "MapScreenTestSupport.h"
 #include "platform/foundation/MainLoop.h"
@@ -285,6 +286,71 @@ TEST_F(MapSearchViewControllerSelectionTest, TappingAMarkerOpensItsCalloutAndThe
     EXPECT_NE(container_->rightMenuViewController(), panel);
     EXPECT_EQ(shownContent()->calloutLabel1()->text(),
               std::static_pointer_cast<KRSpot>(markers.back()->annotation())->title().value_or("?"));
+}
+
+// A marker high on the map: its callout would reach under the legend bar,
+// which covers the map's top. The map moves it down into view, below the
+// bar.
+TEST_F(MapSearchViewControllerSelectionTest, ACalloutUnderTheLegendBarMovesDownIntoView) {
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
+    const auto& map = screen_->map();
+    const auto& bar = screen_->legendView();
+    ASSERT_TRUE(bar && !bar->isHidden());
+    const double barBottom = bar->convertRectToView(bar->bounds(), map.get()).maxY();
+    const auto markers = stationMarkers();
+    ASSERT_FALSE(markers.empty());
+    const auto spot = std::static_pointer_cast<KRSpot>(markers.front()->annotation());
+    // The marker 150 points below the map's top edge, in the middle.
+    const gfx::Point at = map->convertCoordinateToPoint(spot->coordinate(), map.get());
+    const maps::Coordinate centre =
+        map->convertPointToCoordinate({at.x, at.y - 150 + map->bounds().midY()}, map.get());
+    moveTo(centre.latitude, centre.longitude);
+    ASSERT_TRUE(settle());
+    std::shared_ptr<KRSpotView> marker;
+    for (const auto& view : markerViews()) {
+        const auto shown = std::dynamic_pointer_cast<KRSpot>(view->annotation());
+        if (shown && shown->spotID() == spot->spotID()) {
+            marker = view;
+        }
+    }
+    ASSERT_TRUE(marker);
+    ASSERT_LT(map->convertCoordinateToPoint(spot->coordinate(), map.get()).y, 160);
+
+    tapMarker(marker);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(callout());
+    const gfx::Rect frame = callout()->frame();
+    EXPECT_GE(frame.minY(), barBottom + 10 - 0.01) << "clear of the bar";
+    EXPECT_LE(frame.maxY(), map->bounds().maxY());
+    EXPECT_EQ(map->selectedAnnotations().size(), 1u);
+}
+
+// The wind list takes the shared station page while the marker's callout
+// stays open on the map; back on the map, "More" shows the page in the
+// panel all the same, not an empty panel.
+TEST_F(MapSearchViewControllerSelectionTest, MoreShowsTheStationPageAListTookMeanwhile) {
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
+    const auto markers = stationMarkers();
+    ASSERT_FALSE(markers.empty());
+    tapMarker(markers.front());
+    ASSERT_TRUE(settle());
+    const auto page = app_->stationDetailViewController();
+    ASSERT_TRUE(page);
+
+    const auto list = fnd::make<ui::NavigationController>(fnd::make<ui::ViewController>());
+    list->pushViewController(SharedStationPage::takeForShowing(), false);
+    ASSERT_EQ(list->topViewController(), page);
+    list->popViewController(false);
+
+    fnd::NotificationCenter::defaultCenter().post("AnnotationButtonAction", "button1");
+    advance(1);
+    EXPECT_EQ(container_->menuState(), kit::SideMenuState::RightMenuOpen);
+    const auto panel =
+        std::dynamic_pointer_cast<ui::NavigationController>(container_->rightMenuViewController());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->topViewController(), page);
+    container_->setMenuState(kit::SideMenuState::Closed);
+    advance(1);
 }
 
 TEST_F(MapSearchViewControllerSelectionTest, EachCalloutButtonPostsItsName) {

@@ -150,6 +150,8 @@ TEST_F(KRAPIRequestTest, StatusCodesOfTheEnvelope) {
         {"code as a word", R"({"status":{"status_code":"fine"}})", -2, {" Error-2"}},
         {"null code", R"({"status":{"status_code":null}})", -2, {" Error-2"}},
         {"status as text", R"({"status":"ok"})", -2, {" Error-2"}},
+        {"code false", R"({"status":{"status_code":false}})", -2, {" Error-2"}},
+        {"top-level code as a word", R"({"status_code":"broken"})", -2, {" Error-2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +253,11 @@ TEST_F(KRAPIRequestTest, OnlyWellFormedRepliesWithoutAnErrorAreKeptForLater) {
         {"error page with 503", standin::Fault{.httpStatus = 503, .times = 1}, nullptr},
         {"envelope with an error", standin::Fault{}, R"({"status":{"status_code":99}})"},
         {"a list, not an envelope", standin::Fault{}, R"([1,2])"},
+        {"code as a word", standin::Fault{}, R"({"status":{"status_code":"broken"},"n":1})"},
+        {"null code", standin::Fault{}, R"({"status":{"status_code":null},"n":1})"},
+        {"code false", standin::Fault{}, R"({"status":{"status_code":false},"n":1})"},
+        {"status as text", standin::Fault{}, R"({"status":"ok","n":1})"},
+        {"top-level code as a word", standin::Fault{}, R"({"status_code":"broken","n":1})"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -268,9 +275,51 @@ TEST_F(KRAPIRequestTest, OnlyWellFormedRepliesWithoutAnErrorAreKeptForLater) {
     }
 }
 
+// The host's settle and the tests wait for the main loop's work: a request
+// counts from the moment it is queued, before any transfer starts, until its
+// delegate has heard the answer.
+TEST_F(KRAPIRequestTest, AQueuedRequestIsTheMainLoopsWorkUntilItsDelegateHasHeard) {
+    auto& loop = fnd::MainLoop::main();
+    ASSERT_TRUE(loop.pumpUntilIdle());
+    reply(R"({"status":{"status_code":0}})");
+    server().injectFault(kEchoPath, standin::Fault{.held = true, .times = 1});
+    auto request = fnd::make<EchoRequest>();
+    request->setDelegate(delegate, &EchoDelegate::succeeded, &EchoDelegate::failed);
+    KRAPI::sharedKRAPI()->enqueueAPIRequest(request);
+    EXPECT_GT(loop.workInFlight(), 0);
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
+    ASSERT_TRUE(loop.pumpUntilIdle());
+    EXPECT_EQ(delegate->successes, 1);
+}
+
+// What a screen may show as an answer: a code that is no number is a
+// failure, while a dictionary without any status stays an answer.
+TEST_F(KRAPIRequestTest, OnlyANumericSuccessOrAReplyWithoutStatusIsAnAnswer) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {R"({"status":{"status_code":0},"rows":[]})", false},
+        {R"({"status":{"status_code":"6"}})", false},
+        {R"({"status":{"status_message":"fine"}})", false},
+        {R"({"rows":[]})", false},
+        {R"({"status":{"status_code":5}})", true},
+        {R"({"status":{"status_code":"broken"}})", true},
+        {R"({"status":{"status_code":null}})", true},
+        {R"({"status":{"status_code":false}})", true},
+        {R"({"status":["ok"]})", true},
+        {R"({"status_code":"broken"})", true},
+        {"<html></html>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        reply(c.first);
+        auto request = send([&](EchoRequest& r) { r.parameters = {{"case", c.first}}; });
+        EXPECT_EQ(request->isFailedReply(), c.second);
+    }
+}
+
 TEST_F(KRAPIRequestTest, TimeOutsAreRetriedThreeTimes) {
     reply(R"({"status":{"status_code":0}})");
-    server().injectFault(kEchoPath, standin::Fault{.delaySeconds = 1.0});
+    // No reply comes however long the time-out takes on a busy machine.
+    server().injectFault(kEchoPath, standin::Fault{.held = true});
     send([](EchoRequest& r) { r.setTimeoutSeconds(0.1); });
     EXPECT_EQ(delegate->failures, 1);
     EXPECT_EQ(server().requestCount(kEchoPath), 4u);

@@ -229,6 +229,13 @@ TEST_F(KRAPIUrlBuilderTest, GaugeAddressesFollowTheSpotsStatusAndKind) {
         EXPECT_EQ(query["color_image_bg"], "0x2B2B2B");
         EXPECT_EQ(query.count("spot_id"), 0u) << "the gauge is drawn from the values alone";
     }
+
+    // A direction that no whole number holds is sent as none is.
+    auto spot = builderSpot({{"provider", 1}, {"spot_status", 1}});
+    spot->setObservation(KRObservation::initWithObservationData(
+        KRDataRow(fnd::Value{{"timestamp", "2014-03-05 04:00:00-08"}, {"avg", 12.46}, {"dir", 3e9}}), "f",
+        "mph", nullptr));
+    EXPECT_EQ(queryOf(KRAPIUrlBuilder::init()->getGaugeUrl(*spot, 150, 100))["wind_dir"], "0");
 }
 
 TEST_F(KRAPIUrlBuilderTest, SettingsAreReadWhenTheAddressIsBuilt) {

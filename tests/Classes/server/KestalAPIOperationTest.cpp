@@ -68,6 +68,10 @@ TEST(KestalAPIOperationStatusTest, StatusCodeComesFromTheEnvelopeAndAnythingElse
         {"status not a dictionary", R"({"status":"ok"})", -2},
         {"null code", R"({"status":{"status_code":null}})", -2},
         {"code not a number", R"({"status":{"status_code":"fine"}})", -2},
+        {"code false", R"({"status":{"status_code":false}})", -2},
+        {"code true", R"({"status":{"status_code":true}})", -2},
+        {"top-level code false", R"({"status_code":false})", -2},
+        {"code a list", R"({"status":{"status_code":[0]}})", -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

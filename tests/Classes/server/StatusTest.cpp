@@ -26,6 +26,12 @@ TEST(StatusTest, ReadsTheStationFormTheReplyFormOrNothing) {
         {"station status of null", R"({"spot_status": null})", true, -9999, std::nullopt},
         {"reply status", R"({"status_code": 0, "status_message": "OK"})", true, 0, "OK"},
         {"code as text", R"({"status_code": "6", "status_message": "No data"})", true, 6, "No data"},
+        // A code that is no number is no success.
+        {"code as a word", R"({"status_code": "error", "status_message": "x"})", true, -2, "x"},
+        {"code false", R"({"status_code": false, "status_message": "x"})", true, -2, "x"},
+        {"code a list", R"({"status_code": [0], "status_message": "x"})", true, -2, "x"},
+        {"code null", R"({"status_code": null, "status_message": "x"})", true, -9999, "x"},
+        {"station status as a word", R"({"spot_status": "up"})", true, -2, std::nullopt},
         {"code without message", R"({"status_code": 0})", false, 0, std::nullopt},
         {"message without code", R"({"status_message": "OK"})", false, 0, std::nullopt},
         {"empty", "{}", false, 0, std::nullopt},

@@ -676,6 +676,46 @@ TEST_F(TallomirTest, PicturesAndTheForecastMapCache) {
     EXPECT_EQ(server().requestCount(mapPath), 3u);
 }
 
+// The forecast map is read from the cache first: a 2xx reply that is no
+// picture, kept, would stand in for it after the server is well again.
+TEST_F(TallomirTest, AForecastMapReplyThatIsNoPictureIsNotKept) {
+    ScopedUrlCache cache;
+    auto tl = client();
+    const std::string mapPath = std::string(kRestRoot) + "map/getForecastMap";
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const Case cases[] = {
+        {"an empty body", standin::Fault{.emptyBody = true, .times = 1}},
+        {"text", standin::Fault{.setBody = "the picture is being drawn", .times = 1}},
+        {"half a picture",
+         standin::Fault{.setBody =
+                            gfx::Image::filled({8, 8}, gfx::Color::blueColor())->pngData().substr(0, 20),
+                        .times = 1}},
+    };
+    int step = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForecastMap map;
+        map.setCenterLat(37.8);
+        map.setCenterLon(-122.4);
+        map.setZoom(8);
+        map.setWidth(320);
+        map.setHeight(240);
+        map.setModel_id(7);
+        map.setDate("2014-03-05 0" + std::to_string(++step) + ":00:00");
+        const std::size_t before = server().requestCount(mapPath);
+        server().injectFault(mapPath, c.fault);
+
+        EXPECT_FALSE(tl->getForecastMap(map, "1"));
+        EXPECT_TRUE(tl->getForecastMap(map, "1")) << "the server was asked again";
+        EXPECT_EQ(server().requestCount(mapPath), before + 2);
+        EXPECT_TRUE(tl->getForecastMap(map, "1"));
+        EXPECT_EQ(server().requestCount(mapPath), before + 2) << "the picture was kept";
+    }
+}
+
 TEST_F(TallomirTest, NoReplyOrABadOneIsAFailureStatus) {
     struct Case {
         const char* name;
@@ -702,6 +742,16 @@ TEST_F(TallomirTest, NoReplyOrABadOneIsAFailureStatus) {
              for (const char* path : {"spot/getSpotSetByLatLon", "forecast/addFeedback",
                                       "profile/getContainer", "profile/getProfiles"}) {
                  s.setReply(std::string(kRestRoot) + path, standin::Reply{200, R"({"data_names": []})"});
+             }
+         },
+         Tallomir::kBadReply},
+        {"a status code that is no number",
+         [](standin::Server& s) {
+             for (const char* path : {"spot/getSpotSetByLatLon", "forecast/addFeedback",
+                                      "profile/getContainer", "profile/getProfiles"}) {
+                 s.setReply(std::string(kRestRoot) + path,
+                            standin::Reply{200, R"({"status": {"status_code": "error", "status_message": "x"},
+                                                    "status_code": "error", "status_message": "x"})"});
              }
          },
          Tallomir::kBadReply},

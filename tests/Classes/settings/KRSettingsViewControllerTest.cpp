@@ -13,6 +13,7 @@
 #include "Classes/controls/KRTwoLabelValueTableCell.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
+#include "Classes/server/KestalAPIResult.h"
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRActivitySelectionViewController.h"
 #include "Classes/settings/KRSettingsViewController.h"
@@ -28,6 +29,7 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/kit/FormRoot.h"
@@ -271,6 +273,25 @@ TEST_F(KRSettingsViewControllerTest, TheCredentialsRowsFollowTheAccountState) {
     }
 }
 
+// A sign-in through the delegate's dialog ends while the screen stays up:
+// its rows follow at once, and so they do when a token check finds the
+// session gone.
+TEST_F(KRSettingsViewControllerTest, TheCredentialsRowsFollowTheSessionWhileTheScreenShows) {
+    showSettings();
+    ASSERT_EQ(credentialsRows(), (std::vector<std::string>{"Sign in", "Reset Password"}));
+    KestalAPIResult signedIn;
+    signedIn.accessLevel = 1;
+    signedIn.username = "tester";
+    signedIn.email = "tester@example.com";
+    app->sessionAuthUserSucceeded(signedIn);
+    EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Username", "Sign out", "Reset Password"}));
+    EXPECT_EQ(settings->usernameCell()->value()->text(), "tester");
+
+    app->sessionCheckTokenFailed();
+    EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Sign in", "Reset Password"}));
+    ASSERT_TRUE(waitForIdleQueue());
+}
+
 TEST_F(KRSettingsViewControllerTest, AGuestsSignInRowOpensTheSignInDialogAndChangesNothing) {
     int signIns = 0;
     SettingsHooks::setSignInView([&] { ++signIns; });
@@ -392,6 +413,36 @@ TEST_F(KRSettingsViewControllerTest, ASignOutFinishesAfterItsScreenHasBeenClosed
     EXPECT_TRUE(closed.expired()) << "the screen is let go of once the sign-out has finished";
 }
 
+// A check of the account's token that the server answers only after the
+// sign-out speaks of a session that is over: it writes nothing back.
+TEST_F(KRSettingsViewControllerTest, ASignOutLeavesNoTraceOfTheAccountEvenWhenAnOlderCheckAnswersAfterIt) {
+    signIn("tester", "tester@example.com");
+    app->userDefaults()->setObject("userName", "tester");
+    const std::string accountAnswer = R"({"status": {"status_code": 0, "status_message": "Success"},
+        "tl_user": {"access_level": 1, "tl_username": "tester", "email": "tester@example.com",
+                    "member_id": "501", "active_profile_id": 501, "messages": []}})";
+    standin->server().injectFault(standin::Service::restPath("session", "checkToken"),
+                                  standin::Fault{.delaySeconds = 0.5, .setBody = accountAnswer, .times = 1});
+    showSettings();
+    KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
+    ASSERT_TRUE(pumpUntil([&] { return !received("session/checkToken").empty(); }));
+
+    ASSERT_TRUE(tapRow(settings->accountSwitchCell()));
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
+    ASSERT_TRUE(pumpUntil([&] { return !received("session/getToken").empty(); }));
+    ASSERT_TRUE(waitForIdleQueue());
+    fnd::MainLoop::main().runPending();
+
+    EXPECT_EQ(KRAPI::sharedKRAPI()->accessLevel(), 0u);
+    EXPECT_EQ(storedText("tl_session_auth_access_level"), "0");
+    for (const char* key : {"credentials_username", "credentials_email_address", "userName"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(stored(key)) << storedText(key);
+    }
+    EXPECT_NE(storedText("memberID"), "501");
+    EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Sign in", "Reset Password"}));
+}
+
 TEST_F(KRSettingsViewControllerTest, PasswordResetAsksForTheNameAndReportsOnlySuccess) {
     struct Case {
         const char* name;
@@ -461,10 +512,11 @@ TEST_F(KRSettingsViewControllerTest, TheUpdateAccountRowPresentsTheFormInItsOwnN
 }
 
 TEST_F(KRSettingsViewControllerTest, TheHelpRowsOpenTheHelpSitePagesAndTheSupportFormGetsNoToken) {
-    const std::string token = signIn("tester", "tester@example.com");
+    // Every token check (the screen asks again each time it shows) stores
+    // the server's member id.
+    const std::string token = signIn("helpdesk", "helpdesk@example.com", "m&1 2");
     showSettings();
-    // After the session check, which stores the server's member id.
-    KRAPI::sharedKRAPI()->saveSettingsValue("m&1 2", "memberID");
+    ASSERT_EQ(storedText("memberID"), "m&1 2");
     const std::string host = fnd::AppConfig::webHost() + "help";
 
     struct Case {

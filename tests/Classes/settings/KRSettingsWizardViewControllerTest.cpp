@@ -160,6 +160,37 @@ TEST_F(KRSettingsWizardViewControllerTest, TheServerUnitsOfTheDevicesLocaleAreSt
     EXPECT_FALSE(KRAPI::sharedKRAPI()->settingsValueForKey("units_pressure"));
 }
 
+// The default units arrive while the user is on the units page.
+TEST_F(KRSettingsWizardViewControllerTest, ALateDefaultKeepsTheUnitsChosenMeanwhile) {
+    for (const char* key : kWizardUnitKeys) {
+        KRAPI::userDefaults()->removeObjectForKey(key);
+    }
+    KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_temperature");
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    standin::Fault slow;
+    slow.delaySeconds = 1;
+    slow.times = 1;
+    standin->server().injectFault(standin::Service::restPath("profile", "getDefaultSettings"), slow);
+    ScopedLocale locale("en_US");
+    wizard = KRSettingsWizardViewController::init();
+    show(wizard);
+    ASSERT_TRUE(pumpUntil([&] { return !received("profile/getDefaultSettings").empty(); }));
+
+    // Knots chosen; Celsius chosen again, as it stood.
+    KRAPI::sharedKRAPI()->saveSettingsValue(1, "units_wind_speed");
+    KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_temperature");
+    ASSERT_TRUE(waitForIdleQueue());
+
+    const auto stored = [](const char* key) {
+        return fnd::integerValue(KRAPI::sharedKRAPI()->settingsValueForKey(key).value_or(-1));
+    };
+    EXPECT_EQ(stored("units_wind_speed"), 1) << "chosen after the request went out";
+    EXPECT_EQ(stored("units_distance"), 1);
+    EXPECT_EQ(stored("units_wave_height"), 1);
+    EXPECT_EQ(stored("units_temperature"), 1) << "unchanged since the request, so the default";
+    EXPECT_EQ(wizard->currentUnits()->text(), "mi,   kts,   \u00b0F");
+}
+
 TEST_F(KRSettingsWizardViewControllerTest, TheWizardShowsItsCaptionUnitsAndActivitiesAndRendersToPng) {
     KRAPI::sharedKRAPI()->saveSettingsValue(9, "units_wind_speed");
     ScopedLocale locale("en_US");

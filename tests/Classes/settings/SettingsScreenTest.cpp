@@ -84,8 +84,11 @@ bool SettingsScreenTest::pumpUntil(const std::function<bool()>& done) {
     return fnd::MainLoop::main().pumpUntil(done);
 }
 
+// The requests' queue counts as the main loop's work until each request has
+// finished, and each posts its answer before it finishes: idle means the
+// answers have run too.
 bool SettingsScreenTest::waitForIdleQueue() {
-    return pumpUntil([] { return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0; });
+    return fnd::MainLoop::main().pumpUntilIdle();
 }
 
 std::vector<standin::Request> SettingsScreenTest::received(const std::string& serviceAndMethod) {
@@ -94,7 +97,8 @@ std::vector<standin::Request> SettingsScreenTest::received(const std::string& se
         standin::Service::restPath(serviceAndMethod.substr(0, slash), serviceAndMethod.substr(slash + 1)));
 }
 
-std::string SettingsScreenTest::signIn(const std::string& username, const std::string& email) {
+std::string SettingsScreenTest::signIn(const std::string& username, const std::string& email,
+                                       const std::optional<std::string>& memberId) {
     const std::string token = standin->session().issueToken();
     // The server must know the same account, or its answers to the
     // application's own token checks would rename the user.
@@ -103,6 +107,7 @@ std::string SettingsScreenTest::signIn(const std::string& username, const std::s
         auto account = accounts.account("tester").value();
         account.username = username;
         account.email = email;
+        account.memberId = memberId.value_or(account.memberId);
         EXPECT_TRUE(accounts.addAccount(account));
     }
     EXPECT_TRUE(standin->session().signIn(token, username));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,15 @@ protected:
     static void finishTransition();
     // Pumps until `done`, letting requests finish.
     [[nodiscard]] static bool pumpUntil(const std::function<bool()>& done);
+    // Until every request has finished and its answer has run.
     [[nodiscard]] static bool waitForIdleQueue();
     // What the stand-in received for "service/method".
     std::vector<standin::Request> received(const std::string& serviceAndMethod);
-    // A stand-in session for the account, stored as a signed-in user.
-    std::string signIn(const std::string& username, const std::string& email);
+    // A stand-in session for the account, stored as a signed-in user. An
+    // account the stand-in does not know yet is made like "tester", with
+    // `memberId` when given.
+    std::string signIn(const std::string& username, const std::string& email,
+                       const std::optional<std::string>& memberId = std::nullopt);
 
     std::unique_ptr<StandinServer> standin;
     std::shared_ptr<AppDelegate> app;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/server/KRAPI.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/kit/PushNotifications.h"
@@ -92,6 +93,26 @@ TEST_F(AppDelegatePushTest, PayloadWithABadgeSetsTheBadgeAndAsksForTheActiveAler
     // The host hands payloads to the application as well.
     ui::Application::shared().receiveRemoteNotification(fnd::Value::parse(R"({"aps": {"badge": 0}})"));
     EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
+}
+
+// A burst of pushes must not become a burst of requests: one runs at a
+// time, and what came meanwhile is asked once more after it.
+TEST_F(AppDelegatePushTest, ABurstOfBadgePushesAsksForTheActiveAlertsOnceMoreAtMost) {
+    signIn();
+    for (int push = 1; push <= 300; ++push) {
+        app->didReceiveRemoteNotification(
+            fnd::Value::parse(R"({"aps": {"badge": )" + std::to_string(push) + "}}"));
+    }
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 300);
+    ASSERT_TRUE(pumpUntil([this] { return server().requestCount(kPushActiveAlertsPath) >= 1; }));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntilIdle());
+    EXPECT_LE(server().requestCount(kPushActiveAlertsPath), 2u);
+
+    // Once the refresh is over, the next push asks again.
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    const std::size_t before = server().requestCount(kPushActiveAlertsPath);
+    app->didReceiveRemoteNotification(fnd::Value::parse(R"({"aps": {"badge": 1}})"));
+    ASSERT_TRUE(pumpUntil([&] { return server().requestCount(kPushActiveAlertsPath) == before + 1; }));
 }
 
 TEST_F(AppDelegatePushTest, PayloadWithoutANumericBadgeIsIgnored) {

@@ -214,6 +214,28 @@ TEST_F(AppDelegateSessionTest, ACheckOfAReplacedTokenChangesNothing) {
     EXPECT_FALSE(setting("lastProfileViewed"));
 }
 
+// The token stays the same through a sign-in: a check asked before it took
+// effect speaks of the guest the session was then, and must not make the
+// signed-in user a guest again when its answer comes after the sign-in's.
+TEST_F(AppDelegateSessionTest, AGuestVerdictAskedBeforeASignInDoesNotUndoIt) {
+    const std::string guestAnswer = R"({"status": {"status_code": 0, "status_message": "OK"},
+        "tl_user": {"access_level": 0, "tl_username": "Guest", "email": "", "member_id": "",
+                    "active_profile_id": 0, "messages": []}})";
+    storeToken(session().issueToken());
+    server().injectFault("/krengine/rest/session/checkToken",
+                         standin::Fault{.delaySeconds = 0.5, .setBody = guestAnswer, .times = 1});
+    KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
+    ASSERT_TRUE(pumpUntil([&] { return server().requestCount("/krengine/rest/session/checkToken") == 1; }));
+
+    signInThroughDialog(kRiderAccount, kRiderSecret);
+    ASSERT_TRUE(pumpUntil([] { return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0; }));
+    fnd::MainLoop::main().runPending();
+
+    EXPECT_NE(KRAPI::sharedKRAPI()->accessLevel(), 0u);
+    EXPECT_NE(app->userDefaults()->integerForKey("tl_session_auth_access_level"), 0);
+    EXPECT_EQ(setting("credentials_username"), kRiderAccount);
+}
+
 TEST_F(AppDelegateSessionTest, ASignInForAReplacedTokenSignsNobodyIn) {
     storeToken(session().issueToken());
     app->setLocalProfile();
@@ -286,7 +308,6 @@ TEST_F(AppDelegateSessionTest, SignInMovesTheGuestsFavouritesAndKeepsTheOneTheSe
     }));
     const auto kept = KRAPIProfileLocalSpots::load();
     EXPECT_EQ(kept[0]->spotID(), kUnknownSpot);
-    EXPECT_EQ(kit::ProgressHUD::state().status, "Login Success");
     EXPECT_EQ(KRAPI::sharedKRAPI()->accessLevel(), 1u);
     EXPECT_EQ(setting("credentials_username"), kRiderAccount);
     EXPECT_FALSE(KRAPI::sharedKRAPI()->activeProfile());

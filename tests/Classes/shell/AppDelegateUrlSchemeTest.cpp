@@ -14,7 +14,9 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "support/app/AppDelegateWindowTest.h"
 
 namespace {
@@ -155,6 +157,45 @@ TEST_F(AppDelegateUrlSchemeTest, ProfileAddressStoresTheProfile) {
     EXPECT_EQ(seen.lastProfileViewed, fnd::Value(12));
     EXPECT_EQ(seen.widgetProfileId, fnd::Value(12));
     EXPECT_EQ(seen.presented, "ListFavoritesViewController");
+}
+
+// An address opened while another's screen is up (a station page, here)
+// shows its screen over that one; an address whose screen cannot be shown,
+// with no window, stores nothing of what it carries.
+TEST_F(AppDelegateUrlSchemeTest, AnAddressShowsOverTheTopmostScreenOrStoresNothing) {
+    EXPECT_TRUE(open("velmora:spot/4711"));
+    const auto first = root->presentedViewController();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(open("velmora:profile/12"));
+    const auto second = std::dynamic_pointer_cast<ui::NavigationController>(first->presentedViewController());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->topViewController()->className(), "ListFavoritesViewController");
+    EXPECT_EQ(effects().lastProfileViewed, fnd::Value(12));
+
+    // The list closing (animated) as the next address comes: that one's
+    // screen shows over the page the list leaves, not over the list.
+    second->dismissViewController(true);
+    EXPECT_TRUE(open("velmora:profile/14"));
+    const auto third = std::dynamic_pointer_cast<ui::NavigationController>(first->presentedViewController());
+    ASSERT_TRUE(third);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(second->presentingViewController(), nullptr);
+    root->dismissViewController(false);
+
+    struct Case {
+        const char* url;
+    };
+    const Case cases[] = {{"velmora:profile/13"}, {"velmora:spot/4713"}, {"velmora:favspot/4714"}};
+    window->setRootViewController(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_TRUE(open(c.url));
+        const UrlSchemeEffects seen = effects();
+        EXPECT_EQ(seen.lastProfileViewed, fnd::Value(14));
+        EXPECT_EQ(seen.widgetProfileId, fnd::Value(14));
+        EXPECT_EQ(seen.spotID, 4711u);
+        EXPECT_EQ(seen.currentSpotId, 4711);
+    }
 }
 
 TEST_F(AppDelegateUrlSchemeTest, BadAddressesChangeNothing) {

@@ -170,4 +170,39 @@ TEST_F(ForecastColumnTest, BasicColumnWithoutDirectionSkipsTheWindAndKeepsAnEmpt
     EXPECT_EQ(gust->textColor(), gfx::Color::blackColor());
 }
 
+// A model's numbers come from the server: one that no whole number holds
+// shows as missing, and the colours of very large or very small values are
+// those of their end of the scale.
+TEST_F(ForecastColumnTest, NumbersNoWholeNumberHoldsShowAsMissing) {
+    KRAPI::userDefaults()->setObject("modelViewParams", 1);
+    auto column = ForecastColumn::initWithFrame({0, 0, 0, 600});
+    column->setHourOfDay(7);
+    column->setWindSpeed(1e300);
+    column->setBarHeight(60);
+    column->setArrowAngle(90);
+    column->setWindGust(3e9);
+    column->setTemperature(-1e300);
+    column->setWavesExist(1);
+    column->setWaveBarHeight(16);
+    column->setWavePeriod(1e19);
+    column->setPressure(-3e9);
+    const auto views = laidOut(*column);
+    for (const auto& [text, frame] : views) {
+        EXPECT_EQ(text.find("-2147483648"), std::string::npos);
+        EXPECT_EQ(text.find("9223372036854775808"), std::string::npos) << text;
+    }
+    const auto label = [&](std::size_t index) {
+        return std::dynamic_pointer_cast<ui::Label>(column->subviews()[index]);
+    };
+    EXPECT_EQ(column->subviews()[1]->subviews()[1]->displayedText(), "") << "the wind speed";
+    EXPECT_EQ(label(2)->text(), "") << "the gust";
+    EXPECT_EQ(label(2)->backgroundColor(), gfx::Color::withRGB255(224, 0, 172));
+    EXPECT_EQ(label(2)->textColor(), gfx::Color::whiteColor());
+    EXPECT_EQ(label(3)->text(), "") << "the temperature";
+    EXPECT_EQ(label(3)->textColor(), gfx::Color::blackColor());
+    EXPECT_EQ(label(7)->text(), "") << "the wave period";
+    EXPECT_EQ(column->subviews()[8]->subviews()[1]->displayedText(), "") << "the pressure";
+    EXPECT_EQ(ForecastColumn::barFillForBar(-1e300), gfx::Color::withRGB255(255, 255, 255));
+}
+
 } // namespace forecast_column_test

@@ -59,10 +59,11 @@ protected:
 
 TEST_F(OperationalForecastListTest, TheWholeWorldListsDailyAndExtendedForecastsFromTheServer) {
     // Held, so that the spinner is still up when the list has just opened.
-    server().injectFault(kListPath, {.delaySeconds = 0.4, .times = 1});
+    server().injectFault(kListPath, {.held = true, .times = 1});
     openAsCentre();
     EXPECT_EQ(kit::ProgressHUD::state().status, "Obtaining Pro Forecasts");
     EXPECT_EQ(list->title(), "Pro Forecasts");
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
     ASSERT_TRUE(waitWhileBusy());
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
 

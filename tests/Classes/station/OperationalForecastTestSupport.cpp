@@ -27,7 +27,7 @@ void OperationalForecastTest::SetUp() {
 void OperationalForecastTest::TearDown() {
     window_.reset();
     // Requests and sends still under way finish first.
-    fnd::MainLoop::main().pumpUntil([] { return false; }, 0.3);
+    fnd::MainLoop::main().pumpUntilIdle();
     net::HttpClient::waitForForgottenRequests();
     fnd::MainLoop::main().runPending();
     KRApplicationServices::setCurrent(nullptr);
@@ -48,7 +48,7 @@ std::string OperationalForecastTest::signInTester() {
 }
 
 bool OperationalForecastTest::pumpUntil(const std::function<bool()>& done) {
-    return fnd::MainLoop::main().pumpUntil(done, 20);
+    return fnd::MainLoop::main().pumpUntil(done);
 }
 
 bool OperationalForecastTest::waitWhileBusy() {

@@ -109,7 +109,9 @@ TEST_F(StationDetailPageTest, OpensFromTheMapWithTheStationsReadingAndRendersIt)
     ASSERT_TRUE(top);
     const auto& observation = *page->spot()->observation();
     ASSERT_TRUE(observation.averageInMPS());
-    const std::string average = std::to_string(StationCellSupport::roundHalfUp(*observation.averageInMPS()));
+    const auto rounded = StationCellSupport::roundHalfUp(*observation.averageInMPS());
+    ASSERT_TRUE(rounded);
+    const std::string average = std::to_string(*rounded);
     EXPECT_EQ(top->label4()->text(), average);
     EXPECT_FALSE(top->label4()->isHidden());
     EXPECT_NE(top->label1()->text().find("°)"), std::string::npos) << top->label1()->text();
@@ -361,6 +363,45 @@ TEST_F(StationDetailPageTest, UnreadableOrFailedRepliesKeepTheShownSpot) {
         ASSERT_TRUE(top);
         EXPECT_FALSE(top->label4()->text().empty());
         server().clearFaults();
+    }
+}
+
+// A page that could not load its spot says so above its rows, whatever
+// broke, and Retry loads it once the server answers again.
+TEST_F(StationDetailPageTest, ASpotThatCouldNotBeLoadedSaysSoAndRetryLoadsIt) {
+    const auto& first = stationWithStatus(standin::SpotCodes::reporting);
+    const auto& second = stationWithStatus(standin::SpotCodes::reporting, false, first.id);
+    const auto& third = stationWithStatus(standin::SpotCodes::reporting, true);
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+        // Another station each time: the kept page shows none of it yet.
+        const standin::SpotRecord& record;
+    };
+    const Case cases[] = {
+        {"HTTP 500", standin::Fault{.httpStatus = 500}, first},
+        {"dropped connection", standin::Fault{.dropConnection = true}, second},
+        {"a reply that cannot be read", standin::Fault{.malformedBody = true}, third},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& record = c.record;
+        server().injectFault(kSpotListPath, c.fault);
+        // What an address from another application gives: the id alone.
+        const auto address = KRSpot::initWithSpotData(KRDataRow(fnd::Value{{"spot_id", record.id}}));
+        const auto page = openFromMap(address);
+        ui::Driver driver(window_);
+        EXPECT_FALSE(page->isLoading()) << "the loading display ends";
+        EXPECT_NE(page->title(), "Loading...");
+        ASSERT_TRUE(driver.findByText("The station could not be loaded."));
+
+        server().clearFaults();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        EXPECT_EQ(page->title(), "Loading...") << "the page says it loads again";
+        ASSERT_TRUE(waitForSpot(*page));
+        advance(1);
+        EXPECT_EQ(page->title(), record.name);
+        EXPECT_FALSE(driver.findByText("The station could not be loaded."));
     }
 }
 

@@ -240,6 +240,12 @@ TEST_F(StationForecastTableCellTest, ColumnsCarryValuesInTheUsersUnitsAndBarsSca
         EXPECT_EQ(column->wavesExist(), 0);
         EXPECT_FALSE(column->windGust().has_value());
     }
+    // Waves are told by their direction alone, however large the number.
+    for (const float direction : {1.0f, 1e30f}) {
+        SCOPED_TRACE(direction);
+        const auto waves = makeCell({forecastStep({.wind = 5, .waveDirection = direction})});
+        EXPECT_EQ(columns(*waves).front()->wavesExist(), 1);
+    }
 }
 
 TEST_F(StationForecastTableCellTest, DayBandsStartWhereTheLocalHourComesRoundAgain) {

@@ -46,6 +46,8 @@ constexpr const char* kModelsPath = "/krengine/rest/model/getAvailableModelsBySp
 constexpr const char* kDataBySpotPath = "/krengine/rest/model/getModelDataBySpot";
 constexpr const char* kDataByPositionPath = "/krengine/rest/model/getModelDataByLatLon";
 
+constexpr const char* kFailureText = "The forecast could not be loaded.";
+
 using Query = std::map<std::string, std::string>;
 
 class ForecastScreenTest : public velmora::test::SXScreenTest {
@@ -264,21 +266,25 @@ TEST_F(ForecastScreenTest, TheSettingsScreensChangeTheModelAndTheRowsTheTableSho
     }
 }
 
+// An answer that there is nothing leaves the table empty; a reply that is
+// no answer says besides that the forecast could not be loaded.
 TEST_F(ForecastScreenTest, NoModelsOrABadReplyLeaveAnEmptyTableAndNoOverlay) {
     struct Case {
         const char* name;
         const char* modelsBody;
         const char* dataBody;
         bool dataAsked;
+        bool failureShown;
     };
     const std::vector<Case> cases{
-        {"no model at the spot", R"({"status":{"status_code":6,"status_message":"No data"}})", nullptr,
+        {"no model at the spot", R"({"status":{"status_code":6,"status_message":"No data"}})", nullptr, false,
          false},
-        {"models reply not JSON", "<html>busy</html>", nullptr, false},
-        {"model data not JSON", nullptr, "{\"status\":", true},
-        {"model data error status", nullptr, R"({"status":{"status_code":1,"status_message":"Error"}})",
+        {"models reply not JSON", "<html>busy</html>", nullptr, false, true},
+        {"model data not JSON", nullptr, "{\"status\":", true, true},
+        {"model data error status", nullptr, R"({"status":{"status_code":1,"status_message":"Error"}})", true,
          true},
-        {"no steps", nullptr, R"({"status":{"status_code":0},"model_name":"Global","model_data":[]})", true},
+        {"no steps", nullptr, R"({"status":{"status_code":0},"model_name":"Global","model_data":[]})", true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,9 +307,48 @@ TEST_F(ForecastScreenTest, NoModelsOrABadReplyLeaveAnEmptyTableAndNoOverlay) {
         ASSERT_TRUE(cell);
         EXPECT_FALSE(cell->settingsButton()->isEnabled());
         EXPECT_FALSE(cell->forecastTableScrollView() && cell->forecastTableScrollView()->superview());
+        EXPECT_EQ(static_cast<bool>(ui::Driver(window_).findByText(kFailureText)), c.failureShown);
         presenter_->dismissViewController(false);
         advance(1);
         EXPECT_FALSE(kit::ProgressHUD::isVisible());
+    }
+}
+
+// Whichever of the two requests fails, the screen says so and offers to
+// ask again; once the server answers, Retry shows the table.
+TEST_F(ForecastScreenTest, AFailedRequestSaysSoAndRetryShowsTheTable) {
+    struct Case {
+        const char* name;
+        const char* path;
+        standin::Fault fault;
+    };
+    const std::vector<Case> cases{
+        {"models unavailable", kModelsPath, standin::Fault{.httpStatus = 503}},
+        {"model data unavailable", kDataBySpotPath, standin::Fault{.httpStatus = 503}},
+        {"models connection dropped", kModelsPath, standin::Fault{.dropConnection = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().injectFault(c.path, c.fault);
+        const auto screen = present<StationForecastTableViewController>(seaStation());
+        ASSERT_TRUE(waitWhileBusy());
+        screen->tableView()->layoutIfNeeded();
+        ui::Driver driver(window_);
+        ASSERT_TRUE(driver.findByText(kFailureText));
+        EXPECT_TRUE(screen->rawModelData().empty());
+
+        server().clearFaults();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(waitWhileBusy());
+        screen->tableView()->layoutIfNeeded();
+        EXPECT_FALSE(driver.findByText(kFailureText));
+        EXPECT_FALSE(screen->rawModelData().empty());
+        const auto cell = tableCell(*screen);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->forecastTableScrollView() && cell->forecastTableScrollView()->superview());
+        presenter_->dismissViewController(false);
+        advance(1);
     }
 }
 

@@ -126,6 +126,11 @@ TEST_F(StationGeneralInfoTableCellTest, FillsEachFormOfTheTopRow) {
     }
     cell->setTableCell(shapedSpot({.average = 12.5}), {0, 0, 320, 480});
     EXPECT_EQ(cell->label4()->text(), "13") << "halves round up";
+    // Server numbers that no whole number holds show as missing.
+    cell->setTableCell(shapedSpot({.average = 3e9, .direction = 3e9}), {0, 0, 320, 480});
+    EXPECT_EQ(cell->label1()->text(), "W 12 kts");
+    EXPECT_TRUE(cell->label4()->isHidden());
+    EXPECT_EQ(cell->label4()->text(), "");
     cell->setTableCell(shapedSpot({.type = KRSpot::NowcastPoint}), {0, 0, 320, 480}, 1);
     EXPECT_EQ(cell->label2()->text(), "Tap to show Nowcast");
     cell->setTableCell(shapedSpot({.type = KRSpot::UserDefinedSpot}), {0, 0, 320, 480});

@@ -54,7 +54,7 @@ void StationPageTest::TearDown() {
         app_->setStationDetailViewController(nullptr);
     }
     // Downloads and the tracking request still under way finish first.
-    fnd::MainLoop::main().pumpUntil([] { return false; }, 0.5);
+    fnd::MainLoop::main().pumpUntilIdle();
     net::HttpClient::waitForForgottenRequests();
     fnd::MainLoop::main().runPending();
     KRApplicationServices::setCurrent(nullptr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/ScopeGuard.h"
@@ -165,6 +166,107 @@ TEST(AppDirectoriesTest, AHomeAnotherUserOwnsOrMayWriteInIsRefusedUntouched) {
             EXPECT_TRUE(std::filesystem::is_empty(home)) << "nothing made inside";
         }
     }
+}
+
+// Whoever may change a folder above the home can swap the home between two
+// launches for one of theirs; a folder of the user's own, or a sticky one
+// like /tmp, protects what lies in it.
+TEST(AppDirectoriesTest, AHomeBelowAFolderOthersMayChangeIsRefused) {
+    struct Case {
+        const char* name;
+        // The rights of the folders above the home, nearest first.
+        std::vector<mode_t> above;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"the user's own folder", {0755}, true},
+        {"a folder others may write in", {0777}, false},
+        {"a folder the group may write in", {0775}, false},
+        {"a sticky folder of the user's", {01777}, true},
+        {"two levels up, behind a folder of the user's", {0700, 0777}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto top = velmora::test::TempHome::makeTemporaryFolder("velmora-above");
+        fnd::ScopeGuard removeTop([top] {
+            std::error_code ignored;
+            std::filesystem::permissions(top, std::filesystem::perms::owner_all, ignored);
+            std::filesystem::remove_all(top, ignored);
+        });
+        // The farthest folder is `top` itself, the nearest the home's parent.
+        std::filesystem::path parent = top;
+        for (std::size_t level = 1; level < c.above.size(); ++level) {
+            parent /= "level" + std::to_string(level);
+            std::filesystem::create_directory(parent);
+        }
+        std::filesystem::path at = parent;
+        for (const mode_t rights : c.above) {
+            ASSERT_EQ(::chmod(at.c_str(), rights), 0);
+            at = at.parent_path();
+        }
+        const auto home = parent / "velmora";
+        velmora::test::LogCapture log;
+        HomeAt homeAt(home);
+
+        const auto reason = AppDirectories::unusableHomeReason();
+
+        EXPECT_EQ(!reason.has_value(), c.usable) << reason.value_or("usable");
+        if (!c.usable) {
+            ASSERT_TRUE(reason);
+            EXPECT_NE(reason->find("other users may write in the folder " + parent.string() + " above it"),
+                      std::string::npos)
+                << *reason;
+            EXPECT_FALSE(std::filesystem::exists(home / "Library")) << "nothing made inside";
+        }
+    }
+}
+
+// Another user who owns the folder above the home may change it as they
+// like, whatever its rights say.
+TEST(AppDirectoriesTest, AHomeBelowAnotherUsersFolderIsRefused) {
+    // Only the superuser can give a folder away.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs the superuser to give a folder to another user";
+    }
+    const auto top = velmora::test::TempHome::makeTemporaryFolder("velmora-theirs");
+    fnd::ScopeGuard removeTop([top] {
+        std::error_code ignored;
+        std::filesystem::remove_all(top, ignored);
+    });
+    ASSERT_EQ(::chmod(top.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(top.c_str(), 65534, 65534), 0);
+    velmora::test::LogCapture log;
+    HomeAt homeAt(top / "velmora");
+
+    const auto reason = AppDirectories::unusableHomeReason();
+
+    ASSERT_TRUE(reason);
+    EXPECT_NE(reason->find("the folder " + top.string() + " above it belongs to another user"),
+              std::string::npos)
+        << *reason;
+}
+
+// A link as the home leads elsewhere: the folders above where it leads
+// count as well as those above the link.
+TEST(AppDirectoriesTest, AHomeThatIsALinkIsCheckedWhereItLeads) {
+    const auto mine = velmora::test::TempHome::makeTemporaryFolder("velmora-link");
+    const auto shared = velmora::test::TempHome::makeTemporaryFolder("velmora-shared-parent");
+    fnd::ScopeGuard remove([mine, shared] {
+        std::error_code ignored;
+        std::filesystem::remove_all(mine, ignored);
+        std::filesystem::remove_all(shared, ignored);
+    });
+    std::filesystem::create_directory(shared / "velmora");
+    ::chmod((shared / "velmora").c_str(), 0700);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    std::filesystem::create_directory_symlink(shared / "velmora", mine / "velmora");
+    velmora::test::LogCapture log;
+    HomeAt homeAt(mine / "velmora");
+
+    const auto reason = AppDirectories::unusableHomeReason();
+
+    ASSERT_TRUE(reason);
+    EXPECT_NE(reason->find(shared.string()), std::string::npos) << *reason;
 }
 
 TEST(AppDirectoriesTest, AHomeOfTheUsersOwnIsUsable) {

@@ -235,4 +235,34 @@ TEST(OperationQueueTest, DestroyingTheQueueCancelsWhatIsQueuedAndWaitsForWhatRun
     EXPECT_TRUE(journal.names().empty());
 }
 
+// A queue whose operations answer on the main loop counts as its work from
+// the moment an operation is added, also while it waits behind another, until
+// the last has finished; its answer is then due on the loop.
+TEST(OperationQueueTest, CountsAsMainLoopWorkFromAddingUntilTheLastOperationFinishes) {
+    auto& loop = MainLoop::main();
+    const int before = loop.workInFlight();
+    OperationQueue queue("answering", 1);
+    queue.setCountsAsMainLoopWork(true);
+    Gate gate;
+    bool answered = false;
+    queue.addOperation(gate.blocker());
+    queue.addOperationWithBlock([&] { MainLoop::main().post([&] { answered = true; }); });
+    ASSERT_TRUE(pumpUntil([&] { return gate.inside() == 1; }));
+    EXPECT_EQ(loop.workInFlight(), before + 1) << "one count for the whole queue";
+
+    gate.open();
+    ASSERT_TRUE(loop.pumpUntilIdle());
+    EXPECT_TRUE(answered) << "idle only once the queued operation's answer ran";
+    EXPECT_EQ(loop.workInFlight(), before);
+
+    // A queue that is not told counts for nothing.
+    OperationQueue plain("plain", 1);
+    Gate plainGate;
+    plain.addOperation(plainGate.blocker());
+    ASSERT_TRUE(pumpUntil([&] { return plainGate.inside() == 1; }));
+    EXPECT_EQ(loop.workInFlight(), before);
+    plainGate.open();
+    plain.waitUntilAllOperationsAreFinished();
+}
+
 } // namespace

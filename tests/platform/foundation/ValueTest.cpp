@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 #include "platform/foundation/Value.h"
 
@@ -40,6 +42,27 @@ TEST(ValueTest, IntegerReadsNumbersNumericTextsAndFlags) {
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(fnd::integerValue(value, -9999), expected) << value.dump();
+    }
+}
+
+TEST(ValueTest, NumericIntegerReadsOnlyNumbersAndNumericTexts) {
+    const std::pair<Value, std::optional<std::int64_t>> cases[] = {
+        {Value(0), 0},
+        {Value(6), 6},
+        {Value(-4.9), -4},
+        {Value(1e30), std::numeric_limits<std::int64_t>::max()},
+        {Value(" 2 "), 2},
+        {Value("1e3"), 1000},
+        {Value(true), std::nullopt},
+        {Value(false), std::nullopt},
+        {Value("broken"), std::nullopt},
+        {Value(""), std::nullopt},
+        {Value(nullptr), std::nullopt},
+        {Value::array({0}), std::nullopt},
+        {Value::object({{"code", 0}}), std::nullopt},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(fnd::numericIntegerValue(value), expected) << value.dump();
     }
 }
 

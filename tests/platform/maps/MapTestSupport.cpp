@@ -96,7 +96,7 @@ void MapTest::TearDown() {
 }
 
 bool MapTest::pump(const std::function<bool()>& done) {
-    return fnd::MainLoop::main().pumpUntil(done, 20);
+    return fnd::MainLoop::main().pumpUntil(done);
 }
 
 void MapTest::settle() {

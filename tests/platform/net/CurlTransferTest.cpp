@@ -49,6 +49,10 @@ TEST(CurlTransferTest, ARedirectIsFollowedOnlyWhereItCannotLeakWhatTheRequestCar
         {"a local file", "GET", RedirectPolicy::AnyOrigin, "http://api.test/a", "file:///etc/passwd",
          Step::Unsupported},
         {"ftp", "GET", RedirectPolicy::AnyOrigin, "http://api.test/a", "ftp://api.test/a", Step::Unsupported},
+        {"none followed, even on the same origin", "GET", RedirectPolicy::None, "http://api.test/a",
+         "http://api.test/b", Step::Deliver},
+        {"none followed, a local file is handed on too", "GET", RedirectPolicy::None, "http://api.test/a",
+         "file:///etc/passwd", Step::Deliver},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,3 @@
-#include <zlib.h>
-
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -26,34 +24,6 @@ constexpr std::size_t kMemoryBound = 4 * kLimit + (32u << 20);
 // the bound, so that a client without a limit cannot stay under it.
 constexpr std::size_t kHostileBytes = 4 * kMemoryBound;
 
-// Gzip of `size` zero bytes (about a thousandth of that), made a piece at a
-// time so that the zeros never exist at once.
-std::string gzipOfZeros(std::size_t size) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string piece(1u << 20, '\0');
-    std::string output;
-    std::string buffer(64 * 1024, '\0');
-    for (std::size_t left = size; left > 0 || stream.avail_in > 0;) {
-        const std::size_t now = std::min(left, piece.size());
-        left -= now;
-        stream.next_in = reinterpret_cast<Bytef*>(piece.data());
-        stream.avail_in = static_cast<uInt>(now);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            stream.avail_out = static_cast<uInt>(buffer.size());
-            deflate(&stream, flush);
-            output.append(buffer.data(), buffer.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-        if (flush == Z_FINISH) {
-            break;
-        }
-    }
-    deflateEnd(&stream);
-    return output;
-}
-
 class HostileReplyTest : public velmora::test::HttpTestFixture {};
 
 TEST_F(HostileReplyTest, AReplyPastTheLimitFailsWithoutFillingTheMemory) {
@@ -63,7 +33,8 @@ TEST_F(HostileReplyTest, AReplyPastTheLimitFailsWithoutFillingTheMemory) {
         std::function<RawReplyServer::Reply()> reply;
     };
     const Case cases[] = {
-        {"a gzip bomb", [] { return RawReplyServer::gzipEncoded(gzipOfZeros(kHostileBytes)); }},
+        {"a gzip bomb",
+         [] { return RawReplyServer::gzipEncoded(RawReplyServer::gzipOfZeros(kHostileBytes)); }},
         {"an endless chunked body", [] { return RawReplyServer::endlessChunkedBody(kHostileBytes); }},
         {"a Content-Length of 2 GiB",
          [] { return RawReplyServer::announcedLength(2ull << 30, kHostileBytes); }},

@@ -232,7 +232,8 @@ TEST_F(HttpRequestTest, CancelledBeforeStartNeverReachesTheServer) {
 
 TEST_F(HttpRequestTest, CancelledDuringTransferStopsAndDeliversNothing) {
     server().setReply("/slow", replyWith("{}"));
-    server().injectFault("/slow", standin::Fault{.delaySeconds = 5.0});
+    // The reply never comes: only the cancel can end the transfer.
+    server().injectFault("/slow", standin::Fault{.held = true});
     auto request = requestFor("/slow");
     auto deliveries = watch(*request);
 
@@ -240,8 +241,7 @@ TEST_F(HttpRequestTest, CancelledDuringTransferStopsAndDeliversNothing) {
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().requestCount("/slow") == 1; }));
     request->cancel();
 
-    // Well before the server's delay ends.
-    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return request->isFinished(); }, 3.0));
+    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return request->isFinished(); }));
     fnd::MainLoop::main().runPending();
     EXPECT_EQ(deliveries->total(), 0);
 }

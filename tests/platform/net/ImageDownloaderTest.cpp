@@ -131,6 +131,32 @@ TEST_F(ImageDownloaderTest, ErrorPagesRefusedAddressesAndFailuresAreNeverKept) {
     EXPECT_EQ(downloader->memoryUsage(), 0u);
 }
 
+// Whoever waits for the application to be at rest (the host's settle, a
+// test) waits for a picture: a download counts as the main loop's work from
+// its start, also while it waits for a free transfer or reads its file, until
+// its answer has run.
+TEST_F(ImageDownloaderTest, ADownloadIsTheMainLoopsWorkUntilItsAnswerHasRun) {
+    auto& loop = fnd::MainLoop::main();
+    ASSERT_TRUE(loop.pumpUntilIdle());
+    const std::string url = address("/pictures/red.png");
+    server().injectFault("/pictures/red.png", {.held = true, .times = 1});
+    bool answered = false;
+    downloader->download(url, [&](const ImageDownloader::Result& result) { answered = result.image != nullptr; });
+    EXPECT_GT(loop.workInFlight(), 0) << "counted before its transfer starts";
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
+    ASSERT_TRUE(loop.pumpUntilIdle());
+    EXPECT_TRUE(answered);
+
+    // From the disk too, where no transfer runs at all: counted until the
+    // answer is posted, which then waits on the loop.
+    downloader->clearMemory();
+    answered = false;
+    downloader->download(url, [&](const ImageDownloader::Result& result) { answered = result.fromCache; });
+    EXPECT_TRUE(loop.workInFlight() > 0 || loop.hasWorkDueWithin(0));
+    ASSERT_TRUE(loop.pumpUntilIdle());
+    EXPECT_TRUE(answered);
+}
+
 TEST_F(ImageDownloaderTest, ACancelledDownloadNeverAnswersAndAnUnreadableFileIsDropped) {
     server().injectFault("/pictures/red.png", {.delaySeconds = 0.3});
     bool answered = false;

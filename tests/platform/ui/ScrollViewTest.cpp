@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "platform/ui/Driver.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 
 namespace scroll_view_test {
@@ -21,6 +27,111 @@ TEST_F(ScrollViewTest, ContentAtItsStartKeepsToItWhenTheInsetChanges) {
     list->setContentOffset({0, 200});
     list->setContentInset({15, 0, 100, 0});
     EXPECT_EQ(list->contentOffset(), gfx::Point(0, 200));
+}
+
+// A pager as wide as the screen, phone or tablet held either way: a swipe of
+// a few hundred points turns the page its way, one page only, as a flick
+// does; a short nudge, or a swipe past either end, leaves the page shown.
+TEST_F(ScrollViewTest, ASwipeTurnsOnePageItsWayAndANudgeDoesNot) {
+    struct Case {
+        const char* name;
+        double pageWidth;
+        int startPage;
+        double fingerMoves; // to the right is positive
+        int endPage;
+    };
+    const Case cases[] = {
+        {"phone, 300 to the left", 320, 0, -300, 1},
+        {"tablet, 300 to the left", 768, 0, -300, 1},
+        {"turned tablet, 300 to the left", 1024, 0, -300, 1},
+        {"turned tablet, 300 to the right", 1024, 2, 300, 1},
+        {"tablet, a nudge of 40", 768, 1, -40, 1},
+        {"phone, most of a page", 320, 0, -250, 1},
+        {"phone, a nudge of 40", 320, 1, 40, 1},
+        {"tablet, past the last page", 768, 2, -300, 2},
+        {"tablet, before the first page", 768, 0, 300, 0},
+    };
+    const auto window = showWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pager = fnd::make<ui::ScrollView>(gfx::Rect{0, 100, c.pageWidth, 44});
+        pager->setPagingEnabled(true);
+        pager->setContentSize({3 * c.pageWidth, 44});
+        pager->setContentOffset({c.startPage * c.pageWidth, 0});
+        window->addSubview(pager);
+        const double fromX = c.fingerMoves < 0 ? 310 : 10;
+        ui::Driver(window).drag({fromX, 120}, {fromX + c.fingerMoves, 120}, 10);
+        EXPECT_EQ(pager->contentOffset(), gfx::Point(c.endPage * c.pageWidth, 0));
+        pager->removeFromSuperview();
+    }
+}
+
+// A list that drops its later pages while scrolled into them must not be
+// left showing nothing past its new end; content that shrinks elsewhere, or
+// grows, leaves the view where it is.
+TEST_F(ScrollViewTest, ShrinkingContentBringsAnOffsetPastItsEndBackToTheEnd) {
+    struct Case {
+        const char* name;
+        gfx::Point offset;
+        gfx::Size content;
+        gfx::Point kept;
+    };
+    // The view is 320 by 400 with a bottom inset of 50, over content 320 by 3000.
+    const std::vector<Case> cases{
+        {"the later pages go", {0, 2500}, {320, 1000}, {0, 650}},
+        {"less than a view's height is left", {0, 2500}, {320, 200}, {0, 0}},
+        {"the end is still below", {0, 300}, {320, 1000}, {0, 300}},
+        {"pulled down to refresh", {0, -52}, {320, 1000}, {0, -52}},
+        {"the content grows", {0, 2500}, {320, 5000}, {0, 2500}},
+        {"narrower content", {500, 0}, {600, 3000}, {280, 0}},
+    };
+    int scrolls = 0;
+    struct Counter : ui::ScrollViewDelegate {
+        explicit Counter(int& count) : count(count) {}
+        void scrollViewDidScroll(ui::ScrollView&) override { ++count; }
+        int& count;
+    };
+    const auto counter = std::make_shared<Counter>(scrolls);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 400});
+        list->setContentInset({0, 0, 50, 0});
+        list->setContentSize({c.content.width > 320 ? 1200.0 : 320.0, 3000});
+        list->setContentOffset(c.offset);
+        list->setDelegate(counter);
+        scrolls = 0;
+        list->setContentSize(c.content);
+        EXPECT_EQ(list->contentOffset(), c.kept);
+        EXPECT_EQ(scrolls, c.kept == c.offset ? 0 : 1) << "the delegate hears the move";
+    }
+}
+
+// While a finger drags the content, what shrinks under it waits for the
+// drag to end: then the content settles within its new end.
+TEST_F(ScrollViewTest, ContentThatShrinksDuringADragSettlesWhenTheDragEnds) {
+    struct Shrinker : ui::ScrollViewDelegate {
+        void scrollViewDidScroll(ui::ScrollView& view) override {
+            if (view.isDragging() && !shrunk && view.contentOffset().y > 1500) {
+                shrunk = true;
+                view.setContentSize({320, 1000});
+                offsetAfterShrink = view.contentOffset().y;
+            }
+        }
+        bool shrunk = false;
+        double offsetAfterShrink = 0;
+    };
+    const auto window = showWindow();
+    auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 20, 320, 400});
+    window->addSubview(list);
+    list->setContentSize({320, 3000});
+    list->setContentOffset({0, 1400});
+    const auto shrinker = std::make_shared<Shrinker>();
+    list->setDelegate(shrinker);
+    ui::Driver driver(window);
+    driver.drag({160, 300}, {160, 100}, 10);
+    ASSERT_TRUE(shrinker->shrunk);
+    EXPECT_GT(shrinker->offsetAfterShrink, 1500) << "the finger keeps its content";
+    EXPECT_EQ(list->contentOffset(), gfx::Point(0, 600));
 }
 
 } // namespace scroll_view_test

@@ -339,6 +339,28 @@ TEST_F(TableViewTest, ReloadsAskAgain) {
     EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt) << "a reload clears the selection";
 }
 
+// A row keeps whatever its cell shows (a picture loaded for it) across a
+// reload, rather than each row getting the cell of another.
+TEST_F(TableViewTest, AReloadGivesEachRowBackTheCellThatShowedIt) {
+    auto rows = std::make_shared<Rows>(std::vector<long>{30});
+    auto table = makeTable(rows);
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> before;
+    for (const IndexPath& path : table->indexPathsForVisibleRows()) {
+        before[path] = table->cellForRowAtIndexPath(path);
+    }
+    ASSERT_EQ(before.size(), 10u);
+    table->reloadData();
+    table->layoutIfNeeded();
+    for (const auto& [path, cell] : before) {
+        EXPECT_EQ(table->cellForRowAtIndexPath(path), cell) << "row " << path.row;
+    }
+    EXPECT_EQ(rows->made, 10);
+
+    // Scrolled on, the rows that come take the cells the others left.
+    table->setContentOffset({0, 44 * 15});
+    EXPECT_EQ(rows->made, 10);
+}
+
 TEST_F(TableViewTest, InsertedAndDeletedRowsMoveTheOtherCells) {
     auto rows = std::make_shared<Rows>(std::vector<long>{4});
     auto table = makeTable(rows);

@@ -340,6 +340,19 @@ TEST_F(ViewControllerTest, PresentingTwiceFromOneScreenIsRefused) {
     EXPECT_EQ(a->presentedViewController(), nullptr);
     EXPECT_EQ(first->presentedViewController(), nullptr);
     EXPECT_EQ(takeLog().back(), "A did appear");
+
+    // A screen still animating away is no obstacle: its dismissal ends first.
+    auto leaving = screen("leaving");
+    a->presentViewController(leaving, false);
+    leaving->dismissViewController(true);
+    EXPECT_TRUE(leaving->isBeingDismissed());
+    auto next = screen("next");
+    a->presentViewController(next, false);
+    EXPECT_EQ(a->presentedViewController(), next);
+    EXPECT_FALSE(leaving->isBeingDismissed());
+    EXPECT_EQ(leaving->presentingViewController(), nullptr);
+    EXPECT_EQ(leaving->appearanceState(), ui::AppearanceState::Disappeared);
+    EXPECT_EQ(next->appearanceState(), ui::AppearanceState::Appeared);
 }
 
 TEST_F(ViewControllerTest, AScreenInsideAPresentedStackDismissesTheStack) {
@@ -456,6 +469,48 @@ TEST_F(ViewControllerTest, AScreenThatNarrowsItsViewKeepsItWhileItsContainersRoo
         }
         window.reset();
         advance(1);
+    }
+}
+
+// A screen covered whole while the device turns is out of the window; once
+// uncovered it stands in the turned window, already when it hears it is
+// about to appear, as the root and as a screen presented under another.
+TEST_F(ViewControllerTest, AScreenCoveredDuringATurnFillsTheTurnedWindowWhenUncovered) {
+    struct Measured : Screen {
+        using Screen::Screen;
+        void viewWillAppear(bool animated) override {
+            Screen::viewWillAppear(animated);
+            sizes.push_back(view()->frame().size);
+        }
+        std::vector<gfx::Size> sizes;
+    };
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    auto& application = ui::Application::shared();
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "under a second presented screen" : "the window's root");
+        ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::Portrait));
+        auto base = fnd::make<Measured>("base", log);
+        window = showWindow(base);
+        std::shared_ptr<Measured> covered = base;
+        if (nested) {
+            covered = fnd::make<Measured>("covered", log);
+            base->presentViewController(covered, false);
+        }
+        covered->sizes.clear();
+        auto modal = screen("modal");
+        covered->presentViewController(modal, false);
+        ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+        modal->dismissViewController(false);
+        const gfx::Rect content = window->contentFrame();
+        EXPECT_EQ(content.size, gfx::Size(1024, 748));
+        EXPECT_EQ(covered->view()->frame(), content);
+        ASSERT_EQ(covered->sizes.size(), 1u);
+        EXPECT_EQ(covered->sizes[0], content.size);
+        if (nested) {
+            base->dismissViewController(false);
+            EXPECT_EQ(base->view()->frame(), content);
+        }
+        takeLog();
     }
 }
 

@@ -8,8 +8,10 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/Passkey.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/PageDriver.h"
@@ -18,6 +20,7 @@
 #include "platform/web/WebError.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
+#include "support/RawReplyServer.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
@@ -26,8 +29,18 @@ using gfx::Color;
 using velmora::test::describePixel;
 using velmora::test::EventLog;
 using velmora::test::pixelIs;
+using velmora::test::RawReplyServer;
 
 namespace web_view_test {
+
+// The engine's helper processes end with the test program, as the host ends
+// them: one left behind, stopped, kept the test runner waiting for ever on
+// the output it still held open.
+class EndEngineHelpers : public testing::Environment {
+public:
+    void TearDown() override { web::WebEngine::endHelperProcesses(); }
+};
+const testing::Environment* const kEndEngineHelpers = testing::AddGlobalTestEnvironment(new EndEngineHelpers);
 
 // Writes what the view tells it, one line per callback, and refuses the
 // addresses it is given.
@@ -389,6 +402,26 @@ TEST_F(WebViewTest, LoadsTextWithABaseAddressAndLocalFiles) {
     EXPECT_EQ(view_->title(), "Second Page");
 }
 
+// The host calls the application settled only while no page is in
+// progress, so a page counts from the load call until its delegate has heard
+// of the finish and the page has been shown: a screen that waits for the
+// finish to show its page is still coming in between.
+TEST_F(WebViewTest, APageIsInProgressUntilItsDelegateHasHeardOfTheFinishAndItHasBeenShown) {
+    // Just after its load the page keeps its process busy, so the finish
+    // takes a while to reach the delegate.
+    view_->loadHTMLString("<html><head><title>Busy</title></head><body onload=\"setTimeout(function() {"
+                          " var end = Date.now() + 500; while (Date.now() < end) {} }, 0)\">busy</body></html>",
+                          pageUrl("busy.html"));
+    EXPECT_TRUE(web::WebView::anyPageInProgress());
+    int idleLooks = 0;
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] {
+        idleLooks += web::WebView::anyPageInProgress() ? 0 : 1;
+        return delegate_->finished > 0;
+    }));
+    EXPECT_EQ(idleLooks, 0) << "looked at rest before the delegate heard of the finish";
+    EXPECT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+}
+
 TEST_F(WebViewTest, DragsScrollThePageUnlessScrollingIsOff) {
     ASSERT_TRUE(load("long.html"));
     ui::Driver finger(window_);
@@ -503,13 +536,12 @@ TEST_F(WebViewTest, APageNobodyDrawsKeepsRunningItsAnimationFrames) {
                 frames = result.json;
                 answered = true;
             });
-            fnd::MainLoop::main().pumpUntil([&] { return answered; }, 2);
+            fnd::MainLoop::main().pumpUntil([&] { return answered; });
             return frames == "8";
-        },
-        10);
+        });
     EXPECT_TRUE(ran) << "animation frames run while undrawn: " << frames;
     // The last frame may have only just come; it is let go without a draw.
-    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !view_->hasUndrawnFrame(); }, 2));
+    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !view_->hasUndrawnFrame(); }));
 }
 
 TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
@@ -534,6 +566,68 @@ TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
     web::PageDriver otherDriver(other);
     ASSERT_TRUE(otherDriver.waitFor([&] { return otherDelegate->finished == 1 && scriptAnswered; }));
     EXPECT_EQ(delegate_->events.size(), eventsBefore);
+}
+
+// A page whose script breaks a limit of the engine's loads stops loading,
+// says why to its delegate and in a notice over the page, and the engine's
+// processes never see more of the script than the limit.
+TEST_F(WebViewTest, APageWhosePartBreaksALimitStopsAndSaysSo) {
+    constexpr std::size_t kLimit = 1u << 20;
+    constexpr std::size_t kHostileBytes = 256 * kLimit;
+    web::EngineLoadLimits limits;
+    limits.maximumBodyBytes = kLimit;
+    limits.timeoutSeconds = 3;
+    web::WebEngine::setLoadLimitsForTests(limits);
+    const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
+    RawReplyServer elsewhere(RawReplyServer::endlessChunkedBody(kHostileBytes));
+    std::string otherHost = elsewhere.baseAddress();
+    otherHost.replace(otherHost.find("127.0.0.1"), 9, "localhost");
+    struct Case {
+        const char* name;
+        RawReplyServer::Reply reply;
+        const char* reason;
+    };
+    Case cases[] = {
+        {"an endless script", RawReplyServer::endlessChunkedBody(kHostileBytes), "larger than"},
+        {"a gzip bomb", RawReplyServer::gzipEncoded(RawReplyServer::gzipOfZeros(kHostileBytes)),
+         "larger than"},
+        {"a script that never comes", RawReplyServer::silence(), "within 3 seconds"},
+        {"a script sent on to another host", RawReplyServer::redirectTo(otherHost + "endless.js"),
+         "another host"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawReplyServer hostile(std::move(c.reply));
+        auto view = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 100));
+        window_->addSubview(view);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        view->setDelegate(delegate);
+        web::PageDriver driver(view, 60);
+
+        view->loadHTMLString("<html><head><script src=\"gampad/script.js\"></script></head>"
+                             "<body>advert</body></html>",
+                             hostile.baseAddress());
+        ASSERT_TRUE(driver.waitFor([&] { return delegate->outcomes() > 0; }));
+        ASSERT_TRUE(driver.waitUntilLoaded());
+
+        EXPECT_EQ(delegate->finished, 0);
+        ASSERT_EQ(delegate->failed, 1);
+        EXPECT_EQ(delegate->errors[0].domain, web::WebError::Domain::Limit)
+            << delegate->errors[0].description();
+        EXPECT_NE(delegate->errors[0].message.find(c.reason), std::string::npos)
+            << delegate->errors[0].message;
+        EXPECT_NE(view->limitStop().find(c.reason), std::string::npos) << view->limitStop();
+        EXPECT_TRUE(ui::Driver(window_).findByText("The page stopped loading: " + view->limitStop()));
+        EXPECT_LT(hostile.bytesSent(), 16 * kLimit);
+
+        // The view's next load starts afresh, without the notice.
+        view->loadHTMLString("<p>fine</p>", "about:blank");
+        ASSERT_TRUE(driver.waitFor([&] { return delegate->finished == 1; }));
+        EXPECT_TRUE(view->limitStop().empty());
+        EXPECT_TRUE(ui::Driver(window_).findAllOfType<ui::Label>().empty()) << "the notice went";
+        view->removeFromSuperview();
+    }
+    EXPECT_EQ(elsewhere.connectionCount(), 0u) << "the redirect was not followed";
 }
 
 } // namespace web_view_test

@@ -69,7 +69,7 @@ protected:
         httplib::Client client("127.0.0.1", server_.port());
         client.set_decompress(false);
         client.set_url_encode(false);
-        client.set_read_timeout(std::chrono::seconds(10));
+        client.set_read_timeout(std::chrono::seconds(static_cast<int>(fnd::MainLoop::kHangLimitSeconds)));
         return client;
     }
 
@@ -362,16 +362,14 @@ TEST_F(ServerTest, RouteThatThrowsGets500AndTheServerCarriesOn) {
 }
 
 TEST_F(ServerTest, ServesSlowRequestsInParallel) {
-    // Each request waits long enough that one after the other they would
-    // take several seconds.
+    // Every request is held at once before any is let go: one after the
+    // other, the second would never arrive while the first is held.
     constexpr int kRequests = 16;
-    constexpr double kDelay = 0.3;
     server().setRoute("/parallel", [](const Request& request) { return jsonReply(request.queryValue("n")); });
-    server().injectFault("/parallel", Fault{.delaySeconds = kDelay});
+    server().injectFault("/parallel", Fault{.held = true});
 
     std::vector<std::string> bodies(kRequests);
     std::vector<std::thread> callers;
-    auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRequests; ++i) {
         callers.emplace_back([this, i, &bodies] {
             if (auto answer = client().Get("/parallel?n=" + std::to_string(i))) {
@@ -379,15 +377,52 @@ TEST_F(ServerTest, ServesSlowRequestsInParallel) {
             }
         });
     }
+    const bool allHeld = fnd::MainLoop::main().pumpUntil(
+        [this] { return server().heldReplyCount() == static_cast<std::size_t>(kRequests); });
+    server().releaseHeldReplies();
     for (auto& caller : callers) {
         caller.join();
     }
 
-    EXPECT_LT(secondsSince(start), kRequests * kDelay / 2);
+    EXPECT_TRUE(allHeld) << server().heldReplyCount() << " held at once";
     for (int i = 0; i < kRequests; ++i) {
         EXPECT_EQ(bodies[static_cast<std::size_t>(i)], std::to_string(i));
     }
     EXPECT_EQ(server().requestCount("/parallel"), static_cast<std::size_t>(kRequests));
+}
+
+// A held reply is late for as long as the test needs, on any machine: it
+// comes only when released, and a stop ends it without a reply.
+TEST_F(ServerTest, AHeldReplyWaitsUntilReleasedOrStopped) {
+    server().setReply("/held", jsonReply("late"));
+    server().injectFault("/held", Fault{.held = true, .times = 1});
+
+    std::optional<std::string> first;
+    std::atomic<bool> firstDone{false};
+    std::thread caller([&] {
+        if (auto answer = client().Get("/held")) {
+            first = answer->body;
+        }
+        firstDone = true;
+    });
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([this] { return server().heldReplyCount() == 1; }));
+    // Only the first request was held: the next one answers at once.
+    auto second = client().Get("/held");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->body, "late");
+    EXPECT_FALSE(firstDone) << "the held reply waits";
+    server().releaseHeldReplies();
+    caller.join();
+    EXPECT_EQ(first, "late");
+    EXPECT_EQ(server().heldReplyCount(), 0u);
+
+    server().injectFault("/held", Fault{.held = true});
+    std::atomic<bool> answered{true};
+    std::thread stopped([&] { answered = static_cast<bool>(client().Get("/held")); });
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([this] { return server().heldReplyCount() == 1; }));
+    server().stop();
+    stopped.join();
+    EXPECT_FALSE(answered) << "a request held when the server stops gets no reply";
 }
 
 TEST(ServerRecordTest, KeepsOnlyTheNewestRequestsUpToItsLimit) {

@@ -1,0 +1,709 @@
+#include "platform/web/LoopbackProxy.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/net/CurlTransfer.h"
+#include "platform/net/GzipDecoder.h"
+#include "platform/net/UrlOrigin.h"
+
+namespace web {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The engine sends small heads; anything longer is not one of its requests.
+constexpr std::size_t kMaximumHeadBytes = 64 * 1024;
+// What a page may send (a form, a script's post).
+constexpr std::size_t kMaximumRequestBodyBytes = net::ReplyLimits::kData;
+// An engine connection with no request for this long is closed; it opens
+// another when it needs one.
+constexpr int kKeepAliveMilliseconds = 60 * 1000;
+// How often a waiting thread looks whether the proxy stops.
+constexpr int kStopCheckMilliseconds = 250;
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// Fields of one hop, never handed on (RFC 9110, 7.6.1), and those the
+// transfer sets itself.
+bool isHopField(std::string_view name) {
+    static constexpr std::string_view kHopFields[] = {
+        "Connection",
+        "Proxy-Connection",
+        "Keep-Alive",
+        "Proxy-Authorization",
+        "Proxy-Authenticate",
+        "TE",
+        "Trailer",
+        "Transfer-Encoding",
+        "Upgrade",
+        "Host",
+        "Content-Length",
+        "Expect",
+    };
+    return std::any_of(std::begin(kHopFields), std::end(kHopFields),
+                       [name](std::string_view hop) { return net::HttpHeaders::namesEqual(name, hop); });
+}
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+// ---- sockets ----------------------------------------------------------------------------
+
+enum class Wait { Ready, TimedOut, Stopped, Failed };
+
+// Until `socket` is ready for `events`, `milliseconds` pass (-1: no limit) or
+// the wake descriptor fires.
+Wait waitFor(int socket, short events, int wake, int milliseconds) {
+    for (;;) {
+        pollfd watched[2] = {{socket, events, 0}, {wake, POLLIN, 0}};
+        const int ready = ::poll(watched, 2, milliseconds);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            return Wait::Failed;
+        }
+        if (watched[1].revents != 0) {
+            return Wait::Stopped;
+        }
+        return ready == 0 ? Wait::TimedOut : Wait::Ready;
+    }
+}
+
+bool sendAll(int socket, std::string_view bytes, int wake) {
+    while (!bytes.empty()) {
+        if (waitFor(socket, POLLOUT, wake, -1) != Wait::Ready) {
+            return false;
+        }
+        const ssize_t written = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Reads what is there into `into`; 0 when the peer has closed, -1 on an error.
+ssize_t receiveSome(int socket, std::string& into) {
+    char buffer[kPieceBytes];
+    for (;;) {
+        const ssize_t count = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count > 0) {
+            into.append(buffer, static_cast<std::size_t>(count));
+        }
+        if (count < 0 && errno == EAGAIN) {
+            return 1;
+        }
+        return count;
+    }
+}
+
+// The uid of the process whose loopback socket `peer` is connected to our
+// `local` one, from the kernel's table of TCP sockets.
+std::optional<unsigned long> loopbackPeerUid(const sockaddr_in& peer, const sockaddr_in& local) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        unsigned int slot = 0;
+        unsigned int localAddress = 0;
+        unsigned int localPort = 0;
+        unsigned int remoteAddress = 0;
+        unsigned int remotePort = 0;
+        unsigned int state = 0;
+        unsigned long uid = 0;
+        // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ..."
+        if (std::sscanf(line.c_str(), " %u: %8X:%4X %8X:%4X %2X %*8X:%*8X %*2X:%*8X %*8X %lu", &slot,
+                        &localAddress, &localPort, &remoteAddress, &remotePort, &state, &uid) != 7) {
+            continue;
+        }
+        // The addresses are printed as the kernel holds them, the ports in
+        // host order.
+        if (localAddress == peer.sin_addr.s_addr && localPort == ntohs(peer.sin_port) &&
+            remoteAddress == local.sin_addr.s_addr && remotePort == ntohs(local.sin_port)) {
+            return uid;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- requests ---------------------------------------------------------------------------
+
+struct RequestHead {
+    std::string method;
+    std::string target;
+    net::HttpHeaders headers;
+    std::optional<std::size_t> contentLength;
+    bool chunked = false;
+};
+
+struct SoupHeadersDeleter {
+    void operator()(SoupMessageHeaders* headers) const { soup_message_headers_unref(headers); }
+};
+
+std::optional<RequestHead> parseHead(std::string_view head) {
+    std::unique_ptr<SoupMessageHeaders, SoupHeadersDeleter> headers(
+        soup_message_headers_new(SOUP_MESSAGE_HEADERS_REQUEST));
+    char* method = nullptr;
+    char* target = nullptr;
+    SoupHTTPVersion version = SOUP_HTTP_1_1;
+    const guint status = soup_headers_parse_request(head.data(), static_cast<int>(head.size()), headers.get(),
+                                                    &method, &target, &version);
+    RequestHead parsed;
+    if (method) {
+        parsed.method = method;
+        g_free(method);
+    }
+    if (target) {
+        parsed.target = target;
+        g_free(target);
+    }
+    if (status != SOUP_STATUS_OK) {
+        return std::nullopt;
+    }
+    SoupMessageHeadersIter iterator;
+    soup_message_headers_iter_init(&iterator, headers.get());
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iterator, &name, &value)) {
+        parsed.headers.add(name, value ? value : "");
+    }
+    switch (soup_message_headers_get_encoding(headers.get())) {
+    case SOUP_ENCODING_CONTENT_LENGTH:
+        parsed.contentLength =
+            static_cast<std::size_t>(soup_message_headers_get_content_length(headers.get()));
+        break;
+    case SOUP_ENCODING_CHUNKED:
+        parsed.chunked = true;
+        break;
+    default:
+        break;
+    }
+    return parsed;
+}
+
+// A frame's document rather than a part of one, as the engine asks for it.
+bool isNavigation(const RequestHead& head) {
+    return head.headers.value("Accept").find("text/html") != std::string::npos;
+}
+
+std::string statusLine(int status) {
+    const char* phrase = soup_status_get_phrase(static_cast<guint>(status));
+    return "HTTP/1.1 " + std::to_string(status) + " " + (phrase && *phrase ? phrase : "Unknown") + "\r\n";
+}
+
+std::string refusalReply(const std::string& reason) {
+    return statusLine(502) + LoopbackProxy::kRefusalHeader + ": " + reason +
+           "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(reason.size()) +
+           "\r\n\r\n" + reason;
+}
+
+bool statusHasNoBody(int status) {
+    return (status >= 100 && status < 200) || status == 204 || status == 304;
+}
+
+std::optional<std::string> resolvedAgainst(const std::string& base, const std::string& reference) {
+    GError* error = nullptr;
+    char* resolved = g_uri_resolve_relative(base.c_str(), reference.c_str(), G_URI_FLAGS_NONE, &error);
+    if (!resolved) {
+        if (error) {
+            g_error_free(error);
+        }
+        return std::nullopt;
+    }
+    std::string text = resolved;
+    g_free(resolved);
+    return text;
+}
+
+} // namespace
+
+// ---- the proxy's state ------------------------------------------------------------------
+
+struct LoopbackProxy::State : std::enable_shared_from_this<LoopbackProxy::State> {
+    RefusalHandler onTunnelCut;
+    int listener = -1;
+    int wake = -1;
+    sockaddr_in local{};
+    std::thread acceptor;
+
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::condition_variable connectionsEnded;
+    int connections = 0;
+    EngineLoadLimits limitsSet;
+
+    EngineLoadLimits limits() {
+        std::scoped_lock lock(mutex);
+        return limitsSet;
+    }
+
+    ~State() {
+        if (listener >= 0) {
+            ::close(listener);
+        }
+        if (wake >= 0) {
+            ::close(wake);
+        }
+    }
+
+    void acceptConnections();
+    bool isOwnUsersPeer(int socket, const sockaddr_in& peer) const;
+    void serve(int socket);
+    // False when the connection is to close.
+    bool serveOne(int socket, std::string& buffer);
+    bool readHead(int socket, std::string& buffer, std::string& head, bool& tooLong);
+    bool readBody(int socket, std::string& buffer, std::size_t length, std::string& body);
+    bool forward(int socket, const RequestHead& head, std::string body);
+    std::string replyToEngine(const RequestHead& head, const net::CurlTransfer::Reply& reply,
+                              std::string& refusal);
+    bool tunnel(int socket, const RequestHead& head, std::string early);
+    int connectUpstream(const std::string& host, const std::string& port, double timeoutSeconds);
+    void relay(int client, int server, const std::string& where, const EngineLoadLimits& limits);
+    void refuse(const std::string& url, const std::string& reason) const;
+};
+
+void LoopbackProxy::State::acceptConnections() {
+    for (;;) {
+        if (waitFor(listener, POLLIN, wake, -1) != Wait::Ready) {
+            return;
+        }
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int socket = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) {
+                continue;
+            }
+            return;
+        }
+        if (!isOwnUsersPeer(socket, peer)) {
+            fnd::Log::warning("web: the engine's proxy refused a connection of another user's");
+            ::close(socket);
+            continue;
+        }
+        {
+            std::scoped_lock lock(mutex);
+            ++connections;
+        }
+        std::thread([self = shared_from_this(), socket] {
+            self->serve(socket);
+            ::close(socket);
+            std::scoped_lock lock(self->mutex);
+            --self->connections;
+            self->connectionsEnded.notify_all();
+        }).detach();
+    }
+}
+
+bool LoopbackProxy::State::isOwnUsersPeer(int, const sockaddr_in& peer) const {
+    const auto uid = loopbackPeerUid(peer, local);
+    return uid && *uid == static_cast<unsigned long>(::geteuid());
+}
+
+void LoopbackProxy::State::serve(int socket) {
+    std::string buffer;
+    while (!stopping && serveOne(socket, buffer)) {
+    }
+}
+
+bool LoopbackProxy::State::readHead(int socket, std::string& buffer, std::string& head, bool& tooLong) {
+    for (;;) {
+        if (const auto end = buffer.find("\r\n\r\n"); end != std::string::npos) {
+            // The parser takes the head without its closing blank line.
+            head = buffer.substr(0, end + 2);
+            buffer.erase(0, end + 4);
+            return true;
+        }
+        if (buffer.size() > kMaximumHeadBytes) {
+            tooLong = true;
+            return false;
+        }
+        if (waitFor(socket, POLLIN, wake, kKeepAliveMilliseconds) != Wait::Ready ||
+            receiveSome(socket, buffer) <= 0) {
+            return false;
+        }
+    }
+}
+
+bool LoopbackProxy::State::readBody(int socket, std::string& buffer, std::size_t length, std::string& body) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(limits().timeoutSeconds);
+    while (buffer.size() < length) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 ||
+            waitFor(socket, POLLIN, wake, static_cast<int>(left.count())) != Wait::Ready ||
+            receiveSome(socket, buffer) <= 0) {
+            return false;
+        }
+    }
+    body = buffer.substr(0, length);
+    buffer.erase(0, length);
+    return true;
+}
+
+bool LoopbackProxy::State::serveOne(int socket, std::string& buffer) {
+    std::string headText;
+    bool tooLong = false;
+    if (!readHead(socket, buffer, headText, tooLong)) {
+        if (tooLong) {
+            sendAll(socket, statusLine(431) + "Content-Length: 0\r\nConnection: close\r\n\r\n", wake);
+        }
+        return false;
+    }
+    const auto head = parseHead(headText);
+    if (!head) {
+        sendAll(socket, statusLine(400) + "Content-Length: 0\r\nConnection: close\r\n\r\n", wake);
+        return false;
+    }
+    if (head->method == "CONNECT") {
+        tunnel(socket, *head, std::exchange(buffer, {}));
+        return false;
+    }
+    if (head->chunked) {
+        sendAll(socket, statusLine(411) + "Content-Length: 0\r\nConnection: close\r\n\r\n", wake);
+        return false;
+    }
+    std::string body;
+    if (head->contentLength) {
+        if (*head->contentLength > kMaximumRequestBodyBytes) {
+            sendAll(socket,
+                    refusalReply("the page sends more than " + std::to_string(kMaximumRequestBodyBytes) +
+                                 " bytes"),
+                    wake);
+            return false;
+        }
+        // A client that waits to be asked for its body is asked at once: the
+        // request goes on only once the whole of it is here.
+        if (net::HttpHeaders::namesEqual(head->headers.value("Expect"), "100-continue") &&
+            !sendAll(socket, "HTTP/1.1 100 Continue\r\n\r\n", wake)) {
+            return false;
+        }
+        if (!readBody(socket, buffer, *head->contentLength, body)) {
+            return false;
+        }
+    }
+    return forward(socket, *head, std::move(body));
+}
+
+void LoopbackProxy::State::refuse(const std::string& url, const std::string& reason) const {
+    fnd::Log::warning("web: the engine's load of " + fnd::Log::redact(url) + " was stopped: " + reason);
+}
+
+bool LoopbackProxy::State::forward(int socket, const RequestHead& head, std::string body) {
+    const auto origin = net::UrlOrigin::of(head.target);
+    if (!origin || origin->scheme != "http") {
+        // The engine sends only http through the proxy; https comes as a tunnel.
+        sendAll(socket, statusLine(400) + "Content-Length: 0\r\nConnection: close\r\n\r\n", wake);
+        return false;
+    }
+    const EngineLoadLimits limits = this->limits();
+    net::CurlTransfer::Request upstream;
+    upstream.url = head.target;
+    upstream.method = head.method;
+    for (const auto& [name, value] : head.headers.fields()) {
+        if (!isHopField(name) && !net::HttpHeaders::namesEqual(name, "Accept-Encoding")) {
+            upstream.headers.add(name, value);
+        }
+    }
+    // Only what the proxy can decode, and so measure.
+    upstream.headers.add("Accept-Encoding", "gzip, deflate");
+    upstream.body = std::move(body);
+    upstream.timeoutSeconds = limits.timeoutSeconds;
+    upstream.maximumBodyBytes = limits.maximumBodyBytes;
+    upstream.redirects = net::RedirectPolicy::None;
+    upstream.isCancelled = [self = shared_from_this()] { return self->stopping.load(); };
+    const net::CurlTransfer::Reply reply = net::CurlTransfer::perform(upstream);
+
+    std::string refusal;
+    if (reply.error) {
+        switch (reply.error->code) {
+        case net::HttpError::Code::ReplyTooLarge:
+            refusal = "the reply is larger than " + std::to_string(limits.maximumBodyBytes) + " bytes";
+            break;
+        case net::HttpError::Code::TimedOut:
+            refusal = "no whole reply came within " + secondsText(limits.timeoutSeconds) + " seconds";
+            break;
+        default:
+            // The engine hears of it as of any connection that breaks.
+            return false;
+        }
+    }
+    std::string answer = refusal.empty() ? replyToEngine(head, reply, refusal) : std::string();
+    if (!refusal.empty()) {
+        refuse(head.target, refusal);
+        answer = refusalReply(refusal);
+    }
+    return sendAll(socket, answer, wake);
+}
+
+std::string LoopbackProxy::State::replyToEngine(const RequestHead& head,
+                                                const net::CurlTransfer::Reply& reply, std::string& refusal) {
+    const auto encoding = reply.headers.get("Content-Encoding");
+    if (encoding && !encoding->empty() && !net::GzipDecoder::handles(*encoding) &&
+        !net::HttpHeaders::namesEqual(*encoding, "identity")) {
+        refusal = "the reply is encoded as \"" + *encoding + "\", which cannot be measured";
+        return {};
+    }
+    if (reply.statusCode >= 300 && reply.statusCode < 400) {
+        if (const auto location = reply.headers.get("Location")) {
+            const auto target = resolvedAgainst(head.target, *location);
+            if (!target || !LoopbackProxy::mayRedirect(head.target, *target, isNavigation(head))) {
+                refusal = "a redirect to " + fnd::Log::redact(target.value_or(*location)) +
+                          ", another host than the one asked";
+                return {};
+            }
+        }
+    }
+    std::string answer = statusLine(reply.statusCode);
+    for (const auto& [name, value] : reply.headers.fields()) {
+        if (isHopField(name) || net::HttpHeaders::namesEqual(name, "Content-Encoding") ||
+            net::HttpHeaders::namesEqual(name, LoopbackProxy::kRefusalHeader)) {
+            continue;
+        }
+        answer += name + ": " + value + "\r\n";
+    }
+    if (head.method == "HEAD") {
+        if (const auto length = reply.headers.get("Content-Length")) {
+            answer += "Content-Length: " + *length + "\r\n";
+        }
+        return answer + "\r\n";
+    }
+    if (statusHasNoBody(reply.statusCode)) {
+        return answer + "\r\n";
+    }
+    return answer + "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+}
+
+// ---- tunnels ----------------------------------------------------------------------------
+
+int LoopbackProxy::State::connectUpstream(const std::string& host, const std::string& port,
+                                          double timeoutSeconds) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
+        return -1;
+    }
+    int connected = -1;
+    const int limit = static_cast<int>(timeoutSeconds * 1000);
+    for (addrinfo* candidate = found; candidate && connected < 0; candidate = candidate->ai_next) {
+        const int socket =
+            ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                     candidate->ai_protocol);
+        if (socket < 0) {
+            continue;
+        }
+        int error = 0;
+        socklen_t errorLength = sizeof error;
+        if (::connect(socket, candidate->ai_addr, candidate->ai_addrlen) == 0 ||
+            (errno == EINPROGRESS && waitFor(socket, POLLOUT, wake, limit) == Wait::Ready &&
+             ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &errorLength) == 0 && error == 0)) {
+            connected = socket;
+        } else {
+            ::close(socket);
+        }
+    }
+    ::freeaddrinfo(found);
+    return connected;
+}
+
+bool LoopbackProxy::State::tunnel(int socket, const RequestHead& head, std::string early) {
+    // "host:port", the host of an IPv6 address in brackets.
+    const auto colon = head.target.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == head.target.size()) {
+        sendAll(socket, statusLine(400) + "Content-Length: 0\r\n\r\n", wake);
+        return false;
+    }
+    std::string host = head.target.substr(0, colon);
+    const std::string port = head.target.substr(colon + 1);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    const EngineLoadLimits limits = this->limits();
+    const int server = connectUpstream(host, port, limits.timeoutSeconds);
+    if (server < 0) {
+        sendAll(socket, statusLine(502) + "Content-Length: 0\r\n\r\n", wake);
+        return false;
+    }
+    const bool relayed = sendAll(socket, "HTTP/1.1 200 Connection established\r\n\r\n", wake) &&
+                         (early.empty() || sendAll(server, early, wake));
+    if (relayed) {
+        relay(socket, server, "https://" + head.target + "/", limits);
+    }
+    ::close(server);
+    return false;
+}
+
+void LoopbackProxy::State::relay(int client, int server, const std::string& where,
+                                 const EngineLoadLimits& limits) {
+    const auto opened = Clock::now();
+    const auto lifetime = std::chrono::duration<double>(limits.tunnelLifetimeSeconds);
+    const auto idle = std::chrono::duration<double>(limits.tunnelIdleSeconds);
+    auto lastTraffic = opened;
+    std::size_t fromServer = 0;
+    std::string pending;
+    for (;;) {
+        const auto now = Clock::now();
+        if (now - opened > lifetime) {
+            const std::string reason = "the connection was open longer than " +
+                                       secondsText(limits.tunnelLifetimeSeconds) + " seconds";
+            refuse(where, reason);
+            if (onTunnelCut) {
+                onTunnelCut(EngineLoadRefusal{where, reason});
+            }
+            return;
+        }
+        if (now - lastTraffic > idle) {
+            return;
+        }
+        pollfd watched[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int ready = ::poll(watched, 3, kStopCheckMilliseconds);
+        if (ready < 0 && errno != EINTR) {
+            return;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        if (watched[2].revents != 0) {
+            return;
+        }
+        if (watched[0].revents != 0) {
+            pending.clear();
+            if (receiveSome(client, pending) <= 0 || !sendAll(server, pending, wake)) {
+                return;
+            }
+            lastTraffic = Clock::now();
+        }
+        if (watched[1].revents != 0) {
+            pending.clear();
+            if (receiveSome(server, pending) <= 0) {
+                return;
+            }
+            fromServer += pending.size();
+            if (fromServer > limits.maximumTunnelBytes) {
+                const std::string reason =
+                    "the server sent more than " + std::to_string(limits.maximumTunnelBytes) + " bytes";
+                refuse(where, reason);
+                if (onTunnelCut) {
+                    onTunnelCut(EngineLoadRefusal{where, reason});
+                }
+                return;
+            }
+            if (!sendAll(client, pending, wake)) {
+                return;
+            }
+            lastTraffic = Clock::now();
+        }
+    }
+}
+
+// ---- LoopbackProxy ----------------------------------------------------------------------
+
+LoopbackProxy::LoopbackProxy(EngineLoadLimits limits, RefusalHandler onTunnelCut)
+    : state_(std::make_shared<State>()) {
+    state_->limitsSet = limits;
+    state_->onTunnelCut = std::move(onTunnelCut);
+}
+
+void LoopbackProxy::setLimits(const EngineLoadLimits& limits) {
+    std::scoped_lock lock(state_->mutex);
+    state_->limitsSet = limits;
+}
+
+LoopbackProxy::~LoopbackProxy() {
+    State& state = *state_;
+    state.stopping = true;
+    if (state.wake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(state.wake, &one, sizeof one);
+    }
+    if (state.acceptor.joinable()) {
+        state.acceptor.join();
+    }
+    std::unique_lock lock(state.mutex);
+    state.connectionsEnded.wait(lock, [&state] { return state.connections == 0; });
+}
+
+bool LoopbackProxy::start() {
+    State& state = *state_;
+    if (state.listener >= 0) {
+        return true;
+    }
+    state.wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (state.wake < 0 || listener < 0 ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, SOMAXCONN) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        fnd::Log::error(std::string("web: the engine's proxy cannot listen on loopback: ") +
+                        std::strerror(errno));
+        if (listener >= 0) {
+            ::close(listener);
+        }
+        return false;
+    }
+    state.listener = listener;
+    state.local = address;
+    state.acceptor = std::thread([self = state_] { self->acceptConnections(); });
+    return true;
+}
+
+std::string LoopbackProxy::address() const {
+    if (state_->listener < 0) {
+        return {};
+    }
+    return "http://127.0.0.1:" + std::to_string(ntohs(state_->local.sin_port));
+}
+
+bool LoopbackProxy::mayRedirect(std::string_view from, std::string_view to, bool navigation) {
+    const auto source = net::UrlOrigin::of(from);
+    const auto target = net::UrlOrigin::of(to);
+    if (!source || !target || (target->scheme != "http" && target->scheme != "https")) {
+        return false;
+    }
+    return navigation || source->host == target->host;
+}
+
+} // namespace web

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/net/ReplyLimits.h"
+
+namespace web {
+
+// What the engine's loads may take: the limits of the application's own
+// transfers (see net::ReplyLimits), for a page's every part.
+struct EngineLoadLimits {
+    // A reply's body, as sent and once decoded (a compressed reply is
+    // decoded by the proxy, so that no bomb reaches the engine).
+    std::size_t maximumBodyBytes = net::ReplyLimits::kImage;
+    // One plain http exchange, from the request to the reply's last byte.
+    double timeoutSeconds = 30;
+    // A tunnel for https, whose contents the proxy cannot read: the most its
+    // server may send, how long it may stay silent before it is closed, and
+    // how long it may stay open at all.
+    std::size_t maximumTunnelBytes = net::ReplyLimits::kImage;
+    double tunnelIdleSeconds = 30;
+    double tunnelLifetimeSeconds = 120;
+};
+
+// A load the proxy stopped because it broke a limit.
+struct EngineLoadRefusal {
+    // The address asked for; for a tunnel, "https://host:port/".
+    std::string url;
+    // Why, in words for a log line or a page's notice.
+    std::string reason;
+};
+
+// The proxy on loopback through which the engine's network process fetches
+// every page and every part of one: the engine's own network stack has no
+// limit of size or time and follows a redirect anywhere, so the proxy makes
+// each plain http exchange itself, within EngineLoadLimits, with the
+// application's transfer (net::CurlTransfer), decodes what arrives
+// compressed, and hands the engine the whole reply or a refusal: a 502 with
+// the field kRefusalHeader saying why. https passes through a tunnel that the
+// proxy can only count and time; one that breaks a limit is cut and
+// reported to the handler.
+//
+// Only connections of this user's processes are served. Each connection has
+// a thread of its own; the handler runs on one of them.
+class LoopbackProxy {
+public:
+    using RefusalHandler = std::function<void(const EngineLoadRefusal&)>;
+
+    explicit LoopbackProxy(EngineLoadLimits limits = {}, RefusalHandler onTunnelCut = {});
+    // Stops listening, ends the connections and waits for their threads.
+    ~LoopbackProxy();
+    LoopbackProxy(const LoopbackProxy&) = delete;
+    LoopbackProxy& operator=(const LoopbackProxy&) = delete;
+
+    // Starts listening on a free port of 127.0.0.1. False (with a console
+    // line) when it cannot.
+    bool start();
+    // "http://127.0.0.1:<port>"; empty before start().
+    std::string address() const;
+    // For the exchanges and tunnels that start from now on. Thread-safe.
+    void setLimits(const EngineLoadLimits& limits);
+
+    static constexpr const char* kRefusalHeader = "Velmora-Refused";
+
+    // Whether the engine may be sent on from `from` to `to`: a page's own
+    // navigation (a frame's document, whose screen decides where a page may
+    // go) to any http or https address; any other load only on the host it
+    // was asked of, so that a server cannot hand a page's script or picture
+    // over to a host the page never named.
+    static bool mayRedirect(std::string_view from, std::string_view to, bool navigation);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace web

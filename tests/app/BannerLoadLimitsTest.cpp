@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "app/ChildProcess.h"
+#include "platform/foundation/AtomicFile.h"
+#include "support/RawReplyServer.h"
+#include "support/StandinServerFixture.h"
+#include "support/TempHome.h"
+
+extern char** environ;
+
+namespace banner_load_limits_test {
+
+using velmora::test::ChildProcess;
+using velmora::test::RawReplyServer;
+
+// What the engine's network process holds at most while the banner's
+// script is hostile: some forty megabytes at work, the proxy's limit of
+// sixteen on top, and room to spare on a busy machine.
+constexpr long kNetworkProcessBoundKilobytes = 200 * 1024;
+// Far more than the engine's limit of a reply.
+constexpr std::size_t kHostileBytes = 1ull << 30;
+
+std::string fieldOfProcess(int pid, const std::string& file, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(name + ":", 0) == 0) {
+            return line.substr(name.size() + 1);
+        }
+    }
+    return {};
+}
+
+long parentOf(int pid) {
+    const std::string text = fieldOfProcess(pid, "status", "PPid");
+    return text.empty() ? -1 : std::stol(text);
+}
+
+// The peak resident size (kB) of each engine network process that a
+// velmora started by this test runs now.
+long networkProcessPeakKilobytes() {
+    long peak = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const int pid = std::stoi(name);
+        std::ifstream comm("/proc/" + name + "/comm");
+        std::string program;
+        std::getline(comm, program);
+        if (program != "WPENetworkProce" || parentOf(static_cast<int>(parentOf(pid))) != ::getpid()) {
+            continue;
+        }
+        const std::string highWater = fieldOfProcess(pid, "status", "VmHWM");
+        if (!highWater.empty()) {
+            peak = std::max(peak, std::stol(highWater));
+        }
+    }
+    return peak;
+}
+
+class BannerLoadLimitsTest : public velmora::test::StandinServerTest {
+protected:
+    // Runs velmora through `script` with the advertising service at
+    // `adService`, noting meanwhile the engine's network process's peak.
+    ChildProcess runWithAdService(const std::string& adService, const std::string& script) {
+        const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-banner");
+        EXPECT_TRUE(fnd::AtomicFile::write(folder / "test.script", script));
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            environment.emplace_back(*variable);
+        }
+        environment.push_back("VELMORA_AD_SERVICE_ADDRESS=" + adService);
+        auto run = std::async(std::launch::async, [&] {
+            return ChildProcess::run(VELMORA_HOST_PROGRAM,
+                                     {"--headless", "--script", (folder / "test.script").string(), "--home",
+                                      (folder / "home").string(), "--server", server().baseAddress()},
+                                     180, environment);
+        });
+        // The high-water mark keeps the peak between two looks.
+        while (run.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+            peakKilobytes = std::max(peakKilobytes, networkProcessPeakKilobytes());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        return run.get();
+    }
+
+    long peakKilobytes = 0;
+};
+
+// The banner's page loads the advertising service's script in the engine:
+// an endless or a compressed bomb of a script is cut at the limit, the page
+// stops and says why, and the engine's network process stays small.
+TEST_F(BannerLoadLimitsTest, AHostileAdScriptStopsTheBannerAndTheEngineStaysBounded) {
+    struct Case {
+        const char* name;
+        std::function<RawReplyServer::Reply()> reply;
+    };
+    const Case cases[] = {
+        {"an endless script", [] { return RawReplyServer::endlessChunkedBody(kHostileBytes); }},
+        {"a gzip bomb",
+         [] { return RawReplyServer::gzipEncoded(RawReplyServer::gzipOfZeros(kHostileBytes)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawReplyServer hostile(c.reply());
+        peakKilobytes = 0;
+
+        const auto run = runWithAdService(hostile.baseAddress(), "wait label menu_button 60\nadvance 15\n");
+
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_NE(run.errors.find("gampad/google_service.js: the reply is larger than"), std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.find("stopped loading"), std::string::npos) << run.errors;
+        EXPECT_GT(peakKilobytes, 0) << "the engine's network process was seen";
+        EXPECT_LT(peakKilobytes, kNetworkProcessBoundKilobytes) << "kB at the peak";
+        EXPECT_LT(hostile.bytesSent(), kHostileBytes / 8) << "the engine stopped reading";
+    }
+}
+
+// The engine keeps compiled shaders in the home's caches: a link put where
+// their folder goes must not send them out of the home.
+TEST_F(BannerLoadLimitsTest, TheEnginesCacheFolderIsNeverReachedThroughALink) {
+    const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-engine-cache");
+    const auto outside = velmora::test::TempHome::makeTemporaryFolder("velmora-outside");
+    const auto caches = folder / "home" / "Library" / "Caches";
+    std::filesystem::create_directories(caches);
+    for (const auto& made : {folder / "home", folder / "home" / "Library", caches}) {
+        std::filesystem::permissions(made, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::create_directory_symlink(outside, caches / "WebKit");
+    EXPECT_TRUE(fnd::AtomicFile::write(folder / "test.script", "wait label menu_button 60\nsettle\n"));
+
+    const auto run = ChildProcess::run(VELMORA_HOST_PROGRAM,
+                                       {"--headless", "--script", (folder / "test.script").string(), "--home",
+                                        (folder / "home").string(), "--server", server().baseAddress()},
+                                       180);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing written where the link leads";
+    EXPECT_NE(run.errors.find("WebKit cannot hold the application's data"), std::string::npos) << run.errors;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove_all(outside, ignored);
+}
+
+} // namespace banner_load_limits_test
