@@ -40,6 +40,8 @@ constexpr double kSpotCellTextLeft = 95;
 // The disclosure mark stands this far from the row's right edge.
 constexpr double kSpotCellIndicatorRoom = 20;
 constexpr double kSpotCellLineGap = 4;
+// Between the name and the time or distance beside it.
+constexpr double kSpotCellNameGap = 3;
 constexpr double kSpotCellEditingShift = 74;
 constexpr double kSpotCellEditingTimeShift = 42;
 
@@ -333,10 +335,24 @@ void KRSpotTableCell::showDistance(bool distanceLabel) {
             gfx::TextStyle style;
             style.font = distanceLabel_->font();
             style.numberOfLines = 1;
-            nameFrame.size.width = kNameAndDistanceWidth - gfx::TextLayout::measure(text, style).width - 3;
+            nameFrame.size.width =
+                kNameAndDistanceWidth - gfx::TextLayout::measure(text, style).width - kSpotCellNameGap;
         }
     } else {
         distanceLabel_->setText("");
+    }
+    // The time shares the name's line at the right: the name ends before
+    // its text (a long name ends in its ellipsis there).
+    if (!timeLabel_->text().empty()) {
+        gfx::TextStyle style;
+        style.font = timeLabel_->font();
+        style.numberOfLines = 1;
+        // Where the time rests, out of editing, whenever the row is filled.
+        const double timeRight =
+            contentView()->bounds().width() - kSpotCellTimeRightInset + timeLabel_->frame().width();
+        const double timeTextLeft = timeRight - gfx::TextLayout::measure(timeLabel_->text(), style).width;
+        nameFrame.size.width =
+            std::max(0.0, std::min(nameFrame.size.width, timeTextLeft - kSpotCellNameGap - nameFrame.minX()));
     }
     windstationName_->setFrame(nameFrame);
 }

@@ -223,7 +223,8 @@ TEST_F(KRSpotTableCellTest, DistanceInTheUsersUnitSharesTheNameRow) {
 
 // The name and the wind line take what room the row has and, where that is
 // not enough (a phone's narrow row), end in an ellipsis by design: a row of
-// a long name and a full wind line passes the layout check either way.
+// a long name, a full wind line and the time beside the name passes the
+// layout check either way.
 TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) {
     struct Case {
         const char* name;
@@ -246,7 +247,9 @@ TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) 
         fnd::Device::setStatusBarOrientation(c.orientation);
         const auto row =
             KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
+        api->saveSettingsValue(1, "time_display");
         row->updateSpot(spotFromRow({{"name", "Saint Tamena Lighthouse"},
+                                     {"timestamp", "2026-12-14 10:00:00+0000"},
                                      {"avg", 16},
                                      {"gust", 20},
                                      {"dir", 314},
@@ -254,6 +257,7 @@ TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) 
                                      {"atemp", 52}}),
                         true, false);
         ASSERT_EQ(row->valuesLabel()->text(), "NW 16 mph, gusting 20 (314°)  52°F");
+        ASSERT_FALSE(row->timeLabel()->text().empty());
         const auto window = showWindow();
         window->addSubview(row);
         const auto findings = ui::Driver(window).checkLayout();
