@@ -12,6 +12,7 @@
 #include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/lists/KRSpotTableCell.h"
 #include "Classes/lists/compareSpotsBySortOrder.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPISpotGetSpotSetByActiveAlertsRequest.h"
@@ -21,7 +22,6 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
-#include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "Classes/station/StationDetailViewController.h"
@@ -49,7 +49,6 @@ namespace {
 constexpr const char* kAlertListAlertsKey = "alerts";
 constexpr const char* kAlertListSpotCellIdentifier = "spotTableViewCell";
 constexpr const char* kAlertListAlertCellIdentifier = "alertTableViewCell";
-constexpr double kAlertListAdColumn = 160;
 
 void alertListClearBadge() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -176,11 +175,7 @@ void KRActiveAlertsViewController::correctLayout() {
 
 void KRActiveAlertsViewController::shrinkTableViewForAd() {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.width();
-    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
-        fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
-        width -= kAlertListAdColumn;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(view().get());
     const auto& table = tableView();
     const gfx::Rect frame = table->frame();
     table->setFrame({frame.origin.x, frame.origin.y, width, screen.height()});

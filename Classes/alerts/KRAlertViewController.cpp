@@ -20,6 +20,7 @@
 #include "Classes/controls/KRSwitchTableCell.h"
 #include "Classes/controls/KRThreeLabelValueTableCell.h"
 #include "Classes/controls/KRTwoLabelValueTableCell.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
@@ -28,7 +29,6 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
-#include "Classes/shell/KRUtility.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
@@ -52,7 +52,6 @@ namespace {
 constexpr double kAlertFormBottomSpace = 112;
 constexpr double kAlertFormTabletInset = 160;
 constexpr double kAlertFormPhoneInset = 100;
-constexpr double kAlertFormAdColumn = 160;
 constexpr int kAlertFormDeleteTag = 1;
 constexpr int kUpdateHalf = 0;
 constexpr int kStatusHalf = 1;
@@ -431,11 +430,7 @@ void KRAlertViewController::shrinkTableViewForAd() {
         return;
     }
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.width();
-    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
-        fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
-        width -= kAlertFormAdColumn;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(view().get());
     const auto& table = tableView();
     const gfx::Rect frame = table->frame();
     table->setFrame({frame.origin.x, frame.origin.y, width, screen.height()});

@@ -1,5 +1,8 @@
 #include "Classes/alerts/KRDirectionPickerViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/alerts/KRPickerScreenStyle.h"
 #include "Classes/alerts/KRWindroseView.h"
 #include "Classes/controls/KRRowStyle.h"
@@ -11,6 +14,7 @@
 #include "platform/maps/InvalidRegionError.h"
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -32,26 +36,63 @@ void KRDirectionPickerViewController::loadView() {
     const gfx::Rect screen = ui::Window::screenBounds();
     const gfx::Rect frame =
         tablet ? gfx::Rect(0, 0, 768, 967) : gfx::Rect(0, 0, screen.width(), screen.height() - 112);
-    auto root = fnd::make<ui::View>(frame);
+    // Laid out whenever its size changes: opened sideways, the screen takes
+    // its size from its navigation controller after it has been made.
+    std::weak_ptr<KRDirectionPickerViewController> weak =
+        std::static_pointer_cast<KRDirectionPickerViewController>(shared_from_this());
+    auto root = fnd::make<ui::ContainerView>(frame, [weak](ui::ContainerView&) {
+        if (const auto self = weak.lock()) {
+            self->layOutHint();
+        }
+    });
     root->setBackgroundColor(KRRowStyle::backgroundTile());
     root->setMultipleTouchEnabled(false);
     root->setUserInteractionEnabled(true);
 
+    // The map and the rose fill the screen, whatever its size and however
+    // it is turned.
+    const auto filling = ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight;
     mapView_ = fnd::make<maps::MapView>(frame);
     mapView_->setMapType(maps::MapType::Satellite);
+    mapView_->setAutoresizingMask(filling);
     root->addSubview(mapView_);
 
     windRoseView_ = KRWindroseView::initWithFrame(frame, true);
+    windRoseView_->setAutoresizingMask(filling);
     root->addSubview(windRoseView_);
 
-    auto note = fnd::make<ui::Label>(gfx::Rect(10, tablet ? 815 : 335, 300, 20));
-    note->setText(fnd::LocalizedStrings::localizedString("Select/Unselect a direction by tapping."));
-    note->setTextColor(gfx::Color::withWhite(193 / 255.0));
-    note->setFont(gfx::Font::systemFont(12));
-    note->setTextAlignment(gfx::TextAlignment::Center);
-    note->setBackgroundColor(gfx::Color::clearColor());
-    root->addSubview(note);
+    hint_ = fnd::make<ui::Label>(
+        gfx::Rect(kHintLeft, tablet ? kTabletHintTop : kPhoneHintTop, kHintWidth, kHintHeight));
+    hint_->setText(fnd::LocalizedStrings::localizedString("Select/Unselect a direction by tapping."));
+    hint_->setTextColor(gfx::Color::withWhite(193 / 255.0));
+    hint_->setFont(gfx::Font::systemFont(12));
+    hint_->setTextAlignment(gfx::TextAlignment::Center);
+    hint_->setBackgroundColor(gfx::Color::clearColor());
+    root->addSubview(hint_);
     setView(std::move(root));
+}
+
+// Below the rose where the screen is tall enough; turned sideways, where the
+// rose takes the whole height, in the bottom corner beside it, over as many
+// lines as that narrower room needs.
+void KRDirectionPickerViewController::layOutHint() {
+    if (!hint_ || !windRoseView_) {
+        return;
+    }
+    const bool tablet = fnd::Device::isTablet();
+    const double below = tablet ? kTabletHintTop : kPhoneHintTop;
+    const gfx::Size room = viewIfLoaded()->bounds().size;
+    if (below + kHintHeight + kHintBottomMargin <= room.height) {
+        hint_->setNumberOfLines(1);
+        hint_->setFrame({kHintLeft, below, kHintWidth, kHintHeight});
+        return;
+    }
+    const gfx::Rect circle =
+        windRoseView_->convertRectToView(windRoseView_->circleRect(), viewIfLoaded().get());
+    const double width = std::max(0.0, std::min(kHintWidth, circle.minX() - 2 * kHintLeft));
+    hint_->setNumberOfLines(0);
+    const double height = std::ceil(hint_->sizeThatFits({width, room.height}).height);
+    hint_->setFrame({kHintLeft, room.height - height - kHintBottomMargin, width, height});
 }
 
 void KRDirectionPickerViewController::viewDidLoad() {

@@ -9,6 +9,9 @@
 namespace maps {
 class MapView;
 }
+namespace ui {
+class Label;
+}
 class KRAlert;
 class KRWindroseView;
 
@@ -38,12 +41,24 @@ public:
 
     const std::shared_ptr<KRWindroseView>& windRoseView() const { return windRoseView_; }
     const std::shared_ptr<maps::MapView>& mapView() const { return mapView_; }
+    // "Select/Unselect a direction by tapping."
+    const std::shared_ptr<ui::Label>& hint() const { return hint_; }
 
     static constexpr double kMapSpanMetres = 3000;
     static constexpr const char* kNoDirectionMessage = "At least one direction must be choosen.";
 
 private:
+    void layOutHint();
+
+    static constexpr double kTabletHintTop = 815;
+    static constexpr double kPhoneHintTop = 335;
+    static constexpr double kHintLeft = 10;
+    static constexpr double kHintWidth = 300;
+    static constexpr double kHintHeight = 20;
+    static constexpr double kHintBottomMargin = 10;
+
     std::weak_ptr<KRAlert> alert_;
     std::shared_ptr<KRWindroseView> windRoseView_;
     std::shared_ptr<maps::MapView> mapView_;
+    std::shared_ptr<ui::Label> hint_;
 };

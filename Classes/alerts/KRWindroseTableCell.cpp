@@ -24,7 +24,9 @@ KRWindroseTableCell::KRWindroseTableCell(fnd::Passkey key, std::string reuseIden
     label()->setFont(gfx::Font::boldSystemFont(13));
     label()->setTextAlignment(gfx::TextAlignment::Left);
     label()->setBackgroundColor(gfx::Color::clearColor());
-    label()->setAutoresizingMask(pinnedRightTop);
+    // A wide table stretches the row: the caption moves with the other rows'
+    // captions, near the left edge, not with the rose at the right.
+    label()->setAutoresizingMask(kCentredMask);
 
     windRoseView_ = KRWindroseView::initWithFrame({width - 120, 7, kRoseSide, kRoseSide}, false);
     windRoseView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);

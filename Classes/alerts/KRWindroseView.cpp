@@ -1,5 +1,6 @@
 #include "Classes/alerts/KRWindroseView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -38,14 +39,28 @@ KRWindroseView::KRWindroseView(fnd::Passkey key, const gfx::Rect& frame, bool pi
     setUserInteractionEnabled(pickerMode);
     // The clear circle must open onto the map below, not through it.
     layer().setShouldRasterize(pickerMode);
-    const double margin = pickerMode ? kRosePickerMargin : kRoseSmallMargin;
-    const double width = frame.width();
-    const double height = frame.height();
+    layOutCircle();
+}
+
+void KRWindroseView::layOutCircle() {
+    const double margin = pickerMode_ ? kRosePickerMargin : kRoseSmallMargin;
+    const double width = bounds().width();
+    const double height = bounds().height();
     const double side = width < height ? width - margin : height - margin;
-    // Both offsets come from the width: a tall rose keeps its circle at the top.
-    circleRect_ = gfx::Rect((width - side) / 2, (width - side) / 2, side, side);
+    // A tall rose keeps its circle at the top, half the margin from each
+    // edge; a wide one keeps that margin above and below and centres it
+    // across, where the width would put it lower than the view reaches.
+    const double left = (width - side) / 2;
+    const double top = (std::min(width, height) - side) / 2;
+    circleRect_ = gfx::Rect(left, top, side, side);
     circleRadius_ = static_cast<float>(side / 2 - 2);
     circleCenter_ = {circleRect_.minX() + side / 2, circleRect_.minY() + side / 2};
+}
+
+void KRWindroseView::boundsSizeDidChange(gfx::Size oldSize) {
+    ui::View::boundsSizeDidChange(oldSize);
+    layOutCircle();
+    setNeedsDisplay();
 }
 
 KRWindroseView::~KRWindroseView() = default;

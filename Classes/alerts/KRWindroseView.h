@@ -57,7 +57,15 @@ public:
     static float sectorStartAngle(std::size_t index);
     static float sectorEndAngle(std::size_t index);
 
+protected:
+    // A rose that changes size (a picker's screen turned) lays its circle
+    // out again.
+    void boundsSizeDidChange(gfx::Size oldSize) override;
+
 private:
+    // The circle for the present size: square in the shorter side less the
+    // margin, at the top of a tall view, centred across a wide one.
+    void layOutCircle();
     // Switches over the sector under the point's angle, unless it is the one
     // this touch switched last.
     void toggleSectorAt(gfx::Point point);

@@ -1,5 +1,7 @@
 #include "Classes/lists/KRSpotTableCell.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <numbers>
 
@@ -34,6 +36,12 @@
 namespace {
 
 constexpr double kSpotCellTimeRightInset = 185;
+constexpr double kSpotCellTextLeft = 95;
+// The disclosure mark stands this far from the row's right edge.
+constexpr double kSpotCellIndicatorRoom = 20;
+constexpr double kSpotCellLineGap = 4;
+// Between the name and the time or distance beside it.
+constexpr double kSpotCellNameGap = 3;
 constexpr double kSpotCellEditingShift = 74;
 constexpr double kSpotCellEditingTimeShift = 42;
 
@@ -102,8 +110,19 @@ std::string KRSpotTableCell::className() const {
     return "KRSpotTableCell";
 }
 
+// A tablet's name runs up to the forecast picture; a phone's leaves the
+// rest of its line to the age.
 double KRSpotTableCell::nameWidth() const {
-    return fnd::Device::isTablet() ? kTabletNameWidth : kNameWidth;
+    return fnd::Device::isTablet() ? std::min(kTabletNameWidth, lineRoom(contentView()->bounds().width()))
+                              : kNameWidth;
+}
+
+// A text line from the left of the data takes the row up to what stands at
+// its right: the tablet's forecast picture, or the disclosure mark.
+double KRSpotTableCell::lineRoom(double contentWidth) {
+    const double right =
+        fnd::Device::isTablet() ? kForecastPictureFrame.minX() : contentWidth - kSpotCellIndicatorRoom;
+    return std::max(0.0, right - kSpotCellLineGap - kSpotCellTextLeft);
 }
 
 void KRSpotTableCell::buildViews(double contentWidth) {
@@ -135,7 +154,12 @@ void KRSpotTableCell::buildViews(double contentWidth) {
     windSpeedLabel_ = makeSpotCellLabel({130, arrowImage_->center().y - 11, 160, 22},
                                         gfx::Font::boldSystemFont(18), gfx::TextAlignment::Left);
     dataMainView_->addSubview(windSpeedLabel_);
-    valuesLabel_ = makeSpotCellLabel({95, 21, 200, 22}, gfx::Font::systemFont(12), gfx::TextAlignment::Left);
+    valuesLabel_ = makeSpotCellLabel({kSpotCellTextLeft, 21, lineRoom(contentWidth), 22},
+                                     gfx::Font::systemFont(12), gfx::TextAlignment::Left);
+    // A row's name and wind line are one-line summaries where the row has
+    // no more room; the station page shows them whole.
+    windstationName_->setTruncatesByDesign(true);
+    valuesLabel_->setTruncatesByDesign(true);
     dataMainView_->addSubview(valuesLabel_);
     experimentalLabel_ =
         makeSpotCellLabel({160, 51, 136, 16}, gfx::Font::systemFont(12), gfx::TextAlignment::Left);
@@ -153,7 +177,7 @@ void KRSpotTableCell::buildViews(double contentWidth) {
                                    gfx::Font::systemFont(10), gfx::TextAlignment::Right);
     dataMainView_->addSubview(timeLabel_);
     if (fnd::Device::isTablet()) {
-        forecastImageView_ = fnd::make<ui::ImageView>(gfx::Rect{320, 15, 380, 60});
+        forecastImageView_ = fnd::make<ui::ImageView>(kForecastPictureFrame);
         dataMainView_->addSubview(forecastImageView_);
     }
 }
@@ -234,6 +258,9 @@ void KRSpotTableCell::updateSpot(std::shared_ptr<KRSpot> spot, bool distanceLabe
     showDistance(distanceLabel);
     showArrow();
     valuesLabel_->setText(KRSpotValueFormatter::valueStringForSpot(*spot_, *dataManager_, false));
+    gfx::Rect values = valuesLabel_->frame();
+    values.size.width = lineRoom(contentView()->bounds().width());
+    valuesLabel_->setFrame(values);
 
     if (tryToLoadPreviewGraph && !missing) {
         if (!previewGraphImageView_->image()) {
@@ -304,10 +331,24 @@ void KRSpotTableCell::showDistance(bool distanceLabel) {
             gfx::TextStyle style;
             style.font = distanceLabel_->font();
             style.numberOfLines = 1;
-            nameFrame.size.width = kNameAndDistanceWidth - gfx::TextLayout::measure(text, style).width - 3;
+            nameFrame.size.width =
+                kNameAndDistanceWidth - gfx::TextLayout::measure(text, style).width - kSpotCellNameGap;
         }
     } else {
         distanceLabel_->setText("");
+    }
+    // The time shares the name's line at the right: the name ends before
+    // its text (a long name ends in its ellipsis there).
+    if (!timeLabel_->text().empty()) {
+        gfx::TextStyle style;
+        style.font = timeLabel_->font();
+        style.numberOfLines = 1;
+        // Where the time rests, out of editing, whenever the row is filled.
+        const double timeRight =
+            contentView()->bounds().width() - kSpotCellTimeRightInset + timeLabel_->frame().width();
+        const double timeTextLeft = timeRight - gfx::TextLayout::measure(timeLabel_->text(), style).width;
+        nameFrame.size.width =
+            std::max(0.0, std::min(nameFrame.size.width, timeTextLeft - kSpotCellNameGap - nameFrame.minX()));
     }
     windstationName_->setFrame(nameFrame);
 }

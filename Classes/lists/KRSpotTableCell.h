@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/foundation/ReplyScope.h"
+#include "platform/graphics/Rect.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace gfx {
@@ -72,9 +73,11 @@ public:
     // The arrow's image name as last chosen (tests read what was asked for).
     const std::string& arrowImageName() const { return arrowImageName_; }
 
-    // Name label widths on a phone and on a tablet.
+    // Name label widths on a phone and, at most, on a tablet.
     static constexpr double kNameWidth = 170;
     static constexpr double kTabletNameWidth = 300;
+    // Where a tablet's row shows the spot's forecast bars.
+    static constexpr gfx::Rect kForecastPictureFrame{320, 15, 380, 60};
     // Room the distance shares with the name on a phone.
     static constexpr double kNameAndDistanceWidth = 215;
 
@@ -91,6 +94,7 @@ private:
     void graphArrived(GraphKind kind, const std::weak_ptr<KRSpot>& forSpot,
                       std::shared_ptr<gfx::Image> image);
     double nameWidth() const;
+    static double lineRoom(double contentWidth);
 
     std::shared_ptr<KRAPI> dataManager_;
     std::shared_ptr<KRSpot> spot_;

@@ -10,6 +10,7 @@
 #include "Classes/lists/KRSpotTableCell.h"
 #include "Classes/lists/ListFavoritesNavigation.h"
 #include "Classes/lists/compareSpotsBySortOrder.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
@@ -70,7 +71,6 @@ constexpr const char* kFavoritesMapType = "Map";
 constexpr const char* kFavoritesForecastType = "Operational Forecast";
 constexpr const char* kFavoritesHelpArticlePath = "/hc/en-us/articles/207913328";
 constexpr const char* kFavoritesCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
-constexpr double kFavoritesTabletBannerWidth = 160;
 // The "sort_favorite" code of the order the user made by moving spots.
 constexpr std::int64_t kUserSortOrder = 6;
 
@@ -370,13 +370,7 @@ void ListFavoritesViewController::receiveActionSheetNotification(const fnd::Noti
 void ListFavoritesViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.width();
-    const auto orientation = fnd::Device::statusBarOrientation();
-    const bool landscape = orientation == fnd::InterfaceOrientation::LandscapeLeft ||
-                           orientation == fnd::InterfaceOrientation::LandscapeRight;
-    if (fnd::Device::isTablet() && landscape) {
-        width -= kFavoritesTabletBannerWidth;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
     table->setFrame({table->frame().origin, {width, screen.height()}});
 }
 

@@ -10,6 +10,7 @@
 #include "Classes/controls/KRLabelValueTableCell.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRTwoLabelValueTableCell.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/Utils.h"
@@ -396,13 +397,9 @@ void KRSettingsViewController::showActivtySelection(SXTableViewRow& row) {
 
 // A tablet in landscape gives the side banner 160 points while ads show.
 void KRSettingsViewController::shrinkTableViewForAd() {
-    const auto hasAds = settingsStoredText(kSettingsHasAdsKey);
-    const bool adsShown = !hasAds || *hasAds == "true";
-    const bool landscape = fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     gfx::Rect frame = tableView()->frame();
-    const double width = adsShown && fnd::Device::isTablet() && landscape ? screen.width() - kAdvertisingWidth
-                                                                          : screen.width();
+    const double width = AdvertisingColumn::widthBeside(screen.width());
     tableView()->setFrame({frame.origin.x, frame.origin.y, width, frame.height()});
 }
 

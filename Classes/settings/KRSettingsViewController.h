@@ -144,7 +144,6 @@ public:
     static constexpr int kSignOutAlertTag = 0;
     static constexpr int kAdvertisingAlertTag = 4;
     static constexpr int kResetPasswordAlertTag = 100;
-    static constexpr double kAdvertisingWidth = 160;
 
 private:
     std::shared_ptr<KRLabelValueTableCell>

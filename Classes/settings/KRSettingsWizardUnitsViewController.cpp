@@ -25,6 +25,8 @@ namespace {
 
 constexpr double kWizardUnitsTopInset = 15;
 constexpr double kWizardUnitsPhoneBottomSpace = 112;
+constexpr double kWizardUnitsTabletMargin = 10;
+constexpr double kWizardUnitsTabletBottomSpace = 59;
 
 } // namespace
 
@@ -71,11 +73,17 @@ void KRSettingsWizardUnitsViewController::loadView() {
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
+    // A tablet's table keeps a margin at either side, within the screen in
+    // either orientation, and follows the screen's size when it turns.
     table->setFrame(fnd::Device::isTablet()
-                        ? gfx::Rect(10, 0, 768, 965)
+                        ? gfx::Rect(kWizardUnitsTabletMargin, 0,
+                                    screen.width() - 2 * kWizardUnitsTabletMargin,
+                                    screen.height() - kWizardUnitsTabletBottomSpace)
                         : gfx::Rect(0, 0, screen.width(), screen.height() - kWizardUnitsPhoneBottomSpace));
     table->setContentInset({kWizardUnitsTopInset, 0, 0, 0});
-    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    table->setAutoresizingMask(fnd::Device::isTablet() ? ui::AutoresizingMask::FlexibleWidth |
+                                                           ui::AutoresizingMask::FlexibleHeight
+                                                     : ui::AutoresizingMask::FlexibleWidth);
 
     auto localized = [](std::initializer_list<const char*> keys) {
         std::vector<std::string> texts;

@@ -41,10 +41,11 @@ namespace {
 
 constexpr const char* kWizardActivityKey = "primaryActivity";
 constexpr double kWizardBottomSpace = 60;
-constexpr double kWizardTopInset = 15;
+// Between the caption and the first section.
+constexpr double kWizardCaptionGap = 15;
 constexpr double kWizardCaptionTop = 10;
 constexpr double kWizardCaptionHeight = 60;
-constexpr double kWizardOtherFieldWidth = 130;
+constexpr double kWizardOtherFieldMargin = 10;
 
 struct WizardUnitSetting {
     const char* key;
@@ -103,10 +104,13 @@ void KRSettingsWizardViewController::loadView() {
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
-    // The caption stands above the table rather than over its first rows.
-    const double tableTop = kWizardCaptionTop + kWizardCaptionHeight;
+    // The caption stands above the table rather than over its first rows,
+    // and the gap below it is no part of the table: rows the table scrolls
+    // up (to bring the free-text field above the keyboard) pass under the
+    // pinned section caption, never into a band above it.
+    const double tableTop = kWizardCaptionTop + kWizardCaptionHeight + kWizardCaptionGap;
     table->setFrame({0, tableTop, screen.width(), screen.height() - kWizardBottomSpace - tableTop});
-    table->setContentInset({kWizardTopInset, 0, 0, 0});
+    table->setContentInset({});
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 
     // On a tablet the caption spans the screen less its margins, in either
@@ -327,8 +331,11 @@ void KRSettingsWizardViewController::showFreeTextField(KRLabelValueTableCell& ro
             subview->setHidden(true);
         }
     }
-    // Room for a word, leaving the rest of the row to choose it again.
-    other_ = fnd::make<ui::TextField>(gfx::Rect(10, 10, kWizardOtherFieldWidth, 29));
+    // The row's width for the word, as wide as the row's title would be;
+    // the checkmark's end of the row chooses the row again.
+    const double fieldWidth = std::max(0.0, content->bounds().width() - 2 * kWizardOtherFieldMargin);
+    other_ = fnd::make<ui::TextField>(gfx::Rect(kWizardOtherFieldMargin, 10, fieldWidth, 29));
+    other_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     other_->setBorderStyle(ui::TextBorderStyle::None);
     other_->setTextColor(gfx::Color::whiteColor());
     other_->setFont(gfx::Font::boldSystemFont(13.5));

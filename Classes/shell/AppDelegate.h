@@ -17,6 +17,7 @@
 #include "platform/foundation/Passkey.h"
 #include "platform/foundation/ReplyScope.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Rect.h"
 #include "platform/kit/PushNotificationDelegate.h"
 #include "platform/maps/CoordinateRegion.h"
 #include "platform/ui/AlertViewDelegate.h"
@@ -304,6 +305,7 @@ public:
     // keeps it while the right-hand menu is open.
     void dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::ViewController>& host, bool belowBar);
     void removeAdsFromView();
+    // Lays the banner out over its host's view (see bannerHostArea).
     void adjustAdFrame(bool shortenTower, bool belowBar);
     // Hosts that lose the banner when ads are reduced ("hasAds" "false").
     std::vector<std::shared_ptr<ui::ViewController>> excludedViewControllersForAds();
@@ -413,6 +415,10 @@ private:
     // The first-run wizard over the screen the user sees, once at a time.
     void presentSettingsWizard();
 
+    // The banner host's view, in the coordinates of the view that holds the
+    // banner; the screen where there is no host.
+    gfx::Rect bannerHostArea() const;
+
     void observeSessionNotifications();
     void announceAccountChange();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
@@ -457,6 +463,12 @@ private:
     std::shared_ptr<ui::View> dfpAdBanner_;
     std::string hasAds_;
     double refreshAdTimeStamp_ = 0;
+    // The view of the banner's last host, and the view that holds the
+    // banner: the host's view, or for a table host its superview.
+    std::weak_ptr<ui::View> bannerHostView_;
+    std::weak_ptr<ui::View> bannerHolder_;
+    // Whether the banner was last loaded as the tablet's tower.
+    bool bannerIsTower_ = false;
     std::shared_ptr<maps::LocationManager> locationManager_;
     std::shared_ptr<Container> activeMapContainer_;
     std::optional<double> lastLatitude_;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/KRDFPAdGetBanner.h"
@@ -18,6 +19,7 @@
 #include "platform/kit/Analytics.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/View.h"
@@ -28,7 +30,12 @@
 namespace {
 
 constexpr double kBannerReloadSeconds = 15;
-constexpr double kBannerNewerSystemVersion = 993;
+constexpr gfx::Size kPhoneStrip{320, 45};
+constexpr gfx::Size kTabletStrip{640, 90};
+constexpr gfx::Size kTabletTower{AdvertisingColumn::kWidth, 600};
+// What a shortened tower's backing leaves free at the bottom of its host
+// (the map's toolbar).
+constexpr double kTowerToolbarRoom = 50;
 
 // Hands the banner's web-view callbacks to the application delegate, which
 // it does not keep alive.
@@ -55,10 +62,6 @@ public:
 private:
     std::weak_ptr<AppDelegate> app_;
 };
-
-bool bannerOnNewerSystem() {
-    return fnd::Device::foundationVersionNumber() > kBannerNewerSystemVersion;
-}
 
 } // namespace
 
@@ -119,9 +122,17 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
             removeAdsFromView();
             return;
         }
+        // The screens make room for the tower only for a member who sees
+        // advertising; for any other it would hide what they show.
+        if (fnd::Device::isTablet() && landscape && !AdvertisingColumn::advertisingShown()) {
+            removeAdsFromView();
+            return;
+        }
         // A time stamp in the future (the clock set back) counts by its
-        // distance too.
-        if (std::fabs(std::trunc(refreshAdTimeStamp_ - now)) < kBannerReloadSeconds) {
+        // distance too. A tablet turned since the last load needs the other
+        // page (tower or strip) whenever it asks.
+        const bool turned = fnd::Device::isTablet() && dfpAdBanner_ && landscape != bannerIsTower_;
+        if (std::fabs(std::trunc(refreshAdTimeStamp_ - now)) < kBannerReloadSeconds && !turned) {
             return;
         }
         if (!host) {
@@ -146,7 +157,8 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
 
         KRDFPAdGetBanner pageBuilder;
         std::string page;
-        if (fnd::Device::isTablet() && landscape) {
+        bannerIsTower_ = fnd::Device::isTablet() && landscape;
+        if (bannerIsTower_) {
             fnd::Log::debug("is landscape");
             page = pageBuilder.getHTMLAdStringTowerRight();
         } else {
@@ -158,14 +170,20 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
 
         // A table host's banner goes into the superview of its view, where
         // the backing view's first frame would lie over the navigation bar
-        // and its buttons: it is laid out like any other host's.
+        // and its buttons: it is laid out like any other host's, over the
+        // host's view.
         const bool tableHost = std::dynamic_pointer_cast<ui::TableViewController>(host) != nullptr;
+        const auto target = tableHost && hostView->superview() ? hostView->superview() : hostView;
+        bannerHostView_ = hostView;
+        bannerHolder_ = target;
         adjustAdFrame(shortenTower, host == containerViewController_ ? false : belowBar);
 
         if (!bannerDelegate_) {
             bannerDelegate_ = std::make_shared<BannerWebViewDelegate>(weak_from_this());
         }
         banner->setDelegate(bannerDelegate_);
+        // Known to assistive tools and scripts by what it is.
+        banner->setAccessibilityLabel("advertising");
         banner->setAutoresizesSubviews(true);
         banner->setHidden(true);
         banner->setOpaque(false);
@@ -174,13 +192,23 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
         banner->loadHTMLString(page, KRDFPAdGetBanner::serviceAddress());
         banner->setScrollEnabled(false);
 
+        // Both keep to the edge they stand on when the host changes size: the
+        // strip to the bottom, the tower to the right, its backing down to
+        // the bottom.
         hostView->setAutoresizesSubviews(true);
-        const auto margins =
-            ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleBottomMargin;
-        dfpAdBannerBackingView_->setAutoresizingMask(margins);
-        banner->setAutoresizingMask(margins);
+        using Mask = ui::AutoresizingMask;
+        if (bannerIsTower_) {
+            banner->setAutoresizingMask(Mask::FlexibleLeftMargin | Mask::FlexibleBottomMargin);
+            dfpAdBannerBackingView_->setAutoresizingMask(Mask::FlexibleLeftMargin | Mask::FlexibleHeight);
+        } else {
+            banner->setAutoresizingMask(Mask::FlexibleTopMargin | Mask::FlexibleRightMargin);
+            dfpAdBannerBackingView_->setAutoresizingMask(Mask::FlexibleTopMargin | Mask::FlexibleWidth);
+        }
+        // The screen beneath is to leave both free; the layout check holds
+        // it to that.
+        banner->setReservesArea(true);
+        dfpAdBannerBackingView_->setReservesArea(true);
 
-        const auto target = tableHost && hostView->superview() ? hostView->superview() : hostView;
         target->addSubview(dfpAdBannerBackingView_);
         target->bringSubviewToFront(dfpAdBannerBackingView_);
         target->addSubview(banner);
@@ -209,32 +237,49 @@ void AppDelegate::removeAdsFromView() {
     }
 }
 
+// A table host's view lies in the holder below the navigation bar; it may
+// be narrower (it leaves the tower its room) or taller than what the holder
+// shows, so the area spans the holder's width and what it shows of the host.
+gfx::Rect AppDelegate::bannerHostArea() const {
+    const auto host = bannerHostView_.lock();
+    if (!host) {
+        return Utils::getCurrentScreenBoundsDependOnOrientation();
+    }
+    const auto holder = bannerHolder_.lock();
+    if (!holder || holder == host) {
+        return host->bounds();
+    }
+    const gfx::Rect shown = holder->bounds();
+    const gfx::Rect hostRect = host->convertRectToView(host->bounds(), holder.get());
+    const double top = std::clamp(hostRect.minY(), shown.minY(), shown.maxY());
+    const double bottom = std::clamp(hostRect.maxY(), top, shown.maxY());
+    return {shown.minX(), top, shown.width(), bottom - top};
+}
+
+// The strip lies along the bottom of the host's view, the tower along its
+// right edge: below the centre's navigation bar for the container, at the
+// top of a host that lies below its own bar.
 void AppDelegate::adjustAdFrame(bool shortenTower, bool belowBar) {
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = screen.width();
-    const double height = screen.height();
-    const bool newer = bannerOnNewerSystem();
-    const double statusBar = ui::Application::shared().statusBarHeight();
-    fnd::Log::debug(fnd::format("adjust ad frame: %f", height));
+    const gfx::Rect area = bannerHostArea();
+    fnd::Log::debug(fnd::format("adjust ad frame: %f", area.height()));
     gfx::Rect bannerFrame;
     gfx::Rect backingFrame;
     if (!fnd::Device::isTablet()) {
-        const double lift = belowBar ? (newer ? 64 : 46) : 0;
-        fnd::Log::debug(fnd::format("%f", statusBar));
-        const double y = height - (newer ? 45 : 65) - lift;
-        bannerFrame = gfx::Rect(0, y, 320, 45);
-        backingFrame = gfx::Rect(0, y, width, 45);
+        fnd::Log::debug(fnd::format("%f", ui::Application::shared().statusBarHeight()));
+        const double y = area.maxY() - kPhoneStrip.height;
+        bannerFrame = gfx::Rect(area.minX(), y, kPhoneStrip.width, kPhoneStrip.height);
+        backingFrame = gfx::Rect(area.minX(), y, area.width(), kPhoneStrip.height);
     } else if (!fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation())) {
-        const double lift = belowBar && newer ? 64 : 0;
-        const double y =
-            newer ? height - 90 - lift : fnd::Device::screenSize().height - statusBar - 90 - lift;
-        bannerFrame = gfx::Rect(0, y, 640, 90);
-        backingFrame = gfx::Rect(0, y, width, 90);
+        const double y = area.maxY() - kTabletStrip.height;
+        bannerFrame = gfx::Rect(area.minX(), y, kTabletStrip.width, kTabletStrip.height);
+        backingFrame = gfx::Rect(area.minX(), y, area.width(), kTabletStrip.height);
     } else {
-        const double top = belowBar ? 0 : (newer ? 64 : 44);
-        const double shortening = shortenTower ? top + 50 : 0;
-        bannerFrame = gfx::Rect(width - 160, top, 160, 600);
-        backingFrame = gfx::Rect(width - 160, top, 160, height - shortening);
+        const double top = area.minY() + (belowBar ? 0 : ui::NavigationBar::kHeight);
+        const double x = area.maxX() - kTabletTower.width;
+        const double room = std::max(0.0, area.maxY() - top);
+        const double backingHeight = std::max(0.0, room - (shortenTower ? kTowerToolbarRoom : 0));
+        bannerFrame = gfx::Rect(x, top, kTabletTower.width, std::min(kTabletTower.height, room));
+        backingFrame = gfx::Rect(x, top, kTabletTower.width, backingHeight);
     }
     ui::View::animate(0.01, [this, bannerFrame, backingFrame] {
         if (dfpAdBanner_) {

@@ -33,11 +33,3 @@ std::string KRUtility::getAdPrimaryActivityString() {
     static thread_local std::mt19937 generator{std::random_device{}()};
     return std::bernoulli_distribution(0.5)(generator) ? "Wind" : "Kite";
 }
-
-bool KRUtility::adsShown() {
-    const auto hasAds = KRAPI::sharedKRAPI()->settingsValueForKey("hasAds");
-    if (!hasAds || hasAds->is_null()) {
-        return true;
-    }
-    return fnd::textValue(*hasAds).value_or(std::string()) == "true";
-}

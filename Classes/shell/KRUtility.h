@@ -12,6 +12,4 @@ public:
     // ("Windsurf" counts as "Wind"); any other activity gets "Wind" or "Kite"
     // at random, so that both slots are filled.
     static std::string getAdPrimaryActivityString();
-    // Banners show while "hasAds" is absent or "true".
-    static bool adsShown();
 };

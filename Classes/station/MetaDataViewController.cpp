@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
-#include "Classes/shell/KRUtility.h"
 #include "Classes/station/TideScreensHost.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Color.h"
@@ -96,10 +96,6 @@ void MetaDataViewController::shrinkTableViewForAd() {
         return;
     }
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.width();
-    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
-        fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
-        width -= 160;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(view().get());
     textView->setFrame({textView->frame().origin.x, textView->frame().origin.y, width, screen.height()});
 }

@@ -4,12 +4,12 @@
 
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableOperationalForecasts.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
-#include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
@@ -42,7 +42,6 @@ constexpr const char* kForecastListExtendedType = "extended";
 constexpr const char* kForecastListSearchTitle = "Search";
 constexpr double kForecastListTabletInset = 160;
 constexpr double kForecastListPhoneInset = 100;
-constexpr double kForecastListTabletAdColumn = 160;
 
 void forecastListRequestBanner() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -198,11 +197,7 @@ ui::InterfaceOrientationMask OperationalForecastTableViewController::supportedIn
 void OperationalForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.size.width;
-    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
-        fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
-        width -= kForecastListTabletAdColumn;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
 }
 

@@ -9,6 +9,7 @@
 #include "Classes/alerts/KRAlertViewController.h"
 #include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
 #include "Classes/server/KRAPIGetModelDataBySpot.h"
@@ -240,8 +241,8 @@ void StationDetailViewController::viewDidAppear(bool animated) {
             page->refreshDataViaTimer();
         }
     });
+    shrinkTableViewForAd();
     if (showsDashboard()) {
-        shrinkTableViewForAd();
         requestDashboardModels();
     }
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
@@ -714,14 +715,27 @@ std::string StationDetailViewController::sendTrackingEvent(const KRSpot& spot) {
 
 // ---- layout -----------------------------------------------------------------------------
 
+// The page takes the width of where it is shown: the whole screen on its
+// own, less the advertising column while that shows, or the map's
+// right-hand panel, which the column leaves while the panel is open.
 void StationDetailViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.width();
-    if (isDashboard_ && fnd::Device::isTablet() && stationPageIsLandscape() && KRUtility::adsShown()) {
-        width -= 160;
-    }
+    const auto holder = table->superview();
+    const double width = showsInSidePanel() && holder ? holder->bounds().width()
+                                                      : AdvertisingColumn::widthBesideIn(holder.get());
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.height()});
+}
+
+bool StationDetailViewController::showsInSidePanel() const {
+    std::shared_ptr<const ui::ViewController> child = shared_from_this();
+    for (auto parent = parentViewController(); parent;
+         child = parent, parent = parent->parentViewController()) {
+        if (const auto container = std::dynamic_pointer_cast<kit::SideMenuContainer>(parent)) {
+            return container->centerViewController() != child;
+        }
+    }
+    return false;
 }
 
 void StationDetailViewController::done() {

@@ -162,6 +162,9 @@ public:
     static std::string trackingEventAddress(const KRSpot& spot);
 
     void shrinkTableViewForAd();
+    // Whether the page is in one of the side-menu container's panels rather
+    // than in its centre.
+    bool showsInSidePanel() const;
     void done();
     double getLabelHeightForIndex(const std::string& text);
     static std::string generateStackedObsStringForSpot(const KRSpot& spot);

@@ -4,10 +4,10 @@
 
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
-#include "Classes/shell/KRUtility.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
@@ -89,11 +89,7 @@ void StationForecastGraphViewController::done() {
 void StationForecastGraphViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.size.width;
-    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
-        fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
-        width -= 160;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
 }
 

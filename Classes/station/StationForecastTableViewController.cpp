@@ -6,13 +6,13 @@
 
 #include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
 #include "Classes/server/KRAPIGetModelDataBySpot.h"
 #include "Classes/server/KRModelData.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
-#include "Classes/shell/KRUtility.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/StationForecastTableCell.h"
@@ -156,11 +156,7 @@ bool StationForecastTableViewController::spotIsVirtual() const {
 void StationForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.size.width;
-    if (KRUtility::adsShown() && fnd::Device::isTablet() &&
-        fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
-        width -= 160;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
 }
 

@@ -9,6 +9,7 @@
 
 #include "Classes/controls/AsyncImageView.h"
 #include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/TaggedURLConnection.h"
 #include "Classes/server/Utils.h"
 #include "Classes/station/TideObject.h"
@@ -137,7 +138,7 @@ gfx::Rect TideStationGraphViewController::tideGraphFrame() const {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const double graphHeight = tideGraphHeight();
     if (fnd::Device::isTablet()) {
-        return {0, 0, screen.size.width, graphHeight};
+        return {0, 0, AdvertisingColumn::widthBeside(screen.size.width), graphHeight};
     }
     return {0, screen.size.height - (graphHeight + navAndAdHeight()), screen.size.width, graphHeight};
 }
@@ -387,8 +388,11 @@ TideStationGraphViewController::tableViewCellForRowAtIndexPath(ui::TableView& ta
     }
     const TideObject& tide = *(*events)[static_cast<std::size_t>(indexPath.row)];
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    // The heights stand at the right edge of the row, beside the advertising
+    // column while it shows.
     const gfx::Rect rect =
-        fnd::Device::isTablet() ? screen : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
+        fnd::Device::isTablet() ? gfx::Rect{0, 0, AdvertisingColumn::widthBeside(screen.size.width), screen.size.height}
+                   : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
     cell->setTableCell(tide.eventName(), tide.eventValue(), tide.dateTime(), rect);
     return cell;
 }

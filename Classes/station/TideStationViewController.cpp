@@ -10,11 +10,11 @@
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/controls/RotatingNavigationController.h"
 #include "Classes/lists/compareSpotsBySortOrder.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPISpotGetNearbyTidesRequest.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/Utils.h"
-#include "Classes/shell/KRUtility.h"
 #include "Classes/station/TideScreensHost.h"
 #include "Classes/station/TideStationGraphViewController.h"
 #include "platform/foundation/Device.h"
@@ -212,10 +212,7 @@ void TideStationViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>> 
 void TideStationViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    double width = screen.size.width;
-    if (KRUtility::adsShown() && fnd::Device::isTablet() && tideListIsLandscape()) {
-        width -= 160;
-    }
+    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
     table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
 }
 

@@ -1,5 +1,6 @@
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
@@ -13,21 +14,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
-
-namespace {
-
-// The advertising column shows unless the setting says otherwise.
-bool advertisingShown() {
-    const auto defaults = KRAPI::userDefaults();
-    const auto hasAds = defaults ? defaults->objectForKey("hasAds") : std::nullopt;
-    return !hasAds || (hasAds->is_string() && hasAds->get<std::string>() == "true");
-}
-
-bool isTabletInLandscape() {
-    return fnd::Device::isTablet() && fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
-}
-
-} // namespace
 
 SXMultiSelectionListViewController::SXMultiSelectionListViewController(fnd::Passkey key)
     : SXTableViewController(key) {}
@@ -153,7 +139,7 @@ double SXMultiSelectionListViewController::tableViewHeightForHeaderInSection(ui:
 
 void SXMultiSelectionListViewController::viewWillAppear(bool animated) {
     SXTableViewController::viewWillAppear(animated);
-    layoutTable(isTabletInLandscape() && advertisingShown());
+    layoutTable();
 }
 
 void SXMultiSelectionListViewController::viewWillDisappear(bool animated) {
@@ -170,15 +156,16 @@ void SXMultiSelectionListViewController::didRotateFromInterfaceOrientation(
     fnd::InterfaceOrientation fromOrientation) {
     SXTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
     fnd::Log::info("ui rotated - multiselect");
-    layoutTable(false);
+    layoutTable();
 }
 
-void SXMultiSelectionListViewController::layoutTable(bool leaveRoomForAdvertising) {
+// Turned as well as shown, the list leaves the advertising column free.
+void SXMultiSelectionListViewController::layoutTable() {
     const auto& table = tableView();
     if (!table) {
         return;
     }
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = screen.width() - (leaveRoomForAdvertising ? kAdvertisingWidth : 0);
+    const double width = AdvertisingColumn::widthBeside(screen.width());
     table->setFrame({0, 0, width, screen.height() - kBottomSpace});
 }

@@ -59,10 +59,9 @@ public:
     // The list leaves room below it; a tablet in landscape also for the
     // advertising column.
     static constexpr double kBottomSpace = 100;
-    static constexpr double kAdvertisingWidth = 160;
 
 private:
-    void layoutTable(bool leaveRoomForAdvertising);
+    void layoutTable();
     void postChoice(long row);
 
     std::weak_ptr<SXContainerTableCell> parentCell_;

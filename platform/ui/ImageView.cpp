@@ -45,6 +45,11 @@ gfx::Size ImageView::sizeThatFits(gfx::Size) const {
     return image ? image->size() : gfx::Size();
 }
 
+gfx::Rect ImageView::occupiedRect() const {
+    const auto& image = displayedImage();
+    return image ? rectForContentMode(contentMode(), image->size(), bounds()) : gfx::Rect::null();
+}
+
 void ImageView::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
     const auto& image = displayedImage();
     if (!image) {

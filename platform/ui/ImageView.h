@@ -27,6 +27,8 @@ public:
     const std::shared_ptr<const gfx::Image>& displayedImage() const;
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
+    // Where the image is drawn, as its content mode places it; null without one.
+    gfx::Rect occupiedRect() const override;
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
     std::string description() const override;
 

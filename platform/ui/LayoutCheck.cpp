@@ -6,6 +6,7 @@
 
 #include "platform/graphics/TextStyle.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -144,6 +145,12 @@ bool insideControl(const View& view) {
     return false;
 }
 
+// An image view that shows a picture of its own, not as part of a control.
+bool showsImage(const View& view) {
+    const auto* image = dynamic_cast<const ImageView*>(&view);
+    return image && image->displayedImage() && !insideControl(view);
+}
+
 // What a label or control shows, in window coordinates and within what can
 // be seen of it (a label its letters); null for other views, and for a
 // control's own labels, which its footprint holds.
@@ -151,6 +158,19 @@ gfx::Rect footprint(const LayoutCheck::Shown& entry) {
     const View& view = *entry.view;
     const bool label = dynamic_cast<const Label*>(&view) != nullptr;
     if ((!label && !dynamic_cast<const Control*>(&view)) || (label && insideControl(view))) {
+        return gfx::Rect::null();
+    }
+    const gfx::Rect occupied = view.occupiedRect();
+    return occupied.isNull() ? occupied : view.convertRectToView(occupied, nullptr).intersection(entry.rect);
+}
+
+// What an image view shows, in window coordinates, as footprint() does for
+// labels and controls. A turned image (a direction arrow) fills little of
+// the box around it, so it is left out.
+gfx::Rect imageFootprint(const LayoutCheck::Shown& entry) {
+    const View& view = *entry.view;
+    const gfx::AffineTransform& turn = view.transform();
+    if (!showsImage(view) || turn.b != 0 || turn.c != 0) {
         return gfx::Rect::null();
     }
     const gfx::Rect occupied = view.occupiedRect();
@@ -170,23 +190,44 @@ bool placedApartByContent(const View& first, const View& second) {
     return false;
 }
 
+struct OverlapMember {
+    std::shared_ptr<View> view;
+    gfx::Rect area;
+    bool image = false;
+};
+
+// Whether two members that share area make a fault: text or a control over
+// another, or an image drawn over a label (`first` is drawn before
+// `second`). Text on a picture, a picture beside a control and two
+// pictures together are how screens are drawn.
+bool clashes(const OverlapMember& first, const OverlapMember& second) {
+    if (!first.image && !second.image) {
+        return true;
+    }
+    return second.image && !first.image && dynamic_cast<const Label*>(first.view.get());
+}
+
 void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown,
                     std::vector<LayoutFinding>& findings) {
-    std::vector<std::pair<std::shared_ptr<View>, gfx::Rect>> members;
+    // In drawing order: parents before children, earlier siblings first.
+    std::vector<OverlapMember> members;
     for (const auto& entry : shown) {
-        const gfx::Rect area = footprint(entry);
+        const gfx::Rect shows = footprint(entry);
+        const bool image = shows.isEmpty();
+        const gfx::Rect area = image ? imageFootprint(entry) : shows;
         if (!area.isEmpty() && !coveredByAnother(window, entry)) {
-            members.emplace_back(entry.view, area);
+            members.push_back({entry.view, area, image});
         }
     }
     for (size_t i = 0; i < members.size(); ++i) {
         for (size_t j = i + 1; j < members.size(); ++j) {
-            const auto& [first, firstArea] = members[i];
-            const auto& [second, secondArea] = members[j];
-            const gfx::Rect shared = firstArea.intersection(secondArea);
+            const auto& first = members[i].view;
+            const auto& second = members[j].view;
+            const gfx::Rect shared = members[i].area.intersection(members[j].area);
             if (shared.isNull() || shared.width() <= LayoutCheck::kTolerance ||
-                shared.height() <= LayoutCheck::kTolerance || first->isDescendantOfView(second.get()) ||
-                second->isDescendantOfView(first.get()) || placedApartByContent(*first, *second)) {
+                shared.height() <= LayoutCheck::kTolerance || !clashes(members[i], members[j]) ||
+                first->isDescendantOfView(second.get()) || second->isDescendantOfView(first.get()) ||
+                placedApartByContent(*first, *second)) {
                 continue;
             }
             findings.push_back(
@@ -196,9 +237,123 @@ void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown
     }
 }
 
+// The nearest view around `view` (or itself) that reserves its area.
+const View* reservingView(const std::shared_ptr<View>& view) {
+    for (auto each = view; each; each = each->superview()) {
+        if (each->reservesArea()) {
+            return each.get();
+        }
+    }
+    return nullptr;
+}
+
+// Whether scrolling can move `area` (window coordinates) clear of `cover`
+// along one axis and keep it in `viewport`: `forward` is how far the content
+// can move towards lower coordinates, `backward` towards higher ones.
+bool slidesClear(double low, double high, double coverLow, double coverHigh, double viewLow, double viewHigh,
+                 double forward, double backward) {
+    constexpr double t = LayoutCheck::kTolerance;
+    const double up = high - coverLow;
+    const double down = coverHigh - low;
+    return (up <= forward + t && low - up >= viewLow - t) ||
+           (down <= backward + t && high + down <= viewHigh + t);
+}
+
+// Whether a scroll view around `view` can bring `area` out from under
+// `cover`; a view whose content the user pans (a map) can move anything out.
+bool scrollFrees(const View& view, const gfx::Rect& area, const gfx::Rect& cover, const gfx::Rect& window) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (ancestor->pansContent()) {
+            return true;
+        }
+        const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
+        if (!scroll || !scroll->isScrollEnabled()) {
+            continue;
+        }
+        const gfx::Point offset = scroll->contentOffset();
+        const gfx::Point lowest = scroll->minimumContentOffset();
+        const gfx::Point highest = scroll->maximumContentOffset();
+        const gfx::Rect viewport = scroll->convertRectToView(scroll->bounds(), nullptr).intersection(window);
+        if (viewport.isNull()) {
+            continue;
+        }
+        if (slidesClear(area.minY(), area.maxY(), cover.minY(), cover.maxY(), viewport.minY(),
+                        viewport.maxY(), highest.y - offset.y, offset.y - lowest.y) ||
+            slidesClear(area.minX(), area.maxX(), cover.minX(), cover.maxX(), viewport.minX(),
+                        viewport.maxX(), highest.x - offset.x, offset.x - lowest.x)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a finger at `point` would reach if the views in `covers` were not
+// there.
+std::shared_ptr<View> hitPassingOver(Window& window, gfx::Point point,
+                                     const std::vector<const LayoutCheck::Shown*>& covers) {
+    std::vector<std::pair<View*, bool>> saved;
+    for (const auto* cover : covers) {
+        saved.emplace_back(cover->view.get(), cover->view->isUserInteractionEnabled());
+        cover->view->setUserInteractionEnabled(false);
+    }
+    const auto hit = window.hitTest(point);
+    for (const auto& [view, enabled] : saved) {
+        view->setUserInteractionEnabled(enabled);
+    }
+    return hit;
+}
+
+bool related(const View& first, const View& second) {
+    return &first == &second || first.isDescendantOfView(&second) || second.isDescendantOfView(&first);
+}
+
+// Labels and controls under a view that reserves its area, where it lies on
+// top of them and nothing else would hide them (a sheet or an alert in
+// front hides both; a menu's tap catcher covers a screen slid aside).
+void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                    std::vector<LayoutFinding>& findings) {
+    std::vector<const LayoutCheck::Shown*> covers;
+    for (const auto& entry : shown) {
+        if (entry.view->reservesArea()) {
+            covers.push_back(&entry);
+        }
+    }
+    if (covers.empty()) {
+        return;
+    }
+    const gfx::Rect windowRect = window.convertRectToView(window.bounds(), nullptr);
+    for (const auto& entry : shown) {
+        const gfx::Rect area = footprint(entry);
+        if (area.isEmpty() || reservingView(entry.view)) {
+            continue;
+        }
+        for (const auto* cover : covers) {
+            const gfx::Rect shared = area.intersection(cover->rect);
+            if (shared.isNull() || shared.width() <= LayoutCheck::kTolerance ||
+                shared.height() <= LayoutCheck::kTolerance) {
+                continue;
+            }
+            const auto hit = window.hitTest(shared.center());
+            if (!hit || !reservingView(hit) || scrollFrees(*entry.view, area, cover->rect, windowRect)) {
+                continue;
+            }
+            const auto beneath = hitPassingOver(window, shared.center(), covers);
+            if (!beneath || !related(*beneath, *entry.view)) {
+                continue;
+            }
+            findings.push_back({LayoutFinding::Kind::Covered, entry.view, cover->view,
+                                "covered: " + where(*entry.view) + " lies under " + where(*cover->view) +
+                                    " at " + rectText(shared)});
+            break;
+        }
+    }
+}
+
+// A control, an image or a view that reserves its area beyond the window.
 void reviewPlacement(Window& window, const LayoutCheck::Shown& entry, std::vector<LayoutFinding>& findings) {
     const View& control = *entry.view;
-    const gfx::Rect inWindow = control.convertRectToView(control.bounds(), nullptr);
+    const gfx::Rect shows = showsImage(control) ? control.occupiedRect() : control.bounds();
+    const gfx::Rect inWindow = control.convertRectToView(shows, nullptr);
     if (DesignArea(control).holds(inWindow) || coveredByAnother(window, entry)) {
         return;
     }
@@ -214,11 +369,13 @@ std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector
     for (const auto& entry : shown) {
         if (dynamic_cast<const Label*>(entry.view.get())) {
             reviewText(window, entry, findings);
-        } else if (dynamic_cast<const Control*>(entry.view.get())) {
+        } else if (dynamic_cast<const Control*>(entry.view.get()) || showsImage(*entry.view) ||
+                   entry.view->reservesArea()) {
             reviewPlacement(window, entry, findings);
         }
     }
     reviewOverlaps(window, shown, findings);
+    reviewCovering(window, shown, findings);
     return findings;
 }
 

@@ -21,8 +21,12 @@ struct LayoutFinding {
         // over a label. Views that another view covers (an alert's dimming,
         // a menu's tap catcher) are out of sight and left alone.
         Overlap,
-        // A control reaches beyond the window, where no scrolling brings it in.
+        // A control, an image or a view that reserves its area reaches
+        // beyond the window, where no scrolling brings it in.
         OutsideWindow,
+        // A label or control lies under a view that reserves its area (an
+        // advertising strip or column), where no scrolling brings it out.
+        Covered,
     };
 
     Kind kind = Kind::CutText;
@@ -35,7 +39,9 @@ struct LayoutFinding {
 
 // Reviews a window as it stands, the way a careful tester looks at a
 // screenshot: every visible label shows its whole text, no two labels or
-// controls cover each other, no control hangs off the screen.
+// controls cover each other nor does an image drawn after a label cover
+// it, no control or image hangs off the screen, and nothing a user reads or
+// touches lies under a view that reserves its area (View::reservesArea).
 //
 // What can be scrolled into view does not count as cut or outside: along an
 // axis in which a scroll view between a view and the window can move, the

@@ -126,14 +126,14 @@ double NavigationBar::maximumBackWidth() const {
     return std::max(kMinimumBackWidthLimit, bounds().width() / 3);
 }
 
-// A title too long for the back button gives way to the plain "Back",
-// rather than showing a title cut in the middle.
+// A title too long for the back button, or of more than one line, gives
+// way to the plain "Back", rather than showing a title cut in the middle.
 std::string NavigationBar::fittingBackTitle() const {
     const std::string title = backTitle();
     gfx::TextStyle style;
     style.font = backFont();
     const double width = gfx::TextLayout::measure(title, style).width + 2 * kBackTitleInset;
-    return width > maximumBackWidth() ? "Back" : title;
+    return width > maximumBackWidth() || title.find('\n') != std::string::npos ? "Back" : title;
 }
 
 void NavigationBar::removeItemViews() {

@@ -143,8 +143,17 @@ void NavigationController::layoutContainer() {
     toolbar_->setHidden(toolbarHidden_);
     toolbar_->setFrame({b.minX(), b.maxY() - Toolbar::kHeight, b.width(), Toolbar::kHeight});
     if (auto shown = shown_.lock(); shown && shown->viewIfLoaded()) {
-        shown->viewIfLoaded()->setFrame(contentFrame());
+        const auto view = shown->viewIfLoaded();
+        if (framedView_.lock() != view || framedArea_ != contentFrame()) {
+            frameShownView(*view);
+        }
     }
+}
+
+void NavigationController::frameShownView(View& view) {
+    framedArea_ = contentFrame();
+    framedView_ = view.weak_from_this();
+    view.setFrame(framedArea_);
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
@@ -301,7 +310,7 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
         }
         if (newTop) {
             auto view = newTop->view();
-            view->setFrame(contentFrame());
+            frameShownView(*view);
             container->insertSubviewBelow(view, bar_);
             moved.push_back(view);
         }

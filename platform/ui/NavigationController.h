@@ -55,7 +55,11 @@ public:
         delegate_ = std::move(delegate);
     }
 
-    // Where the top screen's view goes, in this controller's view.
+    // Where the top screen's view goes, in this controller's view. The
+    // controller frames the view so when it shows the screen and whenever
+    // this area changes (a turn, a bar shown or hidden), and otherwise
+    // leaves the view's frame to the screen: a screen that narrows its view
+    // (to leave room for a column at the edge) keeps it so.
     gfx::Rect contentFrame() const;
 
     std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const override;
@@ -69,6 +73,8 @@ private:
     void changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated, const char* label);
     void installBar();
     void layoutContainer();
+    // Gives the shown screen's view the content area.
+    void frameShownView(View& view);
     void refreshBarItems();
 
     mutable std::shared_ptr<ViewController> initialRoot_;
@@ -79,6 +85,9 @@ private:
     std::weak_ptr<NavigationControllerDelegate> delegate_;
     // The screen whose view fills the content area now.
     std::weak_ptr<ViewController> shown_;
+    // The view last given the content area, and that area.
+    std::weak_ptr<View> framedView_;
+    gfx::Rect framedArea_;
 };
 
 } // namespace ui

@@ -199,6 +199,10 @@ void TextField::layoutSubviews() {
         area.size.width = std::max(0.0, x - area.minX() - 2);
     }
     label_->setFrame(area);
+    // Being edited, a text longer than the field shows its end, where the
+    // caret is; at rest its beginning.
+    label_->setLineBreakMode(editing_ ? gfx::LineBreakMode::TruncateHead : gfx::LineBreakMode::TruncateTail);
+    label_->setTruncatesByDesign(editing_);
 }
 
 gfx::Size TextField::sizeThatFits(gfx::Size size) const {

@@ -20,7 +20,8 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 // One line of editable text. A tap makes it the first responder, which
 // brings up the keyboard; text then arrives through insertText() and
 // deleteBackward() (the driver's typing), each change asked of the delegate
-// first. The caret stays at the end of the text.
+// first. The caret stays at the end of the text; while editing, a text
+// longer than the field shows its end.
 //
 // Setting the text from code asks nobody and sends no event.
 class TextField : public Control {

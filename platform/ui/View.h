@@ -152,6 +152,13 @@ public:
     // lies past its edges is then out of sight, not cut off. Scroll views
     // say so through their content size.
     virtual bool pansContent() const { return false; }
+    // Whether the view takes its area from the screen it lies over (an
+    // advertising strip or column): the screen is to leave that area free,
+    // for what lies under the view is out of sight and reach. The layout
+    // check reports a label or control under it, and the view itself
+    // reaching past the window.
+    bool reservesArea() const { return reservesArea_; }
+    void setReservesArea(bool reserves) { reservesArea_ = reserves; }
 
     // Whether what the view shows can move on only once it has been drawn
     // (a web page's engine renders its next frame after the last one was
@@ -268,6 +275,7 @@ private:
     double alpha_ = 1;
     bool hidden_ = false;
     bool opaque_ = true;
+    bool reservesArea_ = false;
     gfx::Color backgroundColor_ = gfx::Color::clearColor();
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     Layer layer_{*this};

@@ -10,11 +10,15 @@
 #include "Classes/alerts/KRWindroseView.h"
 #include "Classes/controls/EditorTestSupport.h"
 #include "Classes/server/KRAlert.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 
 namespace direction_picker_test {
@@ -74,12 +78,55 @@ TEST_F(KRDirectionPickerViewControllerTest, TheRoseOverASatelliteMapOfTheSpotSho
     EXPECT_NEAR(map->centerCoordinate().longitude, kSpot.longitude, 1e-3);
     // At least 3 km each way are shown.
     EXPECT_GE(map->region().span.latitudeDelta, 3000 / 111320.0 * 0.99);
-    EXPECT_EQ(map->frame(), gfx::Rect(0, 0, 320, 456));
-    EXPECT_EQ(picker->windRoseView()->frame(), gfx::Rect(0, 0, 320, 456));
+    // Both take the view's size, which its navigation controller gives it.
+    EXPECT_EQ(map->frame(), picker->view()->bounds());
+    EXPECT_EQ(picker->windRoseView()->frame(), picker->view()->bounds());
     EXPECT_TRUE(picker->windRoseView()->pickerMode());
     EXPECT_FALSE(picker->windRoseView()->direction(3));
     EXPECT_TRUE(picker->windRoseView()->direction(4));
     EXPECT_TRUE(ui::Driver(window_).findByText("Select/Unselect a direction by tapping."));
+}
+
+// Opened upright or sideways, then turned the other way and back, on either
+// device: the rose's circle and the hint lie within the screen and apart,
+// the hint's text whole.
+TEST_F(KRDirectionPickerViewControllerTest, TheRoseAndItsHintStayOnTheScreenOpenedAndTurnedEitherWay) {
+    const fnd::ScopeGuard restore([] {
+        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
+        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    });
+    const auto upright = fnd::InterfaceOrientation::Portrait;
+    const auto sideways = fnd::InterfaceOrientation::LandscapeLeft;
+    for (const auto idiom : {fnd::DeviceIdiom::Tablet, fnd::DeviceIdiom::Phone}) {
+        for (const auto opened : {upright, sideways}) {
+            const std::string device = idiom == fnd::DeviceIdiom::Tablet ? "tablet" : "phone";
+            SCOPED_TRACE(device + (opened == sideways ? " opened sideways" : " opened upright"));
+            fnd::Device::setIdiom(idiom);
+            fnd::Device::setStatusBarOrientation(opened);
+            host = fnd::make<ui::ViewController>();
+            navigation = showInNavigation(host);
+            picker = KRDirectionPickerViewController::init();
+            picker->setAlert(alert);
+            show();
+            const auto turned = opened == sideways ? upright : sideways;
+            for (const auto orientation : {opened, turned, opened}) {
+                SCOPED_TRACE(fnd::Device::isLandscape(orientation) ? "sideways" : "upright");
+                ASSERT_TRUE(ui::Application::shared().rotateTo(orientation) ||
+                            fnd::Device::statusBarOrientation() == orientation);
+                window_->layoutIfNeeded();
+                const auto& view = picker->view();
+                const gfx::Rect screen = view->bounds();
+                const auto& rose = picker->windRoseView();
+                const gfx::Rect circle = rose->convertRectToView(rose->circleRect(), view.get());
+                const gfx::Rect hint = picker->hint()->frame();
+                EXPECT_TRUE(screen.contains(circle)) << circle << " in " << screen;
+                EXPECT_TRUE(screen.contains(hint)) << hint << " in " << screen;
+                EXPECT_GE(hint.height(), 14) << "the hint shows a line at least";
+                EXPECT_FALSE(circle.intersects(hint)) << hint << " on " << circle;
+                EXPECT_FALSE(picker->hint()->isTruncated());
+            }
+        }
+    }
 }
 
 TEST_F(KRDirectionPickerViewControllerTest, SectorsTappedOffAreWrittenIntoTheAlertWhenLeft) {

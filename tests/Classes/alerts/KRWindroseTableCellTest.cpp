@@ -45,4 +45,18 @@ TEST_F(KRWindroseTableCellTest, ARowWithItsLabelASmallRoseAndTheDisclosureMark) 
     EXPECT_LT(image->colorAtPixel(nx, ny).red(), 0.2) << describePixel(*image, nx, ny);
 }
 
+// Stretched across a tablet's table, the caption stays near the left edge,
+// as the other rows' captions do, and the rose and the mark go with the
+// right one.
+TEST_F(KRWindroseTableCellTest, AWideRowKeepsItsCaptionAtTheLeft) {
+    const auto cell = KRWindroseTableCell::initWithReuseIdentifier("directions");
+    const double width = cell->contentView()->bounds().width();
+    cell->setFrame({0, 0, width + 448, 75});
+    const double wide = cell->contentView()->bounds().width();
+    EXPECT_LT(cell->label()->frame().minX(), 50);
+    EXPECT_EQ(cell->label()->frame().size, (gfx::Size{130, 61}));
+    EXPECT_EQ(cell->tableIndicator()->frame(), gfx::Rect(wide - 20, 37, 10, 15));
+    EXPECT_EQ(cell->windRoseView()->frame(), gfx::Rect(wide - 120, 7, 58, 58));
+}
+
 } // namespace windrose_cell_test

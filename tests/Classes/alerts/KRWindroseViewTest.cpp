@@ -63,8 +63,9 @@ TEST_F(KRWindroseViewTest, TheCircleIsSquareInTheShorterSideLessTheMargin) {
         {"small row rose", {0, 0, 58, 58}, false, {11, 11, 36, 36}, 16, {29, 29}},
         {"phone picker", {0, 0, 320, 456}, true, {22, 22, 276, 276}, 136, {160, 160}},
         {"tablet picker", {0, 0, 768, 967}, true, {22, 22, 724, 724}, 360, {384, 384}},
-        // Both offsets come from the width, even for a wide view.
-        {"wide picker", {0, 0, 400, 300}, true, {72, 72, 256, 256}, 126, {200, 200}},
+        // A wide view keeps the margin above the circle and centres it across.
+        {"wide picker", {0, 0, 400, 300}, true, {72, 22, 256, 256}, 126, {200, 150}},
+        {"tablet picker sideways", {0, 0, 1024, 704}, true, {182, 22, 660, 660}, 328, {512, 352}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +76,11 @@ TEST_F(KRWindroseViewTest, TheCircleIsSquareInTheShorterSideLessTheMargin) {
         EXPECT_EQ(view->isUserInteractionEnabled(), c.pickerMode);
         EXPECT_FALSE(view->isOpaque());
     }
+    // A picker's rose turned with its screen lays its circle out anew.
+    const auto turned = KRWindroseView::initWithFrame({0, 0, 768, 960}, true);
+    turned->setFrame({0, 0, 1024, 704});
+    EXPECT_EQ(turned->circleRect(), (gfx::Rect{182, 22, 660, 660}));
+    EXPECT_EQ(turned->circleCenter(), (gfx::Point{512, 352}));
 }
 
 TEST_F(KRWindroseViewTest, ATouchSwitchesTheSectorOfItsAngleWhereverItLies) {

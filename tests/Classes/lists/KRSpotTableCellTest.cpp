@@ -23,9 +23,12 @@
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
 #include "tools/standin-server/Fault.h"
 #include "tools/standin-server/Reply.h"
 #include "tools/standin-server/Server.h"
@@ -215,6 +218,51 @@ TEST_F(KRSpotTableCellTest, DistanceInTheUsersUnitSharesTheNameRow) {
             EXPECT_LT(row->windstationName()->frame().width(), KRSpotTableCell::kNameAndDistanceWidth - 3);
             EXPECT_GT(row->windstationName()->frame().width(), 100);
         }
+    }
+}
+
+// The name and the wind line take what room the row has and, where that is
+// not enough (a phone's narrow row), end in an ellipsis by design: a row of
+// a long name, a full wind line and the time beside the name passes the
+// layout check either way.
+TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) {
+    struct Case {
+        const char* name;
+        fnd::DeviceIdiom idiom;
+        fnd::InterfaceOrientation orientation;
+        double rowWidth;
+        bool windLineWhole;
+    };
+    const auto upright = fnd::InterfaceOrientation::Portrait;
+    const fnd::ScopeGuard phone([] {
+        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
+        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    });
+    for (const Case& c : {Case{"phone", fnd::DeviceIdiom::Phone, upright, 320, false},
+                          Case{"tablet", fnd::DeviceIdiom::Tablet, upright, 768, true},
+                          Case{"tablet sideways, beside the advertising column", fnd::DeviceIdiom::Tablet,
+                               fnd::InterfaceOrientation::LandscapeLeft, 864, true}}) {
+        SCOPED_TRACE(c.name);
+        fnd::Device::setIdiom(c.idiom);
+        fnd::Device::setStatusBarOrientation(c.orientation);
+        const auto row =
+            KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
+        api->saveSettingsValue(1, "time_display");
+        row->updateSpot(spotFromRow({{"name", "Saint Tamena Lighthouse"},
+                                     {"timestamp", "2026-12-14 10:00:00+0000"},
+                                     {"avg", 16},
+                                     {"gust", 20},
+                                     {"dir", 314},
+                                     {"wind_desc", "NW 16 mph, gusting 20"},
+                                     {"atemp", 52}}),
+                        true, false);
+        ASSERT_EQ(row->valuesLabel()->text(), "NW 16 mph, gusting 20 (314°)  52°F");
+        ASSERT_FALSE(row->timeLabel()->text().empty());
+        const auto window = showWindow();
+        window->addSubview(row);
+        const auto findings = ui::Driver(window).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
+        EXPECT_EQ(!row->valuesLabel()->isTruncated(), c.windLineWhole);
     }
 }
 
@@ -484,12 +532,13 @@ TEST_F(KRSpotTableCellGraphTest, ATabletRowAlsoFetchesTheBarGraph) {
     const fnd::ScopeGuard phone([] { fnd::Device::setIdiom(fnd::DeviceIdiom::Phone); });
     const auto row = makeRow();
     ASSERT_TRUE(row->forecastImageView());
-    EXPECT_EQ(row->windstationName()->frame().width(), KRSpotTableCell::kTabletNameWidth);
+    // Up to the forecast picture, which would hide the rest.
+    const double nameRoom = KRSpotTableCell::kForecastPictureFrame.minX() - 4 - 95;
+    EXPECT_EQ(row->windstationName()->frame().width(), nameRoom);
     row->updateSpot(standinStation(), true, false);
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_TRUE(row->forecastImageView()->image());
-    EXPECT_EQ(row->windstationName()->frame().width(), KRSpotTableCell::kTabletNameWidth)
-        << "a tablet leaves the name its width";
+    EXPECT_EQ(row->windstationName()->frame().width(), nameRoom) << "a tablet leaves the name its width";
     const auto sent = server().recordedRequests("/krengine/rest/graph/getGraph");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].queryValue("type"), "bar");

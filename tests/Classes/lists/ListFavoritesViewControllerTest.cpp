@@ -30,6 +30,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
@@ -610,16 +611,16 @@ TEST_F(ListFavoritesViewControllerTest, ShownModallyItOffersDoneWhichForgetsTheV
 
 TEST_F(ListFavoritesViewControllerTest, OnATabletInLandscapeTheBannerTakesItsColumn) {
     app_->initilizeProfile();
-    const auto list = openList();
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
     const fnd::ScopeGuard restore([] {
         fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
         fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
     });
+    const auto list = openList();
     const double portraitWidth = Utils::getCurrentScreenBoundsDependOnOrientation().width();
     list->shrinkTableViewForAd();
     EXPECT_EQ(list->tableView()->frame().width(), portraitWidth);
-    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
     const gfx::Rect landscape = Utils::getCurrentScreenBoundsDependOnOrientation();
     list->shrinkTableViewForAd();
     EXPECT_EQ(list->tableView()->frame().width(), landscape.width() - 160);

@@ -320,8 +320,11 @@ TEST_F(KRAPIRequestTest, TimeOutsAreRetriedThreeTimes) {
     reply(R"({"status":{"status_code":0}})");
     // No reply comes however long the time-out takes on a busy machine.
     server().injectFault(kEchoPath, standin::Fault{.held = true});
-    send([](EchoRequest& r) { r.setTimeoutSeconds(0.1); });
+    // Long enough for a busy stand-in to have read each attempt before the
+    // client gives it up, which the server's count relies on.
+    const auto request = send([](EchoRequest& r) { r.setTimeoutSeconds(1); });
     EXPECT_EQ(delegate->failures, 1);
+    EXPECT_EQ(request->retryCount(), 3);
     EXPECT_EQ(server().requestCount(kEchoPath), 4u);
 }
 

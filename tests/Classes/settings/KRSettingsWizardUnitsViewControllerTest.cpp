@@ -14,12 +14,15 @@
 #include "Classes/settings/SettingsScreenTest.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsHit.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -112,6 +115,27 @@ TEST_F(KRSettingsWizardUnitsViewControllerTest, WithNothingStoredEachRowShowsIts
     const auto hits = kit::Analytics::shared().pendingHits();
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.back().screenName, "/velmora/initialsetup");
+}
+
+// On a tablet, upright or sideways, the page lies within the screen: its
+// rows' values and disclosure marks whole, nothing past the right edge.
+TEST_F(KRSettingsWizardUnitsViewControllerTest, OnATabletThePageLiesWithinTheScreenEitherWay) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    const fnd::ScopeGuard restore([] {
+        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
+        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    });
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::Portrait, fnd::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(fnd::Device::isLandscape(orientation) ? "sideways" : "upright");
+        fnd::Device::setStatusBarOrientation(orientation);
+        showUnits();
+        ui::Driver driver(window_);
+        window_->layoutIfNeeded();
+        const gfx::Rect table = page->tableView()->convertRectToView(page->tableView()->bounds(), nullptr);
+        EXPECT_LE(table.maxX(), window_->bounds().maxX());
+        EXPECT_TRUE(driver.checkLayout().empty()) << ui::LayoutCheck::describe(driver.checkLayout());
+    }
 }
 
 TEST_F(KRSettingsWizardUnitsViewControllerTest, EachRowStoresItsIndexClearsTheCacheAndReports) {

@@ -18,13 +18,16 @@
 #include "Classes/shell/MapSearchScreen.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 #include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "platform/foundation/SettingsSuite.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
@@ -76,6 +79,13 @@ protected:
         ASSERT_TRUE(waitForIdleQueue());
     }
     bool tapActivity(long index) { return ui::Driver(window_).tapRow(wizard->tableView(), {1, index}); }
+    // The "Other" row chosen again where its field leaves it free: at the
+    // checkmark's end.
+    bool tapOtherAgain() {
+        const auto& table = wizard->tableView();
+        const gfx::Rect row = table->convertRectToView(table->rectForRowAtIndexPath({1, 4}), nullptr);
+        return ui::Driver(window_).tapPoint({row.maxX() - 12, row.midY()});
+    }
     std::vector<bool> checkmarksShown() const {
         std::vector<bool> shown;
         for (const auto& row : wizard->activityCells()) {
@@ -241,7 +251,7 @@ TEST_F(KRSettingsWizardViewControllerTest, ActivitiesAreStoredAtOnceAndOtherTake
     EXPECT_EQ(wizard->tableView()->frame(), tableFrame) << "the table stands where it stood";
 
     // Chosen again: a new field holding the confirmed text; the old one hides.
-    ASSERT_TRUE(tapActivity(4));
+    ASSERT_TRUE(tapOtherAgain());
     const auto second = wizard->other();
     ASSERT_NE(second, first);
     EXPECT_TRUE(first->isHidden());
@@ -263,7 +273,8 @@ TEST_F(KRSettingsWizardViewControllerTest, ActivitiesAreStoredAtOnceAndOtherTake
 
 // The keyboard takes room at the table's foot: the rows scroll within the
 // table instead of the table rising over the caption.
-TEST_F(KRSettingsWizardViewControllerTest, EditingOtherKeepsTheRowsBelowTheCaptionAndTheFieldAboveTheKeyboard) {
+TEST_F(KRSettingsWizardViewControllerTest,
+       EditingOtherKeepsTheRowsBelowTheCaptionAndTheFieldAboveTheKeyboard) {
     showWizard();
     const auto& table = wizard->tableView();
     const gfx::Rect tableFrame = table->frame();
@@ -286,6 +297,40 @@ TEST_F(KRSettingsWizardViewControllerTest, EditingOtherKeepsTheRowsBelowTheCapti
     EXPECT_EQ(table->frame(), tableFrame);
     EXPECT_EQ(table->contentInset(), inset);
     EXPECT_LE(table->contentOffset().y, table->maximumContentOffset().y) << "no room left for a keyboard";
+}
+
+// On a tablet held sideways the keyboard covers the "Other" row, and the
+// rows scroll up: none shows above the section caption pinned at the top
+// of the table. The field takes the row's width, and a long word shows
+// whole once confirmed.
+TEST_F(KRSettingsWizardViewControllerTest, SidewaysEditingOtherShowsNoRowAboveThePinnedCaption) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    const fnd::ScopeGuard restore([] {
+        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
+        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    });
+    showWizard();
+    const auto& table = wizard->tableView();
+    ASSERT_TRUE(tapActivity(4));
+    advance(0.5);
+    ASSERT_GT(table->contentOffset().y, 0) << "the rows moved up for the keyboard";
+    ui::Driver driver(window_);
+    window_->layoutIfNeeded();
+    double captionTop = table->convertRectToView(table->bounds(), nullptr).maxY();
+    for (long section = 0; section < table->numberOfSections(); ++section) {
+        if (const auto header = table->headerViewForSection(section); header && driver.isVisible(*header)) {
+            captionTop = std::min(captionTop, driver.visibleRect(*header).minY());
+        }
+    }
+    for (const auto& cell : table->visibleCells()) {
+        const gfx::Rect shown = driver.visibleRect(*cell);
+        EXPECT_TRUE(shown.isNull() || shown.minY() >= captionTop - 0.5)
+            << cell->description() << " shows at " << shown.minY() << ", above the caption at " << captionTop;
+    }
+    ASSERT_TRUE(driver.typeText("Stand-up paddle boarding\n"));
+    advance(0.5);
+    EXPECT_TRUE(driver.checkLayout().empty()) << ui::LayoutCheck::describe(driver.checkLayout());
 }
 
 TEST_F(KRSettingsWizardViewControllerTest, DoneClosesOnlyOnceAnActivityIsStoredAndTheMenuFollows) {

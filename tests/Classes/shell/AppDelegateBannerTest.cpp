@@ -72,52 +72,79 @@ protected:
     std::unique_ptr<velmora::test::StandinServer> standin;
 };
 
-TEST_F(AppDelegateBannerTest, LayoutFollowsTheDeviceAndOrientation) {
+// The strip lies along the bottom of the screen that shows it, the tablet's
+// tower along its right edge below the navigation bar, whether the host is
+// the side-menu container (the map), a pushed screen or a presented list,
+// whose banner goes into its navigation controller's view. Frames are the
+// window's.
+TEST_F(AppDelegateBannerTest, TheBannerLiesAlongTheEdgeOfItsHostsView) {
+    enum class Host { Container, Pushed, PresentedList };
     struct Case {
         const char* name;
         fnd::DeviceIdiom idiom;
         fnd::InterfaceOrientation orientation;
-        bool belowBar;
-        gfx::Rect frame;
+        Host host;
+        gfx::Rect banner;
+        gfx::Rect backing;
     };
+    const auto phone = fnd::DeviceIdiom::Phone;
+    const auto tablet = fnd::DeviceIdiom::Tablet;
+    const auto upright = fnd::InterfaceOrientation::Portrait;
+    const auto sideways = fnd::InterfaceOrientation::LandscapeLeft;
+    const gfx::Rect phoneStrip{0, 568 - 45, 320, 45};
+    const gfx::Rect tabletStrip{0, 1024 - 90, 640, 90};
+    const gfx::Rect tabletStripBacking{0, 1024 - 90, 768, 90};
+    // Below the status bar and the navigation bar, down to the bottom.
+    const gfx::Rect tower{1024 - 160, 64, 160, 600};
+    const gfx::Rect towerBacking{1024 - 160, 64, 160, 768 - 64};
     const std::vector<Case> cases = {
-        {"phone",
-         fnd::DeviceIdiom::Phone,
-         fnd::InterfaceOrientation::Portrait,
-         false,
-         {0, 568 - 45, 320, 45}},
-        {"phone under a bar",
-         fnd::DeviceIdiom::Phone,
-         fnd::InterfaceOrientation::Portrait,
-         true,
-         {0, 568 - 45 - 64, 320, 45}},
-        {"tablet portrait",
-         fnd::DeviceIdiom::Tablet,
-         fnd::InterfaceOrientation::Portrait,
-         false,
-         {0, 1024 - 90, 640, 90}},
-        {"tablet landscape",
-         fnd::DeviceIdiom::Tablet,
-         fnd::InterfaceOrientation::LandscapeLeft,
-         false,
-         {1024 - 160, 64, 160, 600}},
-        {"tablet landscape, top",
-         fnd::DeviceIdiom::Tablet,
-         fnd::InterfaceOrientation::LandscapeLeft,
-         true,
-         {1024 - 160, 0, 160, 600}},
+        {"phone, the map's container", phone, upright, Host::Container, phoneStrip, phoneStrip},
+        {"phone, a pushed screen", phone, upright, Host::Pushed, phoneStrip, phoneStrip},
+        {"phone, a presented list", phone, upright, Host::PresentedList, phoneStrip, phoneStrip},
+        {"tablet, the map's container", tablet, upright, Host::Container, tabletStrip, tabletStripBacking},
+        {"tablet, a presented list", tablet, upright, Host::PresentedList, tabletStrip, tabletStripBacking},
+        {"tablet sideways, the map's container", tablet, sideways, Host::Container, tower, towerBacking},
+        {"tablet sideways, a pushed screen", tablet, sideways, Host::Pushed, tower, towerBacking},
+        {"tablet sideways, a presented list", tablet, sideways, Host::PresentedList, tower, towerBacking},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        app->removeAdsFromView();
         fnd::Device::setIdiom(c.idiom);
         fnd::Device::setStatusBarOrientation(c.orientation);
+        center = fnd::make<ui::NavigationController>(fnd::make<NamedScreen>("MapSearchViewController"));
+        container = kit::SideMenuContainer::containerWithCenterViewController(
+            center, fnd::make<ui::ViewController>(), fnd::make<ui::ViewController>());
+        app->setContainerViewController(container);
+        window = showWindow(container);
         app->setRefreshAdTimeStamp(0);
-        app->dfpGetAdBanner(false, screen, c.belowBar);
+        switch (c.host) {
+        case Host::Container:
+            app->dfpGetAdBanner();
+            break;
+        case Host::Pushed: {
+            auto pushed = fnd::make<NamedScreen>("StationDetailViewController");
+            center->pushViewController(pushed, false);
+            app->dfpGetAdBanner(false, pushed, true);
+            break;
+        }
+        case Host::PresentedList: {
+            auto list = fnd::make<ui::TableViewController>();
+            container->presentViewController(fnd::make<ui::NavigationController>(list), false);
+            app->dfpGetAdBanner(false, list, true);
+            break;
+        }
+        }
         advance(1);
         ASSERT_TRUE(banner());
-        EXPECT_EQ(banner()->frame(), c.frame);
-        EXPECT_EQ(banner()->superview(), screen->view());
-        EXPECT_EQ(app->dfpAdBannerBackingView()->frame().minY(), c.frame.minY());
+        EXPECT_EQ(banner()->convertRectToView(banner()->bounds(), nullptr), c.banner);
+        EXPECT_EQ(app->dfpAdBannerBackingView()->convertRectToView(app->dfpAdBannerBackingView()->bounds(),
+                                                                   nullptr),
+                  c.backing);
+        EXPECT_TRUE(banner()->reservesArea());
+        if (container->presentedViewController()) {
+            container->dismissViewController(false);
+        }
     }
 }
 
@@ -165,6 +192,26 @@ TEST_F(AppDelegateBannerTest, ReloadsAtMostEveryFifteenSeconds) {
     EXPECT_FALSE(banner());
 }
 
+// The tower and the strip are different pages: a tablet turned since the
+// last load gets the other one when a screen asks, even within 15 seconds.
+TEST_F(AppDelegateBannerTest, ATabletTurnedSinceTheLastLoadGetsTheOtherShape) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    app->dfpGetAdBanner(false, screen, true);
+    const auto tower = banner();
+    ASSERT_TRUE(tower);
+    EXPECT_EQ(tower->frame().width(), 160);
+    advance(5);
+    app->dfpGetAdBanner(false, screen, true);
+    EXPECT_EQ(banner(), tower) << "not turned: the 15 seconds hold";
+
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    app->dfpGetAdBanner(false, screen, true);
+    ASSERT_TRUE(banner());
+    EXPECT_NE(banner(), tower);
+    EXPECT_EQ(banner()->frame().width(), 640);
+}
+
 TEST_F(AppDelegateBannerTest, HostRules) {
     struct Case {
         const char* name;
@@ -177,6 +224,13 @@ TEST_F(AppDelegateBannerTest, HostRules) {
          false},
         {"reduced ads, a screen for itself", [&] { app->userDefaults()->setObject("hasAds", "false"); },
          false, true},
+        {"reduced ads, a screen for itself on a tablet held sideways",
+         [&] {
+             app->userDefaults()->setObject("hasAds", "false");
+             fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+             fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+         },
+         false, false},
         {"home screen at the root",
          [&] { center->setViewControllers({fnd::make<NamedScreen>("HomeViewController")}); }, false, false},
         {"landscape tablet, right menu open",
@@ -239,7 +293,7 @@ TEST_F(AppDelegateBannerTest, ShowsTheStandinAdForTheActivityAndATapOpensItsAddr
     // The strip across the bottom of the phone, zoomed to the view's width:
     // the sponsor's gradient runs from its dark red on the left to its light
     // red on the right, above the wave. Points are the banner's own.
-    ASSERT_EQ(banner()->frame(), gfx::Rect(0, 568 - 45, 320, 45));
+    ASSERT_EQ(banner()->convertRectToView(banner()->bounds(), nullptr), gfx::Rect(0, 568 - 45, 320, 45));
     struct Probe {
         const char* what;
         gfx::Point point;

@@ -244,7 +244,8 @@ TEST_F(TideStationPageTest, APhoneShowsTheGraphAtTheBottomAndATabletAtTheTop) {
             EXPECT_EQ(page->tableView()->frame().origin.y, 0);
         } else {
             EXPECT_EQ(graphHeight, 360);
-            EXPECT_EQ(page->graphView()->frame(), (gfx::Rect{0, 0, screen.size.width, graphHeight}));
+            // Sideways, beside the advertising column.
+            EXPECT_EQ(page->graphView()->frame(), (gfx::Rect{0, 0, screen.size.width - 160, graphHeight}));
             EXPECT_EQ(page->tableView()->frame().origin.y, graphHeight);
         }
         EXPECT_EQ(page->tableView()->frame().size.height,

@@ -18,6 +18,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -251,7 +252,7 @@ TEST_F(TideStationListTest, ATabletInLandscapeWithAdsNarrowsTheTable) {
     EXPECT_EQ(list->tableView()->contentInset(), gfx::EdgeInsets{});
 
     KRAPI::sharedKRAPI()->saveSettingsValue("false", "hasAds");
-    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::Portrait));
     list->viewDidAppear(false);
     EXPECT_EQ(list->tableView()->frame().size.width, fnd::Device::orientedScreenSize().width);
     EXPECT_EQ(list->tableView()->contentInset().bottom, 100);

@@ -358,17 +358,23 @@ TEST_F(SXMultiSelectionListTest, TableFrameOnPhoneAndTablet) {
     }
 }
 
-TEST_F(SXMultiSelectionListTest, ARotationGivesTheTableTheFullWidth) {
+// Turned sideways the list leaves the advertising column free, as it does
+// when it is shown so; turned upright it takes the whole width again.
+TEST_F(SXMultiSelectionListTest, ATurnLeavesTheColumnFreeSidewaysOnly) {
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
-    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
     auto list = loadedList({"a"});
     list->viewWillAppear(false);
-    EXPECT_EQ(list->tableView()->frame().width(), 864);
+    EXPECT_EQ(list->tableView()->frame().width(), 768);
     velmora::test::LogCapture logCapture;
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
     list->didRotateFromInterfaceOrientation(fnd::InterfaceOrientation::Portrait);
     const auto lines = logCapture.lines();
-    EXPECT_EQ(list->tableView()->frame(), gfx::Rect(0, 0, 1024, 668));
+    EXPECT_EQ(list->tableView()->frame(), gfx::Rect(0, 0, 864, 668));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ui rotated - multiselect"), lines.end());
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    list->didRotateFromInterfaceOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(list->tableView()->frame(), gfx::Rect(0, 0, 768, 924));
 }
 
 } // namespace sx_list_test

@@ -167,8 +167,9 @@ TEST_F(BarViewTest, TheAppearanceOfAllBarsStylesTitlesAndBackgrounds) {
 // A bar 320 points wide with a back button and a button on the right.
 class NavigationTitleTest : public BarViewTest {
 protected:
-    std::shared_ptr<ui::NavigationBar> barWith(const std::string& back, const std::string& title) {
-        auto bar = fnd::make<ui::NavigationBar>(gfx::Rect{0, 0, 320, 44});
+    std::shared_ptr<ui::NavigationBar> barWith(const std::string& back, const std::string& title,
+                                               double width = 320) {
+        auto bar = fnd::make<ui::NavigationBar>(gfx::Rect{0, 0, width, 44});
         auto top = fnd::make<ui::NavigationItem>(title);
         top->setRightBarButtonItem(ui::BarButtonItem::withTitle("Save", ui::BarButtonItemStyle::Done));
         bar->setItems({fnd::make<ui::NavigationItem>(back), top});
@@ -196,10 +197,22 @@ TEST_F(NavigationTitleTest, TheTitleTakesTheRoomBetweenTheButtons) {
 }
 
 TEST_F(NavigationTitleTest, ABackTitleTooLongForItsButtonGivesWayToBack) {
-    EXPECT_EQ(barWith("Alerts", "Units")->backButton()->currentTitle(), "Alerts");
-    const auto bar = barWith("Operational Forecasts and Feedback", "Units");
-    EXPECT_EQ(bar->backButton()->currentTitle(), "Back");
-    EXPECT_FALSE(bar->backButton()->titleLabel()->isTruncated());
+    struct Case {
+        const char* back;
+        double barWidth;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"Alerts", 320, "Alerts"}, Case{"Operational Forecasts and Feedback", 320, "Back"},
+          // A title of two lines has no room on a button of one,
+          // however wide the bar.
+          Case{"Configure Alert for\nEldedo Cove", 768, "Back"},
+          Case{"Configure Alert for\nEldedo Cove", 320, "Back"}}) {
+        SCOPED_TRACE(c.back);
+        const auto bar = barWith(c.back, "Units", c.barWidth);
+        EXPECT_EQ(bar->backButton()->currentTitle(), c.shown);
+        EXPECT_FALSE(bar->backButton()->titleLabel()->isTruncated());
+    }
 }
 
 TEST_F(BarViewTest, AnOpaqueBarShowsItsStyleColourUnderAHookThatLeavesItBare) {

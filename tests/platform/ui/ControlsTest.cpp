@@ -8,6 +8,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/NotificationNames.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Renderer.h"
@@ -349,6 +350,27 @@ TEST_F(ControlsTest, DeletingAMultiByteCharacterRemovesAllOfIt) {
     driver.typeText("12°");
     driver.deleteBackward();
     EXPECT_EQ(field->text(), "12");
+}
+
+// Typing past the field's width keeps the end of the text, where the caret
+// is, in sight; once editing ends the field shows the beginning again.
+TEST_F(ControlsTest, AFieldBeingEditedShowsTheEndOfALongText) {
+    auto field = place(fnd::make<ui::TextField>(Rect(20, 100, 80, 31)));
+    field->becomeFirstResponder();
+    ui::Driver driver(window);
+    driver.typeText("Stand-up paddle boarding");
+    window->layoutIfNeeded();
+    const auto shown =
+        driver.findAll([](const ui::View& view) { return dynamic_cast<const ui::Label*>(&view); });
+    ASSERT_EQ(shown.size(), 1u);
+    const auto& label = static_cast<const ui::Label&>(*shown.front());
+    EXPECT_EQ(label.lineBreakMode(), gfx::LineBreakMode::TruncateHead);
+    EXPECT_TRUE(driver.checkLayout().empty()) << ui::LayoutCheck::describe(driver.checkLayout());
+
+    field->resignFirstResponder();
+    window->layoutIfNeeded();
+    EXPECT_EQ(label.lineBreakMode(), gfx::LineBreakMode::TruncateTail);
+    EXPECT_FALSE(driver.checkLayout().empty()) << "at rest, a field too narrow for its text cuts it";
 }
 
 TEST_F(ControlsTest, SecureEntryShowsBulletsAndAnEmptyFieldItsPlaceholder) {

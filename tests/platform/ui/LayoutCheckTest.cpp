@@ -6,6 +6,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/PageControl.h"
@@ -62,6 +63,32 @@ std::shared_ptr<ui::View> marker(const Rect& frame, const std::string& speed) {
     return made;
 }
 
+std::shared_ptr<ui::ImageView> picture(const Rect& frame) {
+    auto made = fnd::make<ui::ImageView>(frame);
+    made->setImage(gfx::Image::filled(frame.size, gfx::Color::blueColor()));
+    return made;
+}
+
+// A strip or column that the screen beneath is to leave free, as the
+// advertising is.
+std::shared_ptr<ui::View> reservedArea(const Rect& frame) {
+    auto made = fnd::make<ui::View>(frame);
+    made->setBackgroundColor(gfx::Color::blackColor());
+    made->setReservesArea(true);
+    return made;
+}
+
+// A list of rows 44 high that scrolls, with `bottomInset` below its last.
+std::shared_ptr<ui::ScrollView> list(const Rect& frame, int rows, double bottomInset) {
+    auto scroll = fnd::make<ui::ScrollView>(frame);
+    scroll->setContentSize({frame.width(), rows * 44.0});
+    scroll->setContentInset({0, 0, bottomInset, 0});
+    for (int row = 0; row < rows; ++row) {
+        scroll->addSubview(label({10, row * 44.0 + 12, 200, 20}, "Row " + std::to_string(row + 1)));
+    }
+    return scroll;
+}
+
 class LayoutCheckTest : public velmora::test::UiTest {
 protected:
     void SetUp() override {
@@ -82,7 +109,7 @@ struct Case {
     std::vector<Kind> expected;
 };
 
-TEST_F(LayoutCheckTest, FindsCutTextOverlapsAndControlsOffTheScreen) {
+TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderReservedAreas) {
     const std::vector<Case> cases = {
         {"text that fits",
          [](ui::View& w) {
@@ -263,6 +290,83 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsAndControlsOffTheScreen) {
              scroll->setContentSize({640, 44});
              scroll->addSubview(button({290, 0, 44, 44}, "i"));
              w.addSubview(scroll);
+         },
+         {}},
+        {"an image drawn over a label",
+         [](ui::View& w) {
+             w.addSubview(label({10, 30, 200, 20}, "Wind speed"));
+             w.addSubview(picture({40, 25, 60, 30}));
+         },
+         {Kind::Overlap}},
+        {"a label drawn on an image",
+         [](ui::View& w) {
+             w.addSubview(picture({0, 20, 320, 60}));
+             w.addSubview(label({10, 30, 200, 20}, "Wind speed"));
+             w.addSubview(button({250, 30, 40, 30}, "i"));
+         },
+         {}},
+        {"an image hanging off the screen",
+         [](ui::View& w) {
+             w.addSubview(picture({260, 500, 80, 40}));
+         },
+         {Kind::OutsideWindow}},
+        {"a strip that reserves its area hanging off the bottom",
+         [](ui::View& w) {
+             w.addSubview(reservedArea({0, 543, 320, 45}));
+         },
+         {Kind::OutsideWindow}},
+        {"a button under a column that reserves its area",
+         [](ui::View& w) {
+             w.addSubview(button({260, 30, 40, 30}, "i"));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {Kind::Covered}},
+        {"a label beside the column, its text ending before it",
+         [](ui::View& w) {
+             w.addSubview(label({10, 30, 300, 20}, "Wind"));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {}},
+        {"rows under a strip that the list scrolls out from under",
+         [](ui::View& w) {
+             w.addSubview(list({0, 20, 320, 548}, 14, 60));
+             w.addSubview(reservedArea({0, 523, 320, 45}));
+         },
+         {}},
+        {"the last row under a strip, with no room to scroll out",
+         [](ui::View& w) {
+             auto rows = list({0, 20, 320, 548}, 14, 0);
+             rows->setContentOffset(rows->maximumContentOffset());
+             w.addSubview(rows);
+             w.addSubview(reservedArea({0, 523, 320, 45}));
+         },
+         {Kind::Covered}},
+        {"markers on a map under the column, which the map pans out",
+         [](ui::View& w) {
+             markerLayerOnAMap(w)->addSubview(marker({280, 100, 30, 30}, "19"));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {}},
+        {"a screen slid aside under a tap catcher, the column over both",
+         [](ui::View& w) {
+             w.addSubview(button({260, 30, 40, 30}, "i"));
+             w.addSubview(fnd::make<ui::View>(Rect{200, 0, 120, 568}));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {}},
+        {"a strip drawn under the screen is no cover",
+         [](ui::View& w) {
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+             w.addSubview(button({260, 30, 40, 30}, "i"));
+         },
+         {}},
+        {"what a sheet in front hides is out of sight, the strip and what it covers too",
+         [](ui::View& w) {
+             w.addSubview(button({260, 30, 40, 30}, "i"));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+             auto sheet = fnd::make<ui::View>(Rect{0, 0, 320, 568});
+             sheet->setBackgroundColor(gfx::Color::darkGrayColor());
+             w.addSubview(sheet);
          },
          {}},
         {"a button past a scroll view that scrolls the other way",

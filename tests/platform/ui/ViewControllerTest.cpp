@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Device.h"
@@ -400,6 +402,74 @@ TEST_F(ViewControllerTest, RotationAsksTheTopScreenAndTellsTheVisibleOnes) {
     EXPECT_EQ(window->frame().size, gfx::Size(568, 320));
     EXPECT_EQ(a->view()->frame().width(), 568);
     EXPECT_EQ(application.statusBarOrientation(), fnd::InterfaceOrientation::LandscapeLeft);
+}
+
+// A screen that leaves a column at the right edge of its container free,
+// as screens do for a tablet's advertising column.
+class NarrowingScreen : public ViewController {
+public:
+    using ViewController::ViewController;
+    static constexpr double kColumn = 160;
+    void viewDidAppear(bool animated) override {
+        ViewController::viewDidAppear(animated);
+        narrow();
+    }
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation from) override {
+        ViewController::didRotateFromInterfaceOrientation(from);
+        narrow();
+    }
+    double containerWidth() const { return viewIfLoaded()->superview()->bounds().width(); }
+
+private:
+    void narrow() {
+        const gfx::Rect frame = view()->frame();
+        view()->setFrame({frame.origin, {containerWidth() - kColumn, frame.height()}});
+    }
+};
+
+TEST_F(ViewControllerTest, AScreenThatNarrowsItsViewKeepsItWhileItsContainersRoomStays) {
+    struct Case {
+        const char* name;
+        std::function<void(ViewController& root, const std::shared_ptr<ViewController>& shown)> show;
+    };
+    const std::vector<Case> cases = {
+        {"presented in a stack of its own",
+         [](ViewController& root, const std::shared_ptr<ViewController>& shown) {
+             root.presentViewController(fnd::make<NavigationController>(shown), false);
+         }},
+        {"presented in a stack of its own, animated",
+         [](ViewController& root, const std::shared_ptr<ViewController>& shown) {
+             root.presentViewController(fnd::make<NavigationController>(shown), true);
+         }},
+        {"pushed",
+         [](ViewController& root, const std::shared_ptr<ViewController>& shown) {
+             static_cast<NavigationController&>(root).pushViewController(shown, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = showNavigation(screen("A"));
+        auto narrowing = fnd::make<NarrowingScreen>();
+        c.show(*root, narrowing);
+        advance(1);
+        ui::Driver().layout();
+        EXPECT_EQ(narrowing->view()->frame().width(), narrowing->containerWidth() - NarrowingScreen::kColumn)
+            << "the container laid the view out again after it appeared";
+
+        // Turned, the container gives the view the new room and the screen
+        // narrows it again.
+        ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+        ui::Driver().layout();
+        EXPECT_EQ(narrowing->view()->frame().width(), 568 - NarrowingScreen::kColumn);
+        ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::Portrait));
+        ui::Driver().layout();
+        EXPECT_EQ(narrowing->view()->frame().width(), 320 - NarrowingScreen::kColumn);
+        if (root->presentedViewController()) {
+            root->dismissViewController(false);
+        }
+        window.reset();
+        advance(1);
+    }
 }
 
 // A screen covered whole while the device turns is out of the window; once

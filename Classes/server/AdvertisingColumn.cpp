@@ -1,0 +1,29 @@
+#include "Classes/server/AdvertisingColumn.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/KRAPI.h"
+#include "Classes/server/Utils.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/SettingsSuite.h"
+#include "platform/ui/View.h"
+
+bool AdvertisingColumn::advertisingShown() {
+    const auto defaults = KRAPI::userDefaults();
+    const auto hasAds = defaults ? defaults->objectForKey("hasAds") : std::nullopt;
+    return !hasAds || hasAds->is_null() || (hasAds->is_string() && hasAds->get<std::string>() == "true");
+}
+
+bool AdvertisingColumn::shows() {
+    return fnd::Device::isTablet() &&
+           fnd::Device::isLandscape(fnd::Device::statusBarOrientation()) && advertisingShown();
+}
+
+double AdvertisingColumn::widthBeside(double fullWidth) {
+    return shows() ? fullWidth - kWidth : fullWidth;
+}
+
+double AdvertisingColumn::widthBesideIn(const ui::View* holder) {
+    return widthBeside(holder ? holder->bounds().width()
+                              : Utils::getCurrentScreenBoundsDependOnOrientation().width());
+}
