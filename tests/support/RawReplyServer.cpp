@@ -130,6 +130,10 @@ std::string RawReplyServer::baseAddress() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/";
 }
 
+std::string RawReplyServer::otherHostBaseAddress() const {
+    return "http://localhost:" + std::to_string(port_) + "/";
+}
+
 void RawReplyServer::acceptConnections() {
     while (waitFor(listener_, POLLIN, wakeRead_)) {
         const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);

@@ -45,6 +45,9 @@ public:
 
     // "http://127.0.0.1:<port>/".
     std::string baseAddress() const;
+    // "http://localhost:<port>/": the same server under another host's name,
+    // for a redirect that leaves the host it came from.
+    std::string otherHostBaseAddress() const;
     std::size_t bytesSent() const { return bytesSent_.load(); }
     std::size_t connectionCount() const { return connections_.load(); }
 

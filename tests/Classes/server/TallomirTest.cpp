@@ -75,6 +75,19 @@ std::vector<std::string> concatenated(std::vector<std::string> first,
     return first;
 }
 
+// A forecast map of the bay at `date`, as a map screen of a phone asks for it.
+ForecastMap bayForecastMap(const std::string& date) {
+    ForecastMap map;
+    map.setCenterLat(37.8);
+    map.setCenterLon(-122.4);
+    map.setZoom(8);
+    map.setWidth(320);
+    map.setHeight(240);
+    map.setModel_id(7);
+    map.setDate(date);
+    return map;
+}
+
 const std::vector<std::string> kSpotGroup = {"spot_types", "search_dist", "sort", "num_per_page", "page"};
 const std::vector<std::string> kUnitGroup = {"units_wind", "units_distance", "units_temp", "format", "v"};
 
@@ -652,14 +665,7 @@ TEST_F(TallomirTest, PicturesAndTheForecastMapCache) {
     ASSERT_TRUE(tl->getGauge(gauge));
     EXPECT_EQ(lastRequest("graph/getGauge").queryValue("radius"), "45");
 
-    ForecastMap map;
-    map.setCenterLat(37.8);
-    map.setCenterLon(-122.4);
-    map.setZoom(8);
-    map.setWidth(320);
-    map.setHeight(240);
-    map.setModel_id(7);
-    map.setDate("2014-03-05 15:00:00");
+    ForecastMap map = bayForecastMap("2014-03-05 15:00:00");
     const std::string mapPath = std::string(kRestRoot) + "map/getForecastMap";
     ASSERT_TRUE(tl->getForecastMap(map, "1"));
     ASSERT_TRUE(tl->getForecastMap(map, "1")) << "the same client serves a second picture";
@@ -697,14 +703,7 @@ TEST_F(TallomirTest, AForecastMapReplyThatIsNoPictureIsNotKept) {
     int step = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ForecastMap map;
-        map.setCenterLat(37.8);
-        map.setCenterLon(-122.4);
-        map.setZoom(8);
-        map.setWidth(320);
-        map.setHeight(240);
-        map.setModel_id(7);
-        map.setDate("2014-03-05 0" + std::to_string(++step) + ":00:00");
+        ForecastMap map = bayForecastMap("2014-03-05 0" + std::to_string(++step) + ":00:00");
         const std::size_t before = server().requestCount(mapPath);
         server().injectFault(mapPath, c.fault);
 

@@ -160,8 +160,7 @@ TEST(LoopbackProxyTest, AWellBehavedReplyPassesDecodedWithItsFields) {
 TEST(LoopbackProxyTest, AReplyThatBreaksALimitIsRefusedAndSaysWhy) {
     RawReplyServer elsewhere(RawReplyServer::endlessChunkedBody(kHostileBytes));
     // Another host, not only another port of the same one.
-    std::string otherHost = elsewhere.baseAddress();
-    otherHost.replace(otherHost.find("127.0.0.1"), 9, "localhost");
+    const std::string otherHost = elsewhere.otherHostBaseAddress();
     struct Case {
         const char* name;
         RawReplyServer::Reply reply;

@@ -580,8 +580,7 @@ TEST_F(WebViewTest, APageWhosePartBreaksALimitStopsAndSaysSo) {
     web::WebEngine::setLoadLimitsForTests(limits);
     const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
     RawReplyServer elsewhere(RawReplyServer::endlessChunkedBody(kHostileBytes));
-    std::string otherHost = elsewhere.baseAddress();
-    otherHost.replace(otherHost.find("127.0.0.1"), 9, "localhost");
+    const std::string otherHost = elsewhere.otherHostBaseAddress();
     struct Case {
         const char* name;
         RawReplyServer::Reply reply;
