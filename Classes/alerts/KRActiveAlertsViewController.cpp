@@ -174,11 +174,7 @@ void KRActiveAlertsViewController::correctLayout() {
 }
 
 void KRActiveAlertsViewController::shrinkTableViewForAd() {
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBesideIn(view().get());
-    const auto& table = tableView();
-    const gfx::Rect frame = table->frame();
-    table->setFrame({frame.origin.x, frame.origin.y, width, screen.height()});
+    AdvertisingColumn::fitBeside(*tableView(), view().get());
 }
 
 // ---- data ---------------------------------------------------------------------------------

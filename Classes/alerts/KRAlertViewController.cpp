@@ -429,11 +429,7 @@ void KRAlertViewController::shrinkTableViewForAd() {
     if (!isViewLoaded()) {
         return;
     }
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBesideIn(view().get());
-    const auto& table = tableView();
-    const gfx::Rect frame = table->frame();
-    table->setFrame({frame.origin.x, frame.origin.y, width, screen.height()});
+    AdvertisingColumn::fitBeside(*tableView(), view().get());
 }
 
 void KRAlertViewController::close() {

@@ -369,9 +369,7 @@ void ListFavoritesViewController::receiveActionSheetNotification(const fnd::Noti
 
 void ListFavoritesViewController::shrinkTableViewForAd() {
     const auto table = tableView();
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
-    table->setFrame({table->frame().origin, {width, screen.height()}});
+    AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
 // ---- life cycle -----------------------------------------------------------------------------

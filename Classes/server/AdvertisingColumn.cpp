@@ -27,3 +27,8 @@ double AdvertisingColumn::widthBesideIn(const ui::View* holder) {
     return widthBeside(holder ? holder->bounds().width()
                               : Utils::getCurrentScreenBoundsDependOnOrientation().width());
 }
+
+void AdvertisingColumn::fitBeside(ui::View& content, const ui::View* holder) {
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    content.setFrame({content.frame().origin, {widthBesideIn(holder), screen.height()}});
+}

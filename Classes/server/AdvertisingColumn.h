@@ -28,4 +28,7 @@ public:
     // of it): the holder's width, or the screen's without one, less the
     // column's width while it shows.
     static double widthBesideIn(const ui::View* holder);
+    // Gives `content` (a screen's table or text) the width it keeps beside
+    // the column within `holder` and the screen's height, where it stands.
+    static void fitBeside(ui::View& content, const ui::View* holder);
 };

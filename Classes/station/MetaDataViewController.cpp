@@ -91,11 +91,7 @@ void MetaDataViewController::done() {
 }
 
 void MetaDataViewController::shrinkTableViewForAd() {
-    const auto textView = metaDataView();
-    if (!textView) {
-        return;
+    if (const auto textView = metaDataView()) {
+        AdvertisingColumn::fitBeside(*textView, view().get());
     }
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBesideIn(view().get());
-    textView->setFrame({textView->frame().origin.x, textView->frame().origin.y, width, screen.height()});
 }

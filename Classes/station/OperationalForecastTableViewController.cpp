@@ -8,7 +8,6 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableOperationalForecasts.h"
 #include "Classes/server/KRApplicationServices.h"
-#include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/MenuButton.h"
@@ -196,9 +195,7 @@ ui::InterfaceOrientationMask OperationalForecastTableViewController::supportedIn
 
 void OperationalForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
-    table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
+    AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
 // ---- the list request --------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
-#include "Classes/server/Utils.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
@@ -88,9 +87,7 @@ void StationForecastGraphViewController::done() {
 
 void StationForecastGraphViewController::shrinkTableViewForAd() {
     const auto table = tableView();
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
-    table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
+    AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
 long StationForecastGraphViewController::tableViewNumberOfRowsInSection(ui::TableView&, long) {

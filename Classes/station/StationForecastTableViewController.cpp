@@ -12,7 +12,6 @@
 #include "Classes/server/KRAPIGetModelDataBySpot.h"
 #include "Classes/server/KRModelData.h"
 #include "Classes/server/KRSpot.h"
-#include "Classes/server/Utils.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/ForecastTableSettingsViewController.h"
 #include "Classes/station/StationForecastTableCell.h"
@@ -155,9 +154,7 @@ bool StationForecastTableViewController::spotIsVirtual() const {
 
 void StationForecastTableViewController::shrinkTableViewForAd() {
     const auto table = tableView();
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
-    table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
+    AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
 // ---- requests --------------------------------------------------------------------------

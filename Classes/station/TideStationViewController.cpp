@@ -14,7 +14,6 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPISpotGetNearbyTidesRequest.h"
 #include "Classes/server/KRSpot.h"
-#include "Classes/server/Utils.h"
 #include "Classes/station/TideScreensHost.h"
 #include "Classes/station/TideStationGraphViewController.h"
 #include "platform/foundation/Device.h"
@@ -211,9 +210,7 @@ void TideStationViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>> 
 
 void TideStationViewController::shrinkTableViewForAd() {
     const auto table = tableView();
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBesideIn(table->superview().get());
-    table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.size.height});
+    AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
 void TideStationViewController::adjustTableViewContentInset() {
