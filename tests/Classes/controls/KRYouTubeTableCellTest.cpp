@@ -80,9 +80,18 @@ TEST_F(KRYouTubeTableCellTest, TheRowShowsItsTitleAndItsPageOnceThePageHasLoaded
     EXPECT_EQ(embedAttributes(driver), clipAddress() + " application/x-shockwave-flash 125 86");
     ASSERT_TRUE(driver.settle());
 
-    const auto image = ui::Renderer(2).render(*window_);
-    ASSERT_TRUE(image);
     auto inWindow = [](const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); };
+    const Rect page = inWindow(*row->webview());
+    const int pageX = static_cast<int>(page.midX() * 2);
+    const int pageY = static_cast<int>(page.midY() * 2);
+    // On a busy machine the engine's first frame can still be its blank one
+    // when the load ends: the page's own frame follows.
+    std::shared_ptr<gfx::Image> image;
+    driver.waitFor([&] {
+        image = ui::Renderer(2).render(*window_);
+        return image && velmora::test::pixelIs(*image, pageX, pageY, KRRowStyle::rowBlack());
+    });
+    ASSERT_TRUE(image);
     auto lightestIn = [&](const Rect& area) {
         double lightest = 0;
         for (double y = area.minY(); y < area.maxY(); y += 0.5) {
@@ -94,12 +103,8 @@ TEST_F(KRYouTubeTableCellTest, TheRowShowsItsTitleAndItsPageOnceThePageHasLoaded
         return lightest;
     };
     EXPECT_NEAR(lightestIn(inWindow(*row->label())), 230 / 255.0, 2 / 255.0) << "the title in label grey";
-    const Rect page = inWindow(*row->webview());
-    EXPECT_TRUE(velmora::test::pixelIs(*image, static_cast<int>(page.midX() * 2), static_cast<int>(page.midY() * 2),
-                                       KRRowStyle::rowBlack()))
-        << "the transparent page shows the row: "
-        << velmora::test::describePixel(*image, static_cast<int>(page.midX() * 2),
-                                        static_cast<int>(page.midY() * 2));
+    EXPECT_TRUE(velmora::test::pixelIs(*image, pageX, pageY, KRRowStyle::rowBlack()))
+        << "the transparent page shows the row: " << velmora::test::describePixel(*image, pageX, pageY);
 }
 
 TEST_F(KRYouTubeTableCellTest, OnATabletThePageSitsFurtherRight) {
