@@ -16,6 +16,7 @@
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRActivitySelectionViewController.h"
 #include "Classes/settings/SettingsHooks.h"
+#include "Classes/settings/UnitChoices.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
@@ -214,21 +215,17 @@ void KRSettingsViewController::loadView() {
     help->addRow(feedbackCell_);
     help->addRow(surveyCell_);
 
-    distanceUnitCell_ = makeChoiceRow(fnd::localized("Distance"), "units_distance",
-                                      settingsLocalized({"Kilometers - km", "Miles - mi"}),
+    distanceUnitCell_ = makeChoiceRow(fnd::localized("Distance"), "units_distance", UnitChoices::distance(),
                                       &KRSettingsViewController::saveDistanceUnit);
-    speedUnitCell_ = makeChoiceRow(fnd::localized("Speed"), "units_wind_speed",
-                                   settingsLocalized({"Kilometers/Hours - km/h", "Knots - kts",
-                                                      "Meter/Second - m/s", "Miles/Hour - mph"}),
+    speedUnitCell_ = makeChoiceRow(fnd::localized("Speed"), "units_wind_speed", UnitChoices::windSpeed(),
                                    &KRSettingsViewController::saveWindspeedUnit);
-    temperatureUnitCell_ = makeChoiceRow(fnd::localized("Temperature"), "units_temperature",
-                                         {"\u00b0Celsius - \u00b0C", "\u00b0Fahrenheit - \u00b0F"},
-                                         &KRSettingsViewController::saveTemperatureUnit);
-    pressureUnitCell_ = makeChoiceRow(fnd::localized("PRESSURE"), "units_pressure",
-                                      {"Millibar - MB", "Inches of Mercury - \"Hg"},
+    temperatureUnitCell_ =
+        makeChoiceRow(fnd::localized("Temperature"), "units_temperature", UnitChoices::temperature(),
+                      &KRSettingsViewController::saveTemperatureUnit);
+    pressureUnitCell_ = makeChoiceRow(fnd::localized("PRESSURE"), "units_pressure", UnitChoices::pressure(),
                                       &KRSettingsViewController::savePressureUnit);
     waveHeightUnitCell_ =
-        makeChoiceRow(fnd::localized("WAVE_HEIGHT"), "units_wave_height", {"Meter - m", "Feet - ft"},
+        makeChoiceRow(fnd::localized("WAVE_HEIGHT"), "units_wave_height", UnitChoices::waveHeight(),
                       &KRSettingsViewController::saveWaveHeightUnit);
     const auto units = section("Units");
     for (const auto& row :

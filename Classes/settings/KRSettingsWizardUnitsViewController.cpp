@@ -8,6 +8,7 @@
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
+#include "Classes/settings/UnitChoices.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
@@ -82,33 +83,24 @@ void KRSettingsWizardUnitsViewController::loadView() {
                         : gfx::Rect(0, 0, screen.width(), screen.height() - kWizardUnitsPhoneBottomSpace));
     table->setContentInset({kWizardUnitsTopInset, 0, 0, 0});
     table->setAutoresizingMask(fnd::Device::isTablet() ? ui::AutoresizingMask::FlexibleWidth |
-                                                           ui::AutoresizingMask::FlexibleHeight
-                                                     : ui::AutoresizingMask::FlexibleWidth);
+                                                             ui::AutoresizingMask::FlexibleHeight
+                                                       : ui::AutoresizingMask::FlexibleWidth);
 
-    auto localized = [](std::initializer_list<const char*> keys) {
-        std::vector<std::string> texts;
-        for (const char* key : keys) {
-            texts.push_back(fnd::localized(key));
-        }
-        return texts;
-    };
-    distanceUnitCell_ = makeUnitRow("distanceUnitCell", fnd::localized("Distance"), "units_distance",
-                                    localized({"Kilometers - km", "Miles - mi"}),
-                                    &KRSettingsWizardUnitsViewController::saveDistanceUnit);
-    speedUnitCell_ = makeUnitRow(
-        "speedUnitCell", fnd::localized("Speed"), "units_wind_speed",
-        localized({"Kilometers/Hours - km/h", "Knots - kts", "Meter/Second - m/s", "Miles/Hour - mph"}),
-        &KRSettingsWizardUnitsViewController::saveWindspeedUnit);
+    distanceUnitCell_ =
+        makeUnitRow("distanceUnitCell", fnd::localized("Distance"), "units_distance", UnitChoices::distance(),
+                    &KRSettingsWizardUnitsViewController::saveDistanceUnit);
+    speedUnitCell_ =
+        makeUnitRow("speedUnitCell", fnd::localized("Speed"), "units_wind_speed", UnitChoices::windSpeed(),
+                    &KRSettingsWizardUnitsViewController::saveWindspeedUnit);
     temperatureUnitCell_ =
         makeUnitRow("temperatureUnitCell", fnd::localized("Temperature"), "units_temperature",
-                    {"\u00b0Celsius - \u00b0C", "\u00b0Fahrenheit - \u00b0F"},
-                    &KRSettingsWizardUnitsViewController::saveTemperatureUnit);
-    pressureUnitCell_ = makeUnitRow("pressureUnitCell", fnd::localized("PRESSURE"), "units_pressure",
-                                    {"Millibar - MB", "Inches of Mercury - \"Hg"},
-                                    &KRSettingsWizardUnitsViewController::savePressureUnit);
+                    UnitChoices::temperature(), &KRSettingsWizardUnitsViewController::saveTemperatureUnit);
+    pressureUnitCell_ =
+        makeUnitRow("pressureUnitCell", fnd::localized("PRESSURE"), "units_pressure", UnitChoices::pressure(),
+                    &KRSettingsWizardUnitsViewController::savePressureUnit);
     waveHeightUnitCell_ =
         makeUnitRow("waveHeightUnitCell", fnd::localized("WAVE_HEIGHT"), "units_wave_height",
-                    {"Meter - m", "Feet - ft"}, &KRSettingsWizardUnitsViewController::saveWaveHeightUnit);
+                    UnitChoices::waveHeight(), &KRSettingsWizardUnitsViewController::saveWaveHeightUnit);
 
     auto section = SXTableViewSection::init();
     addSection(section);

@@ -1,0 +1,39 @@
+#include "Classes/settings/UnitChoices.h"
+
+#include <initializer_list>
+
+#include "platform/foundation/LocalizedStrings.h"
+
+namespace {
+
+std::vector<std::string> localizedChoices(std::initializer_list<const char*> keys) {
+    std::vector<std::string> texts;
+    for (const char* key : keys) {
+        texts.push_back(fnd::localized(key));
+    }
+    return texts;
+}
+
+} // namespace
+
+std::vector<std::string> UnitChoices::distance() {
+    return localizedChoices({"Kilometers - km", "Miles - mi"});
+}
+
+std::vector<std::string> UnitChoices::windSpeed() {
+    return localizedChoices(
+        {"Kilometers/Hours - km/h", "Knots - kts", "Meter/Second - m/s", "Miles/Hour - mph"});
+}
+
+// The symbols read alike in every language: these are not localised.
+std::vector<std::string> UnitChoices::temperature() {
+    return {"\u00b0Celsius - \u00b0C", "\u00b0Fahrenheit - \u00b0F"};
+}
+
+std::vector<std::string> UnitChoices::pressure() {
+    return {"Millibar - MB", "Inches of Mercury - \"Hg"};
+}
+
+std::vector<std::string> UnitChoices::waveHeight() {
+    return {"Meter - m", "Feet - ft"};
+}
