@@ -34,6 +34,7 @@
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedList.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/kit/Analytics.h"
@@ -55,14 +56,6 @@ constexpr double kAlertFormPhoneInset = 100;
 constexpr int kAlertFormDeleteTag = 1;
 constexpr int kUpdateHalf = 0;
 constexpr int kStatusHalf = 1;
-
-std::vector<std::string> alertFormTexts(std::initializer_list<const char*> keys) {
-    std::vector<std::string> texts;
-    for (const char* key : keys) {
-        texts.push_back(fnd::localized(key));
-    }
-    return texts;
-}
 
 std::int64_t alertFormSpeedUnit() {
     const auto value = KRAPI::sharedKRAPI()->settingsValueForKey("units_wind_speed");
@@ -254,7 +247,7 @@ void KRAlertViewController::buildRows() {
 
     daysCell_ = alertFormListRow(
         "daysCell", "Days",
-        alertFormTexts({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}), true);
+        fnd::localizedList({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}), true);
     daysCell_->setSubCellSelectionChanged(me, &KRAlertViewController::saveDays);
 
     statusForecastCell_ = KRSwitchTableCell::initWithReuseIdentifier("statusForecastCell");
@@ -266,7 +259,7 @@ void KRAlertViewController::buildRows() {
     modelsCell_->setSubCellSelectionChanged(me, &KRAlertViewController::saveModels);
 
     modelRangeCell_ =
-        alertFormListRow("modelsCell", "Model Range", alertFormTexts({"Short Range", "Long Range"}), false);
+        alertFormListRow("modelsCell", "Model Range", fnd::localizedList({"Short Range", "Long Range"}), false);
     modelRangeCell_->setSubCellSelectionChanged(me, &KRAlertViewController::saveModelRange);
 
     deleteAlertCell_ = KRButtonTableCell::initWithReuseIdentifier("removeAlertCell");

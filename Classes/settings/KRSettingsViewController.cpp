@@ -26,6 +26,7 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/LocalizedList.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -63,16 +64,8 @@ constexpr double kSettingsTabletBottomInset = 160;
 constexpr double kSettingsRotatedBottomInset = 100;
 constexpr long kSettingsReducedAdsChoice = 1;
 
-std::vector<std::string> settingsLocalized(std::initializer_list<const char*> keys) {
-    std::vector<std::string> texts;
-    for (const char* key : keys) {
-        texts.push_back(fnd::localized(key));
-    }
-    return texts;
-}
-
 std::vector<std::string> settingsSortChoices() {
-    return settingsLocalized(
+    return fnd::localizedList(
         {"Alphabetical", "Distance", "Provider", "Rank", "Latest Reading", "Avg. Windspeed", "User Defined"});
 }
 
@@ -243,18 +236,18 @@ void KRSettingsViewController::loadView() {
 
     refreshRateCell_ =
         makeChoiceRow(fnd::localized("Auto Refresh"), "auto_refresh",
-                      settingsLocalized({"Every minute", "Every 2 min", "Every 5 min", "Every 10 min",
+                      fnd::localizedList({"Every minute", "Every 2 min", "Every 5 min", "Every 10 min",
                                          "Every 30 min", "Every 60 min", "Never"}),
                       &KRSettingsViewController::saveAutoRefreshTime);
     timeStampCell_ = makeChoiceRow(fnd::localized("Time Display"), "time_display",
-                                   settingsLocalized({"Relative", "Absolute"}),
+                                   fnd::localizedList({"Relative", "Absolute"}),
                                    &KRSettingsViewController::saveTimeDisplay);
     primaryActivityCell_ = KRLabelValueTableCell::initWithDisclosureIndicator(true, true, false);
     primaryActivityCell_->label()->setText(fnd::localized("PRIMARY_ACTIVITY"));
     primaryActivityCell_->setBackgroundColor(gfx::Color::withWhite(27 / 255.0, 1));
     primaryActivityCell_->setWillSelectRow(&SXTableViewController::selectCellInRow);
     primaryActivityCell_->setDidSelectRow(&KRSettingsViewController::showActivtySelection);
-    adsCell_ = makeChoiceRow(fnd::localized("SHOW_ADS"), kSettingsAdsKey, settingsLocalized({"Yes", "No"}),
+    adsCell_ = makeChoiceRow(fnd::localized("SHOW_ADS"), kSettingsAdsKey, fnd::localizedList({"Yes", "No"}),
                              &KRSettingsViewController::saveAdSetting);
     const auto misc = section("Misc");
     for (const auto& row : {refreshRateCell_, timeStampCell_, primaryActivityCell_, adsCell_}) {

@@ -1,27 +1,13 @@
 #include "Classes/settings/UnitChoices.h"
 
-#include <initializer_list>
-
-#include "platform/foundation/LocalizedStrings.h"
-
-namespace {
-
-std::vector<std::string> localizedChoices(std::initializer_list<const char*> keys) {
-    std::vector<std::string> texts;
-    for (const char* key : keys) {
-        texts.push_back(fnd::localized(key));
-    }
-    return texts;
-}
-
-} // namespace
+#include "platform/foundation/LocalizedList.h"
 
 std::vector<std::string> UnitChoices::distance() {
-    return localizedChoices({"Kilometers - km", "Miles - mi"});
+    return fnd::localizedList({"Kilometers - km", "Miles - mi"});
 }
 
 std::vector<std::string> UnitChoices::windSpeed() {
-    return localizedChoices(
+    return fnd::localizedList(
         {"Kilometers/Hours - km/h", "Knots - kts", "Meter/Second - m/s", "Miles/Hour - mph"});
 }
 
