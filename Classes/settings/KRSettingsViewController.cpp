@@ -14,6 +14,7 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/Utils.h"
+#include "Classes/settings/ChoiceRow.h"
 #include "Classes/settings/KRActivitySelectionViewController.h"
 #include "Classes/settings/SettingsHooks.h"
 #include "Classes/settings/UnitChoices.h"
@@ -74,11 +75,6 @@ std::optional<std::string> settingsStoredText(std::string_view key) {
     return value ? fnd::textValue(*value) : std::nullopt;
 }
 
-std::int64_t settingsStoredIndex(std::string_view key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? fnd::integerValue(*value) : 0;
-}
-
 void settingsSendEvent(const std::string& action, const std::string& label, std::int64_t value) {
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendEvent(kSettingsEventCategory, action, label, value);
@@ -132,12 +128,8 @@ std::shared_ptr<KRLabelValueTableCell>
 KRSettingsViewController::makeChoiceRow(const std::string& label, const char* key,
                                         const std::vector<std::string>& choices,
                                         void (KRSettingsViewController::*save)(KRLabelValueTableCell&)) {
-    auto row = KRLabelValueTableCell::initWithDisclosureIndicator(true, true, true);
-    row->label()->setText(label);
-    row->setWillSelectRow(&SXTableViewController::selectCellInRow);
-    const auto& list = row->subCellListViewController();
-    list->addStrings<KRLabelTableCell>(choices);
-    remarkChoiceRow(*row, key);
+    auto row = ChoiceRow::make(label, choices);
+    ChoiceRow::markStored(*row, key);
     if (const auto self = sharedSettings()) {
         row->setSubCellSelectionChanged(self, save);
     }
@@ -152,17 +144,6 @@ KRSettingsViewController::makeButtonRow(const std::string& text,
     row->setWillSelectRow(&SXTableViewController::selectCellInRow);
     row->setDidSelectRow(action);
     return row;
-}
-
-// A stored index outside the choices marks none, and the value shows empty.
-void KRSettingsViewController::remarkChoiceRow(KRLabelValueTableCell& row, const char* key) {
-    const std::int64_t index = settingsStoredIndex(key);
-    const auto& list = row.subCellListViewController();
-    list->clearSubCellMarker();
-    if (index >= 0) {
-        list->markSubCellExclusivelyWithID(static_cast<std::size_t>(index));
-    }
-    row.retrieveValueFromSelectedSubCells();
 }
 
 void KRSettingsViewController::loadView() {
@@ -309,7 +290,7 @@ void KRSettingsViewController::viewWillAppear(bool animated) {
     })));
 
     KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(KRApplicationServices::current()->sessionTokenDelegate());
-    remarkChoiceRow(*favoriteSortCell_, "sort_favorite");
+    ChoiceRow::markStored(*favoriteSortCell_, "sort_favorite");
     const auto activity = settingsStoredText(kSettingsActivityKey);
     primaryActivityCell_->value()->setText(activity ? fnd::LocalizedStrings::localizedString(*activity) : "");
     updateCredentialsSectionWithAccessLevel(KRAPI::sharedKRAPI()->accessLevel());
@@ -321,7 +302,7 @@ void KRSettingsViewController::viewDidAppear(bool animated) {
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendView("/velmora/settings");
     }
-    remarkChoiceRow(*adsCell_, kSettingsAdsKey);
+    ChoiceRow::markStored(*adsCell_, kSettingsAdsKey);
     tableView()->reloadData();
     shrinkTableViewForAd();
     adjustLayout();
@@ -584,7 +565,7 @@ void KRSettingsViewController::signOut() {
     suite->setObject(kSettingsHasAdsKey, "true");
     suite->synchronize();
     api->saveSettingsValue(0, kSettingsAdsKey);
-    remarkChoiceRow(*adsCell_, kSettingsAdsKey);
+    ChoiceRow::markStored(*adsCell_, kSettingsAdsKey);
     tableView()->reloadData();
 }
 

@@ -153,7 +153,6 @@ private:
     makeButtonRow(const std::string& text, void (KRSettingsViewController::*action)(SXTableViewRow&));
     void saveChoice(KRLabelValueTableCell& row, const char* key, const char* action,
                     const std::optional<std::string>& label, bool clearsCache);
-    void remarkChoiceRow(KRLabelValueTableCell& row, const char* key);
     void unhighlight(SXTableViewRow& row);
     void pushHelpPage(const std::string& url);
     void openTermsPage(const std::string& path, const std::string& title);

@@ -8,6 +8,7 @@
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
+#include "Classes/settings/ChoiceRow.h"
 #include "Classes/settings/UnitChoices.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
@@ -48,18 +49,8 @@ std::shared_ptr<KRLabelValueTableCell> KRSettingsWizardUnitsViewController::make
     const char* reuseIdentifier, const std::string& label, const char* key,
     const std::vector<std::string>& choices,
     void (KRSettingsWizardUnitsViewController::*save)(KRLabelValueTableCell&)) {
-    auto row = KRLabelValueTableCell::initWithDisclosureIndicator(true, true, true, reuseIdentifier);
-    row->label()->setText(label);
-    row->setWillSelectRow(&SXTableViewController::selectCellInRow);
-    const auto& list = row->subCellListViewController();
-    list->addStrings<KRLabelTableCell>(choices);
-    // A stored index outside the choices marks none.
-    const auto stored = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    const std::int64_t index = stored ? fnd::integerValue(*stored) : 0;
-    if (index >= 0) {
-        list->markSubCellExclusivelyWithID(static_cast<std::size_t>(index));
-    }
-    row->retrieveValueFromSelectedSubCells();
+    auto row = ChoiceRow::make(label, choices, reuseIdentifier);
+    ChoiceRow::markStored(*row, key);
     if (const auto self =
             std::dynamic_pointer_cast<KRSettingsWizardUnitsViewController>(weak_from_this().lock())) {
         row->setSubCellSelectionChanged(self, save);

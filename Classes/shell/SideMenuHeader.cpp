@@ -1,5 +1,7 @@
 #include "Classes/shell/SideMenuHeader.h"
 
+#include <nlohmann/json.hpp>
+
 #include "Classes/server/KRAPI.h"
 #include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/AppConfig.h"

@@ -720,11 +720,13 @@ std::string StationDetailViewController::sendTrackingEvent(const KRSpot& spot) {
 // right-hand panel, which the column leaves while the panel is open.
 void StationDetailViewController::shrinkTableViewForAd() {
     const auto table = tableView();
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const auto holder = table->superview();
-    const double width = showsInSidePanel() && holder ? holder->bounds().width()
-                                                      : AdvertisingColumn::widthBesideIn(holder.get());
-    table->setFrame({table->frame().origin.x, table->frame().origin.y, width, screen.height()});
+    if (!showsInSidePanel() || !holder) {
+        AdvertisingColumn::fitBeside(*table, holder.get());
+        return;
+    }
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    table->setFrame({table->frame().origin, {holder->bounds().width(), screen.height()}});
 }
 
 bool StationDetailViewController::showsInSidePanel() const {
