@@ -112,15 +112,18 @@ TEST_F(InstanceChannelTest, IdleConnectionsDoNotDelayAMessageWhichArrivesOnce) {
         idle.push_back(fd);
     }
 
+    // Served one after another, the idle senders would hold the message for
+    // 20 read limits (40 s); served side by side, it arrives at once. The
+    // bound lies between, with room for a slow, busy machine.
+    const double bound = 5 * InstanceChannel::kReadSeconds;
     const auto started = std::chrono::steady_clock::now();
-    const auto sent = InstanceChannel::send(home_.path(), InstanceMessage::openUrl("velmora:spot/7"),
-                                            InstanceChannel::kReadSeconds);
+    const auto sent = InstanceChannel::send(home_.path(), InstanceMessage::openUrl("velmora:spot/7"), bound);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     for (int fd : idle) {
         ::close(fd);
     }
     EXPECT_EQ(sent.status, SendStatus::Delivered) << sent.problem;
-    EXPECT_LT(seconds, InstanceChannel::kReadSeconds);
+    EXPECT_LT(seconds, bound);
     ASSERT_TRUE(receivedCount(1));
     fnd::MainLoop::main().pumpUntil([] { return false; }, 0.2);
     EXPECT_EQ(received_.size(), 1u) << "each message reaches the application once";

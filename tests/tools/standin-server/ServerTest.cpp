@@ -337,10 +337,12 @@ TEST_F(ServerTest, StopCutsALongDelayShort) {
     std::thread caller([this, &answered] { answered = static_cast<bool>(client().Get("/slow")); });
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([this] { return server().requestCount("/slow") == 1; }));
 
+    // A delay stop() did not cut would hold the caller its whole 60 s; the
+    // bound leaves a slow, busy machine room below that.
     auto start = std::chrono::steady_clock::now();
     server().stop();
     caller.join();
-    EXPECT_LT(secondsSince(start), 10.0);
+    EXPECT_LT(secondsSince(start), 30.0);
     EXPECT_FALSE(answered) << "a request cut short by stop() gets no reply";
     EXPECT_FALSE(server().isRunning());
 }
