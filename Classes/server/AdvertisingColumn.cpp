@@ -4,9 +4,24 @@
 
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
+#include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/ui/View.h"
+
+namespace {
+gfx::Size screenBesideTheColumn() {
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    return {AdvertisingColumn::widthBeside(screen.width()), screen.height()};
+}
+
+// The static tables' choice lists leave the column free too; from the start
+// of the program, they take their area from here.
+[[maybe_unused]] const bool kListsKeepBesideTheColumn = [] {
+    SXMultiSelectionListViewController::setScreenAreaRule(screenBesideTheColumn);
+    return true;
+}();
+} // namespace
 
 bool AdvertisingColumn::advertisingShown() {
     const auto defaults = KRAPI::userDefaults();

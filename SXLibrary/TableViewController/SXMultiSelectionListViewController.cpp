@@ -1,8 +1,5 @@
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 
-#include "Classes/server/AdvertisingColumn.h"
-#include "Classes/server/KRAPI.h"
-#include "Classes/server/Utils.h"
 #include "SXLibrary/TableViewController/SXBaseTableCell.h"
 #include "SXLibrary/TableViewController/SXContainerTableCell.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
@@ -14,6 +11,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+
+namespace {
+SXMultiSelectionListViewController::ScreenAreaRule screenAreaRule = nullptr;
+} // namespace
 
 SXMultiSelectionListViewController::SXMultiSelectionListViewController(fnd::Passkey key)
     : SXTableViewController(key) {}
@@ -159,13 +160,22 @@ void SXMultiSelectionListViewController::didRotateFromInterfaceOrientation(
     layoutTable();
 }
 
-// Turned as well as shown, the list leaves the advertising column free.
+void SXMultiSelectionListViewController::setScreenAreaRule(ScreenAreaRule rule) {
+    screenAreaRule = rule;
+}
+
+// Turned as well as shown, the list keeps to the area the rule leaves it.
 void SXMultiSelectionListViewController::layoutTable() {
     const auto& table = tableView();
     if (!table) {
         return;
     }
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double width = AdvertisingColumn::widthBeside(screen.width());
-    table->setFrame({0, 0, width, screen.height() - kBottomSpace});
+    gfx::Size area;
+    if (screenAreaRule) {
+        area = screenAreaRule();
+    } else {
+        const fnd::ScreenSize screen = fnd::Device::orientedScreenSize();
+        area = {screen.width, screen.height};
+    }
+    table->setFrame({0, 0, area.width, area.height - kBottomSpace});
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SXLibrary/TableViewController/SXTableViewController.h"
+#include "platform/graphics/Size.h"
 
 class SXBaseTableCell;
 class SXContainerTableCell;
@@ -56,9 +57,15 @@ public:
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     double tableViewHeightForHeaderInSection(ui::TableView& tableView, long section) override;
 
-    // The list leaves room below it; a tablet in landscape also for the
-    // advertising column.
+    // The list leaves room below it, and beside it whatever the
+    // application's screen-area rule leaves free.
     static constexpr double kBottomSpace = 100;
+
+    // The area a list may take: the screen as turned, less what the
+    // application shows beside its screens. Without a rule, the whole
+    // screen as turned. Main thread only.
+    using ScreenAreaRule = gfx::Size (*)();
+    static void setScreenAreaRule(ScreenAreaRule rule);
 
 private:
     void layoutTable();
