@@ -45,6 +45,11 @@ function(velmora_test_suite name folder)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE velmora_test_support ${ARGN} GTest::gtest GTest::gmock)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp> <string> <vector> <memory>)
+  # Clang stamps a precompiled header with the time it was made, and the
+  # compiler cache then never finds the files built on it again.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
   # Test files share most of their headers; compiling them in batches keeps
   # the two builds of the suite inside the CI budget.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
