@@ -21,8 +21,8 @@
 #include "Classes/shell/MapSearchScreen.h"
 #include "platform/foundation/ReplyScope.h"
 #include "platform/foundation/Value.h"
-#include "platform/maps/LocationManagerDelegate.h"
 #include "platform/maps/MapViewDelegate.h"
+#include "platform/maps/PositionFinder.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -113,7 +113,6 @@ class MapSearchViewController : public ui::ViewController,
                                 public KRSearchRequestDelegate,
                                 public KRProfileRequestDelegate,
                                 public ui::AlertViewDelegate,
-                                public maps::LocationManagerDelegate,
                                 private MapLayerHost {
 public:
     using SpotList = std::vector<std::shared_ptr<KRSpot>>;
@@ -327,12 +326,6 @@ public:
     void searchCurrentLocation();
     void getLocationAndSearch();
     void alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) override;
-    void
-    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
-                                                   const maps::Location& newLocation,
-                                                   const std::optional<maps::Location>& oldLocation) override;
-    void locationManagerDidFailWithError(maps::LocationManager& manager,
-                                         const maps::LocationError& error) override;
     // A text search's transfer failed (its region requests' failures go to
     // searchRequestFailed).
     void textSearchFailed();
@@ -349,7 +342,9 @@ public:
     void showProfileList();
     void favoritesSearchForSpots();
     const std::shared_ptr<ui::View>& helperInfoView() const { return helperInfoView_; }
-    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const {
+        return positionFinder_.manager();
+    }
     // The dialog last opened (search or save map), while it is up.
     std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
 
@@ -406,6 +401,8 @@ private:
     void saveCurrentSpotToProfile();
     void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
     // search and profile mode
+    void centreOnFix(const maps::Location& fix);
+    void logLocationError(const maps::LocationError& error);
     void showTextSearchFailure();
     std::shared_ptr<KRProfileRequestDelegate> profileReceiver() override;
     void showNavigationTitle(const std::string& title) override;
@@ -454,7 +451,7 @@ private:
     std::shared_ptr<MapCalloutLayer> calloutLayer_;
     std::unique_ptr<MapProfileLayer> profileLayer_;
     // search, profile mode, tap hint and saved maps
-    std::shared_ptr<maps::LocationManager> locationManager_;
+    maps::PositionFinder positionFinder_;
     std::shared_ptr<ui::View> helperInfoView_;
     std::shared_ptr<ui::Label> helperInfoLabel_;
     std::weak_ptr<ui::AlertView> openDialog_;
