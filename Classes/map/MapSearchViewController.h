@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,29 +19,18 @@
 #include "Classes/server/KRAPISpotSearchRequest.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "platform/foundation/ReplyScope.h"
-#include "platform/foundation/Value.h"
 #include "platform/maps/MapViewDelegate.h"
 #include "platform/maps/PositionFinder.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
 namespace fnd {
-class DateFormatter;
 class SettingsSuite;
 struct Notification;
 } // namespace fnd
-namespace gfx {
-class Image;
-class ImageContext;
-} // namespace gfx
 namespace kit {
-class PopoverController;
 class SideMenuContainer;
 } // namespace kit
-namespace net {
-class DownloadQueue;
-class HttpRequest;
-} // namespace net
 namespace maps {
 class LocationManager;
 class MapView;
@@ -54,33 +42,15 @@ namespace ui {
 class ActivityIndicatorView;
 class AlertView;
 class BarButtonItem;
-class PageControl;
-class ScrollView;
-class ScrollViewDelegate;
 class GestureRecognizer;
 class Label;
 class PanGestureRecognizer;
-class TableView;
-class TableViewCell;
 class TapGestureRecognizer;
-class Toolbar;
 class View;
-struct IndexPath;
 } // namespace ui
-class CalloutMapAnnotation;
 class CalloutView;
-class ImageAnimatorViewController;
-class ImageMapOverlay;
-class KRAPIGraphGetGraphRequest;
-class KRAPIGraphGetGraphRequestDelegate;
-class KRProfile;
 class KRSpot;
-class Model;
-class ModelDataSet;
-class ModelRun;
-class ModelSet;
 class OnsiteReportAnnotation;
-class OverlayImage;
 class WildcardGestureRecognizer;
 
 // The application's central screen: one map whose display mode decides what
