@@ -13,7 +13,6 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/maps/Location.h"
-#include "platform/maps/LocationManager.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 
@@ -28,9 +27,7 @@ constexpr long kCurrentLocationButton = 2;
 LeadSearch::LeadSearch(fnd::Passkey) {}
 
 LeadSearch::~LeadSearch() {
-    if (locationManager_) {
-        locationManager_->stopUpdatingLocation();
-    }
+    positionFinder_.stop();
 }
 
 std::optional<std::string> LeadSearch::getSavedSearchTerm() {
@@ -116,28 +113,15 @@ void LeadSearch::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long b
 }
 
 void LeadSearch::searchCurrentPosition() {
-    if (!locationManager_) {
-        locationManager_ = fnd::make<maps::LocationManager>();
-        locationManager_->setDelegate(std::weak_ptr<maps::LocationManagerDelegate>(shared_from_this()));
-        locationManager_->setDesiredAccuracy(maps::LocationManager::kAccuracyBest);
-        locationManager_->setDistanceFilter(maps::LocationManager::kDistanceFilterNone);
-    }
-    locationManager_->requestAlwaysAuthorization();
-    locationManager_->startUpdatingLocation();
+    positionFinder_.find(weak_from_this(), &LeadSearch::positionFound, &LeadSearch::positionNotFound);
 }
 
-void LeadSearch::locationManagerDidUpdateToLocationFromLocation(
-    maps::LocationManager& manager, const maps::Location& newLocation,
-    [[maybe_unused]] const std::optional<maps::Location>& oldLocation) {
-    manager.stopUpdatingLocation();
+void LeadSearch::positionFound(const maps::Location& fix) {
     if (onPositionFound_) {
-        onPositionFound_(
-            fnd::format("%.3f,%.3f", newLocation.coordinate.latitude, newLocation.coordinate.longitude));
+        onPositionFound_(fnd::format("%.3f,%.3f", fix.coordinate.latitude, fix.coordinate.longitude));
     }
 }
 
-void LeadSearch::locationManagerDidFailWithError(maps::LocationManager& manager,
-                                                 [[maybe_unused]] const maps::LocationError& error) {
-    manager.stopUpdatingLocation();
+void LeadSearch::positionNotFound([[maybe_unused]] const maps::LocationError& error) {
     showLocationServiceError();
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/foundation/Passkey.h"
-#include "platform/maps/LocationManagerDelegate.h"
+#include "platform/maps/PositionFinder.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TextFieldDelegate.h"
 
@@ -26,7 +26,6 @@ class AlertView;
 // Main thread only.
 class LeadSearch : public ui::AlertViewDelegate,
                    public ui::TextFieldDelegate,
-                   public maps::LocationManagerDelegate,
                    public std::enable_shared_from_this<LeadSearch> {
 public:
     static constexpr int kSearchDialogTag = 100;
@@ -57,22 +56,20 @@ public:
     // The search dialog while it is shown.
     const std::shared_ptr<ui::AlertView>& searchDialog() const { return searchDialog_; }
     // Made on the first search for the current position.
-    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const {
+        return positionFinder_.manager();
+    }
 
     bool textFieldShouldReturn(ui::TextField& field) override;
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long buttonIndex) override;
-    void
-    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
-                                                   const maps::Location& newLocation,
-                                                   const std::optional<maps::Location>& oldLocation) override;
-    void locationManagerDidFailWithError(maps::LocationManager& manager,
-                                         const maps::LocationError& error) override;
 
 private:
     void searchCurrentPosition();
+    void positionFound(const maps::Location& fix);
+    void positionNotFound(const maps::LocationError& error);
 
     std::function<void(const std::string&)> onTermTyped_;
     std::function<void(const std::string&)> onPositionFound_;
     std::shared_ptr<ui::AlertView> searchDialog_;
-    std::shared_ptr<maps::LocationManager> locationManager_;
+    maps::PositionFinder positionFinder_;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,29 +19,18 @@
 #include "Classes/server/KRAPISpotSearchRequest.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "platform/foundation/ReplyScope.h"
-#include "platform/foundation/Value.h"
-#include "platform/maps/LocationManagerDelegate.h"
 #include "platform/maps/MapViewDelegate.h"
+#include "platform/maps/PositionFinder.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
 namespace fnd {
-class DateFormatter;
 class SettingsSuite;
 struct Notification;
 } // namespace fnd
-namespace gfx {
-class Image;
-class ImageContext;
-} // namespace gfx
 namespace kit {
-class PopoverController;
 class SideMenuContainer;
 } // namespace kit
-namespace net {
-class DownloadQueue;
-class HttpRequest;
-} // namespace net
 namespace maps {
 class LocationManager;
 class MapView;
@@ -54,33 +42,15 @@ namespace ui {
 class ActivityIndicatorView;
 class AlertView;
 class BarButtonItem;
-class PageControl;
-class ScrollView;
-class ScrollViewDelegate;
 class GestureRecognizer;
 class Label;
 class PanGestureRecognizer;
-class TableView;
-class TableViewCell;
 class TapGestureRecognizer;
-class Toolbar;
 class View;
-struct IndexPath;
 } // namespace ui
-class CalloutMapAnnotation;
 class CalloutView;
-class ImageAnimatorViewController;
-class ImageMapOverlay;
-class KRAPIGraphGetGraphRequest;
-class KRAPIGraphGetGraphRequestDelegate;
-class KRProfile;
 class KRSpot;
-class Model;
-class ModelDataSet;
-class ModelRun;
-class ModelSet;
 class OnsiteReportAnnotation;
-class OverlayImage;
 class WildcardGestureRecognizer;
 
 // The application's central screen: one map whose display mode decides what
@@ -113,7 +83,6 @@ class MapSearchViewController : public ui::ViewController,
                                 public KRSearchRequestDelegate,
                                 public KRProfileRequestDelegate,
                                 public ui::AlertViewDelegate,
-                                public maps::LocationManagerDelegate,
                                 private MapLayerHost {
 public:
     using SpotList = std::vector<std::shared_ptr<KRSpot>>;
@@ -327,12 +296,6 @@ public:
     void searchCurrentLocation();
     void getLocationAndSearch();
     void alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) override;
-    void
-    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
-                                                   const maps::Location& newLocation,
-                                                   const std::optional<maps::Location>& oldLocation) override;
-    void locationManagerDidFailWithError(maps::LocationManager& manager,
-                                         const maps::LocationError& error) override;
     // A text search's transfer failed (its region requests' failures go to
     // searchRequestFailed).
     void textSearchFailed();
@@ -349,7 +312,9 @@ public:
     void showProfileList();
     void favoritesSearchForSpots();
     const std::shared_ptr<ui::View>& helperInfoView() const { return helperInfoView_; }
-    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const {
+        return positionFinder_.manager();
+    }
     // The dialog last opened (search or save map), while it is up.
     std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
 
@@ -406,6 +371,8 @@ private:
     void saveCurrentSpotToProfile();
     void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
     // search and profile mode
+    void centreOnFix(const maps::Location& fix);
+    void logLocationError(const maps::LocationError& error);
     void showTextSearchFailure();
     std::shared_ptr<KRProfileRequestDelegate> profileReceiver() override;
     void showNavigationTitle(const std::string& title) override;
@@ -454,7 +421,7 @@ private:
     std::shared_ptr<MapCalloutLayer> calloutLayer_;
     std::unique_ptr<MapProfileLayer> profileLayer_;
     // search, profile mode, tap hint and saved maps
-    std::shared_ptr<maps::LocationManager> locationManager_;
+    maps::PositionFinder positionFinder_;
     std::shared_ptr<ui::View> helperInfoView_;
     std::shared_ptr<ui::Label> helperInfoLabel_;
     std::weak_ptr<ui::AlertView> openDialog_;

@@ -29,7 +29,8 @@
 #include "platform/graphics/Font.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/maps/InvalidRegionError.h"
-#include "platform/maps/LocationManager.h"
+#include "platform/maps/Location.h"
+#include "platform/maps/LocationError.h"
 #include "platform/maps/MapRect.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/AlertView.h"
@@ -103,24 +104,15 @@ void MapSearchViewController::searchCurrentLocation() {
 }
 
 void MapSearchViewController::getLocationAndSearch() {
-    if (!locationManager_) {
-        locationManager_ = fnd::make<maps::LocationManager>();
-        locationManager_->setDelegate(std::static_pointer_cast<maps::LocationManagerDelegate>(self()));
-        locationManager_->setDistanceFilter(maps::LocationManager::kDistanceFilterNone);
-        locationManager_->setDesiredAccuracy(maps::LocationManager::kAccuracyBest);
-    }
-    locationManager_->requestAlwaysAuthorization();
-    locationManager_->startUpdatingLocation();
+    positionFinder_.find(std::weak_ptr<MapSearchViewController>(self()),
+                         &MapSearchViewController::centreOnFix, &MapSearchViewController::logLocationError);
 }
 
-void MapSearchViewController::locationManagerDidUpdateToLocationFromLocation(
-    maps::LocationManager& manager, const maps::Location& newLocation,
-    [[maybe_unused]] const std::optional<maps::Location>& oldLocation) {
-    manager.stopUpdatingLocation();
+void MapSearchViewController::centreOnFix(const maps::Location& fix) {
     if (!mapView_) {
         return;
     }
-    const maps::Coordinate centre = newLocation.coordinate;
+    const maps::Coordinate centre = fix.coordinate;
     try {
         mapView_->setRegion(
             {centre, mapView_->coordinateSpanForZoomLevel(centre, kProfilesLocationZoomLevel)}, false);
@@ -131,11 +123,9 @@ void MapSearchViewController::locationManagerDidUpdateToLocationFromLocation(
     saveMapRegionToDisk();
 }
 
-void MapSearchViewController::locationManagerDidFailWithError(maps::LocationManager& manager,
-                                                              const maps::LocationError& error) {
+void MapSearchViewController::logLocationError(const maps::LocationError& error) {
     fnd::Log::debug(
         fnd::format("Location error: %@ %@", error.domain, static_cast<std::int64_t>(error.code)));
-    manager.stopUpdatingLocation();
 }
 
 void MapSearchViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) {

@@ -16,7 +16,6 @@
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/maps/Location.h"
 #include "platform/maps/LocationError.h"
-#include "platform/maps/LocationManager.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -38,9 +37,7 @@ HomeViewController::HomeViewController(fnd::Passkey passkey) : ui::ViewControlle
 
 HomeViewController::~HomeViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
-    if (locationManager_) {
-        locationManager_->stopUpdatingLocation();
-    }
+    positionFinder_.stop();
 }
 
 std::shared_ptr<HomeViewController> HomeViewController::init() {
@@ -201,36 +198,16 @@ void HomeViewController::doSearch(const std::string& term) {
 }
 
 void HomeViewController::getLocationAndSearch() {
-    if (!locationManager_) {
-        locationManager_ = fnd::make<maps::LocationManager>();
-        locationManager_->setDelegate(std::weak_ptr<maps::LocationManagerDelegate>(
-            std::static_pointer_cast<HomeViewController>(shared_from_this())));
-        locationManager_->setDistanceFilter(maps::LocationManager::kDistanceFilterNone);
-        locationManager_->setDesiredAccuracy(maps::LocationManager::kAccuracyBest);
-    }
-    locationManager_->requestAlwaysAuthorization();
-    awaitingFix_ = true;
-    locationManager_->startUpdatingLocation();
+    positionFinder_.find(
+        std::weak_ptr<HomeViewController>(std::static_pointer_cast<HomeViewController>(shared_from_this())),
+        &HomeViewController::searchAroundFix, &HomeViewController::positionNotFound);
 }
 
-void HomeViewController::locationManagerDidUpdateToLocationFromLocation(
-    maps::LocationManager& manager, const maps::Location& newLocation,
-    [[maybe_unused]] const std::optional<maps::Location>& oldLocation) {
-    manager.stopUpdatingLocation();
-    if (!awaitingFix_) {
-        return;
-    }
-    awaitingFix_ = false;
-    doSearch(fnd::format("%.3f,%.3f", newLocation.coordinate.latitude, newLocation.coordinate.longitude));
+void HomeViewController::searchAroundFix(const maps::Location& fix) {
+    doSearch(fnd::format("%.3f,%.3f", fix.coordinate.latitude, fix.coordinate.longitude));
 }
 
-void HomeViewController::locationManagerDidFailWithError(maps::LocationManager& manager,
-                                                         [[maybe_unused]] const maps::LocationError& error) {
-    manager.stopUpdatingLocation();
-    if (!awaitingFix_) {
-        return;
-    }
-    awaitingFix_ = false;
+void HomeViewController::positionNotFound([[maybe_unused]] const maps::LocationError& error) {
     showLocationServiceError();
 }
 

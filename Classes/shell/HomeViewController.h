@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "platform/maps/LocationManagerDelegate.h"
+#include "platform/maps/PositionFinder.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -30,8 +29,7 @@ class TextField;
 // Main thread only.
 class HomeViewController : public ui::ViewController,
                            public ui::TextFieldDelegate,
-                           public ui::AlertViewDelegate,
-                           public maps::LocationManagerDelegate {
+                           public ui::AlertViewDelegate {
 public:
     explicit HomeViewController(fnd::Passkey);
     ~HomeViewController() override;
@@ -68,7 +66,9 @@ public:
     const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
     const std::shared_ptr<ui::Button>& goButton() const { return goButton_; }
     const std::shared_ptr<ui::Button>& locationButton() const { return locationButton_; }
-    const std::shared_ptr<maps::LocationManager>& locationManager() const { return locationManager_; }
+    const std::shared_ptr<maps::LocationManager>& locationManager() const {
+        return positionFinder_.manager();
+    }
 
     // ---- text field -----------------------------------------------------------------------
     bool textFieldShouldBeginEditing(ui::TextField& field) override;
@@ -76,23 +76,16 @@ public:
     void textFieldDidEndEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
 
-    // ---- location ---------------------------------------------------------------------
-    void
-    locationManagerDidUpdateToLocationFromLocation(maps::LocationManager& manager,
-                                                   const maps::Location& newLocation,
-                                                   const std::optional<maps::Location>& oldLocation) override;
-    void locationManagerDidFailWithError(maps::LocationManager& manager,
-                                         const maps::LocationError& error) override;
-
     static constexpr int kNoSearchTermAlertTag = 100;
 
 private:
-    std::shared_ptr<maps::LocationManager> locationManager_;
+    void searchAroundFix(const maps::Location& fix);
+    void positionNotFound(const maps::LocationError& error);
+
+    maps::PositionFinder positionFinder_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::TextField> activeTextField_;
     std::shared_ptr<ui::TextField> searchText_;
     std::shared_ptr<ui::Button> goButton_;
     std::shared_ptr<ui::Button> locationButton_;
-    // A search is under way from the first fix; later fixes are ignored.
-    bool awaitingFix_ = false;
 };

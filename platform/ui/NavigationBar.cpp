@@ -26,7 +26,7 @@ gfx::Font backFont() {
 } // namespace
 
 NavigationBar::NavigationBar(fnd::Passkey key, const gfx::Rect& frame)
-    : BarView(key, frame, HairlineEdge::Bottom) {}
+    : BarViewOf(key, frame, HairlineEdge::Bottom) {}
 
 std::string NavigationBar::className() const {
     return "NavigationBar";
@@ -78,30 +78,6 @@ void NavigationBar::styleTitleLabel(Label& label) const {
     label.setShadowColor(titleAttributes_.shadowColor ? titleAttributes_.shadowColor : shared.shadowColor);
     label.setShadowOffset(
         titleAttributes_.shadowOffset.value_or(shared.shadowOffset.value_or(gfx::Size{0, -1})));
-}
-
-std::shared_ptr<gfx::Image> NavigationBar::appearanceBackgroundImage(BarMetrics metrics) {
-    return appearanceImageOf<NavigationBar>(metrics);
-}
-
-void NavigationBar::setAppearanceBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics) {
-    appearanceImagesOf<NavigationBar>()[metrics] = std::move(image);
-}
-
-const BarBackgroundImages& NavigationBar::appearanceBackgroundImages() const {
-    return appearanceImagesOf<NavigationBar>();
-}
-
-void NavigationBar::setDrawHook(DrawHook hook) {
-    setBackgroundHook(backgroundHook<NavigationBar>(std::move(hook)));
-}
-
-void NavigationBar::setAppearanceDrawHook(DrawHook hook) {
-    appearanceHookOf<NavigationBar>() = backgroundHook<NavigationBar>(std::move(hook));
-}
-
-const BarView::BackgroundHook& NavigationBar::appearanceBackgroundHook() const {
-    return appearanceHookOf<NavigationBar>();
 }
 
 void NavigationBar::pressBack() {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/Font.h"
-#include "platform/ui/BarView.h"
+#include "platform/ui/BarViewOf.h"
 
 namespace ui {
 
@@ -18,10 +18,8 @@ class NavigationItem;
 // its title (or title view) in the middle, its left items or a back button
 // titled after the item below, and its right items. Its background is drawn
 // as BarView says, with the hairline along the bottom.
-class NavigationBar : public BarView {
+class NavigationBar : public BarViewOf<NavigationBar> {
 public:
-    using DrawHook = DrawHookOf<NavigationBar>;
-
     explicit NavigationBar(fnd::Passkey, const gfx::Rect& frame = {0, 0, 320, kHeight});
 
     std::string className() const override;
@@ -40,10 +38,6 @@ public:
     // The font the title is drawn in now.
     gfx::Font titleFont() const;
 
-    void setDrawHook(DrawHook hook);
-    static void setAppearanceDrawHook(DrawHook hook);
-    static std::shared_ptr<gfx::Image> appearanceBackgroundImage(BarMetrics metrics);
-    static void setAppearanceBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics);
     // What the back button does; the navigation controller pops.
     void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
     void pressBack();
@@ -59,8 +53,6 @@ public:
     static constexpr double kHeight = 44;
 
 protected:
-    const BackgroundHook& appearanceBackgroundHook() const override;
-    const BarBackgroundImages& appearanceBackgroundImages() const override;
     void rebuildItemViews() override;
     void layoutItemViews() override;
 

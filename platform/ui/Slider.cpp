@@ -21,16 +21,10 @@ std::string Slider::className() const {
     return "Slider";
 }
 
-double Slider::clamped(double value) const {
-    return std::clamp(value, minimum_, maximum_);
-}
-
 void Slider::setValue(double value, bool animated) {
-    const double newValue = clamped(value);
-    if (newValue == value_) {
+    if (!range_.setValue(value)) {
         return;
     }
-    value_ = newValue;
     setNeedsDisplay();
     if (animated) {
         Animator::shared().record({"slider", 0.25, 0, {weak_from_this()}, {}});
@@ -38,16 +32,12 @@ void Slider::setValue(double value, bool animated) {
 }
 
 void Slider::setMinimumValue(double minimum) {
-    minimum_ = minimum;
-    maximum_ = std::max(maximum_, minimum_);
-    value_ = clamped(value_);
+    range_.setMinimum(minimum);
     setNeedsDisplay();
 }
 
 void Slider::setMaximumValue(double maximum) {
-    maximum_ = maximum;
-    minimum_ = std::min(minimum_, maximum_);
-    value_ = clamped(value_);
+    range_.setMaximum(maximum);
     setNeedsDisplay();
 }
 
@@ -76,8 +66,8 @@ gfx::Rect Slider::trackRectForBounds(const gfx::Rect& bounds) const {
 
 gfx::Rect Slider::thumbRectForBounds(const gfx::Rect&, const gfx::Rect& track, double value) const {
     const gfx::Size thumb = thumbSize();
-    const double range = maximum_ - minimum_;
-    const double fraction = range > 0 ? (clamped(value) - minimum_) / range : 0;
+    const double range = maximumValue() - minimumValue();
+    const double fraction = range > 0 ? (range_.clamped(value) - minimumValue()) / range : 0;
     const double travel = std::max(0.0, track.width() - thumb.width);
     const double x = track.minX() + fraction * travel;
     return {x, track.midY() - thumb.height / 2, thumb.width, thumb.height};
@@ -96,14 +86,14 @@ void Slider::moveThumbTo(gfx::Point point) {
     const double travel = std::max(0.0, track.width() - thumbSize().width);
     const double left = track.minX() + thumbSize().width / 2;
     const double fraction = travel > 0 ? (point.x - grabOffset_ - left) / travel : 0;
-    setValue(minimum_ + std::clamp(fraction, 0.0, 1.0) * (maximum_ - minimum_));
+    setValue(minimumValue() + std::clamp(fraction, 0.0, 1.0) * (maximumValue() - minimumValue()));
 }
 
 bool Slider::beginTracking(gfx::Point point) {
-    const gfx::Rect thumb = thumbRectForBounds(bounds(), trackRectForBounds(bounds()), value_);
+    const gfx::Rect thumb = thumbRectForBounds(bounds(), trackRectForBounds(bounds()), value());
     draggingThumb_ = thumb.insetBy(-kThumbReach, -kThumbReach).contains(point);
     grabOffset_ = point.x - thumb.midX();
-    valueAtTouchDown_ = value_;
+    valueAtTouchDown_ = value();
     return draggingThumb_;
 }
 
@@ -111,9 +101,9 @@ bool Slider::continueTracking(gfx::Point point) {
     if (!draggingThumb_) {
         return false;
     }
-    const double before = value_;
+    const double before = value();
     moveThumbTo(point);
-    if (continuous_ && value_ != before) {
+    if (continuous_ && value() != before) {
         sendActionsForControlEvents(ControlEvent::ValueChanged);
     }
     return true;
@@ -124,9 +114,9 @@ void Slider::endTracking(gfx::Point point, bool) {
         return;
     }
     draggingThumb_ = false;
-    const double before = value_;
+    const double before = value();
     moveThumbTo(point);
-    const bool changed = continuous_ ? value_ != before : value_ != valueAtTouchDown_;
+    const bool changed = continuous_ ? value() != before : value() != valueAtTouchDown_;
     if (changed) {
         sendActionsForControlEvents(ControlEvent::ValueChanged);
     }
@@ -134,7 +124,7 @@ void Slider::endTracking(gfx::Point point, bool) {
 
 void Slider::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
     const gfx::Rect track = trackRectForBounds(rect);
-    const gfx::Rect thumb = thumbRectForBounds(rect, track, value_);
+    const gfx::Rect thumb = thumbRectForBounds(rect, track, value());
     context.setFillColor(maximumTrackTint_.value_or(gfx::Color::withWhite(0.72)));
     context.fillRoundedRect(track, kTrackHeight / 2);
     context.setFillColor(minimumTrackTint_.value_or(gfx::Color::withRGB255(0, 122, 255)));
@@ -151,7 +141,7 @@ void Slider::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
 }
 
 std::string Slider::description() const {
-    return View::description() + " value=" + describeNumber(value_);
+    return View::description() + " value=" + describeNumber(value());
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/BoundedValue.h"
 #include "platform/ui/Control.h"
 
 namespace ui {
@@ -18,13 +19,13 @@ public:
 
     std::string className() const override;
 
-    double value() const { return value_; }
+    double value() const { return range_.value(); }
     void setValue(double value, bool animated = false);
-    double minimumValue() const { return minimum_; }
+    double minimumValue() const { return range_.minimum(); }
     // A minimum above the maximum raises the maximum with it, and the
     // other way round.
     void setMinimumValue(double minimum);
-    double maximumValue() const { return maximum_; }
+    double maximumValue() const { return range_.maximum(); }
     void setMaximumValue(double maximum);
     bool isContinuous() const { return continuous_; }
     void setContinuous(bool continuous) { continuous_ = continuous; }
@@ -50,13 +51,10 @@ public:
     std::string description() const override;
 
 private:
-    double clamped(double value) const;
     void moveThumbTo(gfx::Point point);
     gfx::Size thumbSize() const;
 
-    double value_ = 0;
-    double minimum_ = 0;
-    double maximum_ = 1;
+    BoundedValue range_{0, 1};
     bool continuous_ = true;
     bool draggingThumb_ = false;
     double grabOffset_ = 0;

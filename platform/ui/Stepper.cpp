@@ -1,7 +1,5 @@
 #include "platform/ui/Stepper.h"
 
-#include <algorithm>
-
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/Describe.h"
 
@@ -18,30 +16,20 @@ std::string Stepper::className() const {
     return "Stepper";
 }
 
-double Stepper::clamped(double value) const {
-    return std::clamp(value, minimum_, maximum_);
-}
-
 void Stepper::setValue(double value) {
-    const double newValue = clamped(value);
-    if (newValue == value_) {
+    if (!range_.setValue(value)) {
         return;
     }
-    value_ = newValue;
     setNeedsDisplay();
 }
 
 void Stepper::setMinimumValue(double minimum) {
-    minimum_ = minimum;
-    maximum_ = std::max(maximum_, minimum_);
-    value_ = clamped(value_);
+    range_.setMinimum(minimum);
     setNeedsDisplay();
 }
 
 void Stepper::setMaximumValue(double maximum) {
-    maximum_ = maximum;
-    minimum_ = std::min(minimum_, maximum_);
-    value_ = clamped(value_);
+    range_.setMaximum(maximum);
     setNeedsDisplay();
 }
 
@@ -70,9 +58,9 @@ void Stepper::endTracking(gfx::Point point, bool inside) {
     if (!inside) {
         return;
     }
-    const double before = value_;
-    setValue(point.x < bounds().midX() ? value_ - step_ : value_ + step_);
-    if (value_ != before) {
+    const double before = value();
+    setValue(point.x < bounds().midX() ? value() - step_ : value() + step_);
+    if (value() != before) {
         sendActionsForControlEvents(ControlEvent::ValueChanged);
     }
 }
@@ -89,16 +77,16 @@ void Stepper::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
     const double half = kStepperMarkLength / 2;
     const gfx::Point minus = decrementRect().center();
     context.setLineWidth(2);
-    context.setStrokeColor(value_ <= minimum_ ? faded : tint);
+    context.setStrokeColor(value() <= minimumValue() ? faded : tint);
     context.strokeLine({minus.x - half, minus.y}, {minus.x + half, minus.y});
     const gfx::Point plus = incrementRect().center();
-    context.setStrokeColor(value_ >= maximum_ ? faded : tint);
+    context.setStrokeColor(value() >= maximumValue() ? faded : tint);
     context.strokeLine({plus.x - half, plus.y}, {plus.x + half, plus.y});
     context.strokeLine({plus.x, plus.y - half}, {plus.x, plus.y + half});
 }
 
 std::string Stepper::description() const {
-    std::string text = View::description() + " value=" + describeNumber(value_);
+    std::string text = View::description() + " value=" + describeNumber(value());
     if (!isEnabled()) {
         text += " disabled";
     }

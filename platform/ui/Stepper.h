@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/ui/BoundedValue.h"
 #include "platform/ui/Control.h"
 
 namespace ui {
@@ -16,13 +17,13 @@ public:
 
     std::string className() const override;
 
-    double value() const { return value_; }
+    double value() const { return range_.value(); }
     void setValue(double value);
-    double minimumValue() const { return minimum_; }
+    double minimumValue() const { return range_.minimum(); }
     // A minimum above the maximum raises the maximum with it, and the
     // other way round.
     void setMinimumValue(double minimum);
-    double maximumValue() const { return maximum_; }
+    double maximumValue() const { return range_.maximum(); }
     void setMaximumValue(double maximum);
     double stepValue() const { return step_; }
     // Steps must be above 0; others are ignored.
@@ -41,11 +42,7 @@ public:
     std::string description() const override;
 
 private:
-    double clamped(double value) const;
-
-    double value_ = 0;
-    double minimum_ = 0;
-    double maximum_ = 100;
+    BoundedValue range_{0, 100};
     double step_ = 1;
     std::optional<gfx::Color> tintColor_;
 };

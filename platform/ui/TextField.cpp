@@ -46,7 +46,8 @@ std::string bullets(size_t count) {
 } // namespace
 
 TextField::TextField(fnd::Passkey key, const gfx::Rect& frame)
-    : Control(key, frame), label_(fnd::make<Label>()), clearButton_(fnd::make<Button>(ButtonType::Custom)) {
+    : Control(key, frame), TextContent(gfx::Font::systemFont(17)), label_(fnd::make<Label>()),
+      clearButton_(fnd::make<Button>(ButtonType::Custom)) {
     addSubview(label_);
     clearButton_->setTitle("\xE2\x9C\x95");
     clearButton_->setTitleColor(gfx::Color::grayColor());
@@ -69,28 +70,12 @@ std::string TextField::className() const {
     return "TextField";
 }
 
-void TextField::setText(std::string text) {
-    text_ = std::move(text);
-    updateLabel();
-}
-
 void TextField::setPlaceholder(std::string placeholder) {
     placeholder_ = std::move(placeholder);
     updateLabel();
 }
 
-void TextField::setFont(const gfx::Font& font) {
-    font_ = font;
-    updateLabel();
-}
-
-void TextField::setTextColor(const gfx::Color& color) {
-    textColor_ = color;
-    updateLabel();
-}
-
-void TextField::setTextAlignment(gfx::TextAlignment alignment) {
-    alignment_ = alignment;
+void TextField::textContentDidChange(Change) {
     updateLabel();
 }
 
@@ -145,9 +130,9 @@ std::string TextField::displayedText() const {
 
 void TextField::updateLabel() {
     label_->setText(displayedText());
-    label_->setFont(font_);
-    label_->setTextAlignment(alignment_);
-    label_->setTextColor(text_.empty() ? gfx::Color::withWhite(0.7) : textColor_);
+    label_->setFont(font());
+    label_->setTextAlignment(textAlignment());
+    label_->setTextColor(text_.empty() ? gfx::Color::withWhite(0.7) : textColor());
     setNeedsLayout();
 }
 
@@ -206,7 +191,7 @@ void TextField::layoutSubviews() {
 }
 
 gfx::Size TextField::sizeThatFits(gfx::Size size) const {
-    return {size.width, std::ceil(font_.lineHeight()) + (borderStyle_ == TextBorderStyle::None ? 0 : 12)};
+    return {size.width, std::ceil(font().lineHeight()) + (borderStyle_ == TextBorderStyle::None ? 0 : 12)};
 }
 
 void TextField::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
@@ -290,8 +275,7 @@ bool TextField::resignFirstResponder() {
 }
 
 bool TextField::replaceText(TextRange range, const std::string& replacement) {
-    range.location = std::min(range.location, text_.size());
-    range.length = std::min(range.length, text_.size() - range.location);
+    range = rangeInText(range);
     const std::shared_ptr<View> keep = weak_from_this().lock();
     if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRange(*this, range, replacement)) {
         return false;

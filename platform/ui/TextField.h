@@ -6,6 +6,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextStyle.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/TextContent.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextInputTraits.h"
 
@@ -24,23 +25,15 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 // longer than the field shows its end.
 //
 // Setting the text from code asks nobody and sends no event.
-class TextField : public Control {
+class TextField : public Control, public TextContent, public TextInputTraits {
 public:
     explicit TextField(fnd::Passkey, const gfx::Rect& frame = {});
     ~TextField() override;
 
     std::string className() const override;
 
-    const std::string& text() const { return text_; }
-    void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder);
-    const gfx::Font& font() const { return font_; }
-    void setFont(const gfx::Font& font);
-    const gfx::Color& textColor() const { return textColor_; }
-    void setTextColor(const gfx::Color& color);
-    gfx::TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(gfx::TextAlignment alignment);
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style);
     TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
@@ -54,18 +47,6 @@ public:
 
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure);
-    KeyboardType keyboardType() const { return keyboardType_; }
-    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
-    ReturnKeyType returnKeyType() const { return returnKeyType_; }
-    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
-    KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
-    void setKeyboardAppearance(KeyboardAppearance appearance) { keyboardAppearance_ = appearance; }
-    AutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
-    void setAutocapitalizationType(AutocapitalizationType type) { autocapitalization_ = type; }
-    AutocorrectionType autocorrectionType() const { return autocorrection_; }
-    void setAutocorrectionType(AutocorrectionType type) { autocorrection_ = type; }
-    bool enablesReturnKeyAutomatically() const { return enablesReturnKeyAutomatically_; }
-    void setEnablesReturnKeyAutomatically(bool enables) { enablesReturnKeyAutomatically_ = enables; }
 
     // Not owned.
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
@@ -106,15 +87,12 @@ public:
     std::string description() const override;
 
 private:
+    void textContentDidChange(Change change) override;
     void updateLabel();
     bool shows(TextFieldViewMode mode) const;
     void textDidChangeByUser();
 
-    std::string text_;
     std::string placeholder_;
-    gfx::Font font_ = gfx::Font::systemFont(17);
-    gfx::Color textColor_ = gfx::Color::blackColor();
-    gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     bool clearsOnBeginEditing_ = false;
@@ -123,12 +101,6 @@ private:
     std::shared_ptr<View> rightView_;
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Always;
     bool secure_ = false;
-    KeyboardType keyboardType_ = KeyboardType::Default;
-    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
-    KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::Default;
-    AutocapitalizationType autocapitalization_ = AutocapitalizationType::Sentences;
-    AutocorrectionType autocorrection_ = AutocorrectionType::Default;
-    bool enablesReturnKeyAutomatically_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;
     bool editing_ = false;
     std::shared_ptr<Label> label_;

@@ -26,7 +26,8 @@ size_t characterStartBefore(const std::string& text, size_t end) {
 
 } // namespace
 
-TextView::TextView(fnd::Passkey key, const gfx::Rect& frame) : ScrollView(key, frame) {
+TextView::TextView(fnd::Passkey key, const gfx::Rect& frame)
+    : ScrollView(key, frame), TextContent(gfx::Font::systemFont(12)) {
     setBackgroundColor(gfx::Color::whiteColor());
     setAlwaysBounceVertical(true);
 }
@@ -42,25 +43,20 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
 }
 
-void TextView::setText(std::string text) {
-    text_ = std::move(text);
-    selection_ = {text_.size(), 0};
-    updateContentSize();
-}
-
-void TextView::setFont(const gfx::Font& font) {
-    font_ = font;
-    updateContentSize();
-}
-
-void TextView::setTextColor(const gfx::Color& color) {
-    textColor_ = color;
-    setNeedsDisplay();
-}
-
-void TextView::setTextAlignment(gfx::TextAlignment alignment) {
-    alignment_ = alignment;
-    setNeedsDisplay();
+void TextView::textContentDidChange(Change change) {
+    switch (change) {
+    case Change::Text:
+        selection_ = {text_.size(), 0};
+        updateContentSize();
+        return;
+    case Change::Font:
+        updateContentSize();
+        return;
+    case Change::Color:
+    case Change::Alignment:
+        setNeedsDisplay();
+        return;
+    }
 }
 
 void TextView::setLineSpacing(double spacing) {
@@ -76,8 +72,7 @@ void TextView::setEditable(bool editable) {
 }
 
 void TextView::setSelectedRange(TextRange range) {
-    range.location = std::min(range.location, text_.size());
-    range.length = std::min(range.length, text_.size() - range.location);
+    range = rangeInText(range);
     if (range == selection_) {
         return;
     }
@@ -89,9 +84,9 @@ void TextView::setSelectedRange(TextRange range) {
 
 gfx::TextStyle TextView::textStyle() const {
     gfx::TextStyle style;
-    style.font = font_;
-    style.color = textColor_;
-    style.alignment = alignment_;
+    style.font = font();
+    style.color = textColor();
+    style.alignment = textAlignment();
     style.lineBreakMode = gfx::LineBreakMode::WordWrap;
     style.numberOfLines = 0;
     style.lineSpacing = lineSpacing_;
@@ -166,8 +161,7 @@ bool TextView::resignFirstResponder() {
 }
 
 bool TextView::replaceText(TextRange range, const std::string& replacement) {
-    range.location = std::min(range.location, text_.size());
-    range.length = std::min(range.length, text_.size() - range.location);
+    range = rangeInText(range);
     const std::shared_ptr<View> keep = weak_from_this().lock();
     if (auto d = textDelegate(); d && !d->textViewShouldChangeTextInRange(*this, range, replacement)) {
         return false;

@@ -6,6 +6,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextStyle.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextContent.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextViewDelegate.h"
 
@@ -18,21 +19,13 @@ namespace ui {
 // newline. The selection is a caret where its length is 0.
 //
 // Setting the text from code asks nobody and puts the caret at its end.
-class TextView : public ScrollView {
+class TextView : public ScrollView, public TextContent, public TextInputTraits {
 public:
     explicit TextView(fnd::Passkey, const gfx::Rect& frame = {});
     ~TextView() override;
 
     std::string className() const override;
 
-    const std::string& text() const { return text_; }
-    void setText(std::string text);
-    const gfx::Font& font() const { return font_; }
-    void setFont(const gfx::Font& font);
-    const gfx::Color& textColor() const { return textColor_; }
-    void setTextColor(const gfx::Color& color);
-    gfx::TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(gfx::TextAlignment alignment);
     // Extra points between lines; 0 by default.
     double lineSpacing() const { return lineSpacing_; }
     void setLineSpacing(double spacing);
@@ -41,13 +34,6 @@ public:
     // In bytes of the UTF-8 text; kept inside the text.
     TextRange selectedRange() const { return selection_; }
     void setSelectedRange(TextRange range);
-
-    KeyboardType keyboardType() const { return keyboardType_; }
-    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
-    ReturnKeyType returnKeyType() const { return returnKeyType_; }
-    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
-    KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
-    void setKeyboardAppearance(KeyboardAppearance appearance) { keyboardAppearance_ = appearance; }
 
     // Not owned.
     std::shared_ptr<TextViewDelegate> textDelegate() const { return delegate_.lock(); }
@@ -81,19 +67,14 @@ public:
     static constexpr double kTextInset = 8;
 
 private:
+    // Text set from code puts the caret at its end.
+    void textContentDidChange(Change change) override;
     gfx::TextStyle textStyle() const;
     void updateContentSize();
 
-    std::string text_;
-    gfx::Font font_ = gfx::Font::systemFont(12);
-    gfx::Color textColor_ = gfx::Color::blackColor();
-    gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
     double lineSpacing_ = 0;
     bool editable_ = true;
     TextRange selection_;
-    KeyboardType keyboardType_ = KeyboardType::Default;
-    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
-    KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::Default;
     std::weak_ptr<TextViewDelegate> delegate_;
     bool editing_ = false;
 };

@@ -13,7 +13,7 @@ constexpr double kItemSpacing = 10;
 
 } // namespace
 
-Toolbar::Toolbar(fnd::Passkey key, const gfx::Rect& frame) : BarView(key, frame, HairlineEdge::Top) {}
+Toolbar::Toolbar(fnd::Passkey key, const gfx::Rect& frame) : BarViewOf(key, frame, HairlineEdge::Top) {}
 
 std::string Toolbar::className() const {
     return "Toolbar";
@@ -21,30 +21,6 @@ std::string Toolbar::className() const {
 
 void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool) {
     replaceItems(items_, std::move(items));
-}
-
-void Toolbar::setDrawHook(DrawHook hook) {
-    setBackgroundHook(backgroundHook<Toolbar>(std::move(hook)));
-}
-
-void Toolbar::setAppearanceDrawHook(DrawHook hook) {
-    appearanceHookOf<Toolbar>() = backgroundHook<Toolbar>(std::move(hook));
-}
-
-std::shared_ptr<gfx::Image> Toolbar::appearanceBackgroundImage(BarMetrics metrics) {
-    return appearanceImageOf<Toolbar>(metrics);
-}
-
-void Toolbar::setAppearanceBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics) {
-    appearanceImagesOf<Toolbar>()[metrics] = std::move(image);
-}
-
-const BarBackgroundImages& Toolbar::appearanceBackgroundImages() const {
-    return appearanceImagesOf<Toolbar>();
-}
-
-const BarView::BackgroundHook& Toolbar::appearanceBackgroundHook() const {
-    return appearanceHookOf<Toolbar>();
 }
 
 void Toolbar::rebuildItemViews() {

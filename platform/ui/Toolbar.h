@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
-#include "platform/ui/BarView.h"
+#include "platform/ui/BarViewOf.h"
 
 namespace ui {
 
@@ -14,10 +13,8 @@ class BarButtonItem;
 // are laid out from the left; flexible spaces share what is left of the
 // width. Its background is drawn as BarView says, with the hairline along
 // the top.
-class Toolbar : public BarView {
+class Toolbar : public BarViewOf<Toolbar> {
 public:
-    using DrawHook = DrawHookOf<Toolbar>;
-
     explicit Toolbar(fnd::Passkey, const gfx::Rect& frame = {0, 0, 320, kHeight});
 
     std::string className() const override;
@@ -25,19 +22,12 @@ public:
     const std::vector<std::shared_ptr<BarButtonItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated = false);
 
-    void setDrawHook(DrawHook hook);
-    static void setAppearanceDrawHook(DrawHook hook);
-    static std::shared_ptr<gfx::Image> appearanceBackgroundImage(BarMetrics metrics);
-    static void setAppearanceBackgroundImage(std::shared_ptr<gfx::Image> image, BarMetrics metrics);
-
     // The views of the items (null for spaces), in item order, after layout.
     const std::vector<std::shared_ptr<View>>& itemViews() const { return itemViews_; }
 
     static constexpr double kHeight = 44;
 
 protected:
-    const BackgroundHook& appearanceBackgroundHook() const override;
-    const BarBackgroundImages& appearanceBackgroundImages() const override;
     void rebuildItemViews() override;
     void layoutItemViews() override;
 
