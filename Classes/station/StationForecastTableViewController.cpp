@@ -165,13 +165,7 @@ void StationForecastTableViewController::availableModelsRequestSucceeded(
         availableModelsRequestFailed();
         return;
     }
-    availableModels_.clear();
-    availableModelIds_.clear();
-    for (const auto& [id, name] :
-         request.modelsArray().value_or(std::vector<KRAPIGetAvailableModelsRequest::ModelPair>{})) {
-        availableModels_.push_back(name);
-        availableModelIds_.push_back(id);
-    }
+    request.copyModelNamesAndIds(availableModels_, availableModelIds_);
     if (availableModelIds_.empty() || !spot_) {
         // Nothing to ask for: the table stays as it is.
         fnd::Log::info("no forecast models for the spot");
