@@ -71,23 +71,20 @@ constexpr std::array<std::string_view, 25> kObservationColumns{"id",
                                                                "air_temp",
                                                                "sky"};
 
-constexpr std::string_view kCreateObservationTable =
-    "CREATE TABLE onsite_report (id integer primary key autoincrement, wind_speed_avg real, wind_speed_gust "
-    "real, wind_direction real, obs_wind_speed_avg real, obs_wind_speed_gust real, obs_wind_speed_lull real, "
-    "obs_wind_direction_magnetic real, obs_wind_direction_true real, timestamp text, timezone text, latitude "
-    "real, longitude real, period real, mobile_obs_id text, obs_transmitted integer, report_transmitted "
-    "integer, private integer, filename text, report_id integer, note text, url text, narrative text, "
-    "air_temp "
-    "real, sky text)";
-constexpr std::string_view kCreateRebuiltObservationTable =
-    "CREATE TABLE onsite_report_v2 (id integer primary key autoincrement, wind_speed_avg real, "
-    "wind_speed_gust "
-    "real, wind_direction real, obs_wind_speed_avg real, obs_wind_speed_gust real, obs_wind_speed_lull real, "
-    "obs_wind_direction_magnetic real, obs_wind_direction_true real, timestamp text, timezone text, latitude "
-    "real, longitude real, period real, mobile_obs_id text, obs_transmitted integer, report_transmitted "
-    "integer, private integer, filename text, report_id integer, note text, url text, narrative text, "
-    "air_temp "
-    "real, sky text)";
+// The table's layout, for its creation and for a rebuild under another name.
+constexpr std::string_view kObservationTableLayout =
+    "(id integer primary key autoincrement, wind_speed_avg real, wind_speed_gust real, wind_direction "
+    "real, obs_wind_speed_avg real, obs_wind_speed_gust real, obs_wind_speed_lull real, "
+    "obs_wind_direction_magnetic real, obs_wind_direction_true real, timestamp text, timezone text, "
+    "latitude real, longitude real, period real, mobile_obs_id text, obs_transmitted integer, "
+    "report_transmitted integer, private integer, filename text, report_id integer, note text, url text, "
+    "narrative text, air_temp real, sky text)";
+constexpr std::string_view kRebuiltObservationTable = "onsite_report_v2";
+
+std::string createObservationTable(std::string_view table) {
+    return "CREATE TABLE " + std::string(table) + " " + std::string(kObservationTableLayout);
+}
+
 constexpr std::string_view kDropLeftoverRebuiltTable = "DROP TABLE IF EXISTS onsite_report_v2";
 constexpr std::string_view kCopyWholeRows = "insert into onsite_report_v2 select * from onsite_report";
 constexpr std::string_view kDropOldTable = "drop table onsite_report";
@@ -416,7 +413,7 @@ void TLSensorHistory::createDatabase() {
             settings->synchronize();
         }
     } else {
-        if (!database.executeUpdate(kCreateObservationTable)) {
+        if (!database.executeUpdate(createObservationTable(kObservationTable))) {
             traceLastError("createDatabase: the table was not created");
             return;
         }
@@ -464,8 +461,9 @@ bool TLSensorHistory::migrateTable(SQLiteDatabase& database) {
                        std::to_string(shared.size()) + " columns by name");
     }
     return database.executeUpdate(kDropLeftoverRebuiltTable) &&
-           database.executeUpdate(kCreateRebuiltObservationTable) && database.executeUpdate(copy) &&
-           database.executeUpdate(kDropOldTable) && database.executeUpdate(kRenameRebuiltTable);
+           database.executeUpdate(createObservationTable(kRebuiltObservationTable)) &&
+           database.executeUpdate(copy) && database.executeUpdate(kDropOldTable) &&
+           database.executeUpdate(kRenameRebuiltTable);
 }
 
 std::optional<std::int64_t> TLSensorHistory::saveOnsiteReport(float direction, float average, float gust,

@@ -561,13 +561,7 @@ void KRAlertViewController::populateModelsArray() {
 }
 
 void KRAlertViewController::modelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request) {
-    availableModels_.clear();
-    availableModelIds_.clear();
-    for (const auto& [id, name] :
-         request.modelsArray().value_or(std::vector<KRAPIGetAvailableModelsRequest::ModelPair>{})) {
-        availableModels_.push_back(name);
-        availableModelIds_.push_back(id);
-    }
+    request.copyModelNamesAndIds(availableModels_, availableModelIds_);
     if (modelsCell_) {
         modelsCell_->subCellListViewController()->addStrings<KRLabelTableCell>(availableModels_);
         markModels();

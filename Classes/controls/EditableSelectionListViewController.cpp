@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/controls/SelectionListCheckmark.h"
 #include "Classes/controls/TextFieldEditingViewController.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/MainLoop.h"
@@ -78,12 +79,8 @@ void EditableSelectionListViewController::valuesDidChange(const std::map<std::st
 }
 
 void EditableSelectionListViewController::save() {
-    std::optional<std::size_t> row;
-    if (lastIndexPath_ && lastIndexPath_->row >= 0 && lastIndexPath_->row < static_cast<long>(list_.size())) {
-        row = static_cast<std::size_t>(lastIndexPath_->row);
-    }
     if (auto d = delegate()) {
-        d->rowChosen(row, list_);
+        d->rowChosen(SelectionListCheckmark::chosenRow(lastIndexPath_, list_.size()), list_);
     }
     leave();
 }
@@ -124,17 +121,8 @@ void EditableSelectionListViewController::tableViewDidSelectRowAtIndexPath(ui::T
         openNewValueEditor();
         return;
     }
-    if (lastIndexPath_ != indexPath) {
-        if (auto previous = lastIndexPath_ ? tableView.cellForRowAtIndexPath(*lastIndexPath_) : nullptr) {
-            previous->setAccessoryType(ui::TableViewCellAccessoryType::None);
-        }
-        if (auto chosen = tableView.cellForRowAtIndexPath(indexPath)) {
-            chosen->setAccessoryType(ui::TableViewCellAccessoryType::Checkmark);
-        }
-        lastIndexPath_ = indexPath;
-        if (saveOnTap()) {
-            save();
-        }
+    if (SelectionListCheckmark::moveTo(tableView, lastIndexPath_, indexPath) && saveOnTap()) {
+        save();
     }
     tableView.deselectRowAtIndexPath(indexPath, true);
 }

@@ -8,12 +8,7 @@ KRButtonTableCell::KRButtonTableCell(fnd::Passkey key, std::shared_ptr<const gfx
                                      std::string reuseIdentifier)
     : SXButtonTableCell(key, ui::TableViewCellStyle::Default, KRRowStyle::labelGrey(),
                         KRRowStyle::labelGrey(), std::move(reuseIdentifier)) {
-    setBackgroundColor(KRRowStyle::rowBlack());
-    if (icon) {
-        iconImageView_ = fnd::make<ui::ImageView>(gfx::Rect(8, 7, 29, 29));
-        iconImageView_->setImage(std::move(icon));
-        contentView()->addSubview(iconImageView_);
-    }
+    iconImageView_ = KRRowStyle::styleIconRow(*this, std::move(icon));
 }
 
 KRButtonTableCell::~KRButtonTableCell() = default;

@@ -8,12 +8,7 @@ KRMessageTableCell::KRMessageTableCell(fnd::Passkey key, std::shared_ptr<const g
                                        std::string reuseIdentifier)
     : SXMessageButtonTableCell(key, ui::TableViewCellStyle::Default, KRRowStyle::labelGrey(),
                                KRRowStyle::labelGrey(), std::move(reuseIdentifier)) {
-    setBackgroundColor(KRRowStyle::rowBlack());
-    if (icon) {
-        iconImageView_ = fnd::make<ui::ImageView>(gfx::Rect(8, 7, 29, 29));
-        iconImageView_->setImage(std::move(icon));
-        contentView()->addSubview(iconImageView_);
-    }
+    iconImageView_ = KRRowStyle::styleIconRow(*this, std::move(icon));
 }
 
 KRMessageTableCell::~KRMessageTableCell() = default;

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 
 gfx::Color KRRowStyle::labelGrey() {
@@ -64,6 +65,18 @@ std::shared_ptr<ui::ImageView> KRRowStyle::makeCheckmark(double x, double y) {
     auto view = fnd::make<ui::ImageView>(gfx::Rect(x, y, 15, 15));
     view->setImage(gfx::Image::named(kCheckmarkImageName));
     return view;
+}
+
+std::shared_ptr<ui::ImageView> KRRowStyle::styleIconRow(ui::TableViewCell& cell,
+                                                        std::shared_ptr<const gfx::Image> icon) {
+    cell.setBackgroundColor(rowBlack());
+    if (!icon) {
+        return nullptr;
+    }
+    auto iconView = fnd::make<ui::ImageView>(gfx::Rect(8, 7, 29, 29));
+    iconView->setImage(std::move(icon));
+    cell.contentView()->addSubview(iconView);
+    return iconView;
 }
 
 void KRRowStyle::styleMenuRowTitle(ui::Label& label, const gfx::Font& font) {

@@ -9,7 +9,8 @@
 class SXTableViewController;
 namespace gfx {
 class Font;
-}
+class Image;
+} // namespace gfx
 namespace ui {
 class ImageView;
 class Label;
@@ -52,6 +53,11 @@ public:
     static std::shared_ptr<ui::ImageView> makeRightEdgeIndicator(double width, double y);
     // The option checkmark, shown 15 x 15 at (x, y).
     static std::shared_ptr<ui::ImageView> makeCheckmark(double x, double y);
+    // The button and message rows: the row black and, given an icon, that
+    // icon 29 points square at the row's left; returns the icon's view, null
+    // without an icon.
+    static std::shared_ptr<ui::ImageView> styleIconRow(ui::TableViewCell& cell,
+                                                       std::shared_ptr<const gfx::Image> icon);
 
     // The lists drawn like the side menu (the menu itself, the favourites'
     // and the wind list's link rows): a row title in `font` with a dark

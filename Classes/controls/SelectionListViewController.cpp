@@ -1,5 +1,6 @@
 #include "Classes/controls/SelectionListViewController.h"
 
+#include "Classes/controls/SelectionListCheckmark.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -30,12 +31,8 @@ void SelectionListViewController::viewWillAppear(bool animated) {
 // A checkmark on no row hands over no choice rather than a row number
 // beyond the list.
 void SelectionListViewController::save() {
-    std::optional<std::size_t> row;
-    if (lastIndexPath_ && lastIndexPath_->row >= 0 && lastIndexPath_->row < static_cast<long>(list_.size())) {
-        row = static_cast<std::size_t>(lastIndexPath_->row);
-    }
     if (auto d = delegate()) {
-        d->rowChosen(row, list_);
+        d->rowChosen(SelectionListCheckmark::chosenRow(lastIndexPath_, list_.size()), list_);
     }
     leave();
 }
@@ -60,14 +57,6 @@ SelectionListViewController::tableViewCellForRowAtIndexPath(ui::TableView& table
 
 void SelectionListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                                    const ui::IndexPath& indexPath) {
-    if (lastIndexPath_ != indexPath) {
-        if (auto previous = lastIndexPath_ ? tableView.cellForRowAtIndexPath(*lastIndexPath_) : nullptr) {
-            previous->setAccessoryType(ui::TableViewCellAccessoryType::None);
-        }
-        if (auto chosen = tableView.cellForRowAtIndexPath(indexPath)) {
-            chosen->setAccessoryType(ui::TableViewCellAccessoryType::Checkmark);
-        }
-        lastIndexPath_ = indexPath;
-    }
+    SelectionListCheckmark::moveTo(tableView, lastIndexPath_, indexPath);
     tableView.deselectRowAtIndexPath(indexPath, true);
 }

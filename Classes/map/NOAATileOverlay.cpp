@@ -22,15 +22,6 @@ std::shared_ptr<NOAATileOverlay> NOAATileOverlay::init() {
     return std::make_shared<NOAATileOverlay>();
 }
 
-maps::MapRect NOAATileOverlay::boundingMapRect() const {
-    return maps::MapRect::make(kTileLayerOffset, kTileLayerOffset, maps::MapRect::kWorldWidth,
-                               maps::MapRect::kWorldWidth);
-}
-
 std::string NOAATileOverlay::urlForPointWithX(unsigned long x, unsigned long y, unsigned long zoomLevel) {
     return chartTileBucketAddress() + fnd::format("NOAA-RNC/%lu/%lu/%lu.png", zoomLevel, x, y);
-}
-
-bool NOAATileOverlay::canDrawMapRect(const maps::MapRect&, double) {
-    return true;
 }

@@ -11,11 +11,6 @@ std::shared_ptr<SSTTileOverlay> SSTTileOverlay::init() {
     return std::make_shared<SSTTileOverlay>();
 }
 
-maps::MapRect SSTTileOverlay::boundingMapRect() const {
-    return maps::MapRect::make(kTileLayerOffset, kTileLayerOffset, maps::MapRect::kWorldWidth,
-                               maps::MapRect::kWorldWidth);
-}
-
 // The date is a stored value: it is escaped as a query value of its own, so
 // that no text in it can add or change a parameter.
 std::string SSTTileOverlay::urlForPointWithX(unsigned long x, unsigned long y, unsigned long zoomLevel) {
@@ -27,8 +22,4 @@ std::string SSTTileOverlay::urlForPointWithX(unsigned long x, unsigned long y, u
     }
     return host + fnd::format("krengine/rest/sst/getMap?x=%lu&y=%lu&zoom=%lu&date=%@&width=256&height=256", x,
                               y, zoomLevel, fnd::UrlEscape::escapeComponent(date));
-}
-
-bool SSTTileOverlay::canDrawMapRect(const maps::MapRect&, double) {
-    return true;
 }

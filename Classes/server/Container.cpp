@@ -10,14 +10,15 @@
 #include "Classes/server/RecordReader.h"
 #include "platform/foundation/Log.h"
 
-std::shared_ptr<Container> Container::initWithDictionary(const KRDataRow& dictionary) {
+template <void (*readOptions)(Container& record, const KRDataRow& row, std::string_view key)>
+std::shared_ptr<Container> Container::readWithOptions(const KRDataRow& dictionary) {
     using Reader = RecordReader;
     using Kind = RecordFieldKind;
     static constexpr RecordField<Container> kFields[] = {
         Reader::field<Kind::Int, &Container::container_id_>("container_id"),
         Reader::field<Kind::Int, &Container::profile_id_>("profile_id"),
         Reader::field<Kind::Text, &Container::container_type_id_>("container_type_id"),
-        Reader::custom<Container>("options", &Container::readOptionsText),
+        Reader::custom<Container>("options", readOptions),
         Reader::field<Kind::Text, &Container::name_>("container_name"),
     };
     auto record = std::make_shared<Container>();
@@ -25,19 +26,12 @@ std::shared_ptr<Container> Container::initWithDictionary(const KRDataRow& dictio
     return record;
 }
 
+std::shared_ptr<Container> Container::initWithDictionary(const KRDataRow& dictionary) {
+    return readWithOptions<&Container::readOptionsText>(dictionary);
+}
+
 std::shared_ptr<Container> Container::initWithDictionary1(const KRDataRow& dictionary) {
-    using Reader = RecordReader;
-    using Kind = RecordFieldKind;
-    static constexpr RecordField<Container> kFields[] = {
-        Reader::field<Kind::Int, &Container::container_id_>("container_id"),
-        Reader::field<Kind::Int, &Container::profile_id_>("profile_id"),
-        Reader::field<Kind::Text, &Container::container_type_id_>("container_type_id"),
-        Reader::custom<Container>("options", &Container::readOptionsDictionary),
-        Reader::field<Kind::Text, &Container::name_>("container_name"),
-    };
-    auto record = std::make_shared<Container>();
-    Reader::read(*record, kFields, dictionary);
-    return record;
+    return readWithOptions<&Container::readOptionsDictionary>(dictionary);
 }
 
 void Container::readOptionsText(Container& record, const KRDataRow& row, std::string_view key) {

@@ -38,6 +38,9 @@ public:
     void setIsCompatible(bool isCompatible) { isCompatible_ = isCompatible; }
 
 private:
+    // Both forms but for the reading of "options".
+    template <void (*readOptions)(Container& record, const KRDataRow& row, std::string_view key)>
+    static std::shared_ptr<Container> readWithOptions(const KRDataRow& dictionary);
     static void readOptionsText(Container& record, const KRDataRow& row, std::string_view key);
     static void readOptionsDictionary(Container& record, const KRDataRow& row, std::string_view key);
 

@@ -36,6 +36,16 @@ void KRAPIGetAvailableModelsRequest::setModelsArray(std::optional<std::vector<Mo
     modelsArray_ = std::move(models);
 }
 
+void KRAPIGetAvailableModelsRequest::copyModelNamesAndIds(std::vector<std::string>& names,
+                                                          std::vector<std::string>& ids) const {
+    names.clear();
+    ids.clear();
+    for (const auto& [id, name] : modelsArray().value_or(std::vector<ModelPair>{})) {
+        names.push_back(name);
+        ids.push_back(id);
+    }
+}
+
 void KRAPIGetAvailableModelsRequest::setURLForModelServiceMethod(std::string_view method,
                                                                  fnd::Value& parameters) {
     setURLForService(kModelService, method, parameters);

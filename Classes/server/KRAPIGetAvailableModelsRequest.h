@@ -38,6 +38,9 @@ public:
     // in the reply's order.
     std::optional<std::vector<ModelPair>> modelsArray() const;
     void setModelsArray(std::optional<std::vector<ModelPair>> models);
+    // Replaces `names` and `ids` with the models' names and ids, in the
+    // reply's order; both are empty until a reply with models was read.
+    void copyModelNamesAndIds(std::vector<std::string>& names, std::vector<std::string>& ids) const;
 
 protected:
     void main() override;

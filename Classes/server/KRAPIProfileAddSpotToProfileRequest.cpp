@@ -11,24 +11,14 @@
 std::shared_ptr<KRAPIProfileAddSpotToProfileRequest>
 KRAPIProfileAddSpotToProfileRequest::requestWithSpot(std::shared_ptr<KRSpot> spot,
                                                      std::shared_ptr<KRProfile> profile) {
-    const auto api = KRAPI::sharedKRAPI();
-    if (profile) {
-        profile->addSpot(spot);
-    }
-    if (api->accessLevel() == 0) {
-        addToLocalProfileSpots(spot);
-    }
-    if (profile) {
-        api->setActiveProfile(profile);
-        if (profile->profileID() == KRProfile::kLocalProfileID) {
-            return nullptr;
-        }
+    const auto addToProfile = [](KRProfile& changed, const std::shared_ptr<KRSpot>& spotToChange) {
+        changed.addSpot(spotToChange);
+    };
+    if (!changeOnDevice(spot, profile, addToProfile, &addToLocalProfileSpots)) {
+        return nullptr;
     }
     auto request = fnd::make<KRAPIProfileAddSpotToProfileRequest>();
-    request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
-    request->setSpot(std::move(spot));
-    request->setProfile(std::move(profile));
-    api->enqueueAPIRequest(request);
+    enqueue(request, std::move(spot), std::move(profile));
     return request;
 }
 
@@ -45,11 +35,11 @@ void KRAPIProfileAddSpotToProfileRequest::addToLocalProfileSpots(const std::shar
 }
 
 void KRAPIProfileAddSpotToProfileRequest::main() {
-    const std::uint64_t spotID = spot_ ? spot_->spotID() : 0;
+    const std::uint64_t spotID = spot() ? spot()->spotID() : 0;
     fnd::Value parameters{{"spot_id", spotID}};
-    if (profile_) {
-        parameters["profile_id"] = profile_->profileID();
-        parameters["spot_types"] = spot_ ? spot_->type() : 0;
+    if (profile()) {
+        parameters["profile_id"] = profile()->profileID();
+        parameters["spot_types"] = spot() ? spot()->type() : 0;
     }
     setURLForService("krengine/rest/profile/", "addSpotToProfile", parameters);
     KRAPIJSONRequest::main();

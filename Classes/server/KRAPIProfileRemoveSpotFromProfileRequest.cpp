@@ -12,24 +12,14 @@
 std::shared_ptr<KRAPIProfileRemoveSpotFromProfileRequest>
 KRAPIProfileRemoveSpotFromProfileRequest::requestWithSpot(std::shared_ptr<KRSpot> spot,
                                                           std::shared_ptr<KRProfile> profile) {
-    const auto api = KRAPI::sharedKRAPI();
-    if (profile) {
-        profile->removeSpot(spot);
-    }
-    if (api->accessLevel() == 0) {
-        removeFromLocalProfileSpots(spot);
-    }
-    if (profile) {
-        api->setActiveProfile(profile);
-        if (profile->profileID() == KRProfile::kLocalProfileID) {
-            return nullptr;
-        }
+    const auto removeFromProfile = [](KRProfile& changed, const std::shared_ptr<KRSpot>& spotToChange) {
+        changed.removeSpot(spotToChange);
+    };
+    if (!changeOnDevice(spot, profile, removeFromProfile, &removeFromLocalProfileSpots)) {
+        return nullptr;
     }
     auto request = fnd::make<KRAPIProfileRemoveSpotFromProfileRequest>();
-    request->setCachePolicy(net::CachePolicy::DoNotReadFromNorWriteToCache);
-    request->setSpot(std::move(spot));
-    request->setProfile(std::move(profile));
-    api->enqueueAPIRequest(request);
+    enqueue(request, std::move(spot), std::move(profile));
     return request;
 }
 
@@ -50,11 +40,11 @@ void KRAPIProfileRemoveSpotFromProfileRequest::removeFromLocalProfileSpots(
 }
 
 void KRAPIProfileRemoveSpotFromProfileRequest::main() {
-    fnd::Value parameters{{"profile_id", profile_ ? profile_->profileID() : 0}};
-    if (spot_ && spot_->spotID() != 0) {
-        parameters["spot_id"] = spot_->spotID();
+    fnd::Value parameters{{"profile_id", profile() ? profile()->profileID() : 0}};
+    if (spot() && spot()->spotID() != 0) {
+        parameters["spot_id"] = spot()->spotID();
     } else {
-        parameters["fav_spot_id"] = spot_ ? spot_->favSpotID() : 0;
+        parameters["fav_spot_id"] = spot() ? spot()->favSpotID() : 0;
     }
     setURLForService("krengine/rest/profile/", "removeSpotFromProfile", parameters);
     KRAPIJSONRequest::main();

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
 
 std::shared_ptr<KRAPISpotGetNearbyTidesRequest>
@@ -10,15 +9,8 @@ KRAPISpotGetNearbyTidesRequest::requestWithLatLon(maps::Coordinate coordinate,
                                                   bool adjustZoomLevelAfterSearch,
                                                   const std::shared_ptr<KRSearchRequestDelegate>& delegate) {
     auto request = fnd::make<KRAPISpotGetNearbyTidesRequest>();
-    request->setDelegate(delegate, &KRSearchRequestDelegate::searchRequestSucceeded,
-                         &KRSearchRequestDelegate::searchRequestFailed);
-    request->setCoordinate(coordinate);
-    request->setSearchDistanceInKM(searchDistanceOfFacade());
-    request->setMaxNumberOfSpotsReturned(kSearchPageSize);
     request->setSortOrder(kSortByDistance);
-    request->setManualRequest(true);
-    request->setAdjustZoomLevelAfterSearch(adjustZoomLevelAfterSearch);
-    KRAPI::sharedKRAPI()->enqueueAPIRequest(request);
+    enqueueAround(request, coordinate, adjustZoomLevelAfterSearch, delegate);
     return request;
 }
 
@@ -27,15 +19,7 @@ std::shared_ptr<KRAPISpotGetNearbyTidesRequest> KRAPISpotGetNearbyTidesRequest::
     return requestWithLatLon(coordinate, true, delegate);
 }
 
-void KRAPISpotGetNearbyTidesRequest::main() {
-    if (!isUsableCoordinate(coordinate_)) {
-        runWithoutAddress();
-        return;
-    }
-    fnd::Value parameters{{"search_dist", kTideSearchDistanceInKM},
-                          {"lat", coordinate_.latitude},
-                          {"lon", coordinate_.longitude},
-                          {"spot_types", std::to_string(KRSpot::TideStation)}};
-    setURLForSpotServiceMethod("getSpotSetByLatLon", parameters);
-    KRAPISpotSearchRequest::main();
+void KRAPISpotGetNearbyTidesRequest::addSearchParameters(fnd::Value& parameters) const {
+    parameters["search_dist"] = kTideSearchDistanceInKM;
+    parameters["spot_types"] = std::to_string(KRSpot::TideStation);
 }

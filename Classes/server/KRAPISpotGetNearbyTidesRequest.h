@@ -2,14 +2,13 @@
 
 #include <memory>
 
-#include "Classes/server/KRAPISpotSearchRequest.h"
-#include "platform/maps/Annotation.h"
+#include "Classes/server/KRAPISpotLatLonSearchRequest.h"
 
 // The tide stations near a position, nearest first, within a fixed 50 km
 // whatever the request's own radius.
-class KRAPISpotGetNearbyTidesRequest : public KRAPISpotSearchRequest {
+class KRAPISpotGetNearbyTidesRequest : public KRAPISpotLatLonSearchRequest {
 public:
-    using KRAPISpotSearchRequest::KRAPISpotSearchRequest;
+    using KRAPISpotLatLonSearchRequest::KRAPISpotLatLonSearchRequest;
     static constexpr std::uint64_t kTideSearchDistanceInKM = 50;
 
     // A position outside the globe's ranges sends nothing: the delegate
@@ -21,12 +20,6 @@ public:
     requestWithByLatLon(maps::Coordinate coordinate,
                         const std::shared_ptr<KRSearchRequestDelegate>& delegate);
 
-    maps::Coordinate coordinate() const { return coordinate_; }
-    void setCoordinate(maps::Coordinate coordinate) { coordinate_ = coordinate; }
-
 protected:
-    void main() override;
-
-private:
-    maps::Coordinate coordinate_;
+    void addSearchParameters(fnd::Value& parameters) const override;
 };

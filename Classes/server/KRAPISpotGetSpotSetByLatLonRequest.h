@@ -2,13 +2,12 @@
 
 #include <memory>
 
-#include "Classes/server/KRAPISpotSearchRequest.h"
-#include "platform/maps/Annotation.h"
+#include "Classes/server/KRAPISpotLatLonSearchRequest.h"
 
 // The spots within the search radius of a position, nearest first.
-class KRAPISpotGetSpotSetByLatLonRequest : public KRAPISpotSearchRequest {
+class KRAPISpotGetSpotSetByLatLonRequest : public KRAPISpotLatLonSearchRequest {
 public:
-    using KRAPISpotSearchRequest::KRAPISpotSearchRequest;
+    using KRAPISpotLatLonSearchRequest::KRAPISpotLatLonSearchRequest;
     // A position outside the globe's ranges sends nothing: the delegate
     // hears of a failure.
     static std::shared_ptr<KRAPISpotGetSpotSetByLatLonRequest>
@@ -19,12 +18,6 @@ public:
     requestWithByLatLon(maps::Coordinate coordinate,
                         const std::shared_ptr<KRSearchRequestDelegate>& delegate);
 
-    maps::Coordinate coordinate() const { return coordinate_; }
-    void setCoordinate(maps::Coordinate coordinate) { coordinate_ = coordinate; }
-
 protected:
-    void main() override;
-
-private:
-    maps::Coordinate coordinate_;
+    void addSearchParameters(fnd::Value& parameters) const override;
 };

@@ -16,12 +16,7 @@ constexpr std::int64_t kAuthUserWrongCredentials = 5;
 
 std::shared_ptr<KestalAPISessionAuthUserOperation> KestalAPISessionAuthUserOperation::initWithToken(
     std::optional<std::string> token, const std::shared_ptr<KestalAPISessionAuthUserDelegate>& delegate) {
-    if (!token) {
-        KR_REPORT_ASSERT("");
-    }
-    if (!delegate) {
-        KR_REPORT_ASSERT("");
-    }
+    reportMissingTokenOrDelegate(token, delegate != nullptr, __FILE__, __LINE__);
     return fnd::make<KestalAPISessionAuthUserOperation>(std::move(token), delegate);
 }
 
@@ -56,12 +51,7 @@ std::int64_t KestalAPISessionAuthUserOperation::invokeAPIRequest() {
         // From here the session is the account's: what was asked about the
         // session before no longer counts.
         takeOverSession();
-        convertJSONDictionaryToUser(reply);
-        sessionState.unlock();
-        if (isSignedInUser()) {
-            registerDeviceToken();
-            requestAlertDevice();
-        }
+        takeUser(reply, sessionState);
         return code;
     }
     if (code != kStatusNoNetwork) {

@@ -9,12 +9,7 @@
 
 std::shared_ptr<KestalAPISessionCheckTokenOperation> KestalAPISessionCheckTokenOperation::initWithToken(
     std::optional<std::string> token, const std::shared_ptr<KestalAPISessionTokenDelegate>& delegate) {
-    if (!token) {
-        KR_REPORT_ASSERT("");
-    }
-    if (!delegate) {
-        KR_REPORT_ASSERT("");
-    }
+    reportMissingTokenOrDelegate(token, delegate != nullptr, __FILE__, __LINE__);
     return fnd::make<KestalAPISessionCheckTokenOperation>(std::move(token), delegate);
 }
 
@@ -44,12 +39,7 @@ std::int64_t KestalAPISessionCheckTokenOperation::invokeAPIRequest() {
         return code;
     }
     if (code == kStatusSuccess) {
-        convertJSONDictionaryToUser(reply);
-        sessionState.unlock();
-        if (isSignedInUser()) {
-            registerDeviceToken();
-            requestAlertDevice();
-        }
+        takeUser(reply, sessionState);
         return code;
     }
     if (code != kStatusNoNetwork) {

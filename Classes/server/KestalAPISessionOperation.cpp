@@ -122,6 +122,30 @@ bool KestalAPISessionOperation::isSignedInUser() const {
     return accessLevel_ != 0 && KRAPI::userDefaults()->stringForKey("credentials_username") != kGuestUsername;
 }
 
+void KestalAPISessionOperation::reportMissingTokenOrDelegate(const std::optional<std::string>& token,
+                                                             bool hasDelegate, const char* fileName,
+                                                             int lineNumber) {
+    const auto report = [fileName, lineNumber] {
+        DebugOutput::sharedDebug()->output(DebugOutput::assertTitle(), true, false, fileName, lineNumber, "");
+    };
+    if (!token) {
+        report();
+    }
+    if (!hasDelegate) {
+        report();
+    }
+}
+
+void KestalAPISessionOperation::takeUser(const fnd::Value& reply,
+                                         std::unique_lock<std::mutex>& sessionState) {
+    convertJSONDictionaryToUser(reply);
+    sessionState.unlock();
+    if (isSignedInUser()) {
+        registerDeviceToken();
+        requestAlertDevice();
+    }
+}
+
 void KestalAPISessionOperation::convertJSONDictionaryToUser(const fnd::Value& reply) {
     static const fnd::Value kNoUser = fnd::Value::object();
     const fnd::Value* found = fnd::member(reply, "tl_user");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ public:
     KestalAPIResult userResult() const;
 
 protected:
+    // What the factories report of a missing token or delegate, naming the
+    // place (`fileName`, `lineNumber`) the operation is made at; it is made
+    // all the same.
+    static void reportMissingTokenOrDelegate(const std::optional<std::string>& token, bool hasDelegate,
+                                             const char* fileName, int lineNumber);
+    // The user of a reply that names the session's user: read with
+    // `sessionState` (KRAPI::lockSessionState()) held; then, with it
+    // released, a signed-in user's phone is registered for alerts.
+    void takeUser(const fnd::Value& reply, std::unique_lock<std::mutex>& sessionState);
     // Reads the user object ("tl_user") and status message of `reply` into
     // the fields and the settings, and hands the first new server message to
     // the application.

@@ -8,12 +8,7 @@
 
 std::shared_ptr<KestalAPISessionPurgeTokenOperation> KestalAPISessionPurgeTokenOperation::initWithToken(
     std::optional<std::string> token, const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate) {
-    if (!token) {
-        KR_REPORT_ASSERT("");
-    }
-    if (!delegate) {
-        KR_REPORT_ASSERT("");
-    }
+    reportMissingTokenOrDelegate(token, delegate != nullptr, __FILE__, __LINE__);
     return fnd::make<KestalAPISessionPurgeTokenOperation>(std::move(token), delegate);
 }
 

@@ -121,20 +121,11 @@ public:
     }
 };
 
-class DelegateForecastScreensHost : public ForecastScreensHost {
+// The banner calls of the forecast and tide screens' hosts, passed on to the
+// application delegate while it lives.
+template <class Host> class DelegateBannerHost : public Host {
 public:
-    explicit DelegateForecastScreensHost(std::weak_ptr<AppDelegate> app) : app_(std::move(app)) {
-        setGraphCellMaker(&StationWindGraphDynamicTableCell::graphRow);
-    }
-    std::shared_ptr<KRSpot> currentSpot() const override {
-        const auto app = app_.lock();
-        return app ? app->currentSpot() : nullptr;
-    }
-    void setCurrentSpot(std::shared_ptr<KRSpot> spot) override {
-        if (const auto app = app_.lock()) {
-            app->setCurrentSpot(std::move(spot));
-        }
-    }
+    explicit DelegateBannerHost(std::weak_ptr<AppDelegate> app) : app_(std::move(app)) {}
     void setRefreshAdTimeStamp(double seconds) override {
         if (const auto app = app_.lock()) {
             app->setRefreshAdTimeStamp(seconds);
@@ -146,41 +137,47 @@ public:
             app->dfpGetAdBanner(keepBottomFree, host, overSideMenu);
         }
     }
+
+protected:
+    std::shared_ptr<AppDelegate> application() const { return app_.lock(); }
 
 private:
     std::weak_ptr<AppDelegate> app_;
 };
 
-class DelegateTideScreensHost : public TideScreensHost {
+class DelegateForecastScreensHost : public DelegateBannerHost<ForecastScreensHost> {
 public:
-    explicit DelegateTideScreensHost(std::weak_ptr<AppDelegate> app) : app_(std::move(app)) {}
+    explicit DelegateForecastScreensHost(std::weak_ptr<AppDelegate> app)
+        : DelegateBannerHost(std::move(app)) {
+        setGraphCellMaker(&StationWindGraphDynamicTableCell::graphRow);
+    }
+    std::shared_ptr<KRSpot> currentSpot() const override {
+        const auto app = application();
+        return app ? app->currentSpot() : nullptr;
+    }
+    void setCurrentSpot(std::shared_ptr<KRSpot> spot) override {
+        if (const auto app = application()) {
+            app->setCurrentSpot(std::move(spot));
+        }
+    }
+};
+
+class DelegateTideScreensHost : public DelegateBannerHost<TideScreensHost> {
+public:
+    explicit DelegateTideScreensHost(std::weak_ptr<AppDelegate> app) : DelegateBannerHost(std::move(app)) {}
     SpotList tidesArray() const override {
-        const auto app = app_.lock();
+        const auto app = application();
         return app ? app->tidesArray() : SpotList();
     }
     void setTidesArray(SpotList spots) override {
-        if (const auto app = app_.lock()) {
+        if (const auto app = application()) {
             app->setTidesArray(std::move(spots));
         }
     }
     std::shared_ptr<ui::View> dfpAdBanner() override {
-        const auto app = app_.lock();
+        const auto app = application();
         return app ? app->dfpAdBanner() : nullptr;
     }
-    void setRefreshAdTimeStamp(double seconds) override {
-        if (const auto app = app_.lock()) {
-            app->setRefreshAdTimeStamp(seconds);
-        }
-    }
-    void dfpGetAdBanner(bool keepBottomFree, const std::shared_ptr<ui::ViewController>& host,
-                        bool overSideMenu) override {
-        if (const auto app = app_.lock()) {
-            app->dfpGetAdBanner(keepBottomFree, host, overSideMenu);
-        }
-    }
-
-private:
-    std::weak_ptr<AppDelegate> app_;
 };
 
 } // namespace

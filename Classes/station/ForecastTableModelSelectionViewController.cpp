@@ -43,12 +43,7 @@ long ForecastTableModelSelectionViewController::tableViewNumberOfRowsInSection(u
 std::shared_ptr<ui::TableViewCell>
 ForecastTableModelSelectionViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
                                                                           const ui::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(ForecastTableSettingsStyle::kCellIdentifier);
-    if (!cell) {
-        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default,
-                                            ForecastTableSettingsStyle::kCellIdentifier);
-    }
-    ForecastTableSettingsStyle::styleRow(*cell);
+    auto cell = ForecastTableSettingsStyle::dequeueRow(tableView, ui::TableViewCellStyle::Default);
     const auto row = static_cast<std::size_t>(indexPath.row);
     cell->textLabel()->setText(row < availableModels_.size() ? availableModels_[row] : std::string());
     return cell;

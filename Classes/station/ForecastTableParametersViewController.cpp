@@ -39,12 +39,7 @@ long ForecastTableParametersViewController::tableViewNumberOfRowsInSection(ui::T
 std::shared_ptr<ui::TableViewCell>
 ForecastTableParametersViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
                                                                       const ui::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(ForecastTableSettingsStyle::kCellIdentifier);
-    if (!cell) {
-        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default,
-                                            ForecastTableSettingsStyle::kCellIdentifier);
-    }
-    ForecastTableSettingsStyle::styleRow(*cell);
+    auto cell = ForecastTableSettingsStyle::dequeueRow(tableView, ui::TableViewCellStyle::Default);
     cell->textLabel()->setText(indexPath.row == 0 ? "Basic" : "Advanced");
     return cell;
 }

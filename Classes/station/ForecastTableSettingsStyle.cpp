@@ -11,6 +11,16 @@ void ForecastTableSettingsStyle::styleTable(ui::TableView& table) {
     table.setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
 }
 
+std::shared_ptr<ui::TableViewCell> ForecastTableSettingsStyle::dequeueRow(ui::TableView& table,
+                                                                          ui::TableViewCellStyle style) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) {
+        cell = fnd::make<ui::TableViewCell>(style, kCellIdentifier);
+    }
+    styleRow(*cell);
+    return cell;
+}
+
 void ForecastTableSettingsStyle::styleRow(ui::TableViewCell& cell) {
     cell.setBackgroundColor(gfx::Color::clearColor());
     cell.textLabel()->setTextColor(gfx::Color::whiteColor());

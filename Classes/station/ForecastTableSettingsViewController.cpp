@@ -46,12 +46,7 @@ long ForecastTableSettingsViewController::tableViewNumberOfRowsInSection(ui::Tab
 std::shared_ptr<ui::TableViewCell>
 ForecastTableSettingsViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
                                                                     const ui::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(ForecastTableSettingsStyle::kCellIdentifier);
-    if (!cell) {
-        cell = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle,
-                                            ForecastTableSettingsStyle::kCellIdentifier);
-    }
-    ForecastTableSettingsStyle::styleRow(*cell);
+    auto cell = ForecastTableSettingsStyle::dequeueRow(tableView, ui::TableViewCellStyle::Subtitle);
     const auto defaults = KRAPI::userDefaults();
     if (indexPath.row == 0) {
         cell->textLabel()->setText("Model");

@@ -18,25 +18,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-namespace {
-
-std::shared_ptr<ui::Label> modelInfoLabel(const gfx::Rect& frame, const char* fontName, double size) {
-    auto label = fnd::make<ui::Label>(frame);
-    label->setBackgroundColor(gfx::Color::clearColor());
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setFont(gfx::Font::named(fontName, size));
-    label->setTextAlignment(gfx::TextAlignment::Left);
-    return label;
-}
-
-} // namespace
-
 ModelDataInfoTableCell::ModelDataInfoTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
                                                std::string reuseIdentifier)
     : ui::TableViewCell(key, style, std::move(reuseIdentifier)) {
-    const auto background = gfx::Color::withWhite(56 / 255.0, 1);
-    contentView()->setBackgroundColor(background);
-    setBackgroundColor(background);
+    StationCellSupport::paintInfoRow(*this);
 }
 
 ModelDataInfoTableCell::~ModelDataInfoTableCell() = default;
@@ -87,21 +72,21 @@ void ModelDataInfoTableCell::setTableCell(const std::shared_ptr<ModelData>& mode
         }
     }
 
-    label1_ = modelInfoLabel({80, 18, width - 110, 20}, "ProximaNova-Bold", 15);
+    label1_ = StationCellSupport::infoLabel({80, 18, width - 110, 20}, "ProximaNova-Bold", 15);
     label1_->setNumberOfLines(1);
     label1_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label1_->setAdjustsFontSizeToFitWidth(true);
-    label2_ = modelInfoLabel({80, 36, width - 110, 20}, "ProximaNova-Light", 13);
+    label2_ = StationCellSupport::infoLabel({80, 36, width - 110, 20}, "ProximaNova-Light", 13);
     label2_->setNumberOfLines(1);
     label2_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
     label2_->setText(validTime);
-    label3_ = modelInfoLabel({80, 55, width - 110, 20}, "ProximaNova-Light", 12);
+    label3_ = StationCellSupport::infoLabel({80, 55, width - 110, 20}, "ProximaNova-Light", 12);
     label3_->setNumberOfLines(0);
     label3_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label3_->setTextColor(gfx::Color::lightGrayColor());
 
     image_ = fnd::make<ui::ImageView>(gfx::Rect(8, 20, 40, 40));
-    label4_ = modelInfoLabel({50, image_->center().y - 11, 50, 22}, "ProximaNova-Bold", 19);
+    label4_ = StationCellSupport::infoLabel({50, image_->center().y - 11, 50, 22}, "ProximaNova-Bold", 19);
     if (modelData) {
         label1_->setText(fnd::format("%.1f %@ %@", static_cast<double>(modelData->wind_speed()), unit,
                                      modelData->wind_dir_txt().value_or(std::string())));

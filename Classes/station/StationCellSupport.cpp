@@ -11,7 +11,11 @@
 #include "Classes/server/NSDate.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/WholeNumber.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 
 void StationCellSupport::purgeContentView(ui::View& contentView) {
@@ -21,6 +25,22 @@ void StationCellSupport::purgeContentView(ui::View& contentView) {
             subview->removeFromSuperview();
         }
     }
+}
+
+void StationCellSupport::paintInfoRow(ui::TableViewCell& cell) {
+    const auto background = gfx::Color::withWhite(56 / 255.0, 1);
+    cell.contentView()->setBackgroundColor(background);
+    cell.setBackgroundColor(background);
+}
+
+std::shared_ptr<ui::Label> StationCellSupport::infoLabel(const gfx::Rect& frame, const char* fontName,
+                                                         double size) {
+    auto label = fnd::make<ui::Label>(frame);
+    label->setBackgroundColor(gfx::Color::clearColor());
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setFont(gfx::Font::named(fontName, size));
+    label->setTextAlignment(gfx::TextAlignment::Left);
+    return label;
 }
 
 std::int64_t StationCellSupport::settingIndex(std::string_view key) {

@@ -1,23 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 class KRSpot;
-namespace ui {
-class View;
+namespace gfx {
+struct Rect;
 }
+namespace ui {
+class Label;
+class TableViewCell;
+class View;
+} // namespace ui
 
 // What the station page's cells share: emptying a content view for a new
-// fill, the unit settings they read and the time line of a spot's latest
-// reading. Main thread only.
+// fill, the look of the information rows, the unit settings they read and
+// the time line of a spot's latest reading. Main thread only.
 class StationCellSupport {
 public:
     // Removes every subview of `contentView` except spinners, which a fill
     // keeps turning while its images load.
     static void purgeContentView(ui::View& contentView);
+
+    // The information rows (the station's and the model's): a dark grey row
+    // and content view.
+    static void paintInfoRow(ui::TableViewCell& cell);
+    // Their labels: clear, white and left-aligned, in `fontName` at `size`.
+    static std::shared_ptr<ui::Label> infoLabel(const gfx::Rect& frame, const char* fontName, double size);
 
     // A unit or display setting as an index; absent or not a number reads as 0.
     static std::int64_t settingIndex(std::string_view key);

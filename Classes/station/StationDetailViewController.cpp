@@ -629,13 +629,7 @@ void StationDetailViewController::dropDashboardRequests() {
 }
 
 void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request) {
-    availableModels_.clear();
-    availableModelIds_.clear();
-    for (const auto& [id, name] :
-         request.modelsArray().value_or(std::vector<KRAPIGetAvailableModelsRequest::ModelPair>{})) {
-        availableModels_.push_back(name);
-        availableModelIds_.push_back(id);
-    }
+    request.copyModelNamesAndIds(availableModels_, availableModelIds_);
     const auto spot = spot_ ? spot_ : applicationCurrentSpot();
     if (!spot) {
         return;

@@ -2,20 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/station/ForecastScreensHost.h"
+#include "Classes/station/StationForecastScreenFrame.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -33,36 +28,16 @@ std::string StationForecastGraphViewController::className() const {
 
 void StationForecastGraphViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
-        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
-    }
-    if (!spot_) {
-        spot_ = ForecastScreensHost::current()->currentSpot();
-    }
-    if (!spot_) {
-        fnd::Log::info("Exception: no current spot");
-    }
-    setTitle(spot_ && spot_->name() ? *spot_->name() : std::string());
+    StationForecastScreenFrame::takeSpot(*this, spot_);
+    StationForecastScreenFrame::styleTable(*this);
     const auto table = tableView();
     table->setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame(table->bounds()));
-    table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
-    KRRowStyle::removeSeparatorInsets(*table);
-    std::weak_ptr<StationForecastGraphViewController> weakSelf =
-        std::static_pointer_cast<StationForecastGraphViewController>(shared_from_this());
-    navigationItem()->setLeftBarButtonItem(
-        ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Done, [weakSelf](ui::BarButtonItem&) {
-            if (const auto self = weakSelf.lock()) {
-                self->done();
-            }
-        }));
 }
 
 void StationForecastGraphViewController::viewDidAppear(bool animated) {
     ui::TableViewController::viewDidAppear(animated);
     shrinkTableViewForAd();
-    const auto host = ForecastScreensHost::current();
-    host->setRefreshAdTimeStamp(0);
-    host->dfpGetAdBanner(false, shared_from_this(), true);
+    StationForecastScreenFrame::showBanner(*this);
     tableView()->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
     if (spot_ && spot_->spotMessage() && spot_->spotMessage()->size() > 5) {
         auto alert = fnd::make<ui::AlertView>(spot_->name().value_or(""), *spot_->spotMessage(),
@@ -75,9 +50,7 @@ void StationForecastGraphViewController::didRotateFromInterfaceOrientation(
     fnd::InterfaceOrientation fromOrientation) {
     ui::TableViewController::didRotateFromInterfaceOrientation(fromOrientation);
     shrinkTableViewForAd();
-    const auto host = ForecastScreensHost::current();
-    host->setRefreshAdTimeStamp(0);
-    host->dfpGetAdBanner(false, shared_from_this(), true);
+    StationForecastScreenFrame::showBanner(*this);
     tableView()->reloadData();
 }
 

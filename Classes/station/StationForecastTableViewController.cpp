@@ -5,15 +5,14 @@
 #include <cstdio>
 
 #include "Classes/controls/KRLoadFailureView.h"
-#include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
 #include "Classes/server/KRAPIGetModelDataBySpot.h"
 #include "Classes/server/KRModelData.h"
 #include "Classes/server/KRSpot.h"
-#include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/ForecastTableSettingsViewController.h"
+#include "Classes/station/StationForecastScreenFrame.h"
 #include "Classes/station/StationForecastTableCell.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -22,10 +21,6 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
 StationForecastTableViewController::StationForecastTableViewController(fnd::Passkey key,
@@ -51,13 +46,7 @@ std::string StationForecastTableViewController::className() const {
 
 void StationForecastTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    if (!spot_) {
-        spot_ = ForecastScreensHost::current()->currentSpot();
-    }
-    if (!spot_) {
-        fnd::Log::info("Exception: no current spot");
-    }
-    setTitle(spot_ && spot_->name() ? *spot_->name() : std::string());
+    StationForecastScreenFrame::takeSpot(*this, spot_);
 
     std::weak_ptr<StationForecastTableViewController> weakSelf =
         std::static_pointer_cast<StationForecastTableViewController>(shared_from_this());
@@ -70,28 +59,16 @@ void StationForecastTableViewController::viewDidLoad() {
                                                             self->spot_ ? self->spot_->spotID() : 0);
             }
         });
-    if (const auto navigation = navigationController(); navigation && navigation->navigationBar()) {
-        navigation->navigationBar()->setTintColor(gfx::Color::whiteColor());
-    }
+    StationForecastScreenFrame::styleTable(*this);
     const auto table = tableView();
     table->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
-    table->setSeparatorColor(gfx::Color::withWhite(41.0 / 255.0, 1));
-    KRRowStyle::removeSeparatorInsets(*table);
-    navigationItem()->setLeftBarButtonItem(
-        ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Done, [weakSelf](ui::BarButtonItem&) {
-            if (const auto self = weakSelf.lock()) {
-                self->done();
-            }
-        }));
     table->setContentInset({0, 0, 100, 0});
 }
 
 void StationForecastTableViewController::viewDidAppear(bool animated) {
     ui::TableViewController::viewDidAppear(animated);
     shrinkTableViewForAd();
-    const auto host = ForecastScreensHost::current();
-    host->setRefreshAdTimeStamp(0);
-    host->dfpGetAdBanner(false, shared_from_this(), true);
+    StationForecastScreenFrame::showBanner(*this);
 
     loadForecast();
 }
@@ -125,9 +102,7 @@ void StationForecastTableViewController::didRotateFromInterfaceOrientation(
     fnd::InterfaceOrientation fromOrientation) {
     ui::TableViewController::didRotateFromInterfaceOrientation(fromOrientation);
     shrinkTableViewForAd();
-    const auto host = ForecastScreensHost::current();
-    host->setRefreshAdTimeStamp(0);
-    host->dfpGetAdBanner(false, shared_from_this(), true);
+    StationForecastScreenFrame::showBanner(*this);
 }
 
 void StationForecastTableViewController::done() {
@@ -165,13 +140,7 @@ void StationForecastTableViewController::availableModelsRequestSucceeded(
         availableModelsRequestFailed();
         return;
     }
-    availableModels_.clear();
-    availableModelIds_.clear();
-    for (const auto& [id, name] :
-         request.modelsArray().value_or(std::vector<KRAPIGetAvailableModelsRequest::ModelPair>{})) {
-        availableModels_.push_back(name);
-        availableModelIds_.push_back(id);
-    }
+    request.copyModelNamesAndIds(availableModels_, availableModelIds_);
     if (availableModelIds_.empty() || !spot_) {
         // Nothing to ask for: the table stays as it is.
         fnd::Log::info("no forecast models for the spot");

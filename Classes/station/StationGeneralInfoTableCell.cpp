@@ -23,15 +23,6 @@ bool generalInfoIsVirtual(const KRSpot& spot) {
     return spot.type() == KRSpot::NowcastPoint || spot.type() == KRSpot::UserDefinedSpot;
 }
 
-std::shared_ptr<ui::Label> generalInfoLabel(const gfx::Rect& frame, const char* fontName, double size) {
-    auto label = fnd::make<ui::Label>(frame);
-    label->setBackgroundColor(gfx::Color::clearColor());
-    label->setTextColor(gfx::Color::whiteColor());
-    label->setFont(gfx::Font::named(fontName, size));
-    label->setTextAlignment(gfx::TextAlignment::Left);
-    return label;
-}
-
 // The whole degrees of the reading's direction; none without one or for
 // one no whole number holds.
 std::optional<std::int32_t> generalInfoDegrees(const KRObservation* observation) {
@@ -44,9 +35,7 @@ std::optional<std::int32_t> generalInfoDegrees(const KRObservation* observation)
 StationGeneralInfoTableCell::StationGeneralInfoTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
                                                          std::string reuseIdentifier)
     : ui::TableViewCell(key, style, std::move(reuseIdentifier)) {
-    const auto background = gfx::Color::withWhite(56 / 255.0, 1);
-    contentView()->setBackgroundColor(background);
-    setBackgroundColor(background);
+    StationCellSupport::paintInfoRow(*this);
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 }
 
@@ -81,7 +70,7 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
     const bool ownNetwork = spot && spot->provider() == KRSpot::kOwnNetworkProvider;
 
     // The wind and values lines end inside the row, not five points past it.
-    label1_ = generalInfoLabel({85, 8, width - 90, 20}, "ProximaNova-Bold", 15);
+    label1_ = StationCellSupport::infoLabel({85, 8, width - 90, 20}, "ProximaNova-Bold", 15);
     label1_->setNumberOfLines(1);
     label1_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label1_->setAdjustsFontSizeToFitWidth(true);
@@ -94,7 +83,7 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
         label1_->setText(windText);
     }
 
-    label2_ = generalInfoLabel({85, 29, width - 90, 30}, "ProximaNova-Light", 13);
+    label2_ = StationCellSupport::infoLabel({85, 29, width - 90, 30}, "ProximaNova-Light", 13);
     label2_->setNumberOfLines(0);
     label2_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
     if (nowcastForm) {
@@ -110,7 +99,7 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
     }
     label2_->sizeToFit();
 
-    label3_ = generalInfoLabel({80, 55, width - 110, 20}, "ProximaNova-Light", 12);
+    label3_ = StationCellSupport::infoLabel({80, 55, width - 110, 20}, "ProximaNova-Light", 12);
     label3_->setNumberOfLines(0);
     label3_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label3_->setTextAlignment(gfx::TextAlignment::Right);
@@ -141,7 +130,7 @@ void StationGeneralInfoTableCell::setTableCell(const std::shared_ptr<KRSpot>& sp
     image_->setTransform(gfx::AffineTransform::rotation(turn));
 
     const double centerY = image_->center().y;
-    label4_ = generalInfoLabel({50, centerY - 11, 50, 22}, "ProximaNova-Bold", 19);
+    label4_ = StationCellSupport::infoLabel({50, centerY - 11, 50, 22}, "ProximaNova-Bold", 19);
     if (ownNetwork) {
         label4_->setTextColor(gfx::Color::withRGB255(210, 180, 0));
     } else if (virtualSpot) {
