@@ -53,14 +53,9 @@ Rect AffineTransform::apply(const Rect& rect) const {
     const std::array<Point, 4> corners = {
         apply(Point(rect.minX(), rect.minY())), apply(Point(rect.maxX(), rect.minY())),
         apply(Point(rect.minX(), rect.maxY())), apply(Point(rect.maxX(), rect.maxY()))};
-    double left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
-    for (const Point& corner : corners) {
-        left = std::min(left, corner.x);
-        right = std::max(right, corner.x);
-        top = std::min(top, corner.y);
-        bottom = std::max(bottom, corner.y);
-    }
-    return Rect(left, top, right - left, bottom - top);
+    const auto byX = std::ranges::minmax(corners, {}, &Point::x);
+    const auto byY = std::ranges::minmax(corners, {}, &Point::y);
+    return Rect(byX.min.x, byY.min.y, byX.max.x - byX.min.x, byY.max.y - byY.min.y);
 }
 
 } // namespace gfx

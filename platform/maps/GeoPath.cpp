@@ -8,13 +8,9 @@ bool GeoPath::make(std::vector<MapPoint>&& points, int level, GeoPath& out) {
     if (points.size() < 2) {
         return false;
     }
-    double minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
-    for (const MapPoint& p : points) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    const auto byX = std::ranges::minmax(points, {}, &MapPoint::x);
+    const auto byY = std::ranges::minmax(points, {}, &MapPoint::y);
+    const double minX = byX.min.x, maxX = byX.max.x, minY = byY.min.y, maxY = byY.max.y;
     if (minX == maxX && minY == maxY) {
         return false;
     }
