@@ -434,13 +434,9 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
     for (const bool openAnother : {false, true}) {
         SCOPED_TRACE(openAnother ? "another spot opened" : "callout closed");
         server().clearRecordedRequests();
-        standin::Fault slow;
-        slow.delaySeconds = 1.0;
-        slow.times = 1;
-        server().injectFault(kGraphPath, slow);
+        server().injectFault(kGraphPath, standin::Fault{.held = true, .times = 1});
         tapMarker(a);
-        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
-            [&] { return !server().recordedRequests(kGraphPath).empty(); }, 10));
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }));
         // Every later graph fails, so that only the slow one could bring a picture.
         standin::Fault failing;
         failing.dropConnection = true;
@@ -454,6 +450,8 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
             // what comes after it closed must not.
             screen_->calloutLayer().calloutView1()->calloutImageView1()->setImage(nullptr);
         }
+        // Only now does the first spot's graph come.
+        server().releaseHeldReplies();
         ASSERT_TRUE(settle());
         EXPECT_FALSE(screen_->calloutLayer().calloutView1()->calloutImageView1()->image());
         server().clearFault(kGraphPath);
