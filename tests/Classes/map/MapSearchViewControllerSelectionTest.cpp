@@ -454,14 +454,18 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
         server().releaseHeldReplies();
         ASSERT_TRUE(settle());
         EXPECT_FALSE(screen_->calloutLayer().calloutView1()->calloutImageView1()->image());
-        server().clearFault(kGraphPath);
         if (openAnother) {
             EXPECT_TRUE(calloutOnMap());
             EXPECT_EQ(app_->currentSpotId(),
                       static_cast<std::int64_t>(std::static_pointer_cast<KRSpot>(b->annotation())->spotID()));
-            EXPECT_TRUE(screen_->calloutLayer().calloutView1()->progressIndicator()->isHidden()) << "its own graph failed";
+            // A region reload the tap set off may ask for the graph once more;
+            // that fails as well.
+            EXPECT_TRUE(fnd::MainLoop::main().pumpUntil(
+                [&] { return screen_->calloutLayer().calloutView1()->progressIndicator()->isHidden(); }))
+                << "its own graph failed";
             tapBareMap();
         }
+        server().clearFault(kGraphPath);
         ASSERT_TRUE(settle());
     }
 }
