@@ -23,7 +23,7 @@ class SettlingTest : public velmora::test::UiTest {};
 TEST_F(SettlingTest, WaitsForWorkAndAnimationsDueSoonButNotForTimersThatRepeat) {
     auto& loop = fnd::MainLoop::main();
     // What a test before may have left under way ends first.
-    ASSERT_TRUE(Settling::waitUntilSettled(20));
+    ASSERT_TRUE(Settling::waitUntilSettled(fnd::MainLoop::kHangLimitSeconds));
     int ticks = 0;
     auto ticking = loop.scheduleRepeating(0.02, [&] { ++ticks; });
     EXPECT_TRUE(Settling::isSettled()) << "a repeating timer alone leaves the application settled";
@@ -35,14 +35,14 @@ TEST_F(SettlingTest, WaitsForWorkAndAnimationsDueSoonButNotForTimersThatRepeat) 
     EXPECT_FALSE(Settling::isSettled());
 
     const double start = fnd::Clock::monotonic();
-    EXPECT_TRUE(Settling::waitUntilSettled(10));
+    EXPECT_TRUE(Settling::waitUntilSettled(fnd::MainLoop::kHangLimitSeconds));
     EXPECT_TRUE(shown);
     EXPECT_GE(fnd::Clock::monotonic() - start, 1.5) << "the virtual clock moved on to the delayed work";
     EXPECT_LT(fnd::Clock::monotonic() - start, 1.5 + 2 * Settling::kHorizonSeconds);
 
     bool farAway = false;
     loop.postAfter(30, [&] { farAway = true; });
-    EXPECT_TRUE(Settling::waitUntilSettled(10));
+    EXPECT_TRUE(Settling::waitUntilSettled(fnd::MainLoop::kHangLimitSeconds));
     EXPECT_FALSE(farAway) << "work beyond the horizon is not waited for";
     ticking->invalidate();
 }
@@ -86,7 +86,7 @@ TEST_F(SettlingTest, WaitsUntilTheShownMapsHaveDrawnTheirTiles) {
         hidden->setRegion({c.hiddenCentre, {5, 5}});
         window->addSubview(hidden);
 
-        ASSERT_TRUE(Settling::waitUntilSettled(60));
+        ASSERT_TRUE(Settling::waitUntilSettled(fnd::MainLoop::kHangLimitSeconds));
         EXPECT_TRUE(map->visibleTilesReady());
         EXPECT_FALSE(hidden->visibleTilesReady()) << "a hidden map is not waited for";
         auto shot = ui::Renderer(2).render(*window);

@@ -68,7 +68,10 @@ bool OnsiteReportTest::waitFor(const std::function<bool()>& done) {
         advance(0.5);
         (void)fnd::MainLoop::main().pumpUntil(done, 0.2);
     }
-    return done();
+    // The rounds move the virtual clock on by a bounded stretch; what still
+    // waits on real work (a slow machine's server or worker) gets the main
+    // loop's hang limit, without more virtual time.
+    return fnd::MainLoop::main().pumpUntil(done);
 }
 
 std::string OnsiteReportTest::setting(const char* key) const {

@@ -427,15 +427,17 @@ TEST_F(TLSensorHistoryUploadTest, APostUploadsItsRowTwoSecondsLaterOnItsOwnQueue
 // reports and the post's own upload reach the same row together.
 TEST_F(TLSensorHistoryUploadTest, ARowReachedByTwoUploadsAtOnceGoesUpOnce) {
     const std::int64_t id = saveReport();
-    // The first upload is slow to be answered, so the second one starts
-    // while it waits.
-    server().injectFault(kReportPath, standin::Fault{.delaySeconds = 1, .times = 1});
+    // The first upload's answer is held, so the second one starts while it
+    // waits.
+    server().injectFault(kReportPath, standin::Fault{.held = true, .times = 1});
     const auto sender = UnsentReportSender::make();
     sender->start();
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().requestCount(kReportPath) == 1; }));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }));
     std::optional<bool> outcome;
     TLSensorHistory::transmitReportAfterDelay(id, [&](bool transmitted) { outcome = transmitted; });
     fnd::MainLoop::main().advance(TLSensorHistory::kReportUploadDelaySeconds);
+    EXPECT_FALSE(outcome.has_value()) << "the post waits for the upload under way";
+    server().releaseHeldReplies();
 
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return outcome.has_value() && !sender->isSending(); }));
     EXPECT_TRUE(*outcome) << "the post hears that its report is on the server";

@@ -88,7 +88,10 @@ bool AlertScreenTest::waitFor(const std::function<bool()>& done) {
         fnd::MainLoop::main().pumpUntil(done, 0.05);
         advance(0.1);
     }
-    return done();
+    // The rounds move the virtual clock on by a bounded stretch; what still
+    // waits on real work (a slow machine's server or worker) gets the main
+    // loop's hang limit, without more virtual time.
+    return fnd::MainLoop::main().pumpUntil(done);
 }
 
 } // namespace velmora::test

@@ -175,7 +175,7 @@ TEST_F(KRActiveAlertsViewControllerTest, TheListSaysThereAreNoAlertsOnlyWhenAnAn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
-        server().injectFault(c.path, standin::Fault{.delaySeconds = 3, .setBody = c.emptyAnswer, .times = 1});
+        server().injectFault(c.path, standin::Fault{.held = true, .setBody = c.emptyAnswer, .times = 1});
         auto list = KRActiveAlertsViewController::init();
         list->setAllAlertsMode(c.allAlerts);
         navigation_ = showInNavigation(list);
@@ -186,6 +186,7 @@ TEST_F(KRActiveAlertsViewControllerTest, TheListSaysThereAreNoAlertsOnlyWhenAnAn
         EXPECT_FALSE(driver.findByText(c.none)) << "said while the first load still runs";
         EXPECT_FALSE(driver.findByText("Your alerts could not be loaded."));
 
+        ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
         ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }));
         advance(1);
         EXPECT_TRUE(list->spots().empty());

@@ -163,13 +163,11 @@ TEST_F(KRAlertViewControllerTest, ANewAlertFromTheStationPageIsStoredAndReadBack
         copy->setDirection(index, index >= 4 && index <= 6);
     }
 
-    // Long enough to see the editor busy, however quickly the server answers.
-    standin::Fault slowAdd;
-    slowAdd.delaySeconds = 0.4;
-    slowAdd.times = 1;
-    server().injectFault(kAddPath, slowAdd);
+    // Held, to see the editor busy however quickly the server would answer.
+    server().injectFault(kAddPath, standin::Fault{.held = true, .times = 1});
     ASSERT_TRUE(save());
     EXPECT_TRUE(editor->activityInProgress());
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
     ASSERT_TRUE(waitFor([&] {
         return !navigation_->presentingViewController() && !page->presentedViewController();
     })) << "the editor closes once the server took the alert";
@@ -300,10 +298,7 @@ TEST_F(KRAlertViewControllerTest, EditAndDisableClosesOnlyOnceBothHalvesAreDone)
     signInTester();
     const auto alert = clientAlert(kFiringAlert);
     const auto editor = pushEditor(alert, spotOfAlert(kFiringAlert));
-    standin::Fault slowStatus;
-    slowStatus.delaySeconds = 0.4;
-    slowStatus.times = 1;
-    server().injectFault(kStatusPath, slowStatus);
+    server().injectFault(kStatusPath, standin::Fault{.held = true, .times = 1});
 
     ASSERT_TRUE(ui::Driver(window_).setSwitch(editor->statusAlertCell()->onOffSwitch(), false));
     EXPECT_FALSE(editor->alertCopy()->enabled());
@@ -318,6 +313,7 @@ TEST_F(KRAlertViewControllerTest, EditAndDisableClosesOnlyOnceBothHalvesAreDone)
     EXPECT_TRUE(alert->enabled()) << "the edited alert waits for the server";
     EXPECT_EQ(alert->frequency(), 1u);
 
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
     ASSERT_TRUE(waitFor([&] { return !editorShown(editor); }));
     EXPECT_FALSE(alert->enabled());
     EXPECT_EQ(alert->frequency(), 5u);
@@ -455,10 +451,9 @@ TEST_F(KRAlertViewControllerTest, AFormGivenAnotherAlertForgetsTheSaveStillUnder
     signInTester();
     const auto firing = clientAlert(kFiringAlert);
     const auto editor = pushEditor(firing, spotOfAlert(kFiringAlert));
-    standin::Fault slow;
-    slow.delaySeconds = 0.4;
-    server().injectFault(kUpdatePath, slow);
-    server().injectFault(kStatusPath, slow);
+    const standin::Fault held{.held = true, .times = 1};
+    server().injectFault(kUpdatePath, held);
+    server().injectFault(kStatusPath, held);
     choose(editor, editor->frequencyCell(), {5});
     ASSERT_TRUE(save());
     ASSERT_TRUE(editor->activityInProgress());
@@ -471,6 +466,8 @@ TEST_F(KRAlertViewControllerTest, AFormGivenAnotherAlertForgetsTheSaveStillUnder
     advance(0.5);
     EXPECT_FALSE(editor->activityInProgress()) << "the other alert's form opens ready";
 
+    // Only now do the first alert's answers come.
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(server(), 2));
     ASSERT_TRUE(waitFor([&] {
         return server().requestCount(kUpdatePath) == 1 && server().requestCount(kStatusPath) == 1 &&
                KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0;

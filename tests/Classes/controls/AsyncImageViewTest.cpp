@@ -108,12 +108,16 @@ TEST_F(AsyncImageViewTest, AnErrorPageShowsNothingAndAFailedLoadChangesNothing) 
 }
 
 TEST_F(AsyncImageViewTest, ASlowReplyOvertakenByANewerAddressNeverShows) {
-    server().injectFault("/legend/wind.png", {.delaySeconds = 0.5});
+    // Held until the newer picture shows, then let go: were it not cancelled,
+    // its answer would land last.
+    server().injectFault("/legend/wind.png", {.held = true});
     view->loadImageFromURL(address("/legend/wind.png"));
     const auto slow = view->connection();
     view->loadImageFromURL(address("/legend/waves.png"));
     EXPECT_TRUE(slow->isCancelled());
-    fnd::MainLoop::main().pumpUntil([&] { return view->image() != nullptr; });
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return view->image() != nullptr; }));
+    server().clearFaults();
+    server().releaseHeldReplies();
     waitForDownloads();
     ASSERT_TRUE(view->image());
     EXPECT_EQ(view->image()->colorAtPixel(5, 5), Color::withRGB(0, 0, 1));

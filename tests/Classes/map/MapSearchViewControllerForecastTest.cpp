@@ -371,16 +371,19 @@ TEST_F(MapSearchViewControllerForecastTest, TheChosenStepOutlivesARegionChangeWh
 TEST_F(MapSearchViewControllerForecastTest,
        APictureForAnEarlierRequestIsDroppedAndAFailedOneLeavesAnEmptyOverlay) {
     showBay(MapSearchViewController::kModeWindForecast);
-    standin::Fault slow;
-    slow.delaySeconds = 0.3;
-    slow.times = 1;
-    server().injectFault(kForecastMapPath, slow);
-    screen_->forecastLayer().fetchPicture(); // answered late
-    screen_->forecastLayer().fetchPicture(); // answered at once
+    // A step whose picture the URL cache does not hold yet, so that both
+    // fetches ask the server.
+    ASSERT_GE(screen_->forecastLayer().validModelTimeSteps().size(), 3u);
+    KRAPI::sharedKRAPI()->saveSettingsValue(screen_->forecastLayer().validModelTimeSteps().at(2), kStepKey);
+    server().injectFault(kForecastMapPath, standin::Fault{.held = true, .times = 1});
     auto& loop = fnd::MainLoop::main();
     const auto before = screen_->forecastLayer().mapOverlay();
+    screen_->forecastLayer().fetchPicture(); // answered late
+    ASSERT_TRUE(loop.pumpUntil([&] { return server().heldReplyCount() == 1; }));
+    screen_->forecastLayer().fetchPicture(); // answered at once
     ASSERT_TRUE(loop.pumpUntil([&] { return screen_->forecastLayer().mapOverlay() != before; }));
     const auto newest = screen_->forecastLayer().mapOverlay();
+    server().releaseHeldReplies();
     ASSERT_TRUE(settle());
     EXPECT_EQ(screen_->forecastLayer().mapOverlay(), newest) << "the late picture did not replace the newer one";
     EXPECT_EQ(pictureOverlays().size(), 1u);
@@ -406,10 +409,13 @@ TEST_F(MapSearchViewControllerForecastTest,
 TEST_F(MapSearchViewControllerForecastTest, TheLabelIsHiddenWhileTheNewRegionLoads) {
     showBay(MapSearchViewController::kModeWindForecast);
     ASSERT_FALSE(screen_->forecastLayer().metaLabel()->isHidden());
-    server().injectFault(kModelsPath, standin::Fault{.delaySeconds = 0.5, .times = 1});
+    server().injectFault(kModelsPath, standin::Fault{.held = true, .times = 1});
     screen_->map()->setCenterCoordinate({37.7, -122.5}, false);
     fnd::MainLoop::main().runPending();
     EXPECT_TRUE(screen_->forecastLayer().metaLabel()->isHidden());
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }));
+    EXPECT_TRUE(screen_->forecastLayer().metaLabel()->isHidden()) << "while the models are asked for";
+    server().releaseHeldReplies();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(screen_->forecastLayer().metaLabel()->isHidden()) << "the new picture shows it again";
 }

@@ -322,11 +322,15 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyForAnOlderRegionIsDropped) {
     ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
 
     // The German Bight's answer is slow; the user has moved on to Tarifa.
-    server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
+    server().injectFault(kOnsitePath, {.held = true, .times = 1});
     const std::size_t sent = server().requestCount(kOnsitePath);
     screen_->onsiteLayer().fetchReports();
-    moveTo(36.0, -5.6);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }));
+    screen_->map()->setCenterCoordinate({36.0, -5.6}, false);
+    fnd::MainLoop::main().runPending();
+    advance(0.05);
     ASSERT_TRUE(pinsBecome({kSeeded + 4}));
+    server().releaseHeldReplies();
     ASSERT_TRUE(allFetchesBack(sent + 2));
     fnd::MainLoop::main().runPending();
     EXPECT_EQ(pinIds(), std::vector<std::int32_t>{kSeeded + 4});
@@ -338,10 +342,12 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyAfterAChangeOfModeIsDropped) {
     showOnsite(54.1, 8.2, 8);
     ASSERT_TRUE(pinsBecome({kSeeded, kSeeded + 1, kSeeded + 2}));
 
-    server().injectFault(kOnsitePath, {.delaySeconds = 0.4, .times = 1});
+    server().injectFault(kOnsitePath, {.held = true, .times = 1});
     const std::size_t sent = server().requestCount(kOnsitePath);
     screen_->onsiteLayer().fetchReports();
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }));
     applyMode(MapSearchViewController::kModeWindObs);
+    server().releaseHeldReplies();
     ASSERT_TRUE(allFetchesBack(sent + 1));
     ASSERT_TRUE(settle());
     EXPECT_EQ(screen_->mode(), MapSearchViewController::kModeWindObs);

@@ -327,8 +327,12 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     ASSERT_TRUE(reference && reference->model_data().size() >= 2);
     screen_->forecastLayer().setModelTimeSteps({*reference->model_data()[1]->model_time_utc()}, 0);
     const auto tapOn = [&](gfx::Point point) { tapAt(map->convertPointToCoordinate(point, map.get())); };
+    // The next point's answer waits at the server until the test lets it go.
     const auto slowAnswer = [&] {
-        server().injectFault(kModelDataPath, standin::Fault{.delaySeconds = 1.0, .times = 1});
+        server().injectFault(kModelDataPath, standin::Fault{.held = true, .times = 1});
+    };
+    const auto answerHeld = [&] {
+        return fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; });
     };
     const auto station = [&] {
         return std::dynamic_pointer_cast<StationDetailViewController>(app_->stationDetailViewController());
@@ -339,6 +343,7 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     tapOn({100, 200});
     ASSERT_EQ(forecastPoints().size(), 1u);
     const auto late = forecastPoints().front();
+    ASSERT_TRUE(answerHeld());
     tapOn({200, 350}); // closes its callout
     tapOn({200, 350}); // removes it
     tapOn({200, 350}); // drops another
@@ -349,20 +354,25 @@ TEST_F(MapSearchViewControllerPointForecastTest, ALateAnswerForAPointNoLongerOpe
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return station() && station()->modelData(); }));
     const auto openData = station()->modelData();
     const std::string openWind = screen_->calloutLayer().calloutView2()->calloutLabel2()->text();
+    server().releaseHeldReplies();
     waitForPointCalls();
     EXPECT_EQ(station()->modelData(), openData);
     EXPECT_EQ(screen_->calloutLayer().calloutView2()->calloutLabel2()->text(), openWind);
 
     // A point answered after the user went to the observation map.
-    tapOn({200, 350});
-    tapOn({200, 350});
+    // Bare map, clear of the open point and its callout.
+    tapOn({60, 120}); // closes the open point's callout
+    tapOn({60, 120}); // removes the point
     slowAnswer();
-    tapOn({120, 420});
+    tapOn({150, 180}); // drops another
     ASSERT_EQ(forecastPoints().size(), 1u);
+    ASSERT_NE(forecastPoints().front(), open);
+    ASSERT_TRUE(answerHeld());
     applyMode(MapSearchViewController::kModeWindObs);
     ASSERT_FALSE(screen_->modeChanged());
     const auto panel = container_->rightMenuViewController();
     const std::string calloutWind = screen_->calloutLayer().calloutView2()->calloutLabel2()->text();
+    server().releaseHeldReplies();
     waitForPointCalls();
     EXPECT_EQ(container_->rightMenuViewController(), panel) << "the panel stays as it was";
     EXPECT_EQ(station()->modelData(), openData);

@@ -26,6 +26,7 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
@@ -466,15 +467,27 @@ TEST_F(MapSearchViewControllerProfilesTest, TheFavouritesMapAndItsNoticeFollowAT
 // search's failure.
 TEST_F(MapSearchViewControllerProfilesTest, AFailedRegionRequestIsNotTheTextSearchsFailure) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
-    server().injectFault(kSearchPath, standin::Fault{.delaySeconds = 1.0, .times = 1});
+    constexpr const char* kRegionPath = "/krengine/rest/spot/getSpotSetByZoomLevel";
+    server().injectFault(kSearchPath, standin::Fault{.held = true, .times = 1});
     // Dropped however often the transfer tries again.
-    server().injectFault("/krengine/rest/spot/getSpotSetByZoomLevel",
-                         standin::Fault{.dropConnection = true, .times = 5});
+    server().injectFault(kRegionPath, standin::Fault{.dropConnection = true, .times = 5});
     kit::ProgressHUD::clearHistory();
 
     screen_->search();
     ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {"36.0,-5.6"}));
+    auto& loop = fnd::MainLoop::main();
+    ASSERT_TRUE(loop.pumpUntil([&] { return server().heldReplyCount() == 1; }));
+    const std::size_t regionRequests = server().requestCount(kRegionPath);
     screen_->map()->setCenterCoordinate({53.8, 7.6}, false);
+    loop.runPending();
+    advance(0.05);
+    // The region request has failed while the search is still out.
+    ASSERT_TRUE(loop.pumpUntil([&] {
+        return server().requestCount(kRegionPath) > regionRequests &&
+               KRAPI::sharedKRAPI()->operationQueue().operationCount() == 1;
+    }));
+    loop.runPending();
+    server().releaseHeldReplies();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(hudShowed("No results for search")) << "the search found its place";
     EXPECT_NEAR(screen_->map()->region().center.latitude, 36.0, 1e-3);

@@ -169,10 +169,7 @@ TEST_F(MapSearchViewControllerRegionTest, AFingerOnTheMapHoldsLoadingUntilItLift
 
 TEST_F(MapSearchViewControllerRegionTest, ASlowReplyForAnEarlierRegionDoesNotReplaceNewerMarkers) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
-    standin::Fault slow;
-    slow.delaySeconds = 1.5;
-    slow.times = 1;
-    server().injectFault(kRegionPath, slow);
+    server().injectFault(kRegionPath, standin::Fault{.held = true, .times = 1});
     // The Gulf of Lion first, answered late; then back to the North Sea.
     const std::size_t sent = regionRequestsSent();
     screen_->map()->setCenterCoordinate({43.2, 4.8}, false);
@@ -180,11 +177,22 @@ TEST_F(MapSearchViewControllerRegionTest, ASlowReplyForAnEarlierRegionDoesNotRep
     advance(0.05);
     fnd::MainLoop::main().runPending();
     // A request the next region overtakes before it went out is never sent:
-    // this one is at the server, its answer on the way.
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return regionRequestsSent() == sent + 1; }));
+    // this one is at the server, its answer held back until the newer one
+    // has landed.
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }));
+    ASSERT_EQ(regionRequestsSent(), sent + 1);
     const maps::CoordinateRegion earlier = screen_->map()->region();
-    moveTo(53.45, 6.0);
+    const auto defaults = app_->userDefaults();
+    defaults->removeObjectForKey("resultCount");
+    screen_->map()->setCenterCoordinate({53.45, 6.0}, false);
+    fnd::MainLoop::main().runPending();
+    advance(0.05);
     const maps::CoordinateRegion newer = screen_->map()->region();
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return defaults->objectForKey("resultCount").has_value(); }))
+        << "the newer region's answer came";
+    fnd::MainLoop::main().runPending();
+    server().releaseHeldReplies();
+    ASSERT_TRUE(settle());
     ASSERT_EQ(regionRequestsSent(), 3u);
     EXPECT_EQ(spotsInside(earlier), 0u);
     EXPECT_GT(spotsInside(newer), 0u);
@@ -207,16 +215,18 @@ TEST_F(MapSearchViewControllerRegionTest, ASpotReplyForTheModeLeftIsDropped) {
         applyMode(MapSearchViewController::kModeWindObs);
         ASSERT_TRUE(settle());
         ASSERT_FALSE(spotsOnMap().empty());
-        server().injectFault(kRegionPath, standin::Fault{.delaySeconds = 1.0, .times = 1});
+        server().injectFault(kRegionPath, standin::Fault{.held = true, .times = 1});
         const std::size_t sent = regionRequestsSent();
         screen_->map()->setCenterCoordinate({latitude, 7.6}, false);
         fnd::MainLoop::main().runPending();
         advance(0.05);
         fnd::MainLoop::main().runPending();
-        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return regionRequestsSent() == sent + 1; }))
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }))
             << "the observation map asks for the new region";
+        ASSERT_EQ(regionRequestsSent(), sent + 1);
 
         applyMode(mode);
+        server().releaseHeldReplies();
         ASSERT_TRUE(settle());
         EXPECT_TRUE(spotsOnMap().empty());
         EXPECT_TRUE(app_->favoritesArray().empty()) << "the guest has no favourites";

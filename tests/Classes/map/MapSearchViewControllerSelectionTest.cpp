@@ -434,13 +434,9 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
     for (const bool openAnother : {false, true}) {
         SCOPED_TRACE(openAnother ? "another spot opened" : "callout closed");
         server().clearRecordedRequests();
-        standin::Fault slow;
-        slow.delaySeconds = 1.0;
-        slow.times = 1;
-        server().injectFault(kGraphPath, slow);
+        server().injectFault(kGraphPath, standin::Fault{.held = true, .times = 1});
         tapMarker(a);
-        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
-            [&] { return !server().recordedRequests(kGraphPath).empty(); }, 10));
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }));
         // Every later graph fails, so that only the slow one could bring a picture.
         standin::Fault failing;
         failing.dropConnection = true;
@@ -454,16 +450,22 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
             // what comes after it closed must not.
             screen_->calloutLayer().calloutView1()->calloutImageView1()->setImage(nullptr);
         }
+        // Only now does the first spot's graph come.
+        server().releaseHeldReplies();
         ASSERT_TRUE(settle());
         EXPECT_FALSE(screen_->calloutLayer().calloutView1()->calloutImageView1()->image());
-        server().clearFault(kGraphPath);
         if (openAnother) {
             EXPECT_TRUE(calloutOnMap());
             EXPECT_EQ(app_->currentSpotId(),
                       static_cast<std::int64_t>(std::static_pointer_cast<KRSpot>(b->annotation())->spotID()));
-            EXPECT_TRUE(screen_->calloutLayer().calloutView1()->progressIndicator()->isHidden()) << "its own graph failed";
+            // A region reload the tap set off may ask for the graph once more;
+            // that fails as well.
+            EXPECT_TRUE(fnd::MainLoop::main().pumpUntil(
+                [&] { return screen_->calloutLayer().calloutView1()->progressIndicator()->isHidden(); }))
+                << "its own graph failed";
             tapBareMap();
         }
+        server().clearFault(kGraphPath);
         ASSERT_TRUE(settle());
     }
 }

@@ -163,13 +163,16 @@ TEST_F(RadarLoopTest, DownloadsThirteenFramesOfTheVisibleBoxAndWaitsOnTheNewest)
 
 TEST_F(RadarLoopTest, AtMostFourDownloadsAtOnceAndTheFirstFailureCancelsTheRest) {
     showScreen(MapSearchViewController::kModeWindObs, 45.0, -122.5, 9);
-    standin::Fault slow;
-    slow.delaySeconds = 0.05;
-    server().injectFault(kRadarPath, slow);
+    // The frames wait at the server until as many run at once as the queue
+    // lets run: then they all go on.
+    server().injectFault(kRadarPath, standin::Fault{.held = true});
     screen_->radarLoopLayer().loadFrames(false);
     auto queue = screen_->radarLoopLayer().queue();
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->requestsCount(), 13u);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() >= 4; }));
+    server().clearFault(kRadarPath);
+    server().releaseHeldReplies();
     ASSERT_TRUE(
         fnd::MainLoop::main().pumpUntil([&] { return queue->requestsCount() == 0; }, kLoopLoadLimitSeconds));
     EXPECT_LE(queue->peakConcurrentDownloads(), 4u);
@@ -262,16 +265,20 @@ TEST_F(RadarLoopTest, PlaysFourFramesASecondOnTheVirtualClockAndScrubs) {
 }
 
 TEST_F(RadarLoopTest, ARegionChangeMidDownloadCancelsAndRestartsWithTheNewFrames) {
-    standin::Fault slow;
-    slow.delaySeconds = 0.3;
-    server().injectFault(kRadarPath, slow);
+    // The first region's frames wait at the server until the region changed.
+    server().injectFault(kRadarPath, standin::Fault{.held = true});
     showScreen(MapSearchViewController::kModeRadar, 45.0, -122.5, 9);
     auto old = screen_->radarLoopLayer().queue();
     ASSERT_TRUE(old) << "still downloading";
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() >= 1; }));
     server().clearFaults();
     server().clearRecordedRequests();
-    moveTo(46.0, -121.0);
+    screen_->map()->setCenterCoordinate({46.0, -121.0}, false);
+    fnd::MainLoop::main().runPending();
+    advance(0.05);
+    fnd::MainLoop::main().runPending();
     EXPECT_TRUE(old->isCancelled());
+    server().releaseHeldReplies();
     ASSERT_TRUE(loopLoaded());
     // Wait for the old transfers to wind up: none of them may write a frame.
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return old->transfersInProgress() == 0; },

@@ -181,11 +181,14 @@ TEST_F(LoadImageFromURLTest, TheLatestLoadOfAViewWins) {
                       standin::Reply{.body = pngOf(Color::redColor()), .contentType = "image/png"});
     server().setReply("/second.png",
                       standin::Reply{.body = pngOf(Color::greenColor()), .contentType = "image/png"});
-    server().injectFault("/second.png", standin::Fault{.delaySeconds = 0.3});
+    server().injectFault("/second.png", standin::Fault{.held = true, .times = 1});
     UIImageView::loadImageFromURL(view_, address("first.png"), placeholder_, "first");
     UIImageView::loadImageFromURL(view_, address("second.png"), placeholder_, "second");
     // The first load ends first, while the view waits for the second.
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return FTWCache::objectForKey("first").has_value(); }));
+    fnd::MainLoop::main().runPending();
+    EXPECT_EQ(view_->image(), placeholder_) << "the first picture never shows";
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
     ASSERT_TRUE(pumpUntilShows(Color::greenColor()));
     fnd::MainLoop::main().runPending();
     EXPECT_TRUE(sameColour(middleOf(*view_->image()), Color::greenColor()));

@@ -390,10 +390,8 @@ TEST_F(KRSettingsViewControllerTest, ASignOutFinishesAfterItsScreenHasBeenClosed
     app->saveDiskCache();
     ASSERT_TRUE(std::filesystem::exists(diskCache));
     showSettings();
-    standin::Fault slow;
-    slow.delaySeconds = 0.5;
-    slow.times = 1;
-    standin->server().injectFault(standin::Service::restPath("session", "purgeToken"), slow);
+    standin->server().injectFault(standin::Service::restPath("session", "purgeToken"),
+                                  standin::Fault{.held = true, .times = 1});
 
     ASSERT_TRUE(tapRow(settings->accountSwitchCell()));
     ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
@@ -402,6 +400,7 @@ TEST_F(KRSettingsViewControllerTest, ASignOutFinishesAfterItsScreenHasBeenClosed
     finishTransition();
     const std::weak_ptr<KRSettingsViewController> closed = settings;
     settings.reset();
+    ASSERT_TRUE(velmora::test::releaseOnceHeld(standin->server())) << "the sign-out was sent";
 
     ASSERT_TRUE(pumpUntil([&] { return !received("session/getToken").empty(); }))
         << "no new anonymous session after the sign-out";
@@ -422,14 +421,15 @@ TEST_F(KRSettingsViewControllerTest, ASignOutLeavesNoTraceOfTheAccountEvenWhenAn
         "tl_user": {"access_level": 1, "tl_username": "tester", "email": "tester@example.com",
                     "member_id": "501", "active_profile_id": 501, "messages": []}})";
     standin->server().injectFault(standin::Service::restPath("session", "checkToken"),
-                                  standin::Fault{.delaySeconds = 0.5, .setBody = accountAnswer, .times = 1});
+                                  standin::Fault{.held = true, .setBody = accountAnswer, .times = 1});
     showSettings();
     KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
-    ASSERT_TRUE(pumpUntil([&] { return !received("session/checkToken").empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return standin->server().heldReplyCount() == 1; }));
 
     ASSERT_TRUE(tapRow(settings->accountSwitchCell()));
     ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
     ASSERT_TRUE(pumpUntil([&] { return !received("session/getToken").empty(); }));
+    standin->server().releaseHeldReplies();
     ASSERT_TRUE(waitForIdleQueue());
     fnd::MainLoop::main().runPending();
 

@@ -167,18 +167,17 @@ TEST_F(KRSettingsWizardViewControllerTest, ALateDefaultKeepsTheUnitsChosenMeanwh
     }
     KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_temperature");
     KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
-    standin::Fault slow;
-    slow.delaySeconds = 1;
-    slow.times = 1;
-    standin->server().injectFault(standin::Service::restPath("profile", "getDefaultSettings"), slow);
+    standin->server().injectFault(standin::Service::restPath("profile", "getDefaultSettings"),
+                                  standin::Fault{.held = true, .times = 1});
     ScopedLocale locale("en_US");
     wizard = KRSettingsWizardViewController::init();
     show(wizard);
-    ASSERT_TRUE(pumpUntil([&] { return !received("profile/getDefaultSettings").empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return standin->server().heldReplyCount() == 1; }));
 
     // Knots chosen; Celsius chosen again, as it stood.
     KRAPI::sharedKRAPI()->saveSettingsValue(1, "units_wind_speed");
     KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_temperature");
+    standin->server().releaseHeldReplies();
     ASSERT_TRUE(waitForIdleQueue());
 
     const auto stored = [](const char* key) {

@@ -223,12 +223,15 @@ TEST_F(AppDelegateSessionTest, AGuestVerdictAskedBeforeASignInDoesNotUndoIt) {
                     "active_profile_id": 0, "messages": []}})";
     storeToken(session().issueToken());
     server().injectFault("/krengine/rest/session/checkToken",
-                         standin::Fault{.delaySeconds = 0.5, .setBody = guestAnswer, .times = 1});
+                         standin::Fault{.held = true, .setBody = guestAnswer, .times = 1});
     KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
-    ASSERT_TRUE(pumpUntil([&] { return server().requestCount("/krengine/rest/session/checkToken") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return server().heldReplyCount() == 1; }));
 
     signInThroughDialog(kRiderAccount, kRiderSecret);
+    ASSERT_TRUE(pumpUntil([&] { return setting("credentials_username") == kRiderAccount; }));
+    server().releaseHeldReplies();
     ASSERT_TRUE(pumpUntil([] { return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0; }));
+    EXPECT_EQ(server().requestCount("/krengine/rest/session/checkToken"), 1u);
     fnd::MainLoop::main().runPending();
 
     EXPECT_NE(KRAPI::sharedKRAPI()->accessLevel(), 0u);

@@ -122,14 +122,16 @@ TEST_F(BrowserViewControllerTest, ControlsFollowTheHistoryAndReloadLoadsTheStart
 
     // While a page loads the stop button takes the reload button's place;
     // stopping keeps the page on screen.
-    standin->server().injectFault("pages/test/browser.html", {.delaySeconds = 5, .times = 1});
+    standin->server().injectFault("pages/test/browser.html", {.held = true, .times = 1});
     fifthToolbarItem()->press();
     ASSERT_TRUE(driver->waitFor([&] { return browser->activityIndicator()->isAnimating(); }));
+    ASSERT_TRUE(driver->waitFor([&] { return standin->server().heldReplyCount() == 1; }));
     EXPECT_EQ(fifthToolbarItem(), browser->stopButton());
     fifthToolbarItem()->press();
     EXPECT_FALSE(browser->activityIndicator()->isAnimating());
     EXPECT_EQ(fifthToolbarItem(), browser->reloadButton());
     ASSERT_TRUE(driver->waitUntilLoaded());
+    standin->server().releaseHeldReplies();
     EXPECT_EQ(browser->webView()->url(), pageUrl("second.html"));
 
     // Reload goes to the start page, not the page on screen.

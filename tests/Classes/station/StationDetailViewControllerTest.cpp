@@ -33,6 +33,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/FormRoot.h"
 #include "platform/kit/SideMenuContainer.h"
@@ -410,16 +411,16 @@ TEST_F(StationDetailPageTest, AReplyForAnEarlierSpotIsDropped) {
     const auto& second = stationWithStatus(standin::SpotCodes::reporting, false, first.id);
     ASSERT_NE(first.id, second.id);
     const auto page = openFromMap(listSpot(first));
-    standin::Fault slow;
-    slow.delaySeconds = 0.3;
-    slow.times = 1;
-    server().injectFault(kSpotListPath, slow);
+    server().injectFault(kSpotListPath, standin::Fault{.held = true, .times = 1});
     page->refresh();
+    ASSERT_TRUE(pumpUntil([&] { return server().heldReplyCount() == 1; }));
     // The map selects another spot before the first answer arrives.
     app_->setCurrentSpot(listSpot(second));
     page->refresh();
     ASSERT_TRUE(waitForSpot(*page));
-    fnd::MainLoop::main().pumpUntil([] { return false; }, 0.6);
+    server().releaseHeldReplies();
+    ASSERT_TRUE(pumpUntil([] { return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0; }));
+    fnd::MainLoop::main().runPending();
     ASSERT_TRUE(page->spot());
     EXPECT_EQ(page->spot()->spotID(), second.id);
     EXPECT_EQ(page->title(), second.name);

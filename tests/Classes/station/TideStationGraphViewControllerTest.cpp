@@ -185,17 +185,19 @@ TEST_F(TideStationPageTest, BadRepliesLeaveTheTableEmptyAndTheOverlayGone) {
 }
 
 TEST_F(TideStationPageTest, LeavingThePageWhileItLoadsTakesTheOverlayAway) {
-    server().injectFault("/cgi-bin/tideJSON", {.delaySeconds = 0.3});
+    server().injectFault("/cgi-bin/tideJSON", {.held = true, .times = 1});
     auto page =
         TideStationGraphViewController::initWithNibName(TideStationGraphViewController::kInterfaceFileName);
     page->setStationId(static_cast<std::int64_t>(station->id));
     navigation = showInNavigation(fnd::make<ui::ViewController>());
     navigation->pushViewController(page, false);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().heldReplyCount() == 1; }));
     EXPECT_EQ(kit::ProgressHUD::state().status, "Loading");
     navigation->popViewController(false);
     page.reset();
     advance(1);
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
+    server().releaseHeldReplies();
     waitForDownloads();
 }
 

@@ -183,9 +183,9 @@ TEST_F(TideStationListTest, AFailedSearchSaysSoInsteadOfNoStationsAndRetryLoadsT
         standin::Fault fault;
     };
     const std::vector<Case> cases{
-        {"HTTP 500", standin::Fault{.delaySeconds = 0.3, .httpStatus = 500, .times = 1}},
-        {"malformed body", standin::Fault{.delaySeconds = 0.3, .malformedBody = true, .times = 1}},
-        {"dropped connection", standin::Fault{.delaySeconds = 0.3, .dropConnection = true, .times = 1}},
+        {"HTTP 500", standin::Fault{.held = true, .httpStatus = 500, .times = 1}},
+        {"malformed body", standin::Fault{.held = true, .malformedBody = true, .times = 1}},
+        {"dropped connection", standin::Fault{.held = true, .dropConnection = true, .times = 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +198,7 @@ TEST_F(TideStationListTest, AFailedSearchSaysSoInsteadOfNoStationsAndRetryLoadsT
         list->tableView()->layoutIfNeeded();
         EXPECT_EQ(rowTexts(*list->tableView()), std::vector<std::string>{""}) << "while searching";
 
+        ASSERT_TRUE(velmora::test::releaseOnceHeld(server()));
         ASSERT_TRUE(waitWhileBusy());
         advance(kit::ProgressHUD::displayDurationForStatus("Search failed") + 1);
         list->tableView()->layoutIfNeeded();

@@ -158,18 +158,20 @@ TEST_F(ImageDownloaderTest, ADownloadIsTheMainLoopsWorkUntilItsAnswerHasRun) {
 }
 
 TEST_F(ImageDownloaderTest, ACancelledDownloadNeverAnswersAndAnUnreadableFileIsDropped) {
-    server().injectFault("/pictures/red.png", {.delaySeconds = 0.3});
+    // Held, so that the reply cannot come before the cancel on a slow machine.
+    server().injectFault("/pictures/red.png", {.held = true});
     bool answered = false;
     auto download = downloader->download(address("/pictures/red.png"),
                                          [&](const ImageDownloader::Result&) { answered = true; });
     download->cancel();
     EXPECT_TRUE(download->isCancelled());
-    fnd::MainLoop::main().pumpUntil([&] { return downloader->activeDownloadCount() == 0; });
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return downloader->activeDownloadCount() == 0; }));
     EXPECT_FALSE(answered);
     EXPECT_FALSE(downloader->cachedImage(address("/pictures/red.png")));
 
     // A file cut short on disk is no image: it goes, and the address loads again.
     server().clearFaults();
+    server().releaseHeldReplies();
     const std::string url = address("/pictures/red.png");
     const std::string png = gfx::Image::filled({6, 4}, gfx::Color::redColor())->pngData();
     ASSERT_TRUE(fnd::AtomicFile::write(folder / fnd::Md5::hexDigest(url), png.substr(0, png.size() / 2)));

@@ -261,13 +261,15 @@ TEST_F(WebViewTest, ReportsLoadFailures) {
 }
 
 TEST_F(WebViewTest, StoppingALoadReportsItCancelled) {
-    standin_->server().injectFault("pages/test/second.html", {.delaySeconds = 5});
+    standin_->server().injectFault("pages/test/second.html", {.held = true});
     view_->loadRequest(pageUrl("second.html"));
     ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 2; }));
     EXPECT_TRUE(view_->isLoading());
 
     view_->stopLoading();
     ASSERT_TRUE(driver_->waitFor([&] { return delegate_->outcomes() > 0; }));
+    standin_->server().clearFaults();
+    standin_->server().releaseHeldReplies();
     ASSERT_EQ(delegate_->failed, 1);
     EXPECT_TRUE(delegate_->errors[0].cancelled);
     EXPECT_EQ(delegate_->finished, 0);
@@ -275,7 +277,7 @@ TEST_F(WebViewTest, StoppingALoadReportsItCancelled) {
 
 TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
     ASSERT_TRUE(load("first.html"));
-    standin_->server().injectFault("pages/test/second.html", {.delaySeconds = 5});
+    standin_->server().injectFault("pages/test/second.html", {.held = true});
     view_->loadRequest(pageUrl("second.html"));
     ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 5; }));
     ASSERT_EQ(delegate_->events.back(), "start");
@@ -286,6 +288,7 @@ TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
     EXPECT_FALSE(view_->isLoading());
 
     standin_->server().clearFaults();
+    standin_->server().releaseHeldReplies();
     ASSERT_TRUE(load("second.html"));
     EXPECT_EQ(view_->title(), "Second Page");
 }
@@ -545,7 +548,7 @@ TEST_F(WebViewTest, APageNobodyDrawsKeepsRunningItsAnimationFrames) {
 }
 
 TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
-    standin_->server().injectFault("pages/test/second.html", {.delaySeconds = 1});
+    standin_->server().injectFault("pages/test/second.html", {.held = true});
     view_->loadRequest(pageUrl("second.html"));
     view_->evaluateJavaScript("1");
     ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 2; }));
@@ -565,6 +568,10 @@ TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
     other->loadRequest(pageUrl("first.html"));
     web::PageDriver otherDriver(other);
     ASSERT_TRUE(otherDriver.waitFor([&] { return otherDelegate->finished == 1 && scriptAnswered; }));
+    // The gone view's page may still be asked for; its answer reaches nobody.
+    standin_->server().clearFaults();
+    standin_->server().releaseHeldReplies();
+    fnd::MainLoop::main().pumpUntil([] { return false; }, 0.2);
     EXPECT_EQ(delegate_->events.size(), eventsBefore);
 }
 
