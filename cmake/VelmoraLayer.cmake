@@ -33,6 +33,33 @@ function(velmora_test_code target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
+# Clang stamps a precompiled header with the time it was made, and the
+# compiler cache then never finds the files built on it again.
+function(velmora_cacheable_pch target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
+# The test framework and the JSON value, precompiled once for every test
+# program. A precompiled header is over a hundred megabytes, and two
+# compilations of the same one differ byte for byte: with one per program,
+# the compiler cache held a dozen, and when it dropped one, every test file
+# built on it was compiled again.
+function(velmora_shared_test_header)
+  if(TARGET velmora_test_header)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/velmora_test_header.cpp")
+  file(WRITE "${source}" "")
+  add_library(velmora_test_header OBJECT "${source}")
+  target_link_libraries(velmora_test_header PRIVATE velmora_test_support GTest::gtest GTest::gmock)
+  target_precompile_headers(velmora_test_header PRIVATE
+    <gtest/gtest.h> <nlohmann/json.hpp> <string> <vector> <memory>)
+  velmora_cacheable_pch(velmora_test_header)
+  velmora_test_code(velmora_test_header)
+endfunction()
+
 # One test executable per layer, made of every test file in its folder.
 function(velmora_test_suite name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -44,12 +71,9 @@ function(velmora_test_suite name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE velmora_test_support ${ARGN} GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp> <string> <vector> <memory>)
-  # Clang stamps a precompiled header with the time it was made, and the
-  # compiler cache then never finds the files built on it again.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-  endif()
+  velmora_shared_test_header()
+  target_precompile_headers(${name} REUSE_FROM velmora_test_header)
+  velmora_cacheable_pch(${name})
   # Test files share most of their headers; compiling them in batches keeps
   # the two builds of the suite inside the CI budget.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
