@@ -45,11 +45,8 @@ endfunction()
 # program. A precompiled header is over a hundred megabytes, and two
 # compilations of the same one differ byte for byte: with one per program,
 # the compiler cache held a dozen, and when it dropped one, every test file
-# built on it was compiled again.
+# built on it was compiled again. Made once, before the first test suite.
 function(velmora_shared_test_header)
-  if(TARGET velmora_test_header)
-    return()
-  endif()
   set(source "${CMAKE_BINARY_DIR}/velmora_test_header.cpp")
   file(WRITE "${source}" "")
   add_library(velmora_test_header OBJECT "${source}")
@@ -71,7 +68,6 @@ function(velmora_test_suite name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE velmora_test_support ${ARGN} GTest::gtest GTest::gmock)
-  velmora_shared_test_header()
   target_precompile_headers(${name} REUSE_FROM velmora_test_header)
   velmora_cacheable_pch(${name})
   # Test files share most of their headers; compiling them in batches keeps
