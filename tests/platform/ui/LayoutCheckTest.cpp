@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutCheck.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
@@ -307,6 +308,16 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(label({8, 26, 150, 20}, "Nevmarmore Dunes"));
          },
          {Kind::Overlap}},
+        {"what a sheet's bar in front hides is out of sight",
+         [](ui::View& w) {
+             w.addSubview(label({10, 40, 120, 20}, "Weather Station"));
+             auto sheet = fnd::make<ui::View>(Rect{0, 30, 320, 400});
+             auto bar = fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44});
+             bar->addSubview(button({5, 7, 102, 30}, "Customize"));
+             sheet->addSubview(bar);
+             w.addSubview(sheet);
+         },
+         {}},
         {"what a bubble drawn in front hides is out of sight",
          [](ui::View& w) {
              w.addSubview(label({100, 120, 40, 20}, "12"));
