@@ -50,6 +50,7 @@ public:
     void setColors();
 
     void setEditing(bool editing, bool animated) override;
+    void layoutSubviews() override;
     void setSelected(bool selected, bool animated) override;
 
     const std::shared_ptr<KRSpot>& spot() const { return spot_; }
@@ -89,6 +90,12 @@ private:
     void showTime();
     void showGauge();
     void showDistance(bool distanceLabel);
+    // What stands against the row's right edge (the age, the distance, the
+    // disclosure mark) and the lines that run up to it, for the row's width
+    // now.
+    void layOutForWidth();
+    // The name ends before the distance beside it and the age on its line.
+    void fitName();
     void showArrow();
     void startGraphFetch(GraphKind kind);
     void graphArrived(GraphKind kind, const std::weak_ptr<KRSpot>& forSpot,
