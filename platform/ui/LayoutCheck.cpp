@@ -133,26 +133,56 @@ bool paintsBackground(const View& view) {
            view.drawsHidingSurface();
 }
 
-// A view that some other view covers (a menu's tap catcher over a screen
-// slid aside, an alert's dimming, a table's pinned header, a form sheet
-// over the map) is out of the user's sight or reach by design. A label or
-// control on top is no cover, that is an overlap, unless it lies on a
-// surface of its own that hides the view.
-bool coveredByAnother(Window& window, const LayoutCheck::Shown& entry) {
-    const auto hit = window.hitTest(entry.rect.center());
-    if (!hit || hit->isDescendantOfView(entry.view.get()) || entry.view->isDescendantOfView(hit.get())) {
-        return false;
-    }
-    if (!dynamic_cast<const Label*>(hit.get()) && !dynamic_cast<const Control*>(hit.get())) {
-        return true;
-    }
-    for (auto surface = hit->superview(); surface && !entry.view->isDescendantOfView(surface.get());
+// Whether `later`, drawn after `earlier`, stands on a surface of its own
+// that hides `earlier` where they meet (a table's pinned header with its
+// background, over a row scrolled under it).
+bool onSurfaceOver(const View& later, const View& earlier) {
+    for (auto surface = later.superview(); surface && !earlier.isDescendantOfView(surface.get());
          surface = surface->superview()) {
         if (paintsBackground(*surface)) {
             return true;
         }
     }
     return false;
+}
+
+// The view under `point` that takes touches, were the branch that holds
+// `hit` (from the nearest ancestor it shares with `view` down) not there.
+std::shared_ptr<View> hitBeneathBranch(Window& window, gfx::Point point, const std::shared_ptr<View>& hit,
+                                       const View& view) {
+    std::shared_ptr<View> branch = hit;
+    while (branch->superview() && !view.isDescendantOfView(branch->superview().get())) {
+        branch = branch->superview();
+    }
+    const bool enabled = branch->isUserInteractionEnabled();
+    branch->setUserInteractionEnabled(false);
+    auto beneath = window.hitTest(point);
+    branch->setUserInteractionEnabled(enabled);
+    return beneath;
+}
+
+// A view that some other view covers (a menu's tap catcher over a screen
+// slid aside, an alert's dimming, a table's pinned header, a form sheet
+// over the map) is out of the user's sight or reach by design. A label or
+// control on top is no cover, that is an overlap, unless it lies on a
+// surface of its own that hides the view, or something else lies between
+// them (the dimming under a sheet whose button stands over the view).
+bool coveredByAnother(Window& window, const LayoutCheck::Shown& entry) {
+    const gfx::Point point = entry.rect.center();
+    const auto hit = window.hitTest(point);
+    if (!hit || hit->isDescendantOfView(entry.view.get()) || entry.view->isDescendantOfView(hit.get())) {
+        return false;
+    }
+    if (!dynamic_cast<const Label*>(hit.get()) && !dynamic_cast<const Control*>(hit.get())) {
+        return true;
+    }
+    if (onSurfaceOver(*hit, *entry.view)) {
+        return true;
+    }
+    const auto beneath = hitBeneathBranch(window, point, hit, *entry.view);
+    return beneath && !beneath->isDescendantOfView(entry.view.get()) &&
+           !entry.view->isDescendantOfView(beneath.get()) && !dynamic_cast<const Label*>(beneath.get()) &&
+           !dynamic_cast<const Control*>(beneath.get());
 }
 
 bool insideControl(const View& view) {
@@ -370,7 +400,8 @@ void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown
             const gfx::Rect shared = members[i].area.intersection(members[j].area);
             if (shared.isNull() || shared.width() <= LayoutCheck::kTolerance ||
                 shared.height() <= LayoutCheck::kTolerance || !clashes(members[i], members[j]) ||
-                nestedByDesign(*first, *second) || placedApartByContent(*first, *second)) {
+                nestedByDesign(*first, *second) || placedApartByContent(*first, *second) ||
+                onSurfaceOver(*second, *first)) {
                 continue;
             }
             findings.push_back(

@@ -247,6 +247,24 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(second);
          },
          {Kind::Overlap}},
+        {"a row's text scrolled partly under a pinned header that paints its background",
+         [](ui::View& w) {
+             w.addSubview(label({10, 40, 150, 25}, "Favorites"));
+             auto header = fnd::make<ui::View>(Rect{0, 25, 320, 22});
+             header->setBackgroundColor(gfx::Color::darkGrayColor());
+             header->addSubview(label({5, 6, 310, 20}, "List sorting"));
+             w.addSubview(header);
+         },
+         {}},
+        {"a row's text under a header that shows it through and takes no touches",
+         [](ui::View& w) {
+             w.addSubview(label({10, 40, 150, 25}, "Favorites"));
+             auto header = fnd::make<ui::View>(Rect{0, 32, 320, 22});
+             header->setUserInteractionEnabled(false);
+             header->addSubview(label({5, 2, 310, 20}, "List sorting"));
+             w.addSubview(header);
+         },
+         {Kind::Overlap}},
         {"a name over its caption, the lines' leading touching but not the letters",
          [](ui::View& w) {
              auto name = label({65, 25, 222, 22}, "Favorites");
@@ -315,6 +333,15 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              auto bar = fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44});
              bar->addSubview(button({5, 7, 102, 30}, "Customize"));
              sheet->addSubview(bar);
+             w.addSubview(sheet);
+         },
+         {}},
+        {"what a dimmed screen under a clear sheet shows beneath the sheet's button is out of sight",
+         [](ui::View& w) {
+             w.addSubview(label({10, 40, 120, 20}, "Weather Station"));
+             w.addSubview(fnd::make<ui::View>(Rect{0, 0, 320, 568}));
+             auto sheet = fnd::make<ui::View>(Rect{0, 30, 320, 400});
+             sheet->addSubview(button({5, 7, 102, 30}, "Customize"));
              w.addSubview(sheet);
          },
          {}},
