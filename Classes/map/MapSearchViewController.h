@@ -369,6 +369,7 @@ private:
     void reloadMapContent();
     void removeForecastPictureOverlays();
     void saveCurrentSpotToProfile();
+    void saveCurrentSpotOnDevice(const std::shared_ptr<KRSpot>& spot);
     void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
     // search and profile mode
     void centreOnFix(const maps::Location& fix);

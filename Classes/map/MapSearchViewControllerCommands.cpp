@@ -12,7 +12,9 @@
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileAddSpotToProfileRequest.h"
 #include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
+#include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/Model.h"
@@ -305,6 +307,10 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
         });
         return;
     }
+    if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
+        saveCurrentSpotOnDevice(spot);
+        return;
+    }
     const maps::Coordinate coordinate = spot->coordinate();
     const std::uint64_t spotId = spot->spotID();
     const std::int64_t profileId = suite()->integerForKey("lastProfileViewed");
@@ -333,6 +339,28 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
                     fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
             }
         });
+    });
+}
+
+// A guest's favourites are the local profile's, kept on the device as the
+// station page's star keeps them; the server holds profiles for accounts
+// only. A map point has no station to come back to there.
+void MapSearchViewController::saveCurrentSpotOnDevice(const std::shared_ptr<KRSpot>& spot) {
+    if (spot->spotID() == 0 && spot->type() != KRSpot::UserDefinedSpot) {
+        fnd::MainLoop::main().post([] {
+            kit::ProgressHUD::showErrorWithStatus(
+                fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
+        });
+        return;
+    }
+    auto profile = KRAPI::sharedKRAPI()->activeProfile();
+    if (!profile || profile->profileID() != KRProfile::kLocalProfileID) {
+        profile = KRProfile::initLocalProfile();
+    }
+    KRAPIProfileAddSpotToProfileRequest::requestWithSpot(spot, profile);
+    fnd::MainLoop::main().post([] {
+        kit::ProgressHUD::showSuccessWithStatus(
+            fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
     });
 }
 
