@@ -141,7 +141,7 @@ public:
     std::int32_t zoomLevel() const { return zoomLevel_; }
     void setZoomLevel(std::int64_t zoomLevel) override { zoomLevel_ = static_cast<std::int32_t>(zoomLevel); }
     void refreshMapRegionFromDisk() override;
-    std::optional<CenterAndZoom> currentCenterAndZoom() const override;
+    void recordViewInActiveMapContainer() override;
 
     // ---- the map and the screen's parts -----------------------------------------------
     const std::shared_ptr<maps::MapView>& map() const override { return mapView_; }

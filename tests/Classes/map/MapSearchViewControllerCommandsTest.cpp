@@ -248,7 +248,7 @@ TEST_F(MapSearchViewControllerCommandsTest, RefreshMapCentresOnTheSavedMapOnceTh
     EXPECT_EQ(map.mapType(), maps::MapType::Satellite);
     const maps::Coordinate centre{36.0, -5.6};
     const maps::CoordinateRegion expected =
-        map.regionThatFits({centre, map.coordinateSpanForZoomLevel(centre, 8)});
+        map.regionThatFits({centre, map.coordinateSpanForZoomLevel(centre, 9)});
     EXPECT_NEAR(map.region().center.latitude, 36.0, 1e-3);
     EXPECT_NEAR(map.region().center.longitude, -5.6, 1e-3);
     EXPECT_NEAR(map.region().span.longitudeDelta, expected.span.longitudeDelta,
