@@ -36,6 +36,8 @@ struct SavedMapLayers {
     // map screen does not show (currents, other marker codes) stays as it is.
     void writeInto(MapContainerOverlay& overlays) const;
 
+    bool operator==(const SavedMapLayers&) const = default;
+
 private:
     std::vector<fnd::Value> markerList(std::vector<fnd::Value> stored) const;
 };

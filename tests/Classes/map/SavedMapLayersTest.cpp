@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/map/MapSearchViewController.h"
@@ -12,6 +14,20 @@
 #include "Classes/shell/MapContainerSettings.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "support/TempHome.h"
+
+// Failures name the layers rather than the bytes.
+void PrintTo(const SavedMapLayers& layers, std::ostream* out) {
+    *out << "{markers";
+    for (int code : layers.markerCodes) {
+        *out << ' ' << code;
+    }
+    *out << (layers.radar ? ", radar" : "") << (layers.seaSurfaceTemperature ? ", sst" : "")
+         << (layers.onsiteReports ? ", onsite" : "") << (layers.nauticalCharts ? ", charts" : "");
+    if (layers.forecast) {
+        *out << ", forecast " << layers.forecast->dump();
+    }
+    *out << '}';
+}
 
 namespace saved_map_layers_test {
 
@@ -70,13 +86,8 @@ TEST_F(SavedMapLayersTest, EachModeRecordsTheLayersItShows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " with " << c.settings.size() << " settings");
-        const auto layers = SavedMapLayers::shownIn(c.mode, *suiteWith(c.settings));
-        EXPECT_EQ(layers.markerCodes, c.markers);
-        EXPECT_EQ(layers.radar, c.radar);
-        EXPECT_EQ(layers.seaSurfaceTemperature, c.sst);
-        EXPECT_EQ(layers.onsiteReports, c.onsite);
-        EXPECT_EQ(layers.nauticalCharts, c.charts);
-        EXPECT_EQ(layers.forecast, c.forecast);
+        const SavedMapLayers expected{c.markers, c.radar, c.sst, c.onsite, c.charts, c.forecast};
+        EXPECT_EQ(SavedMapLayers::shownIn(c.mode, *suiteWith(c.settings)), expected);
     }
 }
 
@@ -144,13 +155,7 @@ TEST_F(SavedMapLayersTest, ASavedMapOpensWithTheLayersItWasSavedWith) {
         }
         const char* openedMode =
             opened->integerForKey("customize_mode") > 1 ? Mode::kModeWindForecastCustom : Mode::kModeCustomize;
-        const auto shown = SavedMapLayers::shownIn(openedMode, *opened);
-        EXPECT_EQ(shown.markerCodes, saved.markerCodes);
-        EXPECT_EQ(shown.radar, saved.radar);
-        EXPECT_EQ(shown.seaSurfaceTemperature, saved.seaSurfaceTemperature);
-        EXPECT_EQ(shown.onsiteReports, saved.onsiteReports);
-        EXPECT_EQ(shown.nauticalCharts, saved.nauticalCharts);
-        EXPECT_EQ(shown.forecast, saved.forecast);
+        EXPECT_EQ(SavedMapLayers::shownIn(openedMode, *opened), saved);
     }
 }
 
