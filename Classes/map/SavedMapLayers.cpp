@@ -43,9 +43,10 @@ SavedMapLayers SavedMapLayers::shownIn(const std::string& mode, const fnd::Setti
     if (MapSearchViewController::isForecastMode(mode)) {
         // The plain forecast map always draws the wind; the customised one
         // the parameter chosen for it.
-        const std::int64_t parameter = mode == MapSearchViewController::kModeWindForecast
-                                           ? kWindParameter
-                                           : storedOr(settings, "active_model_parameter_setting", kWindParameter);
+        const std::int64_t parameter =
+            mode == MapSearchViewController::kModeWindForecast
+                ? kWindParameter
+                : storedOr(settings, "active_model_parameter_setting", kWindParameter);
         layers.forecast = fnd::Value{{"modelId", storedOr(settings, "active_model_setting", kBlendedModelId)},
                                      {"param", parameter}};
         return layers;
@@ -88,8 +89,8 @@ void SavedMapLayers::writeInto(MapContainerOverlay& overlays) const {
     overlays.setMarkers(std::move(markers));
     overlays.setRadar(radar ? layerOptions({{"product", "N0Q"}}) : nullptr);
     overlays.setSst(seaSurfaceTemperature ? layerOptions(fnd::Value::object()) : nullptr);
-    overlays.setOnsitereports(onsiteReports ? layerOptions({{"time_start_offset_minutes", kOnsiteWindowMinutes}})
-                                            : nullptr);
+    overlays.setOnsitereports(
+        onsiteReports ? layerOptions({{"time_start_offset_minutes", kOnsiteWindowMinutes}}) : nullptr);
     overlays.setNautical(nauticalCharts ? layerOptions(fnd::Value::object()) : nullptr);
     overlays.setFx(forecast ? layerOptions(*forecast) : nullptr);
 }

@@ -52,8 +52,9 @@ protected:
 TEST_F(SavedMapLayersTest, EachModeRecordsTheLayersItShows) {
     // Every layer switched on in the Customize choices, a model and the
     // precipitation chosen for the customised forecast.
-    const Settings allOn = {{"weather_stations", 0}, {"virtual_stations", 0}, {"radar_layer", 0},
-                            {"sst_layer", 0},        {"onsite_reports", 1},   {"map_layer", 2},
+    const Settings allOn = {{"weather_stations", 0},     {"virtual_stations", 0},
+                            {"radar_layer", 0},          {"sst_layer", 0},
+                            {"onsite_reports", 1},       {"map_layer", 2},
                             {"active_model_setting", 7}, {"active_model_parameter_setting", 3}};
     struct Case {
         const char* mode;
@@ -79,9 +80,29 @@ TEST_F(SavedMapLayersTest, EachModeRecordsTheLayersItShows) {
          false,
          std::nullopt},
         // The plain forecast map draws the wind whatever parameter is stored.
-        {Mode::kModeWindForecast, allOn, {}, false, false, false, true, fnd::Value{{"modelId", 7}, {"param", 1}}},
-        {Mode::kModeWindForecast, {}, {}, false, false, false, false, fnd::Value{{"modelId", -1}, {"param", 1}}},
-        {Mode::kModeWindForecastCustom, allOn, {}, false, false, false, true,
+        {Mode::kModeWindForecast,
+         allOn,
+         {},
+         false,
+         false,
+         false,
+         true,
+         fnd::Value{{"modelId", 7}, {"param", 1}}},
+        {Mode::kModeWindForecast,
+         {},
+         {},
+         false,
+         false,
+         false,
+         false,
+         fnd::Value{{"modelId", -1}, {"param", 1}}},
+        {Mode::kModeWindForecastCustom,
+         allOn,
+         {},
+         false,
+         false,
+         false,
+         true,
          fnd::Value{{"modelId", 7}, {"param", 3}}},
     };
     for (const auto& c : cases) {
@@ -145,16 +166,18 @@ TEST_F(SavedMapLayersTest, ASavedMapOpensWithTheLayersItWasSavedWith) {
         auto options = MapContainerOptions::initWithDictionary(KRDataRow(fnd::Value::object()));
         options->setMapMode(std::string(Mode::isForecastMode(c.mode) ? "fx" : "obs"));
         options->setOverlays(overlays);
-        const auto container = Container::initWithDictionary1(
-            fnd::Value{{"container_id", 2}, {"container_type_id", "Map"}, {"options", options->dictionaryRepresentation()}});
+        const auto container =
+            Container::initWithDictionary1(fnd::Value{{"container_id", 2},
+                                                      {"container_type_id", "Map"},
+                                                      {"options", options->dictionaryRepresentation()}});
 
         // Settings of their own: nothing of the saving map's is left.
         auto opened = std::make_shared<fnd::SettingsSuite>(home_.path() / "opened.json");
         for (const auto& [key, value] : MapContainerSettings::forContainer(container.get()).settings) {
             opened->setObject(key, value);
         }
-        const char* openedMode =
-            opened->integerForKey("customize_mode") > 1 ? Mode::kModeWindForecastCustom : Mode::kModeCustomize;
+        const char* openedMode = opened->integerForKey("customize_mode") > 1 ? Mode::kModeWindForecastCustom
+                                                                             : Mode::kModeCustomize;
         EXPECT_EQ(SavedMapLayers::shownIn(openedMode, *opened), saved);
     }
 }
