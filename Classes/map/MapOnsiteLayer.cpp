@@ -261,7 +261,6 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
         dateReader_ = std::make_shared<fnd::DateFormatter>();
     }
     dateReader_->setDateFormat("yyyy-MM-dd HH:mm:ss");
-    dateReader_->setTimeZone(fnd::TimeZone::device());
     dateReader_->setLocale(fnd::Locale::current());
     if (!dateWriter_) {
         dateWriter_ = std::make_shared<fnd::DateFormatter>();
@@ -288,10 +287,15 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
             pin->setDirection(onsiteWhole(report, "wind_dir"));
             pin->setUrl(onsiteText(report, "short_url"));
             if (const auto local = onsiteText(report, "timestamp_local")) {
+                // The local time is the report's own zone's: read in it and
+                // written in it, the time shows as the reporter saw it,
+                // whatever zone the device is in.
+                const auto zoneName = onsiteText(report, "timezone");
+                const auto named = zoneName ? fnd::TimeZone::named(*zoneName) : std::nullopt;
+                const fnd::TimeZone zone = named.value_or(fnd::TimeZone::device());
+                dateReader_->setTimeZone(zone);
                 if (const auto time = dateReader_->parse(*local)) {
-                    const auto zoneName = onsiteText(report, "timezone");
-                    const auto zone = zoneName ? fnd::TimeZone::named(*zoneName) : std::nullopt;
-                    dateWriter_->setTimeZone(zone.value_or(fnd::TimeZone::device()));
+                    dateWriter_->setTimeZone(zone);
                     pin->setSubtitle(dateWriter_->format(*time));
                 }
             }
