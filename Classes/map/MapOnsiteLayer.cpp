@@ -41,6 +41,8 @@ constexpr std::int64_t kOnsiteLongestWindowMinutes = 4320;
 constexpr std::int64_t kOnsiteWindowStepMinutes = 1440;
 constexpr std::int64_t kOnsiteShortestWindowIndex = 2;
 
+constexpr const char* kOnsitePinWithoutWindImage = "onsite_pin_without_wind";
+
 bool isExactlyOnsiteReport(const maps::Annotation& annotation) {
     return typeid(annotation) == typeid(OnsiteReportAnnotation);
 }
@@ -56,14 +58,15 @@ std::int64_t onsiteWindowMinutes(std::int64_t durationIndex) {
     return kOnsiteLongestWindowMinutes - kOnsiteWindowStepMinutes * durationIndex;
 }
 
-// A position member: a number, or a text that is wholly a number.
 // A whole number of the reply; absent, or beyond a 32-bit integer, it reads
 // as 0.
 std::int32_t onsiteWhole(const fnd::Value& report, const char* key) {
     return fnd::WholeNumber::towardZero(static_cast<double>(fnd::integerForKey(report, key))).value_or(0);
 }
 
-std::optional<double> onsiteDegrees(const fnd::Value& report, const char* key) {
+// A number of the reply (a position, the wind): a number, or a text that is
+// wholly a number; none when absent or anything else.
+std::optional<double> onsiteNumber(const fnd::Value& report, const char* key) {
     const fnd::Value* value = fnd::member(report, key);
     if (value == nullptr) {
         return std::nullopt;
@@ -272,8 +275,8 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
     std::vector<std::shared_ptr<maps::Annotation>> pins;
     if (reports.is_array()) {
         for (const auto& report : reports) {
-            const auto latitude = onsiteDegrees(report, "lat");
-            const auto longitude = onsiteDegrees(report, "lon");
+            const auto latitude = onsiteNumber(report, "lat");
+            const auto longitude = onsiteNumber(report, "lon");
             // A report without a place has no pin: (0, 0) is a real place.
             if (!report.is_object() || !latitude || !longitude) {
                 fnd::Log::debug(fnd::format("onsite report without a position skipped: %@", report));
@@ -283,7 +286,9 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
             pin->setCoordinate({*latitude, *longitude});
             pin->setTitle(onsiteTitle(report));
             pin->setReport_id(onsiteWhole(report, "onsite_report_id"));
-            pin->setAvg(static_cast<float>(fnd::doubleForKey(report, "avg")));
+            const auto average = onsiteNumber(report, "avg");
+            pin->setHasWind(average.has_value());
+            pin->setAvg(static_cast<float>(average.value_or(0)));
             pin->setDirection(onsiteWhole(report, "wind_dir"));
             pin->setUrl(onsiteText(report, "short_url"));
             if (const auto local = onsiteText(report, "timestamp_local")) {
@@ -324,6 +329,12 @@ void MapOnsiteLayer::zoomToUserOnceAfterPosting() {
 // ---- pin images ---------------------------------------------------------------------------
 
 void MapOnsiteLayer::setPinImage(maps::AnnotationView& pinView, const OnsiteReportAnnotation& report) {
+    // The server's bubble always shows a speed and an arrow: a report that
+    // gave no wind would read as calm from the north.
+    if (!report.hasWind()) {
+        pinView.setImage(gfx::Image::named(kOnsitePinWithoutWindImage));
+        return;
+    }
     const std::string url = bubbleURL(report.avg(), report.direction(), fnd::Device::scale());
     fnd::Log::debug(fnd::format("url: %@", url));
     const std::string key = NSString::MD5Hash(url);

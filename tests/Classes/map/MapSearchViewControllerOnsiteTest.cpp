@@ -382,6 +382,8 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
 
     const auto& bare = *shown[1];
     EXPECT_EQ(bare.title(), "Light wind.");
+    EXPECT_TRUE(full.hasWind());
+    EXPECT_FALSE(bare.hasWind()) << "no wind given";
     EXPECT_EQ(bare.avg(), 0.0f);
     EXPECT_EQ(bare.direction(), 0) << "a direction beyond any 32-bit integer reads as none";
     EXPECT_FALSE(bare.url());
@@ -481,10 +483,12 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheBubbleAddressRoundsSpeedAndDirectio
 TEST_F(MapSearchViewControllerOnsiteTest, ABubbleIsLoadedOnceCachedAndReused) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
     auto report = std::make_shared<OnsiteReportAnnotation>();
+    report->setHasWind(true);
     report->setAvg(17.4f);
     report->setDirection(244);
     report->setCoordinate({54.0, 8.0});
     auto twin = std::make_shared<OnsiteReportAnnotation>();
+    twin->setHasWind(true);
     twin->setAvg(16.6f);
     twin->setDirection(236);
     const std::string url = MapOnsiteLayer::bubbleURL(17.4f, 244, fnd::Device::scale());
@@ -526,6 +530,17 @@ TEST_F(MapSearchViewControllerOnsiteTest, ABubbleIsLoadedOnceCachedAndReused) {
     fnd::MainLoop::main().runPending();
     EXPECT_FALSE(third->image());
     EXPECT_FALSE(FTWCache::objectForKey(brokenKey));
+
+    // A report without wind gets no bubble, which would read as calm from
+    // the north, but the application's own pin at once.
+    const std::size_t asked = server().requestCount(kBubblePath);
+    auto calm = std::make_shared<OnsiteReportAnnotation>();
+    auto fourth = GenericAnnotationView::initWithAnnotation(calm, "onsiteReportPin");
+    screen_->setOnsitePinImage(*fourth, *calm);
+    fnd::MainLoop::main().runPending();
+    ASSERT_TRUE(fourth->image());
+    EXPECT_EQ(fourth->image()->pngData(), gfx::Image::named("onsite_pin_without_wind")->pngData());
+    EXPECT_EQ(server().requestCount(kBubblePath), asked);
 }
 
 // The screen as the selection layer completes it: onsite pins get a pin
