@@ -18,6 +18,8 @@
 #include "Classes/server/Spot.h"
 #include "Classes/server/SpotSet.h"
 #include "Classes/server/Tallomir.h"
+#include "Classes/server/UnitSetting.h"
+#include "Classes/server/UnitWords.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/AppConfig.h"
@@ -84,8 +86,7 @@ double composerNumber(const std::string& text) {
 }
 
 bool composerCelsius() {
-    const auto unit = KRAPI::sharedKRAPI()->settingsValueForKey("units_temperature");
-    return unit && fnd::textValue(*unit) == std::string("0");
+    return UnitSetting::index(*KRAPI::userDefaults(), "units_temperature") == 0;
 }
 
 // Characters, not bytes: the description's limit counts what the user sees.
@@ -436,8 +437,7 @@ void SampleHistoryDetailTableViewController::tableViewDidSelectRowAtIndexPath(
 
 void SampleHistoryDetailTableViewController::getNowcast() {
     const auto api = KRAPI::sharedKRAPI();
-    const auto distance = api->settingsValueForKey("units_distance");
-    const std::string distanceUnit = distance && fnd::textValue(*distance) == std::string("0") ? "km" : "mi";
+    const std::string distanceUnit = UnitWords::fromSettings(*KRAPI::userDefaults()).distance;
     // Neither changes the request: speeds come in m/s and temperatures in
     // degrees Fahrenheit, as the report keeps them.
     (void)api->settingsValueForKey("units_wind_speed");

@@ -10,6 +10,7 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRSettingsWizardUnitsViewController.h"
 #include "Classes/shell/AppDelegate.h"
@@ -65,8 +66,7 @@ const std::array<WizardUnitSetting, 4>& wizardUnitSettings() {
 }
 
 std::int64_t wizardStoredIndex(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? fnd::integerValue(*value) : 0;
+    return UnitSetting::index(*KRAPI::userDefaults(), key);
 }
 
 // The stored form of a setting, to tell whether it changed; none when absent.

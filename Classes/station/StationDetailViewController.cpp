@@ -753,10 +753,7 @@ std::string StationDetailViewController::generateStackedObsStringForSpot(const K
         return {};
     }
     const auto api = KRAPI::sharedKRAPI();
-    const auto unitIndex = [](std::string_view key) {
-        const std::int64_t index = StationCellSupport::settingIndex(key);
-        return index < 0 ? ~0ULL : static_cast<std::uint64_t>(index);
-    };
+    const auto unitIndex = [&api](std::string_view key) { return api->unitSettingIndex(key); };
     const std::string speedUnit = api->speedUnitAbbreviationOf(unitIndex("units_wind_speed"));
     const std::string temperatureUnit = api->temperatureUnitAbbreviationOf(unitIndex("units_temperature"));
     // Server numbers that no whole number holds read as missing ones.

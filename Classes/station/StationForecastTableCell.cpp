@@ -31,9 +31,7 @@ namespace {
 constexpr double kForecastLogTimeoutSeconds = 10.0;
 
 std::uint64_t forecastUnitSetting(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    const std::int64_t index = value ? fnd::integerValue(*value) : 0;
-    return index < 0 ? ~0ULL : static_cast<std::uint64_t>(index);
+    return KRAPI::sharedKRAPI()->unitSettingIndex(key);
 }
 
 // NSString-style integer of a fixed slice: digits only, else no date.
