@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/NSNumber.h"
+#include "Classes/server/RecordReader.h"
 #include "Classes/server/Spot.h"
 #include "Classes/server/SpotSet.h"
 #include "Classes/server/Tallomir.h"
@@ -119,11 +121,16 @@ std::shared_ptr<ui::Label> composerLabel(const gfx::Rect& frame, const char* fon
     return label;
 }
 
+// None where the server sent no reading (or one beyond any reading).
 struct ComposerNowcastSpot {
-    double average = 0;
+    std::optional<double> average;
     std::int64_t direction = 0;
-    double airTemperature = 0;
+    std::optional<double> airTemperature;
 };
+
+std::optional<double> composerReading(double recorded) {
+    return recorded == RecordReader::kNullDouble ? std::nullopt : std::optional(recorded);
+}
 
 } // namespace
 
@@ -462,7 +469,7 @@ void SampleHistoryDetailTableViewController::getNowcast() {
             if (const auto set = client->getSpotSetByList(spotList)) {
                 for (const auto& spot : set->spots()) {
                     if (spot) {
-                        spots.push_back({spot->avg(), spot->dir(), spot->atemp()});
+                        spots.push_back({composerReading(spot->avg()), spot->dir(), composerReading(spot->atemp())});
                     }
                 }
             }
@@ -481,10 +488,11 @@ void SampleHistoryDetailTableViewController::getNowcast() {
             const auto settings = composerSettings();
             const auto utils = self->utils_ ? self->utils_ : TLUtils::init();
             for (const auto& spot : spots) {
-                // The reply's numbers are the server's: what no integer
-                // holds suggests no wind.
-                const double display = composerNumber(utils->windSpeedPerUnitSetting(spot.average));
-                const int average = utils->wholeWindSpeedPerUnitSetting(spot.average);
+                // The reply's numbers are the server's: no reading, or what
+                // no integer holds, suggests no wind.
+                const double metresPerSecond = spot.average.value_or(0);
+                const double display = composerNumber(utils->windSpeedPerUnitSetting(metresPerSecond));
+                const int average = utils->wholeWindSpeedPerUnitSetting(metresPerSecond);
                 const int gust =
                     fnd::WholeNumber::towardZero(display * kComposerGustFactor + 0.5).value_or(0);
                 settings->setObject(kUsesWindMeterKey, false);
@@ -495,7 +503,11 @@ void SampleHistoryDetailTableViewController::getNowcast() {
                                     fnd::format("%f", self->convertWindUnitsToMPS(static_cast<float>(gust))));
                 settings->setObject(kSuggestedDirectionKey,
                                     fnd::format("%ld", static_cast<long>(spot.direction)));
-                settings->setObject(kSuggestedTemperatureKey, fnd::shortestText(spot.airTemperature));
+                if (spot.airTemperature) {
+                    settings->setObject(kSuggestedTemperatureKey, fnd::shortestText(*spot.airTemperature));
+                } else {
+                    settings->removeObjectForKey(kSuggestedTemperatureKey);
+                }
                 settings->synchronize();
             }
         };
