@@ -255,6 +255,10 @@ KRWindPickerViewController::pickerViewAttributedTitleForRowForComponent(ui::Pick
     return gfx::AttributedString(std::move(title), {.color = gfx::Color::whiteColor()});
 }
 
+void KRWindPickerViewController::pickerViewDidSelectRowInComponent(ui::PickerView&, long, long component) {
+    (component == kMinimumComponent ? minimumBeyondWheelRow_ : maximumBeyondWheelRow_).reset();
+}
+
 double KRWindPickerViewController::pickerViewWidthForComponent(ui::PickerView&, long) {
     return kComponentWidth;
 }
