@@ -469,7 +469,8 @@ void SampleHistoryDetailTableViewController::getNowcast() {
             if (const auto set = client->getSpotSetByList(spotList)) {
                 for (const auto& spot : set->spots()) {
                     if (spot) {
-                        spots.push_back({composerReading(spot->avg()), spot->dir(), composerReading(spot->atemp())});
+                        spots.push_back(
+                            {composerReading(spot->avg()), spot->dir(), composerReading(spot->atemp())});
                     }
                 }
             }

@@ -52,7 +52,8 @@ bool DefaultUnitSettings::chosenSinceAsked(std::size_t setting) const {
     if (!noted_ || storedForm(defaultUnits()[setting].key) == whenAsked_[setting]) {
         return false;
     }
-    fnd::Log::info(fnd::format("default units: %@ was chosen meanwhile and stays", defaultUnits()[setting].key));
+    fnd::Log::info(
+        fnd::format("default units: %@ was chosen meanwhile and stays", defaultUnits()[setting].key));
     return true;
 }
 

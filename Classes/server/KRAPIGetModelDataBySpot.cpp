@@ -43,7 +43,8 @@ std::int64_t stepInteger(const fnd::Value& value, const char* key) {
 std::optional<float> stepReading(double number, const char* key) {
     const auto reading = ServerNumber::reading(number);
     if (!reading) {
-        fnd::Log::warning(fnd::format("The model step's \"%@\" is beyond any reading; it counts as missing.", key));
+        fnd::Log::warning(
+            fnd::format("The model step's \"%@\" is beyond any reading; it counts as missing.", key));
         return std::nullopt;
     }
     return static_cast<float>(*reading);

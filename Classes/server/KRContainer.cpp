@@ -15,8 +15,8 @@
 #include "Classes/server/KRSearchResult.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/ServerNumber.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 
@@ -146,8 +146,9 @@ std::optional<double> KRContainer::readNumber(const KRDataRow* dictionary,
     }
     const auto number = ServerNumber::reading(fnd::doubleValue(*value, 0.0));
     if (!number) {
-        fnd::Log::warning(fnd::format("The value of \"%@\" in %@ is beyond any reading; it counts as missing.",
-                                      field, reportDescription()));
+        fnd::Log::warning(
+            fnd::format("The value of \"%@\" in %@ is beyond any reading; it counts as missing.", field,
+                        reportDescription()));
     }
     return number;
 }

@@ -40,8 +40,8 @@ constexpr int kSignInRequiredAlertTag = 1001;
 constexpr const char* kSessionTokenKey = "tl_token";
 
 // The unit settings the server gives a locale's defaults for.
-constexpr std::array<const char*, 4> kSessionUnitKeys{"units_distance", "units_wave_height", "units_wind_speed",
-                                                      "units_temperature"};
+constexpr std::array<const char*, 4> kSessionUnitKeys{"units_distance", "units_wave_height",
+                                                      "units_wind_speed", "units_temperature"};
 
 // Session tokens are credentials: the log keeps only enough to tell two apart.
 std::string redactedSessionToken(const std::string& token) {

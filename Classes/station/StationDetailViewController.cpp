@@ -668,7 +668,8 @@ void StationDetailViewController::showDashboardModelsAtSpot() {
             dashboardForecastCell_->cleanupForecastTableCell();
         }
         if (rowShown) {
-            tableView()->reloadRowsAtIndexPaths({ui::IndexPath::forRow(1, 0)}, ui::TableViewRowAnimation::Fade);
+            tableView()->reloadRowsAtIndexPaths({ui::IndexPath::forRow(1, 0)},
+                                                ui::TableViewRowAnimation::Fade);
         }
         return;
     }

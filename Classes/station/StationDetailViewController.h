@@ -235,7 +235,8 @@ private:
     std::int32_t selectedModelID_ = 0;
     std::vector<std::shared_ptr<KRModelData>> rawModelData_;
     double modelDataRowHeight_ = kDashboardForecastRowHeight;
-    StationForecastTableCell::ModelsAtSpot modelsAtSpot_ = StationForecastTableCell::ModelsAtSpot::NotYetKnown;
+    StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =
+        StationForecastTableCell::ModelsAtSpot::NotYetKnown;
 
     void requestDashboardModels();
     // Tells the forecast row what the models reply listed.

@@ -202,7 +202,8 @@ void StationForecastTableCell::showModelsState() {
     }
     if (!noForecastLabel_) {
         noForecastLabel_ = fnd::make<ui::Label>(gfx::Rect{});
-        noForecastLabel_->setText(fnd::LocalizedStrings::localizedString("No forecast is available for this spot."));
+        noForecastLabel_->setText(
+            fnd::LocalizedStrings::localizedString("No forecast is available for this spot."));
         noForecastLabel_->setTextColor(gfx::Color::whiteColor());
         noForecastLabel_->setBackgroundColor(gfx::Color::clearColor());
         noForecastLabel_->setFont(gfx::Font::named("ProximaNova-Light", 14));
@@ -220,8 +221,8 @@ void StationForecastTableCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (noForecastLabel_ && noForecastLabel_->superview() == contentView()) {
         const gfx::Rect bounds = contentView()->bounds();
-        noForecastLabel_->setFrame({kNoForecastInset, kNoForecastTop, std::max(0.0, bounds.width() - 2 * kNoForecastInset),
-                                    kNoForecastHeight});
+        noForecastLabel_->setFrame({kNoForecastInset, kNoForecastTop,
+                                    std::max(0.0, bounds.width() - 2 * kNoForecastInset), kNoForecastHeight});
     }
 }
 

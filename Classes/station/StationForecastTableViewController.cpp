@@ -175,7 +175,8 @@ void StationForecastTableViewController::showModelsAtSpot() {
         return;
     }
     const auto table = tableView();
-    const auto cell = std::dynamic_pointer_cast<StationForecastTableCell>(table->cellForRowAtIndexPath({0, 0}));
+    const auto cell =
+        std::dynamic_pointer_cast<StationForecastTableCell>(table->cellForRowAtIndexPath({0, 0}));
     if (modelsAtSpot_ == Models::NoneListed && !rawModelData_.empty()) {
         if (cell) {
             cell->cleanupForecastTableCell();

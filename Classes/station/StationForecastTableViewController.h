@@ -88,6 +88,7 @@ private:
     std::int32_t selectedModelID_ = 0;
     std::vector<std::shared_ptr<KRModelData>> rawModelData_;
     double modelDataRowHeight_ = kInitialRowHeight;
-    StationForecastTableCell::ModelsAtSpot modelsAtSpot_ = StationForecastTableCell::ModelsAtSpot::NotYetKnown;
+    StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =
+        StationForecastTableCell::ModelsAtSpot::NotYetKnown;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
 };

@@ -420,7 +420,8 @@ TEST_F(MapSearchViewControllerLegendTest, TheColourScaleComesFromTheServerForThe
 
     // A phone of scale 2 with a view 375 points wide asks for 710 by 80.
     const std::string url = MapLegendLayer::imageURL("sst", 375.4, 2, false, {"mph", "f", "mi"}, "");
-    EXPECT_NE(url.find("legend=sst&width=710&height=80&units_wind=mph&units_temp=f&"), std::string::npos) << url;
+    EXPECT_NE(url.find("legend=sst&width=710&height=80&units_wind=mph&units_temp=f&"), std::string::npos)
+        << url;
     EXPECT_NE(MapLegendLayer::imageURL("wind", 1024, 1, true, {"kph", "c", "km"}, "").find("&font_size=20&"),
               std::string::npos);
 }

@@ -229,8 +229,8 @@ TEST(KRObservationTest, ArchiveKeepsAllThirteenFieldsAndTheirAbsence) {
 // holds one (written before the range was checked) reads it back as no
 // value too, rather than as the number or 0.
 TEST(KRObservationTest, NumbersBeyondAnyReadingAreMissingAlsoInAnArchive) {
-    const auto observation =
-        observationOfRow({{"avg", 5}, {"atemp", 1e300}, {"pres", 1e37}, {"wave_height", 1e300}, {"gust", -3e9}});
+    const auto observation = observationOfRow(
+        {{"avg", 5}, {"atemp", 1e300}, {"pres", 1e37}, {"wave_height", 1e300}, {"gust", -3e9}});
     EXPECT_EQ(observation->averageInMPS(), 5.0);
     EXPECT_EQ(observation->airTemperatureInC(), std::nullopt);
     EXPECT_EQ(observation->pressureInPa(), std::nullopt);

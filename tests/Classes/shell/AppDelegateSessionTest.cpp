@@ -145,7 +145,8 @@ TEST_F(AppDelegateSessionTest, LateDefaultUnitsKeepAUnitChosenWhileTheyWereAsked
         if (serverFails) {
             server().injectFault("/krengine/rest/profile/getDefaultSettings", {.httpStatus = 500});
         }
-        for (const char* key : {"units_distance", "units_wave_height", "units_wind_speed", "units_temperature"}) {
+        for (const char* key :
+             {"units_distance", "units_wave_height", "units_wind_speed", "units_temperature"}) {
             api->removeSettingsKey(key);
         }
         app->verifyUnitsSet();

@@ -231,9 +231,8 @@ TEST_F(StationPageActionsTest, TheDashboardShowsTheFirstModelForOneGoneAndSaysWh
     KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
     const auto bare = openDashboard();
     ASSERT_TRUE(bare && waitForSpot(*bare));
-    ASSERT_TRUE(pumpUntil([&] {
-        return bare->modelsAtSpot() == StationForecastTableCell::ModelsAtSpot::NoneListed;
-    }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return bare->modelsAtSpot() == StationForecastTableCell::ModelsAtSpot::NoneListed; }));
     bare->tableView()->layoutIfNeeded();
     const auto cell = bare->dashboardForecastCell();
     ASSERT_TRUE(cell);
