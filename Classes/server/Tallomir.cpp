@@ -315,8 +315,8 @@ Tallomir::Exchange Tallomir::exchange(std::string_view service, std::string_view
         exchange.failure = tallomirAnswerStatus(tallomirReplyStatus(*exchange.reply), code);
     } else {
         DebugOutput::sharedDebug()->output(DebugOutput::errorTitle(), false, true, __FILE__, __LINE__,
-                                           "The reply of %@ has no status", exchange.call);
-        exchange.failure = tallomirFailure(kBadReply, "The server's reply has no status");
+                                           "The reply of %@ has no status that can be read", exchange.call);
+        exchange.failure = tallomirFailure(kBadReply, "The server's reply has no status that can be read");
     }
     return exchange;
 }
