@@ -420,10 +420,9 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
         return;
     }
     spotRequest_.reset();
-    const std::int64_t status = request.statusCode();
-    if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
+    if (request.isFailedReply()) {
         // A reply that could not be read says nothing about the spot: keep it.
-        showLoadFailure(fnd::format("unusable spot reply, status %ld", status));
+        showLoadFailure(fnd::format("unusable spot reply, status %ld", request.statusCode()));
         stopLoading();
         return;
     }
