@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/server/DefaultUnitSettings.h"
 #include "Classes/server/KRAPIGetDefaultUnits.h"
 #include "Classes/settings/SessionRestartAfterPurge.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
@@ -93,8 +94,7 @@ private:
     std::shared_ptr<ui::Label> captionLabel_;
     // The table's insets before the keyboard took room at its foot.
     std::optional<gfx::EdgeInsets> tableInsetBeforeEditing_;
-    // The four unit settings the default units may set, as they stood when
-    // the request went out (their stored form; none when absent), in the
-    // order the reply's units are stored.
-    std::array<std::optional<std::string>, 4> unitsWhenAsked_;
+    // The unit settings the default units may set, as they stood when the
+    // request went out.
+    DefaultUnitSettings defaultUnits_;
 };
