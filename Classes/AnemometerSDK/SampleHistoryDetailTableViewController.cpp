@@ -34,6 +34,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/TextTrim.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
@@ -533,7 +534,9 @@ void SampleHistoryDetailTableViewController::postReport() {
         return;
     }
     const auto settings = composerSettings();
-    const std::string description = composerText(kPendingDescriptionKey);
+    // The return key that closes the keyboard leaves its line break in the
+    // text; nobody means to send that, nor blanks around the words.
+    const std::string description = fnd::TextTrim::trimmed(composerText(kPendingDescriptionKey));
     const std::string average = composerText(kPendingAverageKey);
     const std::string temperature = composerText(kPendingTemperatureKey);
     if (description.empty() && average.empty() && temperature.empty()) {

@@ -896,6 +896,7 @@ void ListFavoritesViewController::deleteSavedItem(long row) {
         return;
     }
     const std::int32_t containerID = items[index]->container_id();
+    const std::string name = items[index]->name().value_or("");
     if (!AppDelegate::userIsSignedIn()) {
         savedItemDeleted(containerID);
         return;
@@ -910,9 +911,11 @@ void ListFavoritesViewController::deleteSavedItem(long row) {
         }
         return status && status->statusCode() == 0;
     };
-    auto removeRow = [this, containerID](bool removed) {
+    auto removeRow = [this, containerID, name](bool removed) {
         if (!removed) {
             fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+            kit::ProgressHUD::showErrorWithStatus(
+                fnd::format(fnd::localized("\"%@\" could not be deleted."), name));
             return;
         }
         self()->savedItemDeleted(containerID);

@@ -447,6 +447,15 @@ void ProfileTableViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
 // Off the main thread; the item goes only when the server confirms, named by
 // its id, since rows may have moved by the time the answer comes.
 void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
+    std::string name;
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        for (const auto& item : app->localContainers()) {
+            if (item && item->container_id() == containerID) {
+                name = item->name().value_or("");
+                break;
+            }
+        }
+    }
     auto client = tl_;
     auto removeRow = replies_.bind([this](std::int32_t removedID) { self()->savedItemDeleted(removedID); });
     auto remove = [client, containerID] {
@@ -459,9 +468,11 @@ void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
         }
         return removed;
     };
-    fnd::postTaskAndReply(*tlQueue_, std::move(remove), [removeRow, containerID](bool removed) mutable {
+    fnd::postTaskAndReply(*tlQueue_, std::move(remove), [removeRow, containerID, name](bool removed) mutable {
         if (!removed) {
             fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+            kit::ProgressHUD::showErrorWithStatus(
+                fnd::format(fnd::localized("\"%@\" could not be deleted."), name));
             return;
         }
         removeRow(containerID);

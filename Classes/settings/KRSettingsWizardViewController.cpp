@@ -268,7 +268,8 @@ void KRSettingsWizardViewController::showActivtySelection(SXTableViewRow& row) {
     if (!tapped || index < 0 || static_cast<std::size_t>(index) >= activityStringArray_.size()) {
         return;
     }
-    if (static_cast<std::size_t>(index) + 1 == activityStringArray_.size()) {
+    otherChosen_ = static_cast<std::size_t>(index) + 1 == activityStringArray_.size();
+    if (otherChosen_) {
         showFreeTextField(*tapped);
         return;
     }
@@ -305,13 +306,17 @@ void KRSettingsWizardViewController::showFreeTextField(KRLabelValueTableCell& ro
     other_->becomeFirstResponder();
 }
 
-// A text of blanks only is the user's word as typed.
 bool KRSettingsWizardViewController::textFieldShouldReturn(ui::TextField& textField) {
+    confirmOtherActivity(textField);
+    return true;
+}
+
+// A text of blanks only is the user's word as typed.
+void KRSettingsWizardViewController::confirmOtherActivity(ui::TextField& textField) {
     textField.resignFirstResponder();
     savedOther_ = textField.text();
     KRAPI::sharedKRAPI()->saveSettingsValue(savedOther_.empty() ? std::string("Other") : savedOther_,
                                             kWizardActivityKey);
-    return true;
 }
 
 // The table stays below the caption: the keyboard only takes room at the
@@ -348,6 +353,11 @@ void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {
 // ---- closing ----------------------------------------------------------------------
 
 void KRSettingsWizardViewController::doneButtonAction() {
+    // "Other" ticked with a word typed but not yet confirmed with Return:
+    // what the row shows is the choice.
+    if (otherChosen_ && other_) {
+        confirmOtherActivity(*other_);
+    }
     const auto activity = KRUtility::getPrimaryActivityString();
     if (!activity || activity->empty()) {
         fnd::make<ui::AlertView>(fnd::localized("PRIMARY_ACTIVITY_R"), fnd::localized("Do you primarily:"),

@@ -80,6 +80,8 @@ private:
     std::shared_ptr<KRSettingsWizardViewController> sharedWizard();
     void refreshUnitsSummary();
     void showFreeTextField(KRLabelValueTableCell& row);
+    // The typed word becomes the activity, as the return key makes it.
+    void confirmOtherActivity(ui::TextField& textField);
 
     std::vector<std::string> activityStringArray_;
     std::shared_ptr<KRLabelValueTableCell> unitsCell_;
@@ -87,6 +89,8 @@ private:
     std::vector<std::shared_ptr<KRLabelValueTableCell>> activityCells_;
     std::shared_ptr<ui::TextField> other_;
     std::string savedOther_;
+    // The "Other" row is the one ticked.
+    bool otherChosen_ = false;
     std::shared_ptr<ui::Label> captionLabel_;
     // The table's insets before the keyboard took room at its foot.
     std::optional<gfx::EdgeInsets> tableInsetBeforeEditing_;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRTextFieldTableCell.h"
 #include "Classes/lists/KRProfileListViewController.h"
 #include "Classes/lists/KRProfileTableCell.h"
 #include "Classes/lists/KRProfileViewController.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "tools/standin-server/Account.h"
 #include "tools/standin-server/Fault.h"
@@ -40,9 +42,13 @@ public:
 class ProfileReplyOpener : public ui::ViewController, public KRProfileRequestDelegate {
 public:
     using ui::ViewController::ViewController;
-    void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest&) override { ++replies; }
+    void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override {
+        ++replies;
+        received = request.receivedProfile();
+    }
     void profileRequestFailed() override { ++replies; }
     int replies = 0;
+    std::shared_ptr<KRProfile> received;
 };
 
 class KRProfileListViewControllerTest : public velmora::test::ProfileScreensTest {
@@ -177,6 +183,41 @@ TEST_F(KRProfileListViewControllerTest, LeavingWithoutAnActiveProfileSendsTheOpe
     openList(second);
     tapRow("North Sea Trip");
     EXPECT_EQ(second->replies, 0);
+}
+
+// The profile the screens show is gone: they are told the master profile,
+// not sent to ask for the deleted one again.
+TEST_F(KRProfileListViewControllerTest, DeletingTheViewedProfileGivesTheOpenerTheMasterProfile) {
+    const auto opener = fnd::make<ProfileReplyOpener>();
+    openList(opener);
+    tapRow("North Sea Trip");
+    ASSERT_EQ(stored("lastProfileViewed"), 502);
+    openList(opener);
+    list_->showEditProfileView(listed("North Sea Trip"));
+    ASSERT_TRUE(settle());
+    const auto editor = list_->profileViewController();
+    editor->nameCell()->textField()->resignFirstResponder();
+    ASSERT_TRUE(settle());
+    const int reloadsBefore = menu_->reloads;
+    ui::Driver driver(window_);
+    ASSERT_TRUE(driver.tapRow(editor->tableView(), {1, 0}));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(driver.pressAlertButton(0));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(topScreen(), list_);
+    EXPECT_EQ(stored("lastProfileViewed"), 0);
+    EXPECT_EQ(stored("widget_profile_id"), -1);
+    EXPECT_GT(menu_->reloads, reloadsBefore) << "the menu's profile row names no deleted profile";
+
+    server().clearRecordedRequests();
+    nav_->popViewController(false);
+    ASSERT_TRUE(settle());
+    const auto sent = server().recordedRequests("/krengine/rest/spot/getSpotSetByProfile");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_FALSE(sent.back().hasQuery("profile_id"));
+    ASSERT_TRUE(opener->received);
+    EXPECT_EQ(opener->received->profileID(), 501u);
+    EXPECT_EQ(opener->received->name(), "Favorites");
 }
 
 // A successful reply without a list of profiles is a broken answer: it is

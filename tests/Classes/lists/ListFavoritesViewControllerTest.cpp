@@ -364,12 +364,14 @@ TEST_F(ListFavoritesViewControllerTest, ASavedItemGoesOnlyWhenTheServerConfirms)
     const auto table = list->tableView();
     EXPECT_FALSE(list->tableViewCanEditRowAtIndexPath(*table, {3, 0})) << "the favourites map stays";
 
-    // The server fails: the item stays.
+    // The server fails: the item stays, and the user hears so.
     server().injectFault("/krengine/rest/profile/removeContainerFromProfile",
                          standin::Fault{.httpStatus = 500, .times = 1});
     list->tableViewCommitEditingStyleForRowAtIndexPath(*table, ui::TableViewCellEditingStyle::Delete, {3, 1});
     ASSERT_TRUE(waitUntilLoaded());
     ASSERT_EQ(list->savedItems().size(), 2u);
+    EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Error);
+    EXPECT_EQ(kit::ProgressHUD::state().status, "\"Bay Area Radar\" could not be deleted.");
 
     // The row of the map moved before the answer came: the item goes by its
     // id, not by the row it had.

@@ -22,6 +22,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/FormRoot.h"
+#include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/AlertView.h"
@@ -300,7 +301,18 @@ TEST_F(ProfileTableViewControllerTest, ADeletionGoesOnlyWhenTheServerConfirmsIt)
     deleteItem(8001, 0);
     EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/removeContainerFromProfile").empty());
 
-    // Without a reply, and with a refusal (the item went elsewhere), the row stays.
+    // Without a reply, and with a refusal (the item went elsewhere), the row
+    // stays and the user hears that the item could not be deleted.
+    const auto refusals = [] {
+        std::vector<std::string> shown;
+        for (const auto& record : kit::ProgressHUD::history()) {
+            if (record.display == kit::ProgressHUDDisplay::Error) {
+                shown.push_back(record.status);
+            }
+        }
+        return shown;
+    };
+    kit::ProgressHUD::clearHistory();
     server().injectFault("/krengine/rest/profile/removeContainerFromProfile",
                          standin::Fault{.dropConnection = true});
     deleteItem(8001, 1);
@@ -314,8 +326,12 @@ TEST_F(ProfileTableViewControllerTest, ADeletionGoesOnlyWhenTheServerConfirmsIt)
     EXPECT_EQ(server().recordedRequests("/krengine/rest/profile/removeContainerFromProfile").size(), 2u);
     EXPECT_EQ(rowTexts().size(), 5u);
     EXPECT_EQ(storedCount(), 5);
+    EXPECT_EQ(refusals(), (std::vector<std::string>{"\"Bay Area Radar\" could not be deleted.",
+                                                    "\"Bay Area Pro Forecast\" could not be deleted."}));
 
+    kit::ProgressHUD::clearHistory();
     deleteItem(8001, 1);
+    EXPECT_TRUE(refusals().empty());
     EXPECT_EQ(server()
                   .recordedRequests("/krengine/rest/profile/removeContainerFromProfile")
                   .back()
