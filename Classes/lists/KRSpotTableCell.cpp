@@ -333,11 +333,9 @@ void KRSpotTableCell::showGauge() {
 void KRSpotTableCell::showDistance(bool distanceLabel) {
     const auto distance = dataManager_->copyConvertFromKMToSettingsDistanceValue(spot_->distanceInKM());
     if (distanceLabel && distance && *distance >= 1) {
-        const std::int64_t unit = spotCellIntegerSetting(*dataManager_, "units_distance");
-        distanceLabel_->setText(fnd::format("%@: %.0f %@", fnd::LocalizedStrings::localizedString("Dist"),
-                                            static_cast<double>(*distance),
-                                            dataManager_->distanceUnitAbbreviationOf(
-                                                unit < 0 ? UINT64_MAX : static_cast<std::uint64_t>(unit))));
+        distanceLabel_->setText(fnd::format(
+            "%@: %.0f %@", fnd::LocalizedStrings::localizedString("Dist"), static_cast<double>(*distance),
+            dataManager_->distanceUnitAbbreviationOf(dataManager_->unitSettingIndex("units_distance"))));
     } else {
         distanceLabel_->setText("");
     }
