@@ -270,10 +270,13 @@ constexpr double kRoomToSpare = 10;
 constexpr double kUnusedShareOfRow = 0.25;
 
 // Whether a one-line label that is cut short by design could show all of
-// its text in its row: the row's width from the label's text on, less what
-// the other views in the text's line take, holds the whole text. A label
-// laid out for a narrower row than the one it stands in is cut with room
-// to spare beside it.
+// its text in its row: from the label's text to whatever stands next in the
+// text's line beyond the label's box (or to the row's end) there is room
+// for the whole text, and a good share of the row lies unused beside the
+// label. What stands within the label's own box does not end the room: a
+// part left there by a layout for another width is the fault itself. A
+// label laid out for a narrower row than the one it stands in is cut with
+// room to spare beside it.
 bool rowHasRoomFor(const Label& label, const std::vector<LayoutCheck::Shown>& shown) {
     const TableViewCell* row = enclosingRow(label);
     const gfx::Rect text = inWindow(label, label.occupiedRect());
@@ -281,33 +284,22 @@ bool rowHasRoomFor(const Label& label, const std::vector<LayoutCheck::Shown>& sh
         return false;
     }
     const double left = text.minX();
+    const double boxEnd = inWindow(label, label.bounds()).maxX() - LayoutCheck::kTolerance;
     const gfx::Rect rowArea = inWindow(*row, row->bounds());
-    const double right = rowArea.maxX();
-    std::vector<std::pair<double, double>> taken;
+    double right = rowArea.maxX();
     for (const auto& entry : shown) {
         if (related(*entry.view, label) || !entry.view->isDescendantOfView(row)) {
             continue;
         }
         const gfx::Rect area = anyFootprint(entry);
         const double sharedHeight = std::min(area.maxY(), text.maxY()) - std::max(area.minY(), text.minY());
-        if (area.isEmpty() || sharedHeight <= LayoutCheck::kTolerance) {
-            continue;
-        }
-        const double from = std::clamp(area.minX(), left, right);
-        const double to = std::clamp(area.maxX(), left, right);
-        if (to > from) {
-            taken.emplace_back(from, to);
+        if (!area.isEmpty() && sharedHeight > LayoutCheck::kTolerance && area.minX() >= boxEnd) {
+            right = std::min(right, area.minX());
         }
     }
-    std::sort(taken.begin(), taken.end());
-    double free = right - left;
-    double reached = left;
-    for (const auto& [from, to] : taken) {
-        free -= std::max(0.0, to - std::max(from, reached));
-        reached = std::max(reached, to);
-    }
-    const double beside = free - label.bounds().width();
-    return free >= label.sizeThatFits({}).width + kRoomToSpare && beside >= rowArea.width() * kUnusedShareOfRow;
+    const double room = right - left;
+    return room >= label.sizeThatFits({}).width + kRoomToSpare &&
+           room - label.bounds().width() >= rowArea.width() * kUnusedShareOfRow;
 }
 
 void reviewText(Window& window, const LayoutCheck::Shown& entry, const std::vector<LayoutCheck::Shown>& shown,
@@ -576,9 +568,10 @@ void reviewUnseen(const std::shared_ptr<View>& view, const std::unordered_set<co
     if (view->isHidden() || view->alpha() < 0.01) {
         return;
     }
+    const gfx::AffineTransform& turn = view->transform();
     if (seen.contains(view.get())) {
         shownAround = view.get();
-    } else if (shownAround) {
+    } else if (shownAround && turn.b == 0 && turn.c == 0) {
         const gfx::Rect area = inWindow(*view, placedArea(*view));
         const gfx::Rect around = inWindow(*shownAround, shownAround->bounds());
         if (!area.isNull() && !view->reservesArea() && !DesignArea(*view).holds(area) &&

@@ -512,6 +512,20 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              markerLayerOnAMap(w)->addSubview(marker({-12, 100, 30, 30}, "19"));
          },
          {}},
+        {"a map's legend page slid aside, its turned arrow's box reaching past the page",
+         [](ui::View& w) {
+             auto legend = fnd::make<ui::View>(Rect{0, 30, 320, 44});
+             legend->setClipsToBounds(true);
+             auto pages = fnd::make<ui::View>(Rect{-106, 0, 640, 44});
+             auto page = fnd::make<ui::View>(Rect{0, 0, 320, 44});
+             auto arrow = picture({0, 2, 38, 38});
+             arrow->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 6));
+             page->addSubview(arrow);
+             pages->addSubview(page);
+             legend->addSubview(pages);
+             w.addSubview(legend);
+         },
+         {}},
         {"a header's shrunk title that runs up to the window's edge",
          [](ui::View& w) {
              w.addSubview(shrinkingTitle({10, 30, 310, 30}, "Pro Meteorologist Forecasts - Extended"));
@@ -555,12 +569,27 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(row({0, 30, 320, 80}, {columns}));
          },
          {}},
-        {"a spot's name cut short with the rest of its row empty",
+        {"a spot's name cut short at a narrow width, its row empty up to the age at the far right",
          [](ui::View& w) {
-             w.addSubview(row({0, 30, 320, 80}, {spotName({95, 6, 60, 22}, "Saint Tamena Pier"),
-                                                 age({160, 6, 60, 16}, "5 min ago")}));
+             w.addSubview(row({0, 30, 320, 80}, {spotName({95, 6, 60, 22}, "Saint Tamena Light"),
+                                                 age({250, 6, 60, 16}, "5 min ago")}));
          },
          {Kind::CutText}},
+        {"a spot's name cut short with its age left within the name's box and the rest of the row empty",
+         [](ui::View& w) {
+             auto name = spotName({95, 6, 100, 22}, "Saint Tamena Lighthouse");
+             const double lettersEnd = name->occupiedRect().maxX();
+             auto stale = age({95 + lettersEnd + 2, 6, 60, 16}, "5 min");
+             stale->setTextAlignment(gfx::TextAlignment::Left);
+             w.addSubview(row({0, 30, 320, 80}, {name, stale}));
+         },
+         {Kind::CutText}},
+        {"a wind line ending at the picture beside it, the row empty beyond the picture",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 320, 80}, {spotName({95, 21, 90, 22}, "NW 16 mph (305°)"),
+                                                 picture({190, 15, 60, 60})}));
+         },
+         {}},
         {"a spot's name cut short where its row has no more room",
          [](ui::View& w) {
              w.addSubview(row({0, 30, 320, 80}, {spotName({95, 6, 150, 22}, "Saint Tamena Lighthouse and Pier North"),
