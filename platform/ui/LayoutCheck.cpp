@@ -269,6 +269,20 @@ constexpr double kRoomToSpare = 10;
 // for another width than the row's.
 constexpr double kUnusedShareOfRow = 0.25;
 
+// What a view takes of a row's line: its footprint, or for a picture's
+// place whose picture has not come (a forecast strip still loading) the
+// place itself.
+gfx::Rect placeInLine(const LayoutCheck::Shown& entry) {
+    const gfx::Rect shows = anyFootprint(entry);
+    const View& view = *entry.view;
+    const gfx::AffineTransform& turn = view.transform();
+    if (!shows.isEmpty() || !dynamic_cast<const ImageView*>(&view) || insideControl(view) || turn.b != 0 ||
+        turn.c != 0 || isBackdrop(view)) {
+        return shows;
+    }
+    return entry.rect;
+}
+
 // Whether a one-line label that is cut short by design could show all of
 // its text in its row: from the label's text to whatever stands next in the
 // text's line beyond the label's box (or to the row's end) there is room
@@ -291,7 +305,7 @@ bool rowHasRoomFor(const Label& label, const std::vector<LayoutCheck::Shown>& sh
         if (related(*entry.view, label) || !entry.view->isDescendantOfView(row)) {
             continue;
         }
-        const gfx::Rect area = anyFootprint(entry);
+        const gfx::Rect area = placeInLine(entry);
         const double sharedHeight = std::min(area.maxY(), text.maxY()) - std::max(area.minY(), text.minY());
         if (!area.isEmpty() && sharedHeight > LayoutCheck::kTolerance && area.minX() >= boxEnd) {
             right = std::min(right, area.minX());

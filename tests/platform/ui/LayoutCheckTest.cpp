@@ -596,6 +596,12 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
                                                  age({250, 6, 60, 16}, "5 min ago")}));
          },
          {}},
+        {"a wind line ending at the place of a picture still to come",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 320, 80}, {spotName({95, 21, 90, 22}, "NW 16 mph (305°)"),
+                                                 fnd::make<ui::ImageView>(Rect{190, 15, 60, 60})}));
+         },
+         {}},
         {"a name a few points short of its text, with a little room beside it",
          [](ui::View& w) {
              auto name = spotName({100, 5, 0, 18}, "Isvenos Sands");
