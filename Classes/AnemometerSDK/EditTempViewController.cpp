@@ -105,8 +105,8 @@ void EditTempViewController::viewDidLoad() {
     const double width = fnd::Device::isTablet() ? kTempEditorTabletWidth
                                                  : Utils::getCurrentScreenBoundsDependOnOrientation().width();
     // On a phone the editor spans the screen, whichever way it is held.
-    const auto followWidth = fnd::Device::isTablet() ? ui::AutoresizingMask::None
-                                                     : ui::AutoresizingMask::FlexibleWidth;
+    const auto followWidth =
+        fnd::Device::isTablet() ? ui::AutoresizingMask::None : ui::AutoresizingMask::FlexibleWidth;
     auto heading = tempEditorLabel({0, 0, width, 40}, 18);
     heading->setText(fnd::TextCase::upper(title));
     heading->setAutoresizingMask(followWidth);

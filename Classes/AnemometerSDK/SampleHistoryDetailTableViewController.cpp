@@ -339,8 +339,8 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeD
     }
 
     const std::string description = composerText(kPendingDescriptionKey);
-    descriptionTextView_ = fnd::make<ui::TextView>(
-        gfx::Rect(0, 0, boxWidth, kDescriptionBoxHeight - kDescriptionCounterHeight));
+    descriptionTextView_ =
+        fnd::make<ui::TextView>(gfx::Rect(0, 0, boxWidth, kDescriptionBoxHeight - kDescriptionCounterHeight));
     descriptionTextView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     descriptionTextView_->setReturnKeyType(ui::ReturnKeyType::Done);
     descriptionTextView_->setBackgroundColor(gfx::Color::whiteColor());
@@ -351,9 +351,10 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeD
     descriptionTextView_->setText(description);
     box->addSubview(descriptionTextView_);
 
-    characterCount_ = composerLabel(gfx::Rect(10, kDescriptionBoxHeight - kDescriptionCounterHeight,
-                                              boxWidth - 20, kDescriptionCounterHeight),
-                                    kComposerLightFont, 12, gfx::Color::blackColor(), gfx::TextAlignment::Right);
+    characterCount_ =
+        composerLabel(gfx::Rect(10, kDescriptionBoxHeight - kDescriptionCounterHeight, boxWidth - 20,
+                                kDescriptionCounterHeight),
+                      kComposerLightFont, 12, gfx::Color::blackColor(), gfx::TextAlignment::Right);
     characterCount_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     characterCount_->setNumberOfLines(1);
     characterCount_->setText(fnd::format(

@@ -73,7 +73,8 @@ void KRTimePickerViewController::loadView() {
             self->layOutControls();
         }
     });
-    layoutHost->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    layoutHost->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                    ui::AutoresizingMask::FlexibleHeight);
     root->addSubview(layoutHost);
     layoutHost->addSubview(table);
 
@@ -109,14 +110,16 @@ void KRTimePickerViewController::layOutControls() {
     if (size.height >= kTimeRowsTop + kTimeRowsHeight + kTimeNoteGap + kTimeNoteHeight) {
         timePicker_->setFrame({0, 0, size.width, kTimeWheelHeight});
         table->setFrame({10, kTimeRowsTop, std::max(0.0, size.width - 20), kTimeRowsHeight});
-        note_->setFrame({10, kTimeRowsTop + kTimeRowsHeight + kTimeNoteGap, std::max(0.0, size.width - 20), kTimeNoteHeight});
+        note_->setFrame({10, kTimeRowsTop + kTimeRowsHeight + kTimeNoteGap, std::max(0.0, size.width - 20),
+                         kTimeNoteHeight});
         return;
     }
     const double half = std::floor(size.width / 2);
     const double rowsWidth = std::max(0.0, size.width - half - 20);
     timePicker_->setFrame({0, 0, half, kTimeWheelHeight});
     table->setFrame({half + 10, kTimeRowsTopBeside, rowsWidth, kTimeRowsHeight});
-    note_->setFrame({half + 10, kTimeRowsTopBeside + kTimeRowsHeight + kTimeNoteGap, rowsWidth, kTimeNoteHeight});
+    note_->setFrame(
+        {half + 10, kTimeRowsTopBeside + kTimeRowsHeight + kTimeNoteGap, rowsWidth, kTimeNoteHeight});
 }
 
 void KRTimePickerViewController::viewDidLoad() {

@@ -58,7 +58,8 @@ void KRWindPickerViewController::loadView() {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto root = fnd::make<ui::ContainerView>(
-        gfx::Rect(0, 0, screen.width(), screen.height() - (tablet ? 57 : 112)), [weakSelf](ui::ContainerView&) {
+        gfx::Rect(0, 0, screen.width(), screen.height() - (tablet ? 57 : 112)),
+        [weakSelf](ui::ContainerView&) {
             if (const auto self = std::static_pointer_cast<KRWindPickerViewController>(weakSelf.lock())) {
                 self->layOutControls();
             }
@@ -81,9 +82,8 @@ void KRWindPickerViewController::loadView() {
     maximumHeading_ = windPickerHeading("Maximum");
     root->addSubview(maximumHeading_);
 
-    triggerControl_ = fnd::make<ui::SegmentedControl>(
-        std::vector<std::string>{fnd::LocalizedStrings::localizedString("Average"),
-                                 fnd::LocalizedStrings::localizedString("GUST")});
+    triggerControl_ = fnd::make<ui::SegmentedControl>(std::vector<std::string>{
+        fnd::LocalizedStrings::localizedString("Average"), fnd::LocalizedStrings::localizedString("GUST")});
     triggerControl_->setSelectedSegmentIndex(0);
     triggerControl_->setTintColor(gfx::Color::whiteColor());
     root->addSubview(triggerControl_);

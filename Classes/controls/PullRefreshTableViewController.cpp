@@ -41,7 +41,8 @@ void PullRefreshTableViewController::adjustTableViewContentInset() {
 // screen's width, or less beside the tablet's advertising column).
 void PullRefreshTableViewController::adjustControlPlacement() {
     const auto table = tableView();
-    const double width = table ? table->bounds().width() : Utils::getCurrentScreenBoundsDependOnOrientation().width();
+    const double width =
+        table ? table->bounds().width() : Utils::getCurrentScreenBoundsDependOnOrientation().width();
     const double height = kRefreshHeaderHeight;
     if (const auto& header = refreshHeaderView()) {
         header->setFrame({0, -height, width, height});

@@ -466,8 +466,7 @@ void ListFavoritesViewController::viewWillAppear(bool animated) {
     }
     viewInitialized_ = true;
     if (const auto& label = refreshLabel()) {
-        label->setFrame(
-            {0, 0, tableView()->bounds().width(), kRefreshHeaderHeight});
+        label->setFrame({0, 0, tableView()->bounds().width(), kRefreshHeaderHeight});
     }
     if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
         setProfile(profile);

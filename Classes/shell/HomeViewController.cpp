@@ -56,13 +56,12 @@ std::string HomeViewController::getPlaceholderText() {
 
 void HomeViewController::loadView() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto root = fnd::make<ui::ContainerView>(ui::Application::shared().applicationFrame(),
-                                             [weakSelf](ui::ContainerView&) {
-                                                 if (const auto self = std::static_pointer_cast<HomeViewController>(
-                                                         weakSelf.lock())) {
-                                                     self->layOutViews();
-                                                 }
-                                             });
+    auto root = fnd::make<ui::ContainerView>(
+        ui::Application::shared().applicationFrame(), [weakSelf](ui::ContainerView&) {
+            if (const auto self = std::static_pointer_cast<HomeViewController>(weakSelf.lock())) {
+                self->layOutViews();
+            }
+        });
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(std::move(root));
 }

@@ -49,13 +49,12 @@ void MetaDataViewController::loadView() {
     // The text is fitted to the screen's size each time that changes: when
     // it is shown, turned, or the advertising column comes or goes.
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto root = fnd::make<ui::ContainerView>(gfx::Rect(0, 0, screen.width(), screen.height()),
-                                             [weakSelf](ui::ContainerView&) {
-                                                 if (const auto self = std::static_pointer_cast<MetaDataViewController>(
-                                                         weakSelf.lock())) {
-                                                     self->shrinkTableViewForAd();
-                                                 }
-                                             });
+    auto root = fnd::make<ui::ContainerView>(
+        gfx::Rect(0, 0, screen.width(), screen.height()), [weakSelf](ui::ContainerView&) {
+            if (const auto self = std::static_pointer_cast<MetaDataViewController>(weakSelf.lock())) {
+                self->shrinkTableViewForAd();
+            }
+        });
     ownedTextView_ = fnd::make<ui::TextView>(gfx::Rect(0, 0, screen.width(), screen.height()));
     ownedTextView_->setEditable(false);
     root->addSubview(ownedTextView_);
@@ -106,6 +105,6 @@ void MetaDataViewController::shrinkTableViewForAd() {
     if (!textView || !root) {
         return;
     }
-    textView->setFrame({textView->frame().origin,
-                        {AdvertisingColumn::widthBesideIn(root.get()), root->bounds().height()}});
+    textView->setFrame(
+        {textView->frame().origin, {AdvertisingColumn::widthBesideIn(root.get()), root->bounds().height()}});
 }

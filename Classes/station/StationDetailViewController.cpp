@@ -719,8 +719,8 @@ void StationDetailViewController::shrinkTableViewForAd() {
         return;
     }
     const gfx::Rect frame = table->frame();
-    table->setFrame({frame.origin,
-                     {holder->bounds().width(), std::max(0.0, holder->bounds().height() - frame.minY())}});
+    table->setFrame(
+        {frame.origin, {holder->bounds().width(), std::max(0.0, holder->bounds().height() - frame.minY())}});
 }
 
 bool StationDetailViewController::showsInSidePanel() const {

@@ -227,7 +227,8 @@ void TideStationGraphViewController::viewDidLoad() {
             self->adjustControlPlacement();
         }
     });
-    layoutHost->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    layoutHost->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                    ui::AutoresizingMask::FlexibleHeight);
     view()->addSubview(layoutHost);
 
     tableView_ = fnd::make<ui::TableView>(tableViewFrame());

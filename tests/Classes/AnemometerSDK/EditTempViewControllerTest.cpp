@@ -52,7 +52,8 @@ protected:
 // with their margins.
 TEST_F(EditTempViewControllerTest, EachTurnSpansTheScreenWithTheSlider) {
     openEditor(1, "50");
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         window->layoutIfNeeded();

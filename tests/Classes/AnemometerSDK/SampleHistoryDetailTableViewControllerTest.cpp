@@ -528,7 +528,8 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, TheCounterStandsBelowTheTextA
     openComposer();
     typeDescription(std::string(200, 'w') + " gusts " + std::string(40, 'x'));
     ASSERT_EQ(composer->characterCount()->text(), "247/256");
-    for (const auto orientation : {fnd::InterfaceOrientation::Portrait, fnd::InterfaceOrientation::LandscapeLeft}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::Portrait, fnd::InterfaceOrientation::LandscapeLeft}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         window->layoutIfNeeded();

@@ -15,8 +15,8 @@
 #include <filesystem>
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
@@ -73,7 +73,8 @@ protected:
 TEST_F(KRTimePickerViewControllerTest, SidewaysOnAPhoneTheRowsStandBesideTheWheel) {
     push(picker);
     const ui::Driver driver(window_);
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         window_->layoutIfNeeded();

@@ -278,8 +278,9 @@ TEST_F(KRWindPickerViewControllerTest, EachTurnKeepsTheHeadingsOverTheirWheels) 
     ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
     showWithUnit(3);
     const ui::Driver driver(window_);
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
-                                   fnd::InterfaceOrientation::LandscapeLeft}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
+          fnd::InterfaceOrientation::LandscapeLeft}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(application.rotateTo(orientation));
         window_->layoutIfNeeded();
@@ -289,7 +290,8 @@ TEST_F(KRWindPickerViewControllerTest, EachTurnKeepsTheHeadingsOverTheirWheels) 
             SCOPED_TRACE(text);
             const auto heading = driver.findByText(text);
             ASSERT_TRUE(heading);
-            const gfx::Rect wheelRect = wheel()->convertRectToView(wheel()->rectForComponent(component), nullptr);
+            const gfx::Rect wheelRect =
+                wheel()->convertRectToView(wheel()->rectForComponent(component), nullptr);
             const gfx::Rect headingRect = heading->convertRectToView(heading->bounds(), nullptr);
             EXPECT_NEAR(headingRect.midX(), wheelRect.midX(), 1);
         }

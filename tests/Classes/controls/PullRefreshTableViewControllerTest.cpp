@@ -98,9 +98,10 @@ TEST_F(AppPullRefreshTest, TheRefreshHeaderIsLaidOutAcrossTheTableNextToThePullT
     };
     auto list = fnd::make<SpotList>();
     auto window = showWindow(fnd::make<ui::NavigationController>(list));
-    for (const Case& c : std::vector<Case>{{"portrait", fnd::InterfaceOrientation::Portrait, {}, 320},
-                                           {"landscape", fnd::InterfaceOrientation::LandscapeLeft, {}, 568},
-                                           {"beside a column", fnd::InterfaceOrientation::LandscapeLeft, 408, 408}}) {
+    for (const Case& c :
+         std::vector<Case>{{"portrait", fnd::InterfaceOrientation::Portrait, {}, 320},
+                           {"landscape", fnd::InterfaceOrientation::LandscapeLeft, {}, 568},
+                           {"beside a column", fnd::InterfaceOrientation::LandscapeLeft, 408, 408}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ui::Application::shared().rotateTo(c.orientation));
         window->layoutIfNeeded();

@@ -373,7 +373,8 @@ TEST_F(MapSearchViewControllerSelectionTest, AnOpenCalloutMovesBackIntoViewWhenT
         ASSERT_TRUE(callout());
         const gfx::Rect frame = callout()->frame();
         const auto& bar = screen_->legendLayer().bar();
-        const double barBottom = bar && !bar->isHidden() ? bar->convertRectToView(bar->bounds(), map.get()).maxY() : 0;
+        const double barBottom =
+            bar && !bar->isHidden() ? bar->convertRectToView(bar->bounds(), map.get()).maxY() : 0;
         EXPECT_GE(frame.minX(), 10 - 0.01) << frame;
         EXPECT_LE(frame.maxX(), map->bounds().maxX() - 10 + 0.01) << frame;
         EXPECT_GE(frame.minY(), barBottom + 10 - 0.01) << frame << " under the bar at " << barBottom;

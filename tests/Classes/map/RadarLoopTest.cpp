@@ -113,7 +113,8 @@ protected:
             loop->setFrame({full.minX(), full.minY(), full.width(), full.height() - shorter});
             loop->layoutIfNeeded();
             for (const std::shared_ptr<ui::View>& control :
-                 {std::shared_ptr<ui::View>(loop->playPauseButton()), std::shared_ptr<ui::View>(loop->progressView())}) {
+                 {std::shared_ptr<ui::View>(loop->playPauseButton()),
+                  std::shared_ptr<ui::View>(loop->progressView())}) {
                 EXPECT_LE(control->frame().maxY(), loop->bounds().height() - belowCreditTop)
                     << control->description();
             }

@@ -47,12 +47,15 @@ protected:
 // span the screen as it is held, with their margins.
 TEST_F(KRActivitySelectionViewControllerTest, EachTurnSpansTheScreenWithTheWheelAndField) {
     open();
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         window_->layoutIfNeeded();
         const double width = window_->bounds().width();
-        const auto inWindow = [](const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); };
+        const auto inWindow = [](const ui::View& view) {
+            return view.convertRectToView(view.bounds(), nullptr);
+        };
         EXPECT_EQ(inWindow(*picker->activityPickerView()).width(), width);
         EXPECT_EQ(inWindow(*picker->explainationText()).maxX(), width - 20);
         EXPECT_EQ(inWindow(*picker->otherTextField()).maxX(), width - 20);

@@ -23,11 +23,11 @@
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -305,7 +305,8 @@ TEST_F(KRSettingsWizardViewControllerTest,
 // every row, the units' among them, still in view. The field takes the
 // row's width, a long word shows whole once confirmed, and the table and
 // caption come back to their places.
-TEST_F(KRSettingsWizardViewControllerTest, SidewaysEditingOtherKeepsEveryRowInViewAndTheFieldAboveTheKeyboard) {
+TEST_F(KRSettingsWizardViewControllerTest,
+       SidewaysEditingOtherKeepsEveryRowInViewAndTheFieldAboveTheKeyboard) {
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
     const fnd::ScopeGuard restore([] {
         fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);

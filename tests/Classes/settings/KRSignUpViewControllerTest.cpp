@@ -119,7 +119,8 @@ TEST_F(KRSignUpViewControllerTest, TheFormShowsItsFieldsReadyToTypeAndRendersToP
 // that its last row can be scrolled into view.
 TEST_F(KRSignUpViewControllerTest, EachTurnFitsTheFormToTheScreen) {
     showForm();
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         window_->layoutIfNeeded();

@@ -611,8 +611,9 @@ TEST_F(HomeViewControllerTest, EditingClearsAndRestoresThePlaceholder) {
 // background covers the screen and no more.
 TEST_F(HomeViewControllerTest, EachTurnLaysTheRowsAndBackgroundOutForTheWindow) {
     auto& application = ui::Application::shared();
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
-                                   fnd::InterfaceOrientation::LandscapeLeft}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
+          fnd::InterfaceOrientation::LandscapeLeft}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(application.rotateTo(orientation));
         window_->layoutIfNeeded();
@@ -631,8 +632,8 @@ TEST_F(HomeViewControllerTest, EachTurnLaysTheRowsAndBackgroundOutForTheWindow) 
         }
         // What lies below a short screen's edge is scrolled to.
         EXPECT_GE(home_->scrollView()->contentSize().height,
-                  home_->locationButton()->convertRectToView(home_->locationButton()->bounds(),
-                                                             home_->scrollView().get())
+                  home_->locationButton()
+                      ->convertRectToView(home_->locationButton()->bounds(), home_->scrollView().get())
                       .maxY());
     }
 }

@@ -25,7 +25,8 @@ TEST_F(KRGraphLegendViewControllerTest, EachTurnFitsTheLegendToTheScreen) {
     fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
     const auto legend = KRGraphLegendViewController::init();
     const auto navigation = showInNavigation(legend);
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         window_->layoutIfNeeded();

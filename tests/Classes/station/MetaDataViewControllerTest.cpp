@@ -89,7 +89,8 @@ TEST_F(MetaDataViewControllerTest, TabletLandscapeGivesTheBannerItsColumnUnlessA
 // no less.
 TEST_F(MetaDataViewControllerTest, EachTurnFitsTheTextToTheScreen) {
     const auto screen = present("Data from the harbour master.");
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         window_->layoutIfNeeded();

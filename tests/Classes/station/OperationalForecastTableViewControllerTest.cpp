@@ -124,7 +124,8 @@ TEST_F(OperationalForecastListTest, TurnedTheSectionTitlesStayWithinTheirCaption
     openAsCentre();
     ASSERT_TRUE(waitWhileBusy());
     const ui::Driver driver(window_);
-    for (const auto orientation : {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         list->tableView()->setContentOffset({0, 0});

@@ -154,7 +154,8 @@ TEST_F(StationDetailPageTest, InTheRightHandPanelTheTableEndsAtThePanelsFoot) {
     container->setMenuState(kit::SideMenuState::RightMenuOpen);
     advance(1);
     ASSERT_TRUE(waitForSpot(*page));
-    for (const auto orientation : {fnd::InterfaceOrientation::Portrait, fnd::InterfaceOrientation::LandscapeLeft}) {
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::Portrait, fnd::InterfaceOrientation::LandscapeLeft}) {
         SCOPED_TRACE(static_cast<int>(orientation));
         ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
         window_->layoutIfNeeded();

@@ -231,11 +231,11 @@ TEST_F(NavigationTitleTest, ATitleTooLongTakesTheBackTitlesRoomThenASecondLine) 
         const char* backShown;
         long lines;
     };
-    for (const Case& c : {Case{"Active Alerts", "Saint Tamena Lighthouse", {"Save"}, 320, "Back", 1},
-                          Case{"Active Alerts", "Saint Tamena Lighthouse", {"Save"}, 568, "Active Alerts", 1},
-                          Case{"Pro Forecasts", "Western Mediterranean", {"Feedback", "star"}, 320, "Back", 2},
-                          Case{"Pro Forecasts", "Western Mediterranean", {"Feedback", "star"}, 568,
-                               "Pro Forecasts", 1}}) {
+    for (const Case& c :
+         {Case{"Active Alerts", "Saint Tamena Lighthouse", {"Save"}, 320, "Back", 1},
+          Case{"Active Alerts", "Saint Tamena Lighthouse", {"Save"}, 568, "Active Alerts", 1},
+          Case{"Pro Forecasts", "Western Mediterranean", {"Feedback", "star"}, 320, "Back", 2},
+          Case{"Pro Forecasts", "Western Mediterranean", {"Feedback", "star"}, 568, "Pro Forecasts", 1}}) {
         SCOPED_TRACE(std::string(c.title) + " in " + std::to_string(static_cast<int>(c.barWidth)));
         auto bar = fnd::make<ui::NavigationBar>(gfx::Rect{0, 0, c.barWidth, 44});
         // The application's large title type.
@@ -246,9 +246,10 @@ TEST_F(NavigationTitleTest, ATitleTooLongTakesTheBackTitlesRoomThenASecondLine) 
         std::vector<std::shared_ptr<ui::BarButtonItem>> right;
         for (const std::string button : c.rightButtons) {
             // A symbol button is as wide as its picture.
-            right.push_back(button == "star"
-                                ? ui::BarButtonItem::withCustomView(fnd::make<ui::View>(gfx::Rect{0, 0, 34, 30}))
-                                : ui::BarButtonItem::withTitle(button, ui::BarButtonItemStyle::Plain));
+            right.push_back(
+                button == "star"
+                    ? ui::BarButtonItem::withCustomView(fnd::make<ui::View>(gfx::Rect{0, 0, 34, 30}))
+                    : ui::BarButtonItem::withTitle(button, ui::BarButtonItemStyle::Plain));
         }
         top->setRightBarButtonItems(right);
         bar->setItems({fnd::make<ui::NavigationItem>(c.back), top});
