@@ -10,7 +10,6 @@
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
-#include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapZoomRegion.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
@@ -471,6 +470,7 @@ void MapSearchViewController::adjustMapView() {
         return;
     }
     fitMapAroundBanner();
+    centreActivityIndicator();
     forecastLayer_->adjustToolbarAndMetaLabel();
     legendLayer_->refresh();
     keepCalloutInView();
@@ -509,9 +509,12 @@ bool MapSearchViewController::fitMapAroundBanner() {
     return mapView_->frame() != before;
 }
 
+// Over the middle of the map as it stands now, beside a banner or the
+// tablet's advertising column.
 void MapSearchViewController::centreActivityIndicator() {
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    radarActivityIndicator_->setCenter({screen.width() / 2, screen.height() / 2 - 44});
+    if (radarActivityIndicator_ && mapView_) {
+        radarActivityIndicator_->setCenter(mapView_->center());
+    }
 }
 
 // ---- life cycle ----------------------------------------------------------------------------

@@ -99,6 +99,8 @@ protected:
         const gfx::Rect bar = loop->progressView()->bounds();
         EXPECT_TRUE(bar.contains(loop->slider()->frame())) << loop->slider()->frame();
         EXPECT_TRUE(bar.contains(loop->timeLabel()->frame())) << loop->timeLabel()->frame();
+        // The spinner of the next download turns over the middle of the map.
+        EXPECT_EQ(screen_->radarActivityIndicator()->center(), screen_->map()->center());
         // The controls stand clear of the map's credit, the play button beside
         // the slider's row, also when the player lies over a shorter map (a
         // banner, a turn).
