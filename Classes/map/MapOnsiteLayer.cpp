@@ -13,6 +13,7 @@
 #include "Classes/server/FTWCache.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/NSString.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/UnitWords.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/DateFormatter.h"
@@ -207,9 +208,10 @@ void MapOnsiteLayer::fetchReports() {
                 if (const auto duration = api.settingsValueForKey("onsite_report_duration")) {
                     query.durationIndex = fnd::integerValue(*duration);
                 }
-                query.unitsWindSpeed = api.settingsTextForKey("units_wind_speed");
-                query.unitsTemperature = api.settingsTextForKey("units_temperature");
-                query.unitsDistance = api.settingsTextForKey("units_distance");
+                const auto& settings = *KRAPI::userDefaults();
+                query.unitsWindSpeed = UnitSetting::text(settings, "units_wind_speed");
+                query.unitsTemperature = UnitSetting::text(settings, "units_temperature");
+                query.unitsDistance = UnitSetting::text(settings, "units_distance");
                 query.token = api.settingsTextForKey("tl_token");
                 query.activity = api.settingsTextForKey("primaryActivity");
                 const std::string url = reportSetURL(query);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/server/DefaultUnitSettings.h"
 #include "Classes/server/KRAPIGetDefaultUnits.h"
 #include "Classes/settings/SessionRestartAfterPurge.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
@@ -91,8 +92,7 @@ private:
     std::optional<gfx::EdgeInsets> tableInsetBeforeEditing_;
     // How far the table stands above its place while the free text is typed.
     double liftedBy_ = 0;
-    // The four unit settings the default units may set, as they stood when
-    // the request went out (their stored form; none when absent), in the
-    // order the reply's units are stored.
-    std::array<std::optional<std::string>, 4> unitsWhenAsked_;
+    // The unit settings the default units may set, as they stood when the
+    // request went out.
+    DefaultUnitSettings defaultUnits_;
 };

@@ -179,31 +179,63 @@ TEST_F(KRProfileListViewControllerTest, LeavingWithoutAnActiveProfileSendsTheOpe
     EXPECT_EQ(second->replies, 0);
 }
 
-// A reply without a list of profiles is a broken answer: it is reported,
-// and the list shows no profiles rather than stale ones.
+// A successful reply without a list of profiles is a broken answer: it is
+// reported, and the list shows no profiles rather than stale ones.
 TEST_F(KRProfileListViewControllerTest, AReplyWithoutAProfileListIsReportedAndEmptiesTheList) {
     openList();
     ASSERT_FALSE(listedNames().empty());
+    const std::size_t reported = assertionsFrom("KRProfileListViewController.cpp");
+    server().setReply("/krengine/rest/profile/getProfiles",
+                      standin::Reply{200, R"({"status": {"status_code": 0, "status_message": "OK"}})"});
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    // Back on the list from a page it opened: the profiles load again.
+    nav_->pushViewController(fnd::make<ui::ViewController>(), false);
+    nav_->popViewController(false);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(topScreen(), list_);
+    EXPECT_EQ(assertionsFrom("KRProfileListViewController.cpp"), reported + 1);
+    EXPECT_TRUE(listedNames().empty());
+}
+
+// Profiles that could not be loaded are no empty list: the rows shown stay,
+// the list says so, and Retry loads them again.
+TEST_F(KRProfileListViewControllerTest, AFailedLoadKeepsTheRowsSaysSoAndRetryLoadsThem) {
+    constexpr const char* kProfilesPath = "/krengine/rest/profile/getProfiles";
+    openList();
+    const auto shown = listedNames();
+    ASSERT_FALSE(shown.empty());
     struct Case {
         const char* name;
-        std::string body;
+        standin::Fault fault;
     };
     const Case cases[] = {
-        {"no list", R"({"status": {"status_code": 0, "status_message": "OK"}})"},
-        {"an error status", R"({"status": {"status_code": 11, "status_message": "Profile not found"}})"},
+        {"HTTP 500", standin::Fault{.httpStatus = 500}},
+        {"dropped connection", standin::Fault{.dropConnection = true}},
+        {"no status", standin::Fault{.setBody = R"({"profiles": []})"}},
+        {"an error status",
+         standin::Fault{.setBody = R"({"status": {"status_code": 11, "status_message": "x"}})"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::size_t reported = assertionsFrom("KRProfileListViewController.cpp");
-        server().setReply("/krengine/rest/profile/getProfiles", standin::Reply{200, c.body});
+        server().injectFault(kProfilesPath, c.fault);
         KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
-        // Back on the list from a page it opened: the profiles load again.
         nav_->pushViewController(fnd::make<ui::ViewController>(), false);
         nav_->popViewController(false);
         ASSERT_TRUE(settle());
         ASSERT_EQ(topScreen(), list_);
-        EXPECT_EQ(assertionsFrom("KRProfileListViewController.cpp"), reported + 1);
-        EXPECT_TRUE(listedNames().empty());
+        EXPECT_EQ(listedNames(), shown);
+        ui::Driver driver(window_);
+        driver.layout();
+        ASSERT_TRUE(driver.findByText("Your profiles could not be loaded."));
+
+        server().clearFaults();
+        const auto loads = server().recordedRequests(kProfilesPath).size();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(server().recordedRequests(kProfilesPath).size(), loads + 1);
+        driver.layout();
+        EXPECT_FALSE(driver.findByText("Your profiles could not be loaded."));
+        EXPECT_EQ(listedNames(), shown);
     }
 }
 

@@ -432,7 +432,7 @@ TEST_F(ListFavoritesViewControllerTest, PullingRefreshesAndAFailedTransferForget
 }
 
 // A user with five spots whose profile could not be loaded is told so, not
-// shown an empty list, and Retry loads it.
+// shown an empty list with the help for one, and Retry loads it.
 TEST_F(ListFavoritesViewControllerTest, AProfileThatCouldNotBeLoadedSaysSoAndRetryLoadsIt) {
     signIn();
     constexpr const char* kProfilePath = "/krengine/rest/spot/getSpotSetByProfile";
@@ -444,16 +444,23 @@ TEST_F(ListFavoritesViewControllerTest, AProfileThatCouldNotBeLoadedSaysSoAndRet
         {"HTTP 500", standin::Fault{.httpStatus = 500}},
         {"malformed body", standin::Fault{.malformedBody = true}},
         {"dropped connection", standin::Fault{.dropConnection = true}},
+        {"no status", standin::Fault{.setBody = R"({"data_names": [], "data_values": []})"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server().injectFault(kProfilePath, c.fault);
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->setFavoritesArray({});
+        }
         const auto list = openList();
         ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
             [&] { return list->retryCount() == 0 && serverCallsAnswered(); }));
         ui::Driver driver;
         driver.layout();
         ASSERT_TRUE(driver.findByText("Your favorites could not be loaded."));
+        EXPECT_FALSE(driver.findByText("You can add spots by searching on the map, tapping a marker, then "
+                                       "tapping the \"save spot\" button."))
+            << "no help for an empty list";
 
         server().clearFaults();
         ASSERT_TRUE(driver.tapText("Retry"));

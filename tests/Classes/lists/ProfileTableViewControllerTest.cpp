@@ -204,6 +204,46 @@ TEST_F(ProfileTableViewControllerTest, TheMenuListsTheFixedRowsThenTheSavedMapsA
     EXPECT_EQ(storedCount(), 2);
 }
 
+// A fetch that brings no answer keeps the title and the saved items shown
+// before and says so; Retry fetches them again.
+TEST_F(ProfileTableViewControllerTest, AFailedFetchKeepsWhatWasShownAndOffersRetry) {
+    signIn();
+    showProfileMenu();
+    const std::vector<std::string> shown{"Favorites Map", "Favorites List", "Bay Area Radar",
+                                         "Bay Area Pro Forecast"};
+    ASSERT_EQ(rowTexts(), shown);
+    const std::string title = profileMenu_->title();
+    ASSERT_FALSE(title.empty());
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const Case cases[] = {
+        {"HTTP 500", standin::Fault{.httpStatus = 500}},
+        {"dropped connection", standin::Fault{.dropConnection = true}},
+        {"no status", standin::Fault{.setBody = R"({"profiles": []})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().injectFault("/krengine/rest/profile/getProfiles", c.fault);
+        showProfileMenu();
+        EXPECT_EQ(rowTexts(), shown);
+        EXPECT_EQ(profileMenu_->title(), title);
+        ui::Driver driver(window_);
+        driver.layout();
+        ASSERT_TRUE(driver.findByText("Your saved items could not be loaded."));
+
+        server().clearFaults();
+        const auto fetches = server().recordedRequests("/krengine/rest/profile/getProfiles").size();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(settleAll());
+        EXPECT_EQ(server().recordedRequests("/krengine/rest/profile/getProfiles").size(), fetches + 1);
+        driver.layout();
+        EXPECT_FALSE(driver.findByText("Your saved items could not be loaded."));
+        EXPECT_EQ(rowTexts(), shown);
+    }
+}
+
 TEST_F(ProfileTableViewControllerTest, EachRowOpensItsContentInTheCentreAndClosesTheMenus) {
     signIn();
     struct Case {

@@ -145,7 +145,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheRequestNamesTheSettingsTheBoxAndThe
         {"metric, last 72 hours", base("0", "0", "0", 0), pairs("kph", "c", "km", "4320")},
         {"knots, 48 hours", base("1", "1", "1", 1), pairs("kts", "f", "mi", "2880")},
         {"m/s, 24 hours", base("2", "0", "1", 2), pairs("mps", "c", "mi", "1440")},
-        {"no settings, a late index", base("", "", "", 5), pairs("mph", "f", "mi", "1440")},
+        {"texts that are no index, a late index", base("", "", "", 5), pairs("mph", "f", "mi", "1440")},
         {"values that look like query syntax", hostile, hostilePairs},
     };
     for (const Case& c : cases) {
