@@ -161,9 +161,10 @@ void limitNetworkProcessMemory() {
 WebKitWebContext* makeEphemeralContextWithMemoryBound() {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(settings, WebEngine::kWebProcessMemoryLimitMegabytes);
-    webkit_memory_pressure_settings_set_conservative_threshold(settings, kWebProcessGiveBackThreshold);
-    webkit_memory_pressure_settings_set_strict_threshold(settings, kWebProcessGiveBackHardThreshold);
+    // Each threshold must stay below the next one up as it is set.
     webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, kWebProcessGiveBackHardThreshold);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, kWebProcessGiveBackThreshold);
     webkit_memory_pressure_settings_set_poll_interval(settings, kWebProcessMemoryPollSeconds);
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new_ephemeral();
     auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,

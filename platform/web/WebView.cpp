@@ -755,8 +755,9 @@ void WebView::Page::trackResource(WebKitWebResource* resource) {
     g_signal_connect(resource, "received-data", G_CALLBACK(&Page::onResourceReceivedData), this);
     g_signal_connect(resource, "finished", G_CALLBACK(&Page::onResourceFinished), this);
     g_signal_connect(resource, "failed", G_CALLBACK(&Page::onResourceFailed), this);
-    if (!limitStop.empty() && view) {
-        // A stopped page's script may go on asking; none of it loads.
+    if (!limitStop.empty() && !awaitingStart && view) {
+        // A stopped page's script may go on asking; none of it loads until
+        // the view is given its next page.
         webkit_web_view_stop_loading(view);
         wake();
     }
