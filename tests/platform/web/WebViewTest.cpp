@@ -24,6 +24,8 @@
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
+#include "tools/standin-server/Reply.h"
+#include "tools/standin-server/Server.h"
 
 using gfx::Color;
 using velmora::test::describePixel;
@@ -291,6 +293,23 @@ TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
     standin_->server().releaseHeldReplies();
     ASSERT_TRUE(load("second.html"));
     EXPECT_EQ(view_->title(), "Second Page");
+}
+
+// A frame's document goes where its server sends it, another server too:
+// the screen showing it decides where its pages may go. (A part of a page
+// may not; see APageWhosePartBreaksALimitStopsAndSaysSo.)
+TEST_F(WebViewTest, APageFollowsItsServersRedirectToAnotherServer) {
+    std::string elsewhere = pageUrl("first.html");
+    elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+    standin_->server().setReply(
+        "/pages/test/moved.html",
+        standin::Reply{.status = 302, .body = "", .headers = {{"Location", elsewhere}}});
+
+    ASSERT_TRUE(load("moved.html"));
+
+    EXPECT_EQ(delegate_->finished, 1);
+    EXPECT_EQ(view_->title(), "First Page");
+    EXPECT_EQ(view_->url(), elsewhere);
 }
 
 // A page that takes more memory than its web process may have (here, with a
