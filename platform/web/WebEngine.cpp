@@ -290,11 +290,16 @@ WebKitWebContext* WebEngine::context() {
 
 namespace {
 
+void retireSharedProcess(EngineState& state);
+
 void anchorProcessEnded(WebKitWebView* anchor, WebKitWebProcessTerminationReason, gpointer) {
-    // Not from inside the anchor's own signal.
+    // Not from inside the anchor's own signal. The engine knows the process
+    // has gone; ending it through the anchor would instead end the process
+    // that a page of the dead one may have started meanwhile for its next
+    // load.
     fnd::MainLoop::main().post([anchor] {
-        if (engineState().processAnchor == anchor) {
-            WebEngine::forgetSharedProcess();
+        if (EngineState& state = engineState(); state.processAnchor == anchor) {
+            retireSharedProcess(state);
         }
     });
 }

@@ -314,8 +314,11 @@ TEST_F(WebViewTest, APageFollowsItsServersRedirectToAnotherServer) {
 
 // A page that takes more memory than its web process may have (here, with a
 // script that keeps what it makes) ends the process, and stops and says so as
-// for any other limit; the next load works in a new process.
+// for any other limit; the next load works in a new process, also where the
+// process that ended was shared with an earlier page.
 TEST_F(WebViewTest, APageWhoseProcessOutgrowsItsMemoryBoundStopsAndSaysSo) {
+    ASSERT_TRUE(load("first.html"));
+    ASSERT_TRUE(loadInANewPage("second.html"));
     // A megabyte of numbers at a time, as a page's script might collect
     // them; far past the bound at the end, but with an end.
     view_->loadHTMLString(
