@@ -707,21 +707,22 @@ TEST_F(WebViewTest, APageWhosePartBreaksALimitStopsAndSaysSo) {
     EXPECT_EQ(elsewhere.connectionCount(), 0u) << "no redirect was followed";
 }
 
-// Once a page has stopped for a limit, nothing its script asks for loads,
-// until the view is given its next page.
+// Once a page has stopped for a limit, what its script asks for is stopped
+// as it starts, until the view is given its next page.
 TEST_F(WebViewTest, AStoppedPageLoadsNothingMoreOfWhatItsScriptAsksFor) {
     web::EngineLoadLimits limits;
     limits.maximumBodyBytes = 1u << 20;
+    limits.timeoutSeconds = 5;
     web::WebEngine::setLoadLimitsForTests(limits);
     const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
-    // The script never ends; anything else is a short text.
+    // The script never ends; anything else never starts, so that only a
+    // load stopped by the view ends before the proxy gives up on it.
     RawReplyServer advertiser([](RawReplyServer::Connection& connection) {
         if (!connection.readHead()) {
             return;
         }
         if (connection.head().find(" /gampad/script.js") == std::string::npos) {
-            connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n"
-                            "Connection: close\r\n\r\nok");
+            connection.waitForHangUp();
             return;
         }
         const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
@@ -732,12 +733,12 @@ TEST_F(WebViewTest, AStoppedPageLoadsNothingMoreOfWhatItsScriptAsksFor) {
     view_->loadHTMLString(advertPage(1), advertiser.baseAddress());
     ASSERT_TRUE(driver_->waitFor([&] { return !view_->limitStop().empty(); }));
 
-    ASSERT_TRUE(evaluate("fetch('later.txt').then(function () { window.outcome = 'loaded'; },"
+    ASSERT_TRUE(evaluate("fetch('later.txt').then(function () { window.outcome = 'answered'; },"
                          " function () { window.outcome = 'stopped'; }); true")
                     .ok);
     ASSERT_TRUE(driver_->waitUntilReady("window.outcome !== undefined"));
 
-    EXPECT_EQ(evaluate("window.outcome").text, "stopped");
+    EXPECT_EQ(evaluate("window.outcome").text, "stopped") << "not answered by the proxy's refusal after 5 s";
     ASSERT_TRUE(load("first.html")) << "the next page loads";
 }
 
