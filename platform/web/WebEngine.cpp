@@ -310,8 +310,7 @@ void retireSharedProcess(EngineState& state) {
     ++state.processGeneration;
     g_weak_ref_set(&state.newestView, nullptr);
     if (WebKitWebView* anchor = std::exchange(state.processAnchor, nullptr)) {
-        g_signal_handlers_disconnect_by_func(anchor, reinterpret_cast<gpointer>(&anchorProcessEnded),
-                                             nullptr);
+        g_signal_handlers_disconnect_by_func(anchor, reinterpret_cast<gpointer>(&anchorProcessEnded), nullptr);
         g_object_unref(anchor);
     }
 }
@@ -398,8 +397,7 @@ bool WebEngine::keepAsProcessAnchor(WebKitWebView* view) {
 void WebEngine::forgetSharedProcess() {
     EngineState& state = engineState();
     if (WebKitWebView* anchor = state.processAnchor) {
-        g_signal_handlers_disconnect_by_func(anchor, reinterpret_cast<gpointer>(&anchorProcessEnded),
-                                             nullptr);
+        g_signal_handlers_disconnect_by_func(anchor, reinterpret_cast<gpointer>(&anchorProcessEnded), nullptr);
         // Ended through the engine, so that it knows the process is gone
         // before a new view could be handed it (a no-op once it has died).
         webkit_web_view_terminate_web_process(anchor);

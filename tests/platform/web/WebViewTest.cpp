@@ -363,15 +363,12 @@ TEST_F(WebViewTest, APageBeyondTheSharedProcesssShareStartsANewOne) {
     web::WebEngine::forgetSharedProcess();
     web::WebEngine::setPagesPerSharedProcessForTests(2);
     ASSERT_TRUE(loadInANewPage("first.html"));
-    EXPECT_NE(web::WebEngine::processSharingView(), nullptr)
-        << "the second page shares the first one's process";
+    EXPECT_NE(web::WebEngine::processSharingView(), nullptr) << "the second page shares the first one's process";
     ASSERT_TRUE(loadInANewPage("second.html"));
-    EXPECT_EQ(web::WebEngine::processSharingView(), nullptr)
-        << "the share is used up: the next page starts anew";
+    EXPECT_EQ(web::WebEngine::processSharingView(), nullptr) << "the share is used up: the next page starts anew";
     ASSERT_TRUE(loadInANewPage("first.html"));
     EXPECT_EQ(view_->title(), "First Page");
-    EXPECT_NE(web::WebEngine::processSharingView(), nullptr)
-        << "the pages after it share the new page's process";
+    EXPECT_NE(web::WebEngine::processSharingView(), nullptr) << "the pages after it share the new page's process";
 }
 
 TEST_F(WebViewTest, EvaluatesScriptsAndReturnsTheirResults) {
@@ -463,10 +460,9 @@ TEST_F(WebViewTest, LoadsTextWithABaseAddressAndLocalFiles) {
 TEST_F(WebViewTest, APageIsInProgressUntilItsDelegateHasHeardOfTheFinishAndItHasBeenShown) {
     // Just after its load the page keeps its process busy, so the finish
     // takes a while to reach the delegate.
-    view_->loadHTMLString(
-        "<html><head><title>Busy</title></head><body onload=\"setTimeout(function() {"
-        " var end = Date.now() + 500; while (Date.now() < end) {} }, 0)\">busy</body></html>",
-        pageUrl("busy.html"));
+    view_->loadHTMLString("<html><head><title>Busy</title></head><body onload=\"setTimeout(function() {"
+                          " var end = Date.now() + 500; while (Date.now() < end) {} }, 0)\">busy</body></html>",
+                          pageUrl("busy.html"));
     EXPECT_TRUE(web::WebView::anyPageInProgress());
     int idleLooks = 0;
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] {
