@@ -5,6 +5,7 @@
 #include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
@@ -33,8 +34,7 @@ constexpr const char* kTempEditorProductWord = "velmora";
 constexpr double kTempEditorToCelsius = 0.5555555555555556;
 
 bool tempEditorCelsius() {
-    const auto unit = KRAPI::sharedKRAPI()->settingsValueForKey("units_temperature");
-    return unit && fnd::textValue(*unit) == std::string("0");
+    return UnitSetting::index(*KRAPI::userDefaults(), "units_temperature") == 0;
 }
 
 // Toward zero. The slider keeps its values in range; a value no whole

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,9 +16,12 @@
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/NSNumber.h"
+#include "Classes/server/RecordReader.h"
 #include "Classes/server/Spot.h"
 #include "Classes/server/SpotSet.h"
 #include "Classes/server/Tallomir.h"
+#include "Classes/server/UnitSetting.h"
+#include "Classes/server/UnitWords.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/AppConfig.h"
@@ -30,6 +34,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/TextTrim.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
@@ -84,8 +89,7 @@ double composerNumber(const std::string& text) {
 }
 
 bool composerCelsius() {
-    const auto unit = KRAPI::sharedKRAPI()->settingsValueForKey("units_temperature");
-    return unit && fnd::textValue(*unit) == std::string("0");
+    return UnitSetting::index(*KRAPI::userDefaults(), "units_temperature") == 0;
 }
 
 // Characters, not bytes: the description's limit counts what the user sees.
@@ -118,11 +122,16 @@ std::shared_ptr<ui::Label> composerLabel(const gfx::Rect& frame, const char* fon
     return label;
 }
 
+// None where the server sent no reading (or one beyond any reading).
 struct ComposerNowcastSpot {
-    double average = 0;
+    std::optional<double> average;
     std::int64_t direction = 0;
-    double airTemperature = 0;
+    std::optional<double> airTemperature;
 };
+
+std::optional<double> composerReading(double recorded) {
+    return recorded == RecordReader::kNullDouble ? std::nullopt : std::optional(recorded);
+}
 
 } // namespace
 
@@ -436,8 +445,7 @@ void SampleHistoryDetailTableViewController::tableViewDidSelectRowAtIndexPath(
 
 void SampleHistoryDetailTableViewController::getNowcast() {
     const auto api = KRAPI::sharedKRAPI();
-    const auto distance = api->settingsValueForKey("units_distance");
-    const std::string distanceUnit = distance && fnd::textValue(*distance) == std::string("0") ? "km" : "mi";
+    const std::string distanceUnit = UnitWords::fromSettings(*KRAPI::userDefaults()).distance;
     // Neither changes the request: speeds come in m/s and temperatures in
     // degrees Fahrenheit, as the report keeps them.
     (void)api->settingsValueForKey("units_wind_speed");
@@ -462,7 +470,8 @@ void SampleHistoryDetailTableViewController::getNowcast() {
             if (const auto set = client->getSpotSetByList(spotList)) {
                 for (const auto& spot : set->spots()) {
                     if (spot) {
-                        spots.push_back({spot->avg(), spot->dir(), spot->atemp()});
+                        spots.push_back(
+                            {composerReading(spot->avg()), spot->dir(), composerReading(spot->atemp())});
                     }
                 }
             }
@@ -481,10 +490,11 @@ void SampleHistoryDetailTableViewController::getNowcast() {
             const auto settings = composerSettings();
             const auto utils = self->utils_ ? self->utils_ : TLUtils::init();
             for (const auto& spot : spots) {
-                // The reply's numbers are the server's: what no integer
-                // holds suggests no wind.
-                const double display = composerNumber(utils->windSpeedPerUnitSetting(spot.average));
-                const int average = utils->wholeWindSpeedPerUnitSetting(spot.average);
+                // The reply's numbers are the server's: no reading, or what
+                // no integer holds, suggests no wind.
+                const double metresPerSecond = spot.average.value_or(0);
+                const double display = composerNumber(utils->windSpeedPerUnitSetting(metresPerSecond));
+                const int average = utils->wholeWindSpeedPerUnitSetting(metresPerSecond);
                 const int gust =
                     fnd::WholeNumber::towardZero(display * kComposerGustFactor + 0.5).value_or(0);
                 settings->setObject(kUsesWindMeterKey, false);
@@ -495,7 +505,11 @@ void SampleHistoryDetailTableViewController::getNowcast() {
                                     fnd::format("%f", self->convertWindUnitsToMPS(static_cast<float>(gust))));
                 settings->setObject(kSuggestedDirectionKey,
                                     fnd::format("%ld", static_cast<long>(spot.direction)));
-                settings->setObject(kSuggestedTemperatureKey, fnd::shortestText(spot.airTemperature));
+                if (spot.airTemperature) {
+                    settings->setObject(kSuggestedTemperatureKey, fnd::shortestText(*spot.airTemperature));
+                } else {
+                    settings->removeObjectForKey(kSuggestedTemperatureKey);
+                }
                 settings->synchronize();
             }
         };
@@ -520,7 +534,9 @@ void SampleHistoryDetailTableViewController::postReport() {
         return;
     }
     const auto settings = composerSettings();
-    const std::string description = composerText(kPendingDescriptionKey);
+    // The return key that closes the keyboard leaves its line break in the
+    // text; nobody means to send that, nor blanks around the words.
+    const std::string description = fnd::TextTrim::trimmed(composerText(kPendingDescriptionKey));
     const std::string average = composerText(kPendingAverageKey);
     const std::string temperature = composerText(kPendingTemperatureKey);
     if (description.empty() && average.empty() && temperature.empty()) {

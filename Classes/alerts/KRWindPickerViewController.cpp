@@ -10,6 +10,7 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAlert.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -94,8 +95,8 @@ void KRWindPickerViewController::viewDidLoad() {
 
 std::int64_t KRWindPickerViewController::readUnitSetting() const {
     const auto manager = dataManager();
-    const auto setting = manager ? manager->settingsValueForKey("units_wind_speed") : std::nullopt;
-    return setting ? fnd::integerValue(*setting, 0) : 0;
+    return manager ? static_cast<std::int64_t>(manager->unitSettingIndex("units_wind_speed"))
+                   : UnitSetting::kNeverStoredIndex;
 }
 
 void KRWindPickerViewController::rebuildValues() {
@@ -252,6 +253,10 @@ KRWindPickerViewController::pickerViewAttributedTitleForRowForComponent(ui::Pick
         title = fnd::LocalizedStrings::localizedString("Any");
     }
     return gfx::AttributedString(std::move(title), {.color = gfx::Color::whiteColor()});
+}
+
+void KRWindPickerViewController::pickerViewDidSelectRowInComponent(ui::PickerView&, long, long component) {
+    (component == kMinimumComponent ? minimumBeyondWheelRow_ : maximumBeyondWheelRow_).reset();
 }
 
 double KRWindPickerViewController::pickerViewWidthForComponent(ui::PickerView&, long) {

@@ -84,7 +84,7 @@ void ImageAnimatorViewController::loadView() {
     for (const auto& url : animationURLs_) {
         auto found = seen.find(url);
         if (found == seen.end()) {
-            auto bytes = fnd::AtomicFile::read(animatorPathOfUrl(url));
+            auto bytes = fnd::AtomicFile::readPrivate(animatorPathOfUrl(url));
             if (!bytes) {
                 return;
             }

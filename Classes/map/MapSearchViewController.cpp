@@ -171,18 +171,6 @@ void MapSearchViewController::refreshMapRegionFromDisk() {
     restoreRegion();
 }
 
-std::optional<MapSearchScreen::CenterAndZoom> MapSearchViewController::currentCenterAndZoom() const {
-    if (!mapView_ || mapView_->bounds().width() <= 0 || mapView_->bounds().height() <= 0) {
-        return std::nullopt;
-    }
-    const maps::Coordinate center = mapView_->centerCoordinate();
-    const double level = mapView_->zoomLevel();
-    if (!std::isfinite(center.latitude) || !std::isfinite(center.longitude) || !std::isfinite(level)) {
-        return std::nullopt;
-    }
-    return CenterAndZoom{center.latitude, center.longitude, static_cast<std::int64_t>(std::lround(level))};
-}
-
 void MapSearchViewController::restoreRegion() {
     if (!mapView_) {
         return;

@@ -10,6 +10,7 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRSettingsWizardUnitsViewController.h"
 #include "Classes/shell/AppDelegate.h"
@@ -47,32 +48,8 @@ constexpr double kWizardCaptionTop = 10;
 constexpr double kWizardCaptionHeight = 60;
 constexpr double kWizardOtherFieldMargin = 10;
 
-struct WizardUnitSetting {
-    const char* key;
-    // The server's words, by index.
-    std::vector<const char*> words;
-};
-
-// In the order the settings are stored.
-const std::array<WizardUnitSetting, 4>& wizardUnitSettings() {
-    static const std::array<WizardUnitSetting, 4> settings{{
-        {"units_distance", {"km", "mi"}},
-        {"units_wave_height", {"m", "ft"}},
-        {"units_wind_speed", {"kph", "kts", "mps", "mph"}},
-        {"units_temperature", {"c", "f"}},
-    }};
-    return settings;
-}
-
 std::int64_t wizardStoredIndex(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? fnd::integerValue(*value) : 0;
-}
-
-// The stored form of a setting, to tell whether it changed; none when absent.
-std::optional<std::string> wizardStoredForm(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? std::optional(fnd::description(*value)) : std::nullopt;
+    return UnitSetting::index(*KRAPI::userDefaults(), key);
 }
 
 } // namespace
@@ -213,37 +190,14 @@ std::string KRSettingsWizardViewController::defaultUnitsLocaleCode() {
 }
 
 void KRSettingsWizardViewController::getSetDefaultLocale() {
-    for (std::size_t i = 0; i < unitsWhenAsked_.size(); ++i) {
-        unitsWhenAsked_[i] = wizardStoredForm(wizardUnitSettings()[i].key);
-    }
+    defaultUnits_.noteAsked();
     KRAPIGetDefaultUnits::requestWithLocale(defaultUnitsLocaleCode(), sharedWizard());
 }
 
 // A word the lists do not hold leaves its setting as it was, so every
-// setting stays a valid index for its readers. The reply may come late: a
-// unit the user has chosen since the request went out stays chosen.
+// setting stays a valid index for its readers.
 void KRSettingsWizardViewController::profileListRequestSucceeded(KRAPIGetDefaultUnits& request) {
-    const std::array<const std::optional<std::string>*, 4> words{
-        &request.unitsDistance(), &request.unitsHeight(), &request.unitsSpeed(), &request.unitsTemp()};
-    const auto api = KRAPI::sharedKRAPI();
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const auto& word = *words[i];
-        const auto& setting = wizardUnitSettings()[i];
-        if (!word) {
-            continue;
-        }
-        if (wizardStoredForm(setting.key) != unitsWhenAsked_[i]) {
-            fnd::Log::info(fnd::format("default units: %@ was chosen meanwhile and stays", setting.key));
-            continue;
-        }
-        const auto found = std::find_if(setting.words.begin(), setting.words.end(),
-                                        [&](const char* candidate) { return *word == candidate; });
-        if (found == setting.words.end()) {
-            fnd::Log::info(fnd::format("default units: \"%@\" is no unit of %@", *word, setting.key));
-            continue;
-        }
-        api->saveSettingsValue(static_cast<std::int64_t>(found - setting.words.begin()), setting.key);
-    }
+    defaultUnits_.storeReply(request);
     refreshUnitsSummary();
     stopActivity();
 }
@@ -314,7 +268,8 @@ void KRSettingsWizardViewController::showActivtySelection(SXTableViewRow& row) {
     if (!tapped || index < 0 || static_cast<std::size_t>(index) >= activityStringArray_.size()) {
         return;
     }
-    if (static_cast<std::size_t>(index) + 1 == activityStringArray_.size()) {
+    otherChosen_ = static_cast<std::size_t>(index) + 1 == activityStringArray_.size();
+    if (otherChosen_) {
         showFreeTextField(*tapped);
         return;
     }
@@ -351,13 +306,17 @@ void KRSettingsWizardViewController::showFreeTextField(KRLabelValueTableCell& ro
     other_->becomeFirstResponder();
 }
 
-// A text of blanks only is the user's word as typed.
 bool KRSettingsWizardViewController::textFieldShouldReturn(ui::TextField& textField) {
+    confirmOtherActivity(textField);
+    return true;
+}
+
+// A text of blanks only is the user's word as typed.
+void KRSettingsWizardViewController::confirmOtherActivity(ui::TextField& textField) {
     textField.resignFirstResponder();
     savedOther_ = textField.text();
     KRAPI::sharedKRAPI()->saveSettingsValue(savedOther_.empty() ? std::string("Other") : savedOther_,
                                             kWizardActivityKey);
-    return true;
 }
 
 // The table stays below the caption: the keyboard only takes room at the
@@ -394,6 +353,11 @@ void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {
 // ---- closing ----------------------------------------------------------------------
 
 void KRSettingsWizardViewController::doneButtonAction() {
+    // "Other" ticked with a word typed but not yet confirmed with Return:
+    // what the row shows is the choice.
+    if (otherChosen_ && other_) {
+        confirmOtherActivity(*other_);
+    }
     const auto activity = KRUtility::getPrimaryActivityString();
     if (!activity || activity->empty()) {
         fnd::make<ui::AlertView>(fnd::localized("PRIMARY_ACTIVITY_R"), fnd::localized("Do you primarily:"),

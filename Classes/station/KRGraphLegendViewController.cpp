@@ -4,7 +4,6 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
-#include "Classes/station/StationCellSupport.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -33,9 +32,8 @@ std::string KRGraphLegendViewController::legendText() {
 }
 
 std::string KRGraphLegendViewController::legendText(bool tablet) {
-    const std::int64_t unit = StationCellSupport::settingIndex("units_wind_speed");
-    const std::string abbreviation =
-        KRAPI::sharedKRAPI()->speedUnitAbbreviationOf(unit < 0 ? ~0ULL : static_cast<std::uint64_t>(unit));
+    const auto api = KRAPI::sharedKRAPI();
+    const std::string abbreviation = api->speedUnitAbbreviationOf(api->unitSettingIndex("units_wind_speed"));
     return fnd::format(
         fnd::LocalizedStrings::localizedString(tablet ? "GRAPH_LEGEND_TEXT_IPAD" : "GRAPH_LEGEND_TEXT"),
         abbreviation);

@@ -1118,6 +1118,15 @@ std::string WebView::url() const {
     return page_->requestedUrl;
 }
 
+int WebView::httpStatus() const {
+    if (!page_->view) {
+        return 0;
+    }
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(page_->view);
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    return response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+}
+
 std::string WebView::title() const {
     if (!page_->engineTitleCurrent) {
         return page_->finishedTitle;

@@ -89,6 +89,10 @@ public:
     std::string url() const;
     // The page's title; empty while it has none.
     std::string title() const;
+    // The HTTP status of the reply that brought the page (404 for a page
+    // its server does not have); 0 for a page from text or a file, and
+    // before a reply.
+    int httpStatus() const;
 
     // ---- scripts ---------------------------------------------------------------------
     // Runs `script` in the page's main frame; the completion (optional) gets

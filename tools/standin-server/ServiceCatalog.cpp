@@ -7,11 +7,13 @@
 #include "tools/standin-server/AlertService.h"
 #include "tools/standin-server/AnalyticsService.h"
 #include "tools/standin-server/BulletinService.h"
+#include "tools/standin-server/CommunitySiteService.h"
 #include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/FaultControl.h"
 #include "tools/standin-server/GraphService.h"
 #include "tools/standin-server/HelpSiteService.h"
+#include "tools/standin-server/ImageryService.h"
 #include "tools/standin-server/LegendService.h"
 #include "tools/standin-server/LogService.h"
 #include "tools/standin-server/MapService.h"
@@ -23,12 +25,12 @@
 #include "tools/standin-server/PagesService.h"
 #include "tools/standin-server/PlaceholderImageService.h"
 #include "tools/standin-server/ProfileService.h"
+#include "tools/standin-server/RequestLogControl.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SessionService.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
 #include "tools/standin-server/SstService.h"
-#include "tools/standin-server/ImageryService.h"
 #include "tools/standin-server/TideService.h"
 #include "tools/standin-server/TrackingService.h"
 #include "tools/standin-server/WebHostService.h"
@@ -52,6 +54,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<OnsiteBubbleService>());
     server.addService(std::make_shared<PagesService>(data));
     server.addService(std::make_shared<HelpSiteService>());
+    server.addService(std::make_shared<CommunitySiteService>());
     server.addService(std::make_shared<AnalyticsService>());
     server.addService(std::make_shared<TideService>(spots));
     server.addService(std::make_shared<TrackingService>());
@@ -59,6 +62,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<ImageryService>());
     server.addService(std::make_shared<WebHostService>(data));
     server.addService(std::make_shared<FaultControl>());
+    server.addService(std::make_shared<RequestLogControl>());
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes
     // from the same weather as the observations, so that they agree.

@@ -246,7 +246,10 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, APostIsStoredSentAndShownOnTh
     ASSERT_EQ(navigation->topViewController(), composer);
     EXPECT_EQ(composerRowText(0, 4), fnd::format("%.1f °F", static_cast<double>(fahrenheit)));
 
-    typeDescription("Steady breeze at the pier");
+    // Return closes the keyboard; its line break and the blanks around the
+    // words are not sent.
+    typeDescription("  Steady breeze at the pier \n");
+    ASSERT_EQ(setting(Composer::kPendingDescriptionKey), "  Steady breeze at the pier \n");
     ASSERT_TRUE(tapComposerRow(1, 1));
 
     // Stored at once, the report reset, the upload under way.
@@ -396,6 +399,13 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, AReportNeedsWindTemperatureOr
     EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Error);
     EXPECT_EQ(kit::ProgressHUD::state().status, Composer::kNothingToReportMessage);
     EXPECT_FALSE(store()->getLatestSample()->internal_id());
+    // Blanks and a line break describe nothing.
+    kit::ProgressHUD::clearHistory();
+    setSetting(Composer::kPendingDescriptionKey, " \n ");
+    ASSERT_TRUE(tapComposerRow(1, 1));
+    EXPECT_EQ(kit::ProgressHUD::state().status, Composer::kNothingToReportMessage);
+    EXPECT_FALSE(store()->getLatestSample()->internal_id());
+    setSetting(Composer::kPendingDescriptionKey, "");
 
     // A temperature alone is enough; the wind goes as 0.
     setSetting(Composer::kPendingTemperatureKey, "50");

@@ -204,20 +204,22 @@ TEST_F(KRWindPickerViewControllerTest, StoredThresholdsBeyondTheWheelAreReported
 }
 
 // Both wheels stand at their end for thresholds they cannot show; leaving
-// them there is no choice of the user's.
+// them there is no choice of the user's, but turning back to the end is.
 TEST_F(KRWindPickerViewControllerTest, ThresholdsBeyondTheWheelStayUnlessTheirWheelIsTurned) {
     struct Case {
         const char* name;
-        std::optional<long> minimumRow;
-        std::optional<long> maximumRow;
+        std::vector<long> minimumRows;
+        std::vector<long> maximumRows;
         float minimum;
         float maximum;
         bool warned;
     };
     const std::vector<Case> cases{
-        {"untouched", std::nullopt, std::nullopt, 70 * kMph, 90 * kMph, false},
-        {"maximum turned below the minimum", std::nullopt, 30, 70 * kMph, 90 * kMph, true},
-        {"minimum turned", 20, std::nullopt, 20 * kMph, 90 * kMph, false},
+        {"untouched", {}, {}, 70 * kMph, 90 * kMph, false},
+        {"maximum turned below the minimum", {}, {30}, 70 * kMph, 90 * kMph, true},
+        {"minimum turned", {20}, {}, 20 * kMph, 90 * kMph, false},
+        {"minimum turned away and back to its end", {30, 45}, {}, 45 * kMph, 90 * kMph, false},
+        {"maximum turned away and back to its end", {20}, {30, 45}, 20 * kMph, 45 * kMph, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,11 +232,11 @@ TEST_F(KRWindPickerViewControllerTest, ThresholdsBeyondTheWheelStayUnlessTheirWh
         showWithUnit(3);
         EXPECT_EQ(wheel()->displayedText(), "45 mph 45 mph");
         ui::Driver driver(window_);
-        if (c.minimumRow) {
-            ASSERT_TRUE(driver.pickRow(wheel(), *c.minimumRow, 0));
+        for (const long row : c.minimumRows) {
+            ASSERT_TRUE(driver.pickRow(wheel(), row, 0));
         }
-        if (c.maximumRow) {
-            ASSERT_TRUE(driver.pickRow(wheel(), *c.maximumRow, 1));
+        for (const long row : c.maximumRows) {
+            ASSERT_TRUE(driver.pickRow(wheel(), row, 1));
         }
         tapTrigger(1);
         leave();

@@ -357,6 +357,26 @@ TEST_F(KRSettingsWizardViewControllerTest, DoneClosesOnlyOnceAnActivityIsStoredA
     EXPECT_EQ(menu->reloads, 1);
 }
 
+// A word typed under "Other" shows ticked: "Done" takes it, without the
+// return key, whatever was chosen before it.
+TEST_F(KRSettingsWizardViewControllerTest, DoneTakesTheWordTypedUnderOtherBeforeReturn) {
+    for (const long chosenBefore : {-1L, 1L}) {
+        SCOPED_TRACE(chosenBefore);
+        KRAPI::sharedKRAPI()->removeSettingsKey("primaryActivity");
+        presentWizard();
+        if (chosenBefore >= 0) {
+            ASSERT_TRUE(tapActivity(chosenBefore));
+        }
+        ASSERT_TRUE(tapActivity(4));
+        ASSERT_TRUE(ui::Driver(window_).typeText("Foil"));
+        ASSERT_TRUE(ui::Driver(window_).tapBarButton("Done"));
+        advance(1);
+        EXPECT_FALSE(alert());
+        EXPECT_FALSE(host->presentedViewController());
+        EXPECT_EQ(storedActivity(), "Foil");
+    }
+}
+
 TEST_F(KRSettingsWizardViewControllerTest, AFreshInstallGetsTheWizardOverTheMapAfterItsToken) {
     KRAPI::userDefaults()->removeObjectForKey("primaryActivity");
     host = fnd::make<ui::ViewController>();

@@ -169,6 +169,37 @@ TEST_F(OperationalForecastListTest, BadRepliesAndAreasWithoutDailyForecastsSayWh
     }
 }
 
+// A list that could not be loaded says so under its title, not only in the
+// passing overlay, and Retry asks the server again.
+TEST_F(OperationalForecastListTest, AListThatCouldNotBeLoadedSaysSoAndRetryAsksAgain) {
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const Case cases[] = {
+        {"no connection", {.dropConnection = true}},
+        {"no status", {.setBody = R"({"forecasts": [{"forecast_id": 9, "forecast_name": "Outlook"}]})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().injectFault(kListPath, c.fault);
+        openAsCentre();
+        ASSERT_TRUE(waitWhileBusy());
+        ui::Driver driver;
+        driver.layout();
+        EXPECT_TRUE(driver.findByText("The forecasts could not be loaded."));
+        EXPECT_TRUE(list->availableForecast().empty());
+
+        server().clearFaults();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(waitWhileBusy());
+        driver.layout();
+        EXPECT_FALSE(driver.findByText("The forecasts could not be loaded."));
+        EXPECT_FALSE(list->availableForecast().empty());
+    }
+}
+
 TEST_F(OperationalForecastListTest, AnOceanAreaHasNoForecastsAndATypelessOneIsDaily) {
     list = OperationalForecastTableViewController::init();
     list->setMinLat(-50);
