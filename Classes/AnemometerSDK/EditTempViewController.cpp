@@ -104,13 +104,19 @@ void EditTempViewController::viewDidLoad() {
 
     const double width = fnd::Device::isTablet() ? kTempEditorTabletWidth
                                                  : Utils::getCurrentScreenBoundsDependOnOrientation().width();
+    // On a phone the editor spans the screen, whichever way it is held.
+    const auto followWidth =
+        fnd::Device::isTablet() ? ui::AutoresizingMask::None : ui::AutoresizingMask::FlexibleWidth;
     auto heading = tempEditorLabel({0, 0, width, 40}, 18);
     heading->setText(fnd::TextCase::upper(title));
+    heading->setAutoresizingMask(followWidth);
     root->addSubview(heading);
 
     auto panel = fnd::make<ui::View>(gfx::Rect(0, 40, width, 90));
     panel->setBackgroundColor(gfx::Color::withRGB255(41, 41, 41));
+    panel->setAutoresizingMask(followWidth);
     tempValueSlider_ = fnd::make<ui::Slider>(gfx::Rect(40, 5, width - 80, 40));
+    tempValueSlider_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     tempValueSlider_->setBackgroundColor(gfx::Color::clearColor());
     tempValueSlider_->setMinimumTrackTintColor(gfx::Color::whiteColor());
     tempValueSlider_->setContinuous(true);
@@ -118,6 +124,7 @@ void EditTempViewController::viewDidLoad() {
                                 &EditTempViewController::tempSliderAction, ui::ControlEvent::ValueChanged);
     panel->addSubview(tempValueSlider_);
     tempValueLabel_ = tempEditorLabel({0, 45, width, 40}, 40);
+    tempValueLabel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     panel->addSubview(tempValueLabel_);
     root->addSubview(panel);
 

@@ -56,6 +56,8 @@ namespace {
 
 constexpr const char* kComposerProductWord = "velmora";
 constexpr double kComposerTabletWidth = 540;
+constexpr double kDescriptionBoxHeight = 85;
+constexpr double kDescriptionCounterHeight = 16;
 constexpr const char* kComposerBoldFont = "ProximaNova-Bold";
 constexpr const char* kComposerLightFont = "ProximaNova-Light";
 constexpr double kComposerGustFactor = 1.2;
@@ -331,31 +333,46 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeD
     container->setAutoresizingMask(flexibleSides);
     container->setBackgroundColor(gfx::Color::clearColor());
 
+    // The white box holds the text and, in a strip of its own at its foot,
+    // the counter: however long the text, it scrolls above the counter, and
+    // the counter stays at the box's right end however wide the box grows.
+    const double boxWidth = width - 20;
+    auto box = fnd::make<ui::View>(gfx::Rect(10, 10, boxWidth, kDescriptionBoxHeight));
+    box->layer().setCornerRadius(8);
+    box->layer().setBorderWidth(1);
+    box->layer().setBorderColor(gfx::Color::clearColor());
+    box->setClipsToBounds(true);
+    box->setBackgroundColor(gfx::Color::whiteColor());
+    if (phone) {
+        box->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    }
+
     const std::string description = composerText(kPendingDescriptionKey);
-    descriptionTextView_ = fnd::make<ui::TextView>(gfx::Rect(10, 10, width - 20, 85));
+    descriptionTextView_ =
+        fnd::make<ui::TextView>(gfx::Rect(0, 0, boxWidth, kDescriptionBoxHeight - kDescriptionCounterHeight));
+    descriptionTextView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     descriptionTextView_->setReturnKeyType(ui::ReturnKeyType::Done);
-    descriptionTextView_->layer().setCornerRadius(8);
-    descriptionTextView_->layer().setBorderWidth(1);
-    descriptionTextView_->layer().setBorderColor(gfx::Color::clearColor());
     descriptionTextView_->setBackgroundColor(gfx::Color::whiteColor());
     descriptionTextView_->setScrollEnabled(true);
     descriptionTextView_->setFont(gfx::Font::named(kComposerLightFont, 16));
     descriptionTextView_->setDelegate(
         std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this()));
     descriptionTextView_->setText(description);
-    if (phone) {
-        descriptionTextView_->setAutoresizingMask(flexibleSides);
-    }
+    box->addSubview(descriptionTextView_);
 
-    characterCount_ = composerLabel(gfx::Rect(10, 52, width - 40, 40), kComposerLightFont, 12,
-                                    gfx::Color::blackColor(), gfx::TextAlignment::Right);
+    characterCount_ =
+        composerLabel(gfx::Rect(10, kDescriptionBoxHeight - kDescriptionCounterHeight, boxWidth - 20,
+                                kDescriptionCounterHeight),
+                      kComposerLightFont, 12, gfx::Color::blackColor(), gfx::TextAlignment::Right);
+    characterCount_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     characterCount_->setNumberOfLines(1);
     characterCount_->setText(fnd::format(
         "%lu/%d", static_cast<unsigned long>(composerCharacterCount(description)), kDescriptionLimit));
-    descriptionTextView_->addSubview(characterCount_);
+    box->addSubview(characterCount_);
 
-    placeholderText_ = composerLabel(gfx::Rect(5, 5, width - 20, 20), kComposerLightFont, 16,
+    placeholderText_ = composerLabel(gfx::Rect(5, 5, boxWidth - 10, 20), kComposerLightFont, 16,
                                      gfx::Color::blackColor(), gfx::TextAlignment::Left);
+    placeholderText_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     placeholderText_->setNumberOfLines(1);
     placeholderText_->setUserInteractionEnabled(false);
     if (description.empty()) {
@@ -363,7 +380,7 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeD
         descriptionTextView_->addSubview(placeholderText_);
     }
 
-    container->addSubview(descriptionTextView_);
+    container->addSubview(box);
     cell->contentView()->addSubview(container);
     return cell;
 }

@@ -82,7 +82,9 @@ public:
 private:
     std::int64_t readUnitSetting() const;
     void rebuildValues();
-    void layOutWheel();
+    // Every control from the screen's bounds as they are now, the headings
+    // over their wheels: run whenever the screen's size changes.
+    void layOutControls();
     // Some row of the wheel shows `speed` (in the user's unit).
     bool wheelHolds(float speed) const;
     // The selected row of `component` in metres per second; the stored
@@ -94,6 +96,9 @@ private:
     std::weak_ptr<KRAPI> dataManager_;
     std::shared_ptr<ui::PickerView> windPickerView_;
     std::shared_ptr<ui::SegmentedControl> triggerControl_;
+    std::shared_ptr<ui::Label> minimumHeading_;
+    std::shared_ptr<ui::Label> maximumHeading_;
+    std::shared_ptr<ui::Label> note_;
     std::vector<float> values_;
     std::int64_t unitSettingsValue_ = 0;
     std::string unitString_;

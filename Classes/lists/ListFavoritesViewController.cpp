@@ -27,7 +27,6 @@
 #include "Classes/server/Profiles.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
-#include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/SideMenuScreen.h"
@@ -468,8 +467,7 @@ void ListFavoritesViewController::viewWillAppear(bool animated) {
     }
     viewInitialized_ = true;
     if (const auto& label = refreshLabel()) {
-        label->setFrame(
-            {0, 0, Utils::getCurrentScreenBoundsDependOnOrientation().width(), kRefreshHeaderHeight});
+        label->setFrame({0, 0, tableView()->bounds().width(), kRefreshHeaderHeight});
     }
     if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
         setProfile(profile);

@@ -356,6 +356,10 @@ private:
     bool isRootOfItsNavigation() const;
     // Sets the map's frame around the banner; true when it changed.
     bool fitMapAroundBanner();
+    // Runs `move`, which moves the map for the callout or not (its answer),
+    // as the callout's move rather than the user's.
+    void moveForCallout(const std::function<bool()>& move);
+    void keepCalloutInView();
     void sendScreenView(const std::string& format);
     void restoreRegion();
     void centreActivityIndicator();

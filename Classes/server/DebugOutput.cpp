@@ -94,6 +94,11 @@ void DebugOutput::setSendsToServer(bool send) {
     sendsToServer_ = send;
 }
 
+void DebugOutput::forgetReportedFailures() {
+    std::scoped_lock guard(lock_);
+    serverReports_ = ServerReportLimiter();
+}
+
 void DebugOutput::outputText(std::string_view title, bool sendToServer, bool simple, const char* fileName,
                              int lineNumber, const std::string& message) {
     std::scoped_lock guard(lock_);

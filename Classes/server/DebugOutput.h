@@ -56,6 +56,9 @@ public:
     // console, as one made without the send flag does, and none to the
     // server.
     void setSendsToServer(bool send);
+    // Tests: every failure's next report goes to the server again, whatever
+    // an earlier test reported.
+    void forgetReportedFailures();
 
     void outputText(std::string_view title, bool sendToServer, bool simple, const char* fileName,
                     int lineNumber, const std::string& message);

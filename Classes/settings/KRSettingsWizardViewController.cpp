@@ -41,12 +41,13 @@
 namespace {
 
 constexpr const char* kWizardActivityKey = "primaryActivity";
-constexpr double kWizardBottomSpace = 60;
 // Between the caption and the first section.
 constexpr double kWizardCaptionGap = 15;
 constexpr double kWizardCaptionTop = 10;
 constexpr double kWizardCaptionHeight = 60;
+constexpr double kWizardTableTop = kWizardCaptionTop + kWizardCaptionHeight + kWizardCaptionGap;
 constexpr double kWizardOtherFieldMargin = 10;
+constexpr double kWizardKeyboardAnimation = 0.3;
 
 std::int64_t wizardStoredIndex(const char* key) {
     return UnitSetting::index(*KRAPI::userDefaults(), key);
@@ -85,18 +86,18 @@ void KRSettingsWizardViewController::loadView() {
     // and the gap below it is no part of the table: rows the table scrolls
     // up (to bring the free-text field above the keyboard) pass under the
     // pinned section caption, never into a band above it.
-    const double tableTop = kWizardCaptionTop + kWizardCaptionHeight + kWizardCaptionGap;
-    table->setFrame({0, tableTop, screen.width(), screen.height() - kWizardBottomSpace - tableTop});
+    // The table fills the screen below the caption, whatever size the
+    // screen takes when it is shown or turned.
+    table->setFrame({0, kWizardTableTop, screen.width(), std::max(0.0, screen.height() - kWizardTableTop)});
     table->setContentInset({});
-    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
-    // On a tablet the caption spans the screen less its margins, in either
-    // orientation, rather than running past the right edge.
+    // The caption spans the screen less its margins, in either orientation,
+    // rather than running past the right edge or standing off centre.
     const double captionWidth = tablet ? screen.width() - 30 : 300;
     captionLabel_ =
         fnd::make<ui::Label>(gfx::Rect(15, kWizardCaptionTop, captionWidth, kWizardCaptionHeight));
-    captionLabel_->setAutoresizingMask(tablet ? ui::AutoresizingMask::FlexibleWidth
-                                              : ui::AutoresizingMask::None);
+    captionLabel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     captionLabel_->setText(fnd::localized("Initial Setup Caption"));
     captionLabel_->setBackgroundColor(gfx::Color::clearColor());
     captionLabel_->setTextColor(gfx::Color::withWhite(1, 0.7));
@@ -319,13 +320,30 @@ void KRSettingsWizardViewController::confirmOtherActivity(ui::TextField& textFie
                                             kWizardActivityKey);
 }
 
-// The table stays below the caption: the keyboard only takes room at the
-// table's foot, and the rows scroll within the table until the field is
-// above it.
+// The field comes to rest just above the keyboard. Where moving the table up
+// into the caption's band is enough for that, the table moves there and the
+// caption gives way until the typing ends, so that every row stays in view
+// (a tablet held sideways); otherwise the table stays below the caption and
+// the keyboard only takes room at its foot, the rows scrolling within it
+// until the field is above the keyboard.
 void KRSettingsWizardViewController::textFieldDidBeginEditing(ui::TextField& textField) {
     const auto& table = tableView();
+    const double keyboardTop = ui::Keyboard::frame().minY();
+    const double fieldBottom = textField.convertRectToView(textField.bounds(), nullptr).maxY();
+    const double needed = std::max(0.0, fieldBottom - keyboardTop);
+    if (liftedBy_ == 0 && needed > 0 && needed <= table->frame().minY()) {
+        liftedBy_ = needed;
+        ui::View::animate(kWizardKeyboardAnimation, [&] {
+            gfx::Rect frame = table->frame();
+            frame.origin.y -= needed;
+            frame.size.height += needed;
+            table->setFrame(frame);
+        });
+        captionLabel_->setHidden(true);
+    }
+
     const gfx::Rect tableRect = table->convertRectToView(table->bounds(), nullptr);
-    const double covered = std::max(0.0, tableRect.maxY() - ui::Keyboard::frame().minY());
+    const double covered = std::max(0.0, tableRect.maxY() - keyboardTop);
     if (!tableInsetBeforeEditing_) {
         tableInsetBeforeEditing_ = table->contentInset();
     }
@@ -341,10 +359,21 @@ void KRSettingsWizardViewController::textFieldDidBeginEditing(ui::TextField& tex
 }
 
 void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {
+    const auto& table = tableView();
+    if (liftedBy_ > 0) {
+        const double lifted = liftedBy_;
+        liftedBy_ = 0;
+        ui::View::animate(kWizardKeyboardAnimation, [&] {
+            gfx::Rect frame = table->frame();
+            frame.origin.y += lifted;
+            frame.size.height = std::max(0.0, frame.size.height - lifted);
+            table->setFrame(frame);
+        });
+        captionLabel_->setHidden(false);
+    }
     if (!tableInsetBeforeEditing_) {
         return;
     }
-    const auto& table = tableView();
     table->setContentInset(*tableInsetBeforeEditing_);
     tableInsetBeforeEditing_.reset();
     table->setContentOffset(table->clampedContentOffset(table->contentOffset()), true);

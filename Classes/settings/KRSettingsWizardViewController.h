@@ -94,6 +94,8 @@ private:
     std::shared_ptr<ui::Label> captionLabel_;
     // The table's insets before the keyboard took room at its foot.
     std::optional<gfx::EdgeInsets> tableInsetBeforeEditing_;
+    // How far the table stands above its place while the free text is typed.
+    double liftedBy_ = 0;
     // The unit settings the default units may set, as they stood when the
     // request went out.
     DefaultUnitSettings defaultUnits_;

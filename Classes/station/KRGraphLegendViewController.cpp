@@ -42,13 +42,15 @@ std::string KRGraphLegendViewController::legendText(bool tablet) {
 void KRGraphLegendViewController::loadView() {
     SXTableViewController::loadView();
     const bool tablet = fnd::Device::isTablet();
-    const auto screen = fnd::Device::screenSize();
+    const auto screen = fnd::Device::orientedScreenSize();
     const gfx::Rect phoneFrame(0, 0, screen.width, screen.height - 112);
     view()->setFrame(tablet ? gfx::Rect(0, 0, 768, 865) : phoneFrame);
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
     table->setFrame(tablet ? gfx::Rect(10, 0, 768, 865) : phoneFrame);
+    // The legend follows its screen's size: shown under the bars, turned.
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     table->setContentInset({15, 0, 0, 0});
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0, 1));
 

@@ -1,5 +1,7 @@
 #include "Classes/station/OperationalForecastTableViewController.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/KRLoadFailureView.h"
@@ -325,7 +327,10 @@ OperationalForecastTableViewController::tableViewViewForHeaderInSection(ui::Tabl
     const double width = tableView.bounds().size.width;
     auto header = fnd::make<ui::View>(gfx::Rect{0, 0, width, kHeaderHeight});
     header->setBackgroundColor(gfx::Color::blackColor());
-    auto label = fnd::make<ui::Label>(gfx::Rect{10, 3, width - 10, 30});
+    // The table gives the header its width at every layout, a turned one's
+    // too: the title keeps a margin at each end within it.
+    auto label = fnd::make<ui::Label>(gfx::Rect{10, 3, std::max(0.0, width - 20), 30});
+    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     label->setText(tableViewTitleForHeaderInSection(tableView, section).value_or(std::string()));
     label->setFont(gfx::Font::boldSystemFont(16));
     // A long section title takes a smaller size rather than losing its end.

@@ -20,7 +20,6 @@
 #include "Classes/server/KRModelData.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
-#include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
@@ -747,8 +746,9 @@ void StationDetailViewController::shrinkTableViewForAd() {
         AdvertisingColumn::fitBeside(*table, holder.get());
         return;
     }
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    table->setFrame({table->frame().origin, {holder->bounds().width(), screen.height()}});
+    const gfx::Rect frame = table->frame();
+    table->setFrame(
+        {frame.origin, {holder->bounds().width(), std::max(0.0, holder->bounds().height() - frame.minY())}});
 }
 
 bool StationDetailViewController::showsInSidePanel() const {

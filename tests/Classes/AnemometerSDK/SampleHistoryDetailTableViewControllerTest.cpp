@@ -28,6 +28,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -527,7 +528,29 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, OnATabletTheDescriptionIs540P
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
     openComposer();
     EXPECT_EQ(composer->descriptionTextView()->frame().width(), 520);
-    EXPECT_EQ(composer->characterCount()->frame().width(), 500);
+    EXPECT_EQ(composer->characterCount()->frame().maxX(), 510);
+}
+
+// A description long enough to fill the box, upright and turned: the
+// counter has a strip of its own at the foot of the box, below every line
+// of text, and stands at the box's right end, however wide the box is.
+TEST_F(SampleHistoryDetailTableViewControllerTest, TheCounterStandsBelowTheTextAtTheRightEndEitherWayUp) {
+    openComposer();
+    typeDescription(std::string(200, 'w') + " gusts " + std::string(40, 'x'));
+    ASSERT_EQ(composer->characterCount()->text(), "247/256");
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::Portrait, fnd::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window->layoutIfNeeded();
+        const auto& text = composer->descriptionTextView();
+        const auto& counter = composer->characterCount();
+        const gfx::Rect textRect = text->convertRectToView(text->bounds(), nullptr);
+        const gfx::Rect counterRect = counter->convertRectToView(counter->bounds(), nullptr);
+        EXPECT_FALSE(counterRect.intersects(textRect)) << counterRect << " over the text at " << textRect;
+        EXPECT_EQ(counterRect.maxX(), textRect.maxX() - 10);
+        EXPECT_EQ(textRect.maxX(), window->bounds().maxX() - 10) << "the box spans the screen";
+    }
 }
 
 } // namespace onsite_composer_test

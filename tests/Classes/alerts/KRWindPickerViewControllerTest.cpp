@@ -15,6 +15,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
@@ -270,6 +271,37 @@ bool showsWhiteTextIn(const gfx::Image& image, const gfx::Rect& rect) {
         }
     }
     return false;
+}
+
+// Opened sideways, turned upright and back: each heading stands over its
+// own wheel, and the switch and the note span the screen as it is held.
+TEST_F(KRWindPickerViewControllerTest, EachTurnKeepsTheHeadingsOverTheirWheels) {
+    auto& application = ui::Application::shared();
+    ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+    showWithUnit(3);
+    const ui::Driver driver(window_);
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
+          fnd::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(application.rotateTo(orientation));
+        window_->layoutIfNeeded();
+        const double windowWidth = window_->bounds().width();
+        const std::pair<long, const char*> headings[] = {{0, "Minimum"}, {1, "Maximum"}};
+        for (const auto& [component, text] : headings) {
+            SCOPED_TRACE(text);
+            const auto heading = driver.findByText(text);
+            ASSERT_TRUE(heading);
+            const gfx::Rect wheelRect =
+                wheel()->convertRectToView(wheel()->rectForComponent(component), nullptr);
+            const gfx::Rect headingRect = heading->convertRectToView(heading->bounds(), nullptr);
+            EXPECT_NEAR(headingRect.midX(), wheelRect.midX(), 1);
+        }
+        const auto& trigger = picker->triggerControl();
+        const gfx::Rect triggerRect = trigger->convertRectToView(trigger->bounds(), nullptr);
+        EXPECT_EQ(triggerRect.minX(), 20);
+        EXPECT_EQ(triggerRect.maxX(), windowWidth - 20);
+    }
 }
 
 TEST_F(KRWindPickerViewControllerTest, TheScreenShowsBothWheelsTheSwitchAndTheWarning) {

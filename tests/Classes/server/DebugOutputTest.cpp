@@ -44,11 +44,12 @@ TEST(DebugOutputFormsTest, MessagesAreFormattedWithTheirArguments) {
 
 class DebugOutputServerTest : public velmora::test::StandinServerTest {
 protected:
-    // The token of the reports is the process's: a session of another test
-    // may have left one.
+    // The token of the reports and the failures already reported are the
+    // process's: another test may have left a session or sent a report.
     void SetUp() override {
         velmora::test::StandinServerTest::SetUp();
         DebugOutput::sharedDebug()->setKrToken(std::nullopt);
+        DebugOutput::sharedDebug()->forgetReportedFailures();
     }
     void TearDown() override {
         DebugOutput::sharedDebug()->setKrToken(std::nullopt);
@@ -141,7 +142,9 @@ TEST_F(DebugOutputServerTest, TheSameFailureReachesTheServerLogOnceInAStretch) {
     fnd::MainLoop::main().advance(ServerReportLimiter::kStretchSeconds - 1);
     failingCalls({-2});
     EXPECT_EQ(sentMessages().size(), 3u) << "still the same stretch";
-    fnd::MainLoop::main().advance(1);
+    // Past the stretch's end by more than the virtual clock's rounding (its
+    // monotonic reading is a difference of two epoch times).
+    fnd::MainLoop::main().advance(2);
     failingCalls({-2});
     EXPECT_EQ(sentMessages().size(), 4u) << "a failure that goes on is heard of again";
 }

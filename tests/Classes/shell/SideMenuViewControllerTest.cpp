@@ -601,6 +601,38 @@ TEST_F(HomeViewControllerTest, EditingClearsAndRestoresThePlaceholder) {
     EXPECT_EQ(terms_, std::vector<std::string>{"Tarifa"});
 }
 
+// Opened one way and turned the other, the screen is laid out for the
+// window as it is held now: the rows span it with their margins, and the
+// background covers the screen and no more.
+TEST_F(HomeViewControllerTest, EachTurnLaysTheRowsAndBackgroundOutForTheWindow) {
+    auto& application = ui::Application::shared();
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
+          fnd::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(application.rotateTo(orientation));
+        window_->layoutIfNeeded();
+        const auto root = home_->view();
+        const gfx::Rect screen = root->convertRectToView(root->bounds(), nullptr);
+        ASSERT_EQ(screen.maxX(), window_->bounds().maxX());
+        // The background is the screen's lowest view.
+        const auto background = root->subviews().front();
+        EXPECT_EQ(background->convertRectToView(background->bounds(), nullptr), screen);
+        for (const std::shared_ptr<ui::View>& row :
+             {std::shared_ptr<ui::View>(home_->searchText()), std::shared_ptr<ui::View>(home_->goButton()),
+              std::shared_ptr<ui::View>(home_->locationButton())}) {
+            const gfx::Rect rect = row->convertRectToView(row->bounds(), nullptr);
+            EXPECT_EQ(rect.minX(), screen.minX() + 10) << row->description();
+            EXPECT_EQ(rect.maxX(), screen.maxX() - 10) << row->description();
+        }
+        // What lies below a short screen's edge is scrolled to.
+        EXPECT_GE(home_->scrollView()->contentSize().height,
+                  home_->locationButton()
+                      ->convertRectToView(home_->locationButton()->bounds(), home_->scrollView().get())
+                      .maxY());
+    }
+}
+
 TEST_F(HomeViewControllerTest, TheScreenRendersTheFieldGoAndTheLocationButton) {
     window_->layoutIfNeeded();
     const ui::Driver driver(window_);

@@ -16,6 +16,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
@@ -114,6 +115,37 @@ TEST_F(OperationalForecastListTest, TheWholeWorldListsDailyAndExtendedForecastsF
         }
     }
     EXPECT_GT(lightPixels, 50) << "the caption's letters";
+}
+
+// Turned sideways and back, each section title keeps within its black
+// caption, a margin from the screen's right edge, however wide the caption
+// was when it was made.
+TEST_F(OperationalForecastListTest, TurnedTheSectionTitlesStayWithinTheirCaptions) {
+    openAsCentre();
+    ASSERT_TRUE(waitWhileBusy());
+    const ui::Driver driver(window_);
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        list->tableView()->setContentOffset({0, 0});
+        window_->layoutIfNeeded();
+        int seen = 0;
+        for (const char* title : {"Computer Forecast Tables", "Professional Meteorologist Forecasts",
+                                  "Pro Meteorologist Forecasts - Extended"}) {
+            const auto label = driver.findByText(title);
+            if (!label) {
+                continue;
+            }
+            ++seen;
+            const gfx::Rect shown = label->convertRectToView(label->bounds(), nullptr);
+            const auto caption = label->superview();
+            const gfx::Rect around = caption->convertRectToView(caption->bounds(), nullptr);
+            EXPECT_EQ(around.maxX(), window_->bounds().maxX()) << title;
+            EXPECT_LE(shown.maxX(), around.maxX() - 10) << title;
+        }
+        EXPECT_GE(seen, 2);
+    }
 }
 
 TEST_F(OperationalForecastListTest, BadRepliesAndAreasWithoutDailyForecastsSayWhyTheListIsEmpty) {
