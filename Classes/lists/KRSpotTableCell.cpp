@@ -111,10 +111,15 @@ std::string KRSpotTableCell::className() const {
 }
 
 // A tablet's name runs up to the forecast picture; a phone's leaves the
-// rest of its line to the age.
+// rest of its line to the age, and takes what a row wider than an upright
+// phone's has beyond it.
 double KRSpotTableCell::nameWidth() const {
     return fnd::Device::isTablet() ? std::min(kTabletNameWidth, lineRoom(contentView()->bounds().width()))
-                              : kNameWidth;
+                                   : kNameWidth + widthBeyondUpright();
+}
+
+double KRSpotTableCell::widthBeyondUpright() const {
+    return std::max(0.0, contentView()->bounds().width() - kUprightPhoneRowWidth);
 }
 
 // A text line from the left of the data takes the row up to what stands at
@@ -350,8 +355,8 @@ void KRSpotTableCell::fitName() {
         gfx::TextStyle style;
         style.font = distanceLabel_->font();
         style.numberOfLines = 1;
-        nameFrame.size.width =
-            kNameAndDistanceWidth - gfx::TextLayout::measure(distanceLabel_->text(), style).width - kSpotCellNameGap;
+        nameFrame.size.width = kNameAndDistanceWidth + widthBeyondUpright() -
+                               gfx::TextLayout::measure(distanceLabel_->text(), style).width - kSpotCellNameGap;
     }
     // The time shares the name's line at the right: the name ends before
     // its text (a long name ends in its ellipsis there).

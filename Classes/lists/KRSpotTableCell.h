@@ -74,13 +74,16 @@ public:
     // The arrow's image name as last chosen (tests read what was asked for).
     const std::string& arrowImageName() const { return arrowImageName_; }
 
-    // Name label widths on a phone and, at most, on a tablet.
+    // Name label widths on a phone held upright and, at most, on a tablet.
     static constexpr double kNameWidth = 170;
     static constexpr double kTabletNameWidth = 300;
     // Where a tablet's row shows the spot's forecast bars.
     static constexpr gfx::Rect kForecastPictureFrame{320, 15, 380, 60};
-    // Room the distance shares with the name on a phone.
+    // Room the distance shares with the name on a phone held upright.
     static constexpr double kNameAndDistanceWidth = 215;
+    // The row's width on a phone held upright, which the widths above are
+    // for; a wider row (the phone turned sideways) gives the name the rest.
+    static constexpr double kUprightPhoneRowWidth = 320;
 
 private:
     enum class GraphKind { Preview, Bar };
@@ -101,6 +104,8 @@ private:
     void graphArrived(GraphKind kind, const std::weak_ptr<KRSpot>& forSpot,
                       std::shared_ptr<gfx::Image> image);
     double nameWidth() const;
+    // What a phone's row has beyond an upright phone's, for the name.
+    double widthBeyondUpright() const;
     static double lineRoom(double contentWidth);
 
     std::shared_ptr<KRAPI> dataManager_;

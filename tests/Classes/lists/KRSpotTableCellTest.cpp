@@ -239,6 +239,8 @@ TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) 
         fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
     });
     for (const Case& c : {Case{"phone", fnd::DeviceIdiom::Phone, upright, 320, false},
+                          Case{"phone sideways", fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::LandscapeLeft,
+                               568, true},
                           Case{"tablet", fnd::DeviceIdiom::Tablet, upright, 768, true},
                           Case{"tablet sideways, beside the advertising column", fnd::DeviceIdiom::Tablet,
                                fnd::InterfaceOrientation::LandscapeLeft, 864, true}}) {
