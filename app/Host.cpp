@@ -262,6 +262,7 @@ int Host::run() {
         ScriptRunner::Settings settings;
         settings.outputDirectory = options_.outputDirectory;
         settings.limitScale = options_.waitScale.value_or(WaitScale::forThisRun());
+        settings.turnAtChecks = options_.turnAtChecks;
         settings.stopRequested = [this] { return stopRequested(); };
         ScriptRunner runner(std::move(settings));
         if (!runner.run(script.steps)) {

@@ -144,6 +144,7 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
     const std::map<std::string, std::function<void()>, std::less<>> flags = {
         {"--headless", [&] { options.headless = true; }},
         {"--virtual-clock", [&] { options.virtualClock = true; }},
+        {"--turn-at-checks", [&] { options.turnAtChecks = true; }},
         {"--help", [&] { options.help = true; }},
         {"-h", [&] { options.help = true; }},
     };
@@ -188,6 +189,10 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
         *problem = "--virtual-clock only applies to a --script run";
         return std::nullopt;
     }
+    if (options.turnAtChecks && !options.scriptFile) {
+        *problem = "--turn-at-checks only applies to a --script run";
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -201,6 +206,8 @@ std::string HostOptions::usage() {
            "                         write the screen to PATH (a PNG), then end\n"
            "  --out DIR              where relative screenshot paths of a script lead\n"
            "  --virtual-clock        with --script: time moves only by the script's advance steps\n"
+           "  --turn-at-checks       with --script: every check-layout step also turns the device\n"
+           "                         to the other orientation and back, checking after each turn\n"
            "  --wait-scale FACTOR    with --script: every wait and settle may take FACTOR times\n"
            "                         as long (1 to 30; default: $VELMORA_WAIT_SCALE, else 3 times\n"
            "                         the load average per core where above 1, twice that in a\n"

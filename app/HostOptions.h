@@ -27,6 +27,9 @@ struct HostOptions {
     std::optional<double> scale;
     fnd::InterfaceOrientation orientation = fnd::InterfaceOrientation::Portrait;
     bool virtualClock = false;
+    // Every check-layout step of the script also turns the device to the
+    // other orientation and back, checking the layout after each turn.
+    bool turnAtChecks = false;
     // Multiplies a script's wait and settle limits: a sanitized build or a
     // busy machine answers more slowly. None: WaitScale::forThisRun().
     std::optional<double> waitScale;

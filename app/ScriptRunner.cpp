@@ -43,6 +43,10 @@ std::string secondsText(double seconds) {
     return text.str();
 }
 
+std::string orientationName(bool landscape) {
+    return landscape ? "landscape" : "portrait";
+}
+
 std::string quotedScriptText(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -563,9 +567,45 @@ bool ScriptRunner::scroll(const ScriptStep& step) {
     return driver.scroll(target, wanted) || fail(step, "the scroll view does not scroll");
 }
 
-bool ScriptRunner::checkLayout(const ScriptStep& step) {
+bool ScriptRunner::checkLayoutNow(const ScriptStep& step, const std::string& when) {
     const auto findings = ui::Driver().checkLayout();
-    return findings.empty() || fail(step, "the layout has faults:\n" + ui::LayoutCheck::describe(findings));
+    return findings.empty() ||
+           fail(step, "the layout has faults" + when + ":\n" + ui::LayoutCheck::describe(findings));
+}
+
+// With turnAtChecks the screen is also laid out again for the other
+// orientation and then for this one: after each turn it must show as well as
+// a screen opened that way. A screen that keeps to one orientation is only
+// checked as it stands.
+bool ScriptRunner::checkLayout(const ScriptStep& step) {
+    if (!checkLayoutNow(step, "") || !settings_.turnAtChecks) {
+        return failure_.empty();
+    }
+    const bool landscape = fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation());
+    bool turned = false;
+    if (!turnAndSettle(step, !landscape, turned)) {
+        return !turned;
+    }
+    if (!checkLayoutNow(step, " turned to " + orientationName(!landscape))) {
+        return false;
+    }
+    if (!turnAndSettle(step, landscape, turned)) {
+        return turned ? false : fail(step, "the screen does not turn back to " + orientationName(landscape));
+    }
+    return checkLayoutNow(step, " turned back to " + orientationName(landscape));
+}
+
+bool ScriptRunner::turnAndSettle(const ScriptStep& step, bool landscape, bool& turned) {
+    turned = ui::Application::shared().rotateTo(landscape ? fnd::InterfaceOrientation::LandscapeLeft
+                                                          : fnd::InterfaceOrientation::Portrait);
+    if (!turned) {
+        return false;
+    }
+    fnd::MainLoop::main().runPending();
+    const double limit = settings_.settleLimitSeconds * settings_.limitScale;
+    return Settling::waitUntilSettled(limit, settings_.stopRequested) ||
+           fail(step, "the application did not settle within " + secondsText(limit) + " after turning to " +
+                          orientationName(landscape));
 }
 
 std::optional<std::string> ScriptRunner::labelledText(const ScriptStep& step) {

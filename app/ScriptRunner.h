@@ -33,6 +33,10 @@ public:
         double settleLimitSeconds = 30;
         // Multiplies every wait's and settle's limit, given or default.
         double limitScale = 1;
+        // check-layout also turns the device to the other orientation,
+        // settles and checks, then turns it back, settles and checks again
+        // (where the screen on top turns).
+        bool turnAtChecks = false;
         // Asked between steps and while waiting: true ends the run as failed.
         std::function<bool()> stopRequested;
         // Screenshot paths and dumps go here; none: standard output.
@@ -87,6 +91,13 @@ private:
     bool scroll(const ScriptStep& step);
     bool advance(const ScriptStep& step);
     bool checkLayout(const ScriptStep& step);
+    // The layout check of the screen as it stands; `when` tells in the
+    // failure after which turn.
+    bool checkLayoutNow(const ScriptStep& step, const std::string& when);
+    // Turns the device (to landscape or portrait) and waits until the
+    // application has settled. False with `turned` false where the screen on
+    // top does not turn; false with the step failed where it does not settle.
+    bool turnAndSettle(const ScriptStep& step, bool landscape, bool& turned);
     // The text of the view with the step's accessibility label; fails the
     // step when no view has it.
     std::optional<std::string> labelledText(const ScriptStep& step);

@@ -31,6 +31,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/NotificationNames.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/View.h"
@@ -40,6 +41,8 @@ namespace {
 using Composer = SampleHistoryDetailTableViewController;
 
 constexpr double kWindEditorTabletWidth = 540;
+// Below the wind meter's button, where the editor's content ends.
+constexpr double kWindEditorFootRoom = 10;
 constexpr const char* kWindEditorBoldFont = "ProximaNova-Bold";
 constexpr std::int64_t kWindEditorBeaufortSetting = 4;
 
@@ -98,6 +101,12 @@ std::string EditWindViewController::className() const {
 
 double EditWindViewController::contentWidth() {
     return fnd::Device::isTablet() ? kWindEditorTabletWidth : view()->bounds().width();
+}
+
+void EditWindViewController::loadView() {
+    auto panels = fnd::make<ui::ScrollView>(ui::Application::shared().applicationFrame());
+    panels->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    setView(std::move(panels));
 }
 
 void EditWindViewController::viewDidLoad() {
@@ -223,6 +232,9 @@ void EditWindViewController::viewDidLoad() {
     windMeterButton_->addTarget(self, &EditWindViewController::windMeterAction,
                                 ui::ControlEvent::TouchUpInside);
     root->addSubview(windMeterButton_);
+    if (const auto panels = std::dynamic_pointer_cast<ui::ScrollView>(root)) {
+        panels->setContentSize({width, windMeterButton_->frame().maxY() + kWindEditorFootRoom});
+    }
 }
 
 void EditWindViewController::viewDidAppear(bool animated) {

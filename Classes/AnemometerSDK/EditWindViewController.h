@@ -50,6 +50,9 @@ public:
 
     std::string className() const override;
 
+    // The editor's panels reach further down than a phone held sideways
+    // shows: its view is a scroll view that brings them into reach.
+    void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

@@ -4,6 +4,7 @@
 
 #include "Classes/alerts/KRActiveAlertsViewController.h"
 #include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -53,6 +54,7 @@ void AlertsMenuTableViewController::viewDidLoad() {
 
 void AlertsMenuTableViewController::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
+    fitBesideColumn();
     std::weak_ptr<AlertsMenuTableViewController> weakSelf =
         std::static_pointer_cast<AlertsMenuTableViewController>(shared_from_this());
     auto menuButton = MenuButton::make([weakSelf] {
@@ -65,6 +67,18 @@ void AlertsMenuTableViewController::viewWillAppear(bool animated) {
                           ? navigation->topViewController()->navigationItem()
                           : navigationItem();
     item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(menuButton));
+}
+
+void AlertsMenuTableViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    ui::TableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    fitBesideColumn();
+}
+
+void AlertsMenuTableViewController::fitBesideColumn() {
+    const auto table = tableView();
+    gfx::Rect frame = table->frame();
+    frame.size.width = AdvertisingColumn::widthBesideIn(table->superview().get());
+    table->setFrame(frame);
 }
 
 std::shared_ptr<kit::SideMenuContainer> AlertsMenuTableViewController::menuContainerViewController() const {

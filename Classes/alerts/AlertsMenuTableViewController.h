@@ -24,6 +24,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
 
     // The side-menu container holding the menu's navigation controller.
     std::shared_ptr<kit::SideMenuContainer> menuContainerViewController() const;
@@ -41,6 +42,9 @@ public:
     const std::vector<std::string>& section1Items() const { return section1Items_; }
 
 private:
+    // Sideways on a tablet the menu leaves the advertising column its room.
+    void fitBesideColumn();
+
     std::vector<std::string> sectionTitles_;
     std::vector<std::string> section1Items_;
 };

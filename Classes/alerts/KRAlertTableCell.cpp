@@ -10,7 +10,6 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAlert.h"
 #include "Classes/server/UnitSetting.h"
-#include "Classes/server/Utils.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/graphics/Font.h"
@@ -39,8 +38,8 @@ KRAlertTableCell::KRAlertTableCell(fnd::Passkey key, std::weak_ptr<KRAPI> dataMa
     setAccessoryType(ui::TableViewCellAccessoryType::None);
     setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame({0, 0, bounds().width(), kRowHeight}));
 
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    contentView()->addSubview(KRRowStyle::makeTableIndicator(screen.width() - 20, 33));
+    tableIndicator_ = KRRowStyle::makeTableIndicator(0, 33);
+    contentView()->addSubview(tableIndicator_);
 
     alertImageView_ = fnd::make<ui::ImageView>(gfx::Rect(15, 20.5, 35, 32));
     contentView()->addSubview(alertImageView_);
@@ -67,6 +66,15 @@ KRAlertTableCell::initWithDataManager(const std::shared_ptr<KRAPI>& dataManager,
 
 std::string KRAlertTableCell::className() const {
     return "KRAlertTableCell";
+}
+
+// The disclosure mark keeps to the row's right edge, however wide the row is
+// after a turn or beside the advertising column.
+void KRAlertTableCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    gfx::Rect mark = tableIndicator_->frame();
+    mark.origin.x = contentView()->bounds().width() - kIndicatorRightInset;
+    tableIndicator_->setFrame(mark);
 }
 
 std::string KRAlertTableCell::thresholdText(const KRAlert& alert, std::uint64_t unit,

@@ -26,12 +26,14 @@ public:
                                                                  std::string reuseIdentifier);
 
     std::string className() const override;
+    void layoutSubviews() override;
 
     // A missing alert is reported and leaves the row as it was.
     void updateAlert(std::shared_ptr<KRAlert> alert);
     const std::shared_ptr<KRAlert>& alert() const { return alert_; }
 
     const std::shared_ptr<ui::ImageView>& alertImageView() const { return alertImageView_; }
+    const std::shared_ptr<ui::ImageView>& tableIndicator() const { return tableIndicator_; }
     const std::shared_ptr<KRWindroseView>& windRoseView() const { return windRoseView_; }
     const std::shared_ptr<ui::Label>& thresholdLabel() const { return thresholdLabel_; }
     const std::shared_ptr<ui::Label>& triggerLabel() const { return triggerLabel_; }
@@ -44,11 +46,14 @@ public:
     static std::string stateImageNameFor(const KRAlert& alert);
 
     static constexpr double kRowHeight = 80;
+    // From the row's right edge to the disclosure mark's left.
+    static constexpr double kIndicatorRightInset = 20;
 
 private:
     std::weak_ptr<KRAPI> dataManager_;
     std::shared_ptr<KRAlert> alert_;
     std::shared_ptr<ui::ImageView> alertImageView_;
+    std::shared_ptr<ui::ImageView> tableIndicator_;
     std::shared_ptr<KRWindroseView> windRoseView_;
     std::shared_ptr<ui::Label> thresholdLabel_;
     std::shared_ptr<ui::Label> triggerLabel_;

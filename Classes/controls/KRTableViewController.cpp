@@ -1,6 +1,9 @@
 #include "Classes/controls/KRTableViewController.h"
 
+#include <algorithm>
+
 #include "Classes/controls/KRRowStyle.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRContainer.h"
 #include "Classes/server/Utils.h"
@@ -72,11 +75,24 @@ void KRTableViewController::loadView() {
 }
 
 void KRTableViewController::viewWillAppear(bool animated) {
+    layOutTable();
     const auto defaults = KRAPI::userDefaults();
     if (defaults && defaults->integerForKey("resultCount") != 0) {
         reloadSpotData();
     }
     ui::ViewController::viewWillAppear(animated);
+}
+
+void KRTableViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    layOutTable();
+}
+
+void KRTableViewController::layOutTable() {
+    const auto holder = view();
+    const gfx::Rect area = holder->bounds();
+    tableView_->setFrame({area.minX(), area.minY(), AdvertisingColumn::widthBesideIn(holder.get()),
+                          std::max(0.0, area.height() - kTableBottomSpace)});
 }
 
 void KRTableViewController::viewDidAppear(bool animated) {

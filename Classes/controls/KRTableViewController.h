@@ -42,6 +42,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
 
     // Hooks for subclasses; nothing here.
     virtual void reloadSpotData();
@@ -72,6 +73,11 @@ public:
     static constexpr double kTableBottomSpace = 60;
 
 private:
+    // The table spans the screen's view as it is now, less the advertising
+    // column's width while the column shows and the room left at the foot:
+    // each time the screen shows and after each turn.
+    void layOutTable();
+
     std::shared_ptr<ui::TableView> tableView_;
     std::vector<std::shared_ptr<KRContainer>> tableItems_;
     std::shared_ptr<ui::Label> activityText_;

@@ -5,7 +5,6 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
-#include "Classes/server/Utils.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -61,9 +60,7 @@ void KRProfileTableCell::buildViews() {
     masterLabel_->setHidden(true);
     content->addSubview(masterLabel_);
 
-    const double screenWidth = Utils::getCurrentScreenBoundsDependOnOrientation().width();
     detailButton_ = ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure);
-    detailButton_->setFrame({screenWidth - 44, 17, 44, 44.4});
     detailButton_->setAccessibilityLabel("profile_detail");
     std::weak_ptr<KRProfileTableCell> weakSelf =
         std::static_pointer_cast<KRProfileTableCell>(shared_from_this());
@@ -75,6 +72,14 @@ void KRProfileTableCell::buildViews() {
         },
         ui::ControlEvent::TouchUpInside);
     content->addSubview(detailButton_);
+}
+
+// The detail button keeps to the row's right edge, however wide the row is
+// after a turn or beside the advertising column.
+void KRProfileTableCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    detailButton_->setFrame({contentView()->bounds().width() - kDetailButtonSize.width, 17,
+                             kDetailButtonSize.width, kDetailButtonSize.height});
 }
 
 void KRProfileTableCell::updateProfile(std::shared_ptr<KRProfile> profile) {

@@ -32,6 +32,7 @@ public:
                         std::string reuseIdentifier);
 
     std::string className() const override;
+    void layoutSubviews() override;
 
     // Shows `profile`; a missing one is reported and shown as an empty row.
     void updateProfile(std::shared_ptr<KRProfile> profile);
@@ -48,6 +49,7 @@ public:
 
     static constexpr const char* kActiveStarImage = "favorite_active_icon.png";
     static constexpr const char* kInactiveStarImage = "favorite_inactive_icon.png";
+    static constexpr gfx::Size kDetailButtonSize{44, 44.4};
 
 private:
     void buildViews();

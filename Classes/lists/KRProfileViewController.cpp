@@ -1,11 +1,14 @@
 #include "Classes/lists/KRProfileViewController.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/KRButtonTableCell.h"
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRTextFieldTableCell.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/shell/AppDelegate.h"
@@ -120,9 +123,22 @@ void KRProfileViewController::viewWillAppear(bool animated) {
     }
     nameCell_->textField()->setText(profile_ ? profile_->name().value_or("") : std::string());
     deleteProfileCell_->setHidden(!profile_ || profile_->isMaster());
+    fitBesideColumn();
     tableView()->reloadData();
     tableView()->setContentOffset({0, -tableView()->contentInset().top}, false);
     SXTableViewController::viewWillAppear(animated);
+}
+
+void KRProfileViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    SXTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    fitBesideColumn();
+}
+
+void KRProfileViewController::fitBesideColumn() {
+    const auto& table = tableView();
+    gfx::Rect frame = table->frame();
+    frame.size.width = std::max(0.0, AdvertisingColumn::widthBesideIn(view().get()) - frame.minX());
+    table->setFrame(frame);
 }
 
 void KRProfileViewController::viewDidAppear(bool animated) {

@@ -61,6 +61,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
 
     const std::shared_ptr<KRTextFieldTableCell>& nameCell() const { return nameCell_; }
     const std::shared_ptr<KRButtonTableCell>& deleteProfileCell() const { return deleteProfileCell_; }
@@ -72,6 +73,9 @@ public:
 
 private:
     std::shared_ptr<KRProfileViewController> self();
+    // The form reaches to its view's right edge, or to the advertising
+    // column while the column shows: each time it shows and after each turn.
+    void fitBesideColumn();
     // The reply of the request this form sent, or none when it sent none.
     bool takeReply(std::shared_ptr<KRAPIJSONRequest>& pending, bool& accepted);
     void succeed();

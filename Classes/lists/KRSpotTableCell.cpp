@@ -111,10 +111,15 @@ std::string KRSpotTableCell::className() const {
 }
 
 // A tablet's name runs up to the forecast picture; a phone's leaves the
-// rest of its line to the age.
+// rest of its line to the age, and takes what a row wider than an upright
+// phone's has beyond it.
 double KRSpotTableCell::nameWidth() const {
     return fnd::Device::isTablet() ? std::min(kTabletNameWidth, lineRoom(contentView()->bounds().width()))
-                              : kNameWidth;
+                                   : kNameWidth + widthBeyondUpright();
+}
+
+double KRSpotTableCell::widthBeyondUpright() const {
+    return std::max(0.0, contentView()->bounds().width() - kUprightPhoneRowWidth);
 }
 
 // A text line from the left of the data takes the row up to what stands at
@@ -127,10 +132,8 @@ double KRSpotTableCell::lineRoom(double contentWidth) {
 
 void KRSpotTableCell::buildViews(double contentWidth) {
     const auto& content = contentView();
-    tableIndicator_ = fnd::make<ui::ImageView>(gfx::Rect{contentWidth - 20, 33, 10, 15});
+    tableIndicator_ = fnd::make<ui::ImageView>(gfx::Rect{contentWidth - kSpotCellIndicatorRoom, 33, 10, 15});
     tableIndicator_->setAlpha(0.7);
-    tableIndicator_->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin |
-                                         ui::AutoresizingMask::FlexibleRightMargin);
     content->addSubview(tableIndicator_);
 
     leftAccessoryView_ = fnd::make<ui::View>(gfx::Rect{});
@@ -258,9 +261,6 @@ void KRSpotTableCell::updateSpot(std::shared_ptr<KRSpot> spot, bool distanceLabe
     showDistance(distanceLabel);
     showArrow();
     valuesLabel_->setText(KRSpotValueFormatter::valueStringForSpot(*spot_, *dataManager_, false));
-    gfx::Rect values = valuesLabel_->frame();
-    values.size.width = lineRoom(contentView()->bounds().width());
-    valuesLabel_->setFrame(values);
 
     if (tryToLoadPreviewGraph && !missing) {
         if (!previewGraphImageView_->image()) {
@@ -276,7 +276,27 @@ void KRSpotTableCell::updateSpot(std::shared_ptr<KRSpot> spot, bool distanceLabe
         spot_->type() == KRSpot::NowcastPoint || spot_->type() == KRSpot::UserDefinedSpot;
     experimentalLabel_->setHidden(!virtualSpot);
     avgSpeedPercentage_->setHidden(virtualSpot);
-    tableIndicator_->setFrame({contentView()->bounds().width() - 20, 33, 10, 15});
+    layOutForWidth();
+}
+
+void KRSpotTableCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    layOutForWidth();
+}
+
+void KRSpotTableCell::layOutForWidth() {
+    const double contentWidth = contentView()->bounds().width();
+    tableIndicator_->setFrame({contentWidth - kSpotCellIndicatorRoom, 33, 10, 15});
+    gfx::Rect values = valuesLabel_->frame();
+    values.size.width = lineRoom(contentWidth);
+    valuesLabel_->setFrame(values);
+    gfx::Rect distance = distanceLabel_->frame();
+    distance.origin.x = contentWidth - kSpotCellTimeRightInset;
+    distanceLabel_->setFrame(distance);
+    gfx::Rect time = timeLabel_->frame();
+    time.origin.x = contentWidth - kSpotCellTimeRightInset + (isEditing() ? kSpotCellEditingTimeShift : 0);
+    timeLabel_->setFrame(time);
+    fitName();
 }
 
 void KRSpotTableCell::showTime() {
@@ -317,23 +337,26 @@ void KRSpotTableCell::showGauge() {
 
 void KRSpotTableCell::showDistance(bool distanceLabel) {
     const auto distance = dataManager_->copyConvertFromKMToSettingsDistanceValue(spot_->distanceInKM());
+    if (distanceLabel && distance && *distance >= 1) {
+        distanceLabel_->setText(fnd::format(
+            "%@: %.0f %@", fnd::LocalizedStrings::localizedString("Dist"), static_cast<double>(*distance),
+            dataManager_->distanceUnitAbbreviationOf(dataManager_->unitSettingIndex("units_distance"))));
+    } else {
+        distanceLabel_->setText("");
+    }
+    fitName();
+}
+
+void KRSpotTableCell::fitName() {
     gfx::Rect nameFrame = windstationName_->frame();
     // A reused row starts from the full width, whatever its last spot took.
     nameFrame.size.width = nameWidth();
-    if (distanceLabel && distance && *distance >= 1) {
-        const std::string text = fnd::format(
-            "%@: %.0f %@", fnd::LocalizedStrings::localizedString("Dist"), static_cast<double>(*distance),
-            dataManager_->distanceUnitAbbreviationOf(dataManager_->unitSettingIndex("units_distance")));
-        distanceLabel_->setText(text);
-        if (!fnd::Device::isTablet()) {
-            gfx::TextStyle style;
-            style.font = distanceLabel_->font();
-            style.numberOfLines = 1;
-            nameFrame.size.width =
-                kNameAndDistanceWidth - gfx::TextLayout::measure(text, style).width - kSpotCellNameGap;
-        }
-    } else {
-        distanceLabel_->setText("");
+    if (!distanceLabel_->text().empty() && !fnd::Device::isTablet()) {
+        gfx::TextStyle style;
+        style.font = distanceLabel_->font();
+        style.numberOfLines = 1;
+        nameFrame.size.width = kNameAndDistanceWidth + widthBeyondUpright() -
+                               gfx::TextLayout::measure(distanceLabel_->text(), style).width - kSpotCellNameGap;
     }
     // The time shares the name's line at the right: the name ends before
     // its text (a long name ends in its ellipsis there).

@@ -50,6 +50,7 @@ public:
     void setColors();
 
     void setEditing(bool editing, bool animated) override;
+    void layoutSubviews() override;
     void setSelected(bool selected, bool animated) override;
 
     const std::shared_ptr<KRSpot>& spot() const { return spot_; }
@@ -73,13 +74,16 @@ public:
     // The arrow's image name as last chosen (tests read what was asked for).
     const std::string& arrowImageName() const { return arrowImageName_; }
 
-    // Name label widths on a phone and, at most, on a tablet.
+    // Name label widths on a phone held upright and, at most, on a tablet.
     static constexpr double kNameWidth = 170;
     static constexpr double kTabletNameWidth = 300;
     // Where a tablet's row shows the spot's forecast bars.
     static constexpr gfx::Rect kForecastPictureFrame{320, 15, 380, 60};
-    // Room the distance shares with the name on a phone.
+    // Room the distance shares with the name on a phone held upright.
     static constexpr double kNameAndDistanceWidth = 215;
+    // The row's width on a phone held upright, which the widths above are
+    // for; a wider row (the phone turned sideways) gives the name the rest.
+    static constexpr double kUprightPhoneRowWidth = 320;
 
 private:
     enum class GraphKind { Preview, Bar };
@@ -89,11 +93,19 @@ private:
     void showTime();
     void showGauge();
     void showDistance(bool distanceLabel);
+    // What stands against the row's right edge (the age, the distance, the
+    // disclosure mark) and the lines that run up to it, for the row's width
+    // now.
+    void layOutForWidth();
+    // The name ends before the distance beside it and the age on its line.
+    void fitName();
     void showArrow();
     void startGraphFetch(GraphKind kind);
     void graphArrived(GraphKind kind, const std::weak_ptr<KRSpot>& forSpot,
                       std::shared_ptr<gfx::Image> image);
     double nameWidth() const;
+    // What a phone's row has beyond an upright phone's, for the name.
+    double widthBeyondUpright() const;
     static double lineRoom(double contentWidth);
 
     std::shared_ptr<KRAPI> dataManager_;

@@ -689,16 +689,32 @@ ui::InterfaceOrientationMask MapSearchViewController::supportedInterfaceOrientat
 
 void MapSearchViewController::willRotateToInterfaceOrientation(fnd::InterfaceOrientation orientation,
                                                                double duration) {
-    fnd::MainLoop::main().post([] {
-        if (const auto app = AppDelegate::sharedDelegate()) {
-            app->removeAdsFromView();
+    bannerRemovalQueued_ = true;
+    std::weak_ptr<MapSearchViewController> weakSelf = self();
+    fnd::MainLoop::main().post([weakSelf] {
+        if (const auto screen = weakSelf.lock()) {
+            screen->removeBannerBeforeTurn();
         }
     });
     legendLayer_->hide();
     ui::ViewController::willRotateToInterfaceOrientation(orientation, duration);
 }
 
+// On a device the queued removal runs while the turn animates, before the
+// screen hears that the turn has ended and asks for the new banner; a turn
+// that ends at once must not let it run after that request.
+void MapSearchViewController::removeBannerBeforeTurn() {
+    if (!bannerRemovalQueued_) {
+        return;
+    }
+    bannerRemovalQueued_ = false;
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->removeAdsFromView();
+    }
+}
+
 void MapSearchViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    removeBannerBeforeTurn();
     if (radarActivityIndicator_) {
         centreActivityIndicator();
     }

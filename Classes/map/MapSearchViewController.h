@@ -350,6 +350,9 @@ private:
     // the forecast modes.
     void requestAdBanner(bool keepToolbarRoom);
     bool bannerBelongsElsewhere() const;
+    // The removal of the old orientation's banner that a turn queues, run
+    // once: from the queue, or at the end of the turn if it has not run yet.
+    void removeBannerBeforeTurn();
     bool isRootOfItsNavigation() const;
     // Sets the map's frame around the banner; true when it changed.
     bool fitMapAroundBanner();
@@ -389,6 +392,7 @@ private:
     float longitude_ = 0;
     std::int32_t zoomLevel_ = 0;
     bool isVisible_ = false;
+    bool bannerRemovalQueued_ = false;
     std::shared_ptr<ui::PanGestureRecognizer> mapPanRecognizer_;
     bool dragInProgress_ = false;
     std::vector<std::shared_ptr<ui::BarButtonItem>> barButtonItemsArray_;

@@ -325,9 +325,13 @@ bool KRSettingsViewController::shouldAutorotateToInterfaceOrientation(fnd::Inter
 
 void KRSettingsViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
     SXTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    tableView()->setFrame({0, 0, screen.width(), screen.height()});
-    tableView()->setContentInset({0, 0, kSettingsRotatedBottomInset, 0});
+    // The table spans the screen's view as it is now, below the bars (the
+    // screen's full height would reach past the window by the bars' height
+    // and leave the last rows under the banner); a tablet's taller strip
+    // keeps its taller room below the last row.
+    tableView()->setFrame(view()->bounds());
+    tableView()->setContentInset(
+        {0, 0, fnd::Device::isTablet() ? kSettingsTabletBottomInset : kSettingsRotatedBottomInset, 0});
     shrinkTableViewForAd();
     tableView()->reloadData();
     adjustLayout();

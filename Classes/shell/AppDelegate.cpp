@@ -48,6 +48,7 @@ std::shared_ptr<AppDelegate> AppDelegate::sharedDelegate() {
 void AppDelegate::install() {
     KRApplicationServices::setCurrent(shared_from_this());
     observeSessionNotifications();
+    followTurnsWithBanner();
 }
 
 std::optional<KRApplicationServices::Coordinate> AppDelegate::lastKnownLocation() {

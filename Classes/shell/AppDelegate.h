@@ -308,6 +308,13 @@ public:
     void removeAdsFromView();
     // Lays the banner out over its host's view (see bannerHostArea).
     void adjustAdFrame(bool shortenTower, bool belowBar);
+    // After every turn of the device the banner takes the form and place
+    // the turned screen gives it, whether or not the screen on top asks: the
+    // tablet's column turns into the strip and back, a strip spans the new
+    // width, and both come back in front of their host.
+    void bannerFollowsTurn();
+    // Has bannerFollowsTurn() run after every turn.
+    void followTurnsWithBanner();
     // Hosts that lose the banner when ads are reduced ("hasAds" "false").
     std::vector<std::shared_ptr<ui::ViewController>> excludedViewControllersForAds();
     // Class names of centre root screens that never get the banner, unless the
@@ -470,6 +477,10 @@ private:
     std::weak_ptr<ui::View> bannerHolder_;
     // Whether the banner was last loaded as the tablet's tower.
     bool bannerIsTower_ = false;
+    // The last host that asked for the banner, and the flags it asked with.
+    std::weak_ptr<ui::ViewController> bannerHost_;
+    bool bannerShortensTower_ = false;
+    bool bannerBelowBar_ = false;
     std::shared_ptr<maps::LocationManager> locationManager_;
     std::shared_ptr<Container> activeMapContainer_;
     std::optional<double> lastLatitude_;

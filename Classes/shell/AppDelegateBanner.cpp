@@ -14,6 +14,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/WebAddress.h"
 #include "platform/kit/Analytics.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NotificationNames.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/View.h"
 #include "platform/web/WebError.h"
@@ -148,6 +150,9 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
         }
         auto banner = fnd::make<web::WebView>();
         dfpAdBanner_ = banner;
+        bannerHost_ = host;
+        bannerShortensTower_ = shortenTower;
+        bannerBelowBar_ = belowBar;
         const auto hostView = host->view();
         if (!dfpAdBannerBackingView_) {
             dfpAdBannerBackingView_ = fnd::make<ui::View>(gfx::Rect(0, 0, hostView->bounds().width(), 100));
@@ -289,6 +294,41 @@ void AppDelegate::adjustAdFrame(bool shortenTower, bool belowBar) {
             dfpAdBannerBackingView_->setFrame(backingFrame);
         }
     });
+}
+
+void AppDelegate::followTurnsWithBanner() {
+    std::weak_ptr<AppDelegate> weakSelf = shared_from_this();
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        this, ui::kApplicationDidChangeStatusBarOrientationNotification, [weakSelf](const fnd::Notification&) {
+            if (const auto self = weakSelf.lock()) {
+                self->bannerFollowsTurn();
+            }
+        });
+}
+
+// The screens on screen have heard of the turn by now, and those that ask
+// for the banner after a turn have asked; what none asked for is done here.
+void AppDelegate::bannerFollowsTurn() {
+    if (!dfpAdBanner_) {
+        return;
+    }
+    auto host = bannerHost_.lock();
+    const bool landscape = fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation());
+    const auto holder = bannerHolder_.lock();
+    if (!host || !holder || !holder->window()) {
+        // The screen that held it has gone: the container takes it.
+        host = containerViewController_;
+    } else if (!fnd::Device::isTablet() || landscape == bannerIsTower_) {
+        const bool belowBar = host == containerViewController_ ? false : bannerBelowBar_;
+        adjustAdFrame(bannerShortensTower_, belowBar);
+        if (dfpAdBannerBackingView_) {
+            holder->bringSubviewToFront(dfpAdBannerBackingView_);
+        }
+        holder->bringSubviewToFront(dfpAdBanner_);
+        return;
+    }
+    refreshAdTimeStamp_ = 0;
+    dfpGetAdBanner(bannerShortensTower_, host, bannerBelowBar_);
 }
 
 bool AppDelegate::webViewShouldStartLoadWithRequest(web::WebView&, const web::NavigationRequest& request) {

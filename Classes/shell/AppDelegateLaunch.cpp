@@ -111,10 +111,11 @@ private:
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application,
                                                            const fnd::Value& options) {
     prepareSettings();
-    // install() observes "MessageNotification"; a delegate made without
-    // it still hears it from here.
+    // install() observes "MessageNotification" and the device's turns; a
+    // delegate made without it still hears them from here.
     if (sharedDelegate().get() != this) {
         observeSessionNotifications();
+        followTurnsWithBanner();
     }
     pauseForSplash();
     makeWindow(application);

@@ -167,7 +167,7 @@ void StationForecastTableCell::setTableCell(const Steps& steps, const gfx::Rect&
         settingsButton_->removeFromSuperview();
     }
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame({hostFrame.size.width - 28 - 9.5, 9.5, 28, 28});
+    button->setFrame(settingsButtonFrame(hostFrame.size.width));
     const auto image = gfx::Image::named("model_settings");
     button->setImage(image);
     button->imageView()->setImage(image);
@@ -182,6 +182,13 @@ void StationForecastTableCell::setTableCell(const Steps& steps, const gfx::Rect&
     settingsButton_ = button;
     contentView()->addSubview(button);
     showModelsState();
+    setNeedsLayout();
+}
+
+// At the right end of the row, however wide the row is now.
+gfx::Rect StationForecastTableCell::settingsButtonFrame(double rowWidth) {
+    return {rowWidth - kSettingsButtonSide - kSettingsButtonInset, kSettingsButtonInset, kSettingsButtonSide,
+            kSettingsButtonSide};
 }
 
 void StationForecastTableCell::setModelsAtSpot(ModelsAtSpot models) {
@@ -216,9 +223,14 @@ void StationForecastTableCell::showModelsState() {
     setNeedsLayout();
 }
 
-// The text lies under the settings button, across the row as wide as it is.
+// The settings button keeps to the row's right edge and the text lies
+// under it, across the row as wide as it is, whatever width the page had
+// when it filled the row.
 void StationForecastTableCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
+    if (settingsButton_) {
+        settingsButton_->setFrame(settingsButtonFrame(contentView()->bounds().width()));
+    }
     if (noForecastLabel_ && noForecastLabel_->superview() == contentView()) {
         const gfx::Rect bounds = contentView()->bounds();
         noForecastLabel_->setFrame({kNoForecastInset, kNoForecastTop,

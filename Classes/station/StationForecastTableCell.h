@@ -34,6 +34,10 @@ public:
     static constexpr int kVerticalAxisTag = 1;
     // Columns are 30 points wide with a gap of 1.
     static constexpr double kColumnPitch = 31;
+    // The settings button's side, and its distance from the row's top and
+    // right edges.
+    static constexpr double kSettingsButtonSide = 28;
+    static constexpr double kSettingsButtonInset = 9.5;
 
     explicit StationForecastTableCell(fnd::Passkey, ui::TableViewCellStyle style,
                                       std::string reuseIdentifier);
@@ -92,6 +96,7 @@ public:
     double tableBottom() const { return tableBottom_; }
 
 private:
+    static gfx::Rect settingsButtonFrame(double rowWidth);
     void buildLabelColumn(const Steps& steps, bool advanced);
     void sendModelTimeBug(const KRModelData& step) const;
     // The settings button and the no-forecast text for the steps shown and

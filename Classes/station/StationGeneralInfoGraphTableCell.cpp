@@ -1,5 +1,7 @@
 #include "Classes/station/StationGeneralInfoGraphTableCell.h"
 
+#include <algorithm>
+
 #include "Classes/lists/KRSpotValueFormatter.h"
 #include "Classes/server/DataDownloader.h"
 #include "Classes/server/KRAPI.h"
@@ -45,7 +47,7 @@ bool StationGeneralInfoGraphTableCell::isLoadingGauge() const {
 }
 
 std::shared_ptr<ui::Label> StationGeneralInfoGraphTableCell::makeLine(double top) const {
-    auto label = fnd::make<ui::Label>(gfx::Rect(0, top, rect_.size.width * 0.3, 20));
+    auto label = fnd::make<ui::Label>(gfx::Rect(0, top, rect_.size.width * kGaugeSideShare, kLineHeight));
     label->setNumberOfLines(0);
     label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label->setTextAlignment(gfx::TextAlignment::Center);
@@ -60,6 +62,8 @@ void StationGeneralInfoGraphTableCell::setTableCell(const std::shared_ptr<KRSpot
     StationCellSupport::purgeContentView(*contentView());
     spot_ = spot;
     rect_ = frame;
+    // The new lines take their places from the row's width.
+    setNeedsLayout();
     if (!graphScrollView_) {
         graphScrollView_ = fnd::make<ui::ScrollView>(gfx::Rect(0, 0, kGraphWidth, kGraphHeight));
     }
@@ -87,9 +91,9 @@ void StationGeneralInfoGraphTableCell::setTableCell(const std::shared_ptr<KRSpot
     }
     contentView()->addSubview(gaugeImage_);
 
-    labelLine1_ = makeLine(180);
-    labelLine2_ = makeLine(200);
-    labelLine3_ = makeLine(220);
+    labelLine1_ = makeLine(kFirstLineTop);
+    labelLine2_ = makeLine(kFirstLineTop + kLineHeight);
+    labelLine3_ = makeLine(kFirstLineTop + 2 * kLineHeight);
     const auto observation = spot ? spot->observation() : nullptr;
     labelLine1_->setText(spot ? StationCellSupport::timeLine(*spot) : std::string());
     labelLine2_->setText(observation ? observation->windDescString().value_or(std::string()) : std::string());
@@ -143,7 +147,40 @@ void StationGeneralInfoGraphTableCell::requestGauge() {
 }
 
 void StationGeneralInfoGraphTableCell::setSpotGraph(const std::shared_ptr<KRGraph>& graph) {
-    layOutScrollingGraph(graph, rect_.size.width * 0.3);
+    rect_.size.width = contentView()->bounds().width();
+    layOutScrollingGraph(graph, rect_.size.width * kGaugeSideShare);
+}
+
+void StationGeneralInfoGraphTableCell::layoutSubviews() {
+    StationGraphTableCell::layoutSubviews();
+    const gfx::Rect content = contentView()->bounds();
+    const double side = content.width() * kGaugeSideShare;
+    rect_.size.width = content.width();
+    if (labelLine1_) {
+        labelLine1_->setFrame({0, kFirstLineTop, side, kLineHeight});
+        labelLine2_->setFrame({0, kFirstLineTop + kLineHeight, side, kLineHeight});
+        // The values line wraps onto as many lines as its text needs, down
+        // to the row's foot.
+        const double top = kFirstLineTop + 2 * kLineHeight;
+        const double needed = labelLine3_->sizeThatFits({side, 0}).height;
+        labelLine3_->setFrame({0, top, side, std::clamp(needed, kLineHeight, std::max(kLineHeight, content.maxY() - top))});
+    }
+    if (graphScrollView_) {
+        gfx::Rect graph = graphScrollView_->frame();
+        graph.origin.x = side;
+        graph.size.width = std::max(0.0, content.width() - side);
+        graphScrollView_->setFrame(graph);
+    }
+    if (graphAxisImageView_) {
+        gfx::Rect strip = graphAxisImageView_->frame();
+        strip.origin.x = side;
+        graphAxisImageView_->setFrame(strip);
+    }
+    if (activityIndicator_) {
+        gfx::Rect spinner = activityIndicator_->frame();
+        spinner.origin.x = content.width() * 0.5 - 40;
+        activityIndicator_->setFrame(spinner);
+    }
 }
 
 void StationGeneralInfoGraphTableCell::updateTimeLabel(const std::shared_ptr<KRSpot>& spot) {

@@ -22,6 +22,9 @@ public:
     static std::shared_ptr<StationGeneralInfoGraphTableCell> initWithStyle(ui::TableViewCellStyle style,
                                                                            std::string reuseIdentifier);
     std::string className() const override;
+    // The lines, the spinner and the graph take their places from the row's
+    // own width, whatever width the page had when it filled the row.
+    void layoutSubviews() override;
 
     void setTableCell(const std::shared_ptr<KRSpot>& spot, const gfx::Rect& frame);
     void setSpotGraph(const std::shared_ptr<KRGraph>& graph) override;
@@ -37,6 +40,12 @@ public:
     bool isLoadingGauge() const;
 
     static constexpr double kGaugeSize = 200;
+    // The share of the row's width that the gauge and its lines take; the
+    // graph takes the rest.
+    static constexpr double kGaugeSideShare = 0.3;
+    // The reading's lines under the gauge.
+    static constexpr double kFirstLineTop = 180;
+    static constexpr double kLineHeight = 20;
 
 private:
     void requestGauge();

@@ -40,6 +40,10 @@ public:
     // Where the panel sits in a window of `windowBounds`.
     virtual gfx::Rect frameInWindow(const gfx::Rect& windowBounds) = 0;
 
+    // The panel draws its own opaque surface, which hides the screen behind
+    // its buttons and fields.
+    bool drawsHidingSurface() const override { return true; }
+
 protected:
     virtual void willPresent() {}
     virtual void didPresent() {}

@@ -118,6 +118,11 @@ void BarView::draw(gfx::DrawingContext& context) {
     hook(*this, context, bounds());
 }
 
+bool BarView::drawsHidingSurface() const {
+    const BackgroundHook& hook = drawHook_ ? drawHook_ : appearanceBackgroundHook();
+    return !hook || !translucent_;
+}
+
 void BarView::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
     gfx::Color top = hasDarkStyle() ? gfx::Color::withWhite(0.2) : gfx::Color::withWhite(0.98);
     gfx::Color bottom = hasDarkStyle() ? gfx::Color::withWhite(0.05) : gfx::Color::withWhite(0.93);

@@ -47,6 +47,9 @@ public:
     void barItemsDidChange() override;
     void layoutSubviews() override;
     void draw(gfx::DrawingContext& context) override;
+    // The bar's own gradient or picture hides what lies behind it, and so
+    // does an opaque bar under a hook; a translucent bar under a hook may not.
+    bool drawsHidingSurface() const override;
     // The default background and the hairline that parts the bar from the content.
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
 

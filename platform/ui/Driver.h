@@ -124,7 +124,8 @@ public:
     // frame in its superview, text and state). Controls are one line each.
     std::string dump() const;
     // The faults of the screen's layout as it stands (see LayoutCheck):
-    // cut text, overlapping labels and controls, controls off the screen.
+    // cut text, overlapping labels and controls, controls off the screen,
+    // rows whose parts stray out of them, what lies under the advertising.
     std::vector<LayoutFinding> checkLayout() const;
     std::shared_ptr<gfx::Image> screenshot(double scale = 0) const;
     bool saveScreenshot(const std::filesystem::path& path, double scale = 0) const;

@@ -3,17 +3,41 @@
 #include <algorithm>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/graphics/TextStyle.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
 
 namespace {
+
+// Whether the user pans the content that `view` lies in (a map) and so may
+// bring what lies past the edges into sight. A surface drawn over that
+// content (a callout's bubble) is not so: the screen itself puts it in view,
+// so what it holds is to be seen whole where it stands.
+std::shared_ptr<View> pannedAround(const View& view) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (ancestor->drawsHidingSurface()) {
+            return nullptr;
+        }
+        if (ancestor->pansContent()) {
+            return ancestor;
+        }
+    }
+    return nullptr;
+}
+
+// How close a label's letters may come to the window's left or right edge:
+// text that runs up to the edge reads as cut there, since nobody can tell
+// whether it goes on.
+constexpr double kSideEdgeMargin = 2;
 
 // The area within which a view is meant to be seen in full, in window
 // coordinates: the window and every clipping view around it, except that
@@ -22,9 +46,10 @@ namespace {
 class DesignArea {
 public:
     explicit DesignArea(const View& view) {
+        const auto panned = pannedAround(view);
         for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
             const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
-            if (ancestor->pansContent()) {
+            if (ancestor == panned) {
                 openX_ = openY_ = true;
             } else if (scroll && scroll->isScrollEnabled()) {
                 const gfx::Point lowest = scroll->minimumContentOffset();
@@ -35,6 +60,9 @@ public:
             if (scroll || ancestor->clipsToBounds() || !ancestor->superview()) {
                 limitBy(ancestor->convertRectToView(ancestor->bounds(), nullptr));
             }
+            if (!ancestor->superview()) {
+                window_ = ancestor->convertRectToView(ancestor->bounds(), nullptr);
+            }
         }
     }
 
@@ -43,6 +71,13 @@ public:
         constexpr double t = LayoutCheck::kTolerance;
         return rect.minX() >= minX_ - t && rect.maxX() <= maxX_ + t && rect.minY() >= minY_ - t &&
                rect.maxY() <= maxY_ + t;
+    }
+
+    // Whether text in `rect` (window coordinates) runs up to the window's
+    // left or right edge, where no sideways scrolling moves it away.
+    bool crowdsWindowSide(const gfx::Rect& rect) const {
+        return !openX_ && !window_.isNull() &&
+               (rect.minX() < window_.minX() + kSideEdgeMargin || rect.maxX() > window_.maxX() - kSideEdgeMargin);
     }
 
 private:
@@ -64,6 +99,7 @@ private:
     double maxY_ = kUnlimited;
     bool openX_ = false;
     bool openY_ = false;
+    gfx::Rect window_ = gfx::Rect::null();
 };
 
 bool truncatingMode(gfx::LineBreakMode mode) {
@@ -88,25 +124,20 @@ std::string rectText(const gfx::Rect& rect) {
     return text.str();
 }
 
+gfx::Rect inWindow(const View& view, const gfx::Rect& rect) {
+    return rect.isNull() ? rect : view.convertRectToView(rect, nullptr);
+}
+
 bool paintsBackground(const View& view) {
     return view.backgroundColor().isPattern() || view.backgroundColor().alpha() > 0.5 ||
            view.drawsHidingSurface();
 }
 
-// A view that some other view covers (a menu's tap catcher over a screen
-// slid aside, an alert's dimming, a table's pinned header, a form sheet
-// over the map) is out of the user's sight or reach by design. A label or
-// control on top is no cover, that is an overlap, unless it lies on a
-// surface of its own that hides the view.
-bool coveredByAnother(Window& window, const LayoutCheck::Shown& entry) {
-    const auto hit = window.hitTest(entry.rect.center());
-    if (!hit || hit->isDescendantOfView(entry.view.get()) || entry.view->isDescendantOfView(hit.get())) {
-        return false;
-    }
-    if (!dynamic_cast<const Label*>(hit.get()) && !dynamic_cast<const Control*>(hit.get())) {
-        return true;
-    }
-    for (auto surface = hit->superview(); surface && !entry.view->isDescendantOfView(surface.get());
+// Whether `later`, drawn after `earlier`, stands on a surface of its own
+// that hides `earlier` where they meet (a table's pinned header with its
+// background, over a row scrolled under it).
+bool onSurfaceOver(const View& later, const View& earlier) {
+    for (auto surface = later.superview(); surface && !earlier.isDescendantOfView(surface.get());
          surface = surface->superview()) {
         if (paintsBackground(*surface)) {
             return true;
@@ -115,25 +146,43 @@ bool coveredByAnother(Window& window, const LayoutCheck::Shown& entry) {
     return false;
 }
 
-void reviewText(Window& window, const LayoutCheck::Shown& entry, std::vector<LayoutFinding>& findings) {
-    const auto& view = entry.view;
-    const auto& label = static_cast<const Label&>(*view);
-    if (label.text().empty()) {
-        return;
+// The view under `point` that takes touches, were the branch that holds
+// `hit` (from the nearest ancestor it shares with `view` down) not there.
+std::shared_ptr<View> hitBeneathBranch(Window& window, gfx::Point point, const std::shared_ptr<View>& hit,
+                                       const View& view) {
+    std::shared_ptr<View> branch = hit;
+    while (branch->superview() && !view.isDescendantOfView(branch->superview().get())) {
+        branch = branch->superview();
     }
-    if (label.isTruncated() && !(label.truncatesByDesign() && truncatingMode(label.lineBreakMode()))) {
-        findings.push_back({LayoutFinding::Kind::CutText, view, nullptr,
-                            "text cut: " + where(label) + " does not show all of its text"});
-        return;
+    const bool enabled = branch->isUserInteractionEnabled();
+    branch->setUserInteractionEnabled(false);
+    auto beneath = window.hitTest(point);
+    branch->setUserInteractionEnabled(enabled);
+    return beneath;
+}
+
+// A view that some other view covers (a menu's tap catcher over a screen
+// slid aside, an alert's dimming, a table's pinned header, a form sheet
+// over the map) is out of the user's sight or reach by design. A label or
+// control on top is no cover, that is an overlap, unless it lies on a
+// surface of its own that hides the view, or something else lies between
+// them (the dimming under a sheet whose button stands over the view).
+bool coveredByAnother(Window& window, const LayoutCheck::Shown& entry) {
+    const gfx::Point point = entry.rect.center();
+    const auto hit = window.hitTest(point);
+    if (!hit || hit->isDescendantOfView(entry.view.get()) || entry.view->isDescendantOfView(hit.get())) {
+        return false;
     }
-    // Text taller than its label spills over the edges unharmed unless a
-    // view around it clips there.
-    const gfx::Rect text = label.textRect();
-    if (!DesignArea(label).holds(label.convertRectToView(text, nullptr)) &&
-        !coveredByAnother(window, entry)) {
-        findings.push_back({LayoutFinding::Kind::CutText, view, nullptr,
-                            "text cut: " + where(label) + " is clipped by the views around it"});
+    if (!dynamic_cast<const Label*>(hit.get()) && !dynamic_cast<const Control*>(hit.get())) {
+        return true;
     }
+    if (onSurfaceOver(*hit, *entry.view)) {
+        return true;
+    }
+    const auto beneath = hitBeneathBranch(window, point, hit, *entry.view);
+    return beneath && !beneath->isDescendantOfView(entry.view.get()) &&
+           !entry.view->isDescendantOfView(beneath.get()) && !dynamic_cast<const Label*>(beneath.get()) &&
+           !dynamic_cast<const Control*>(beneath.get());
 }
 
 bool insideControl(const View& view) {
@@ -145,36 +194,155 @@ bool insideControl(const View& view) {
     return false;
 }
 
+// An image that fills the view it lies in, drawn behind its content (a
+// screen's backdrop): where it reaches past the window, nothing is lost.
+bool isBackdrop(const View& view) {
+    const auto holder = view.superview();
+    if (!holder) {
+        return false;
+    }
+    constexpr double t = LayoutCheck::kTolerance;
+    const gfx::Rect frame = view.frame();
+    const gfx::Rect area = holder->bounds();
+    return frame.minX() <= area.minX() + t && frame.minY() <= area.minY() + t && frame.maxX() >= area.maxX() - t &&
+           frame.maxY() >= area.maxY() - t;
+}
+
 // An image view that shows a picture of its own, not as part of a control.
 bool showsImage(const View& view) {
     const auto* image = dynamic_cast<const ImageView*>(&view);
     return image && image->displayedImage() && !insideControl(view);
 }
 
-// What a label or control shows, in window coordinates and within what can
-// be seen of it (a label its letters); null for other views, and for a
-// control's own labels, which its footprint holds.
+// What a label, a control or a text view shows, in window coordinates and
+// within what can be seen of it (a label its letters); null for other
+// views, and for a control's own labels, which its footprint holds.
 gfx::Rect footprint(const LayoutCheck::Shown& entry) {
     const View& view = *entry.view;
     const bool label = dynamic_cast<const Label*>(&view) != nullptr;
-    if ((!label && !dynamic_cast<const Control*>(&view)) || (label && insideControl(view))) {
+    const bool showsText = label || dynamic_cast<const TextView*>(&view) != nullptr;
+    if ((!showsText && !dynamic_cast<const Control*>(&view)) || (label && insideControl(view))) {
         return gfx::Rect::null();
     }
-    const gfx::Rect occupied = view.occupiedRect();
-    return occupied.isNull() ? occupied : view.convertRectToView(occupied, nullptr).intersection(entry.rect);
+    const gfx::Rect occupied = inWindow(view, view.occupiedRect());
+    return occupied.isNull() ? occupied : occupied.intersection(entry.rect);
 }
 
 // What an image view shows, in window coordinates, as footprint() does for
 // labels and controls. A turned image (a direction arrow) fills little of
-// the box around it, so it is left out.
+// the box around it, so it is left out, and so is a backdrop.
 gfx::Rect imageFootprint(const LayoutCheck::Shown& entry) {
     const View& view = *entry.view;
     const gfx::AffineTransform& turn = view.transform();
-    if (!showsImage(view) || turn.b != 0 || turn.c != 0) {
+    if (!showsImage(view) || turn.b != 0 || turn.c != 0 || isBackdrop(view)) {
         return gfx::Rect::null();
     }
-    const gfx::Rect occupied = view.occupiedRect();
-    return occupied.isNull() ? occupied : view.convertRectToView(occupied, nullptr).intersection(entry.rect);
+    const gfx::Rect occupied = inWindow(view, view.occupiedRect());
+    return occupied.isNull() ? occupied : occupied.intersection(entry.rect);
+}
+
+// A label's, control's or picture's footprint, whichever it has.
+gfx::Rect anyFootprint(const LayoutCheck::Shown& entry) {
+    const gfx::Rect shows = footprint(entry);
+    return shows.isEmpty() ? imageFootprint(entry) : shows;
+}
+
+// The table row that `view` is part of, if any.
+const TableViewCell* enclosingRow(const View& view) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (const auto* row = dynamic_cast<const TableViewCell*>(ancestor.get())) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+bool related(const View& first, const View& second) {
+    return &first == &second || first.isDescendantOfView(&second) || second.isDescendantOfView(&first);
+}
+
+// How much wider than its text a summary's line must leave room before a
+// cut in it counts: the gap that sets two texts apart.
+constexpr double kRoomToSpare = 10;
+// A line a few points short of its text is a matter of taste; one that
+// leaves this share of its row's width empty beside a cut text was laid out
+// for another width than the row's.
+constexpr double kUnusedShareOfRow = 0.25;
+
+// What a view takes of a row's line: its footprint, or for a picture's
+// place whose picture has not come (a forecast strip still loading) the
+// place itself.
+gfx::Rect placeInLine(const LayoutCheck::Shown& entry) {
+    const gfx::Rect shows = anyFootprint(entry);
+    const View& view = *entry.view;
+    const gfx::AffineTransform& turn = view.transform();
+    if (!shows.isEmpty() || !dynamic_cast<const ImageView*>(&view) || insideControl(view) || turn.b != 0 ||
+        turn.c != 0 || isBackdrop(view)) {
+        return shows;
+    }
+    return entry.rect;
+}
+
+// Whether a one-line label that is cut short by design could show all of
+// its text in its row: from the label's text to whatever stands next in the
+// text's line beyond the label's box (or to the row's end) there is room
+// for the whole text, and a good share of the row lies unused beside the
+// label. What stands within the label's own box does not end the room: a
+// part left there by a layout for another width is the fault itself. A
+// label laid out for a narrower row than the one it stands in is cut with
+// room to spare beside it.
+bool rowHasRoomFor(const Label& label, const std::vector<LayoutCheck::Shown>& shown) {
+    const TableViewCell* row = enclosingRow(label);
+    const gfx::Rect text = inWindow(label, label.occupiedRect());
+    if (!row || label.numberOfLines() != 1 || text.isNull()) {
+        return false;
+    }
+    const double left = text.minX();
+    const double boxEnd = inWindow(label, label.bounds()).maxX() - LayoutCheck::kTolerance;
+    const gfx::Rect rowArea = inWindow(*row, row->bounds());
+    double right = rowArea.maxX();
+    for (const auto& entry : shown) {
+        if (related(*entry.view, label) || !entry.view->isDescendantOfView(row)) {
+            continue;
+        }
+        const gfx::Rect area = placeInLine(entry);
+        const double sharedHeight = std::min(area.maxY(), text.maxY()) - std::max(area.minY(), text.minY());
+        if (!area.isEmpty() && sharedHeight > LayoutCheck::kTolerance && area.minX() >= boxEnd) {
+            right = std::min(right, area.minX());
+        }
+    }
+    const double room = right - left;
+    return room >= label.sizeThatFits({}).width + kRoomToSpare &&
+           room - label.bounds().width() >= rowArea.width() * kUnusedShareOfRow;
+}
+
+void reviewText(Window& window, const LayoutCheck::Shown& entry, const std::vector<LayoutCheck::Shown>& shown,
+                std::vector<LayoutFinding>& findings) {
+    const auto& view = entry.view;
+    const auto& label = static_cast<const Label&>(*view);
+    if (label.text().empty()) {
+        return;
+    }
+    if (label.isTruncated()) {
+        if (!(label.truncatesByDesign() && truncatingMode(label.lineBreakMode()))) {
+            findings.push_back({LayoutFinding::Kind::CutText, view, nullptr,
+                                "text cut: " + where(label) + " does not show all of its text"});
+        } else if (rowHasRoomFor(label, shown)) {
+            findings.push_back({LayoutFinding::Kind::CutText, view, nullptr,
+                                "text cut: " + where(label) + " is cut short though its row has room for it"});
+        }
+        return;
+    }
+    // Text taller than its label spills over the edges unharmed unless a
+    // view around it clips there.
+    const DesignArea area(label);
+    if (!area.holds(inWindow(label, label.textRect())) && !coveredByAnother(window, entry)) {
+        findings.push_back({LayoutFinding::Kind::CutText, view, nullptr,
+                            "text cut: " + where(label) + " is clipped by the views around it"});
+    } else if (area.crowdsWindowSide(inWindow(label, label.occupiedRect())) && !coveredByAnother(window, entry)) {
+        findings.push_back({LayoutFinding::Kind::CutText, view, nullptr,
+                            "text cut: " + where(label) + " runs up to the window's edge"});
+    }
 }
 
 // Two views in different items of a layer that moves with a panned view's
@@ -207,6 +375,18 @@ bool clashes(const OverlapMember& first, const OverlapMember& second) {
     return second.image && !first.image && dynamic_cast<const Label*>(first.view.get());
 }
 
+// A view within another shares its area by design, except that a text
+// view's own text lies beneath whatever it holds (a character count).
+bool nestedByDesign(const View& first, const View& second) {
+    if (second.isDescendantOfView(&first)) {
+        return !dynamic_cast<const TextView*>(&first);
+    }
+    if (first.isDescendantOfView(&second)) {
+        return !dynamic_cast<const TextView*>(&second);
+    }
+    return false;
+}
+
 void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown,
                     std::vector<LayoutFinding>& findings) {
     // In drawing order: parents before children, earlier siblings first.
@@ -226,8 +406,8 @@ void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown
             const gfx::Rect shared = members[i].area.intersection(members[j].area);
             if (shared.isNull() || shared.width() <= LayoutCheck::kTolerance ||
                 shared.height() <= LayoutCheck::kTolerance || !clashes(members[i], members[j]) ||
-                first->isDescendantOfView(second.get()) || second->isDescendantOfView(first.get()) ||
-                placedApartByContent(*first, *second)) {
+                nestedByDesign(*first, *second) || placedApartByContent(*first, *second) ||
+                onSurfaceOver(*second, *first)) {
                 continue;
             }
             findings.push_back(
@@ -260,12 +440,13 @@ bool slidesClear(double low, double high, double coverLow, double coverHigh, dou
 }
 
 // Whether a scroll view around `view` can bring `area` out from under
-// `cover`; a view whose content the user pans (a map) can move anything out.
+// `cover`; a view whose content the user pans (a map) can move anything out
+// but what stands on a surface over that content (a callout).
 bool scrollFrees(const View& view, const gfx::Rect& area, const gfx::Rect& cover, const gfx::Rect& window) {
+    if (pannedAround(view)) {
+        return true;
+    }
     for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
-        if (ancestor->pansContent()) {
-            return true;
-        }
         const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
         if (!scroll || !scroll->isScrollEnabled()) {
             continue;
@@ -303,13 +484,11 @@ std::shared_ptr<View> hitPassingOver(Window& window, gfx::Point point,
     return hit;
 }
 
-bool related(const View& first, const View& second) {
-    return &first == &second || first.isDescendantOfView(&second) || second.isDescendantOfView(&first);
-}
-
-// Labels and controls under a view that reserves its area, where it lies on
-// top of them and nothing else would hide them (a sheet or an alert in
-// front hides both; a menu's tap catcher covers a screen slid aside).
+// Labels, controls and pictures under a view that reserves its area, where
+// it lies on top of them and nothing else would hide them (a sheet or an
+// alert in front hides both; a menu's tap catcher covers a screen slid
+// aside). A picture takes no touches, so a finger there reaches the view it
+// lies in.
 void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown,
                     std::vector<LayoutFinding>& findings) {
     std::vector<const LayoutCheck::Shown*> covers;
@@ -323,7 +502,7 @@ void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown
     }
     const gfx::Rect windowRect = window.convertRectToView(window.bounds(), nullptr);
     for (const auto& entry : shown) {
-        const gfx::Rect area = footprint(entry);
+        const gfx::Rect area = anyFootprint(entry);
         if (area.isEmpty() || reservingView(entry.view)) {
             continue;
         }
@@ -349,31 +528,144 @@ void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown
     }
 }
 
+// What a view that the check places shows, in its own coordinates: a
+// label's text, a picture's image, a control's or a reserving view's whole
+// bounds. Null for anything else, and for a backdrop.
+gfx::Rect placedArea(const View& view) {
+    if (const auto* label = dynamic_cast<const Label*>(&view)) {
+        return insideControl(view) ? gfx::Rect::null() : label->textRect();
+    }
+    if (showsImage(view)) {
+        return isBackdrop(view) ? gfx::Rect::null() : view.occupiedRect();
+    }
+    if ((dynamic_cast<const Control*>(&view) && !insideControl(view)) || view.reservesArea()) {
+        return view.bounds();
+    }
+    return gfx::Rect::null();
+}
+
 // A control, an image or a view that reserves its area beyond the window.
 void reviewPlacement(Window& window, const LayoutCheck::Shown& entry, std::vector<LayoutFinding>& findings) {
-    const View& control = *entry.view;
-    const gfx::Rect shows = showsImage(control) ? control.occupiedRect() : control.bounds();
-    const gfx::Rect inWindow = control.convertRectToView(shows, nullptr);
-    if (DesignArea(control).holds(inWindow) || coveredByAnother(window, entry)) {
+    const View& view = *entry.view;
+    const gfx::Rect area = inWindow(view, placedArea(view));
+    if (area.isNull() || DesignArea(view).holds(area) || coveredByAnother(window, entry)) {
         return;
     }
     findings.push_back({LayoutFinding::Kind::OutsideWindow, entry.view, nullptr,
-                        "outside: " + where(control) + " reaches to " + rectText(inWindow) +
+                        "outside: " + where(view) + " reaches to " + rectText(area) +
                             ", beyond what the window shows"});
+}
+
+// Whether `area` (window coordinates) lies wholly above the content of a
+// scroll view around `view` that a finger pulls down past its top: a
+// list's pull-to-refresh header waits there out of sight.
+bool abovePulledContent(const View& view, const gfx::Rect& area) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
+        if (scroll && scroll->isScrollEnabled() && scroll->bounces() &&
+            scroll->convertRectFromView(area, nullptr).maxY() <= LayoutCheck::kTolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Labels, controls and pictures that nothing hides (no hidden or
+// transparent view around them) but that lie wholly where the window and
+// the views around them show nothing, and no scrolling brings them, having
+// strayed out of the nearest view around them that does show: a button laid
+// out for a wider screen than its row's. What lies within a view that a
+// screen moves aside (a menu slides the screen beneath it over) is only
+// out of sight.
+void reviewUnseen(const std::shared_ptr<View>& view, const std::unordered_set<const View*>& seen,
+                  const View* shownAround, std::vector<LayoutFinding>& findings) {
+    if (view->isHidden() || view->alpha() < 0.01) {
+        return;
+    }
+    const gfx::AffineTransform& turn = view->transform();
+    if (seen.contains(view.get())) {
+        shownAround = view.get();
+    } else if (shownAround && turn.b == 0 && turn.c == 0) {
+        const gfx::Rect area = inWindow(*view, placedArea(*view));
+        const gfx::Rect around = inWindow(*shownAround, shownAround->bounds());
+        if (!area.isNull() && !view->reservesArea() && !DesignArea(*view).holds(area) &&
+            !around.insetBy(-LayoutCheck::kTolerance, -LayoutCheck::kTolerance).contains(area) &&
+            !abovePulledContent(*view, area)) {
+            findings.push_back({LayoutFinding::Kind::OutsideWindow, view, nullptr,
+                                "outside: " + where(*view) + " lies at " + rectText(area) +
+                                    ", wholly beyond what the window shows"});
+        }
+    }
+    for (const auto& subview : view->subviews()) {
+        reviewUnseen(subview, seen, shownAround, findings);
+    }
+}
+
+// Whether a scroll view within the row holds `view`: it lies where the
+// scroll view's content puts it (a table of forecast columns scrolled
+// sideways), not where the row does.
+bool scrolledWithinRow(const View& view, const TableViewCell& row) {
+    for (auto ancestor = view.superview(); ancestor && ancestor.get() != &row; ancestor = ancestor->superview()) {
+        if (dynamic_cast<const ScrollView*>(ancestor.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The parts of a table row (its labels' letters, its controls and
+// pictures) lie within the row: a part laid out for another width than the
+// row's own spills into the next row or past the table.
+void reviewRows(const std::vector<LayoutCheck::Shown>& shown, const std::unordered_set<const View*>& reported,
+                std::vector<LayoutFinding>& findings) {
+    for (const auto& entry : shown) {
+        const View& view = *entry.view;
+        const TableViewCell* row = enclosingRow(view);
+        if (!row || reported.contains(&view) || scrolledWithinRow(view, *row)) {
+            continue;
+        }
+        // A turned picture (a direction arrow) fills little of the box
+        // around it, which may stray where the picture does not.
+        const gfx::AffineTransform& turn = view.transform();
+        const gfx::Rect part = inWindow(view, dynamic_cast<const Label*>(&view) ? view.occupiedRect()
+                                                                                : placedArea(view));
+        if (part.isNull() || (dynamic_cast<const Label*>(&view) && insideControl(view)) || turn.b != 0 ||
+            turn.c != 0) {
+            continue;
+        }
+        constexpr double t = LayoutCheck::kTolerance;
+        const gfx::Rect bounds = inWindow(*row, row->bounds());
+        if (part.minX() >= bounds.minX() - t && part.maxX() <= bounds.maxX() + t && part.minY() >= bounds.minY() - t &&
+            part.maxY() <= bounds.maxY() + t) {
+            continue;
+        }
+        findings.push_back({LayoutFinding::Kind::OutsideRow, entry.view, nullptr,
+                            "outside its row: " + where(view) + " reaches to " + rectText(part) +
+                                ", beyond its row at " + rectText(bounds)});
+    }
 }
 
 } // namespace
 
 std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector<Shown>& shown) {
     std::vector<LayoutFinding> findings;
+    std::unordered_set<const View*> seen;
     for (const auto& entry : shown) {
+        seen.insert(entry.view.get());
         if (dynamic_cast<const Label*>(entry.view.get())) {
-            reviewText(window, entry, findings);
-        } else if (dynamic_cast<const Control*>(entry.view.get()) || showsImage(*entry.view) ||
-                   entry.view->reservesArea()) {
+            reviewText(window, entry, shown, findings);
+        } else {
             reviewPlacement(window, entry, findings);
         }
     }
+    for (const auto& subview : window.subviews()) {
+        reviewUnseen(subview, seen, &window, findings);
+    }
+    std::unordered_set<const View*> reported;
+    for (const auto& finding : findings) {
+        reported.insert(finding.view.get());
+    }
+    reviewRows(shown, reported, findings);
     reviewOverlaps(window, shown, findings);
     reviewCovering(window, shown, findings);
     return findings;

@@ -15,18 +15,25 @@ class Window;
 struct LayoutFinding {
     enum class Kind {
         // A label's text is truncated (and the label does not say it may
-        // be), or clipped by a view around it.
+        // be, or it may but its row has room for the whole text), clipped by
+        // a view around it, or run up to the window's left or right edge.
         CutText,
-        // Two labels or controls share area: text over text, or a control
-        // over a label. Views that another view covers (an alert's dimming,
-        // a menu's tap catcher) are out of sight and left alone.
+        // Two labels or controls share area: text over text (a text view's
+        // own text included), or a control over a label. Views that another
+        // view covers (an alert's dimming, a menu's tap catcher, an alert's
+        // own surface) are out of sight and left alone.
         Overlap,
-        // A control, an image or a view that reserves its area reaches
-        // beyond the window, where no scrolling brings it in.
+        // A label, control, image or a view that reserves its area reaches
+        // beyond the window, or lies wholly beyond it, where no scrolling
+        // brings it in.
         OutsideWindow,
-        // A label or control lies under a view that reserves its area (an
-        // advertising strip or column), where no scrolling brings it out.
+        // A label, control or image lies under a view that reserves its
+        // area (an advertising strip or column), where no scrolling brings it
+        // out.
         Covered,
+        // A label's letters, a control or an image of a table row reach
+        // beyond the row.
+        OutsideRow,
     };
 
     Kind kind = Kind::CutText;
@@ -38,16 +45,21 @@ struct LayoutFinding {
 };
 
 // Reviews a window as it stands, the way a careful tester looks at a
-// screenshot: every visible label shows its whole text, no two labels or
-// controls cover each other nor does an image drawn after a label cover
-// it, no control or image hangs off the screen, and nothing a user reads or
-// touches lies under a view that reserves its area (View::reservesArea).
+// screenshot: every visible label shows its whole text, clear of the
+// window's sides; no two labels or controls cover each other nor does an
+// image drawn after a label cover it; no label, control or image hangs off
+// the screen or lies beyond it; a row's parts keep within the row; and
+// nothing a user reads or touches lies under a view that reserves its area
+// (View::reservesArea).
 //
 // What can be scrolled into view does not count as cut or outside: along an
 // axis in which a scroll view between a view and the window can move, the
 // view is measured against the scroll view's content rather than its
-// viewport. Text is measured where it is drawn, so a wide label with short
-// text overlaps only where its letters are.
+// viewport. So with a map the user pans, except for what stands on a
+// surface over the map (a callout), which the screen must show whole. Text
+// is measured where it is drawn, so a wide label with short text overlaps
+// only where its letters are. An image that fills the view it lies in is a
+// backdrop: it may reach past the window.
 //
 // Main thread only.
 class LayoutCheck {

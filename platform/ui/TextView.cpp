@@ -105,9 +105,21 @@ void TextView::layoutSubviews() {
     updateContentSize();
 }
 
-void TextView::drawRect(gfx::DrawingContext& context, const gfx::Rect&) {
+gfx::Rect TextView::textArea() const {
     const double width = std::max(0.0, bounds().width() - 2 * kTextInset);
-    context.drawText(text_, {kTextInset, kTextInset, width, contentSize().height}, textStyle());
+    return {kTextInset, kTextInset, width, contentSize().height};
+}
+
+void TextView::drawRect(gfx::DrawingContext& context, const gfx::Rect&) {
+    context.drawText(text_, textArea(), textStyle());
+}
+
+gfx::Rect TextView::occupiedRect() const {
+    if (text_.empty()) {
+        return gfx::Rect::null();
+    }
+    const gfx::Rect area = textArea();
+    return gfx::TextLayout(text_, textStyle(), area.size).inkRect(area);
 }
 
 // ---- editing --------------------------------------------------------------------------

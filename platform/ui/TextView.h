@@ -60,6 +60,9 @@ public:
     void touchesEnded(const Touch& touch) override;
     void layoutSubviews() override;
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
+    // Where its letters are, in content coordinates: a view laid over the
+    // text view (a character count) is to keep clear of them.
+    gfx::Rect occupiedRect() const override;
     std::string description() const override;
     std::string displayedText() const override;
 
@@ -70,6 +73,8 @@ private:
     // Text set from code puts the caret at its end.
     void textContentDidChange(Change change) override;
     gfx::TextStyle textStyle() const;
+    // Where the text is drawn, in content coordinates.
+    gfx::Rect textArea() const;
     void updateContentSize();
 
     double lineSpacing_ = 0;

@@ -21,7 +21,7 @@ TEST(HostOptionsTest, ReadsEveryOption) {
                                  "--scale",         "1",
                                  "--orientation",   "landscape",
                                  "--virtual-clock", "--screenshot=last.png",
-                                 "--wait-scale",    "2.5",
+                                 "--wait-scale",    "2.5",         "--turn-at-checks",
                                  "--push",          R"({"aps":{"badge":2}})"},
                                 &problem);
     ASSERT_TRUE(options) << problem;
@@ -35,6 +35,7 @@ TEST(HostOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options->scale, 1);
     EXPECT_EQ(options->orientation, fnd::InterfaceOrientation::LandscapeLeft);
     EXPECT_TRUE(options->virtualClock);
+    EXPECT_TRUE(options->turnAtChecks);
     EXPECT_EQ(options->waitScale, 2.5);
     EXPECT_EQ(options->screenshotFile, std::filesystem::path("last.png"));
     EXPECT_EQ(options->pushJson, R"({"aps":{"badge":2}})");
@@ -77,6 +78,7 @@ TEST(HostOptionsTest, RefusesWrongCommandLines) {
         {{"--push", "42"}, "not a JSON dictionary"},
         {{"--open-url", "velmora:spot/1", "--push", "{}"}, "cannot be combined"},
         {{"--virtual-clock"}, "only applies to a --script run"},
+        {{"--turn-at-checks"}, "only applies to a --script run"},
         {{"--wait-scale", "3"}, "only applies to a --script run"},
         {{"--script", "a.script", "--wait-scale", "0.5"}, "from 1 to 30"},
         {{"--script", "a.script", "--wait-scale", "31"}, "from 1 to 30"},

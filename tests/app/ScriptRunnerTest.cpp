@@ -5,14 +5,17 @@
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "platform/foundation/AppConfig.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 #include "tools/standin-server/RequestLogControl.h"
@@ -28,13 +31,14 @@ protected:
         window_ = showWindow();
     }
 
-    bool run(const std::string& script, double limitScale = 1) {
+    bool run(const std::string& script, double limitScale = 1, bool turnAtChecks = false) {
         const auto parsed = host::ScriptParser::parse(script);
         EXPECT_TRUE(parsed.ok()) << parsed.errors.front();
         host::ScriptRunner::Settings settings;
         settings.output = &output_;
         settings.limitScale = limitScale;
         settings.waitLimitSeconds = 0.1;
+        settings.turnAtChecks = turnAtChecks;
         runner_ = std::make_unique<host::ScriptRunner>(settings);
         return runner_->run(parsed.steps);
     }
@@ -114,6 +118,53 @@ TEST_F(ScriptRunnerTest, CheckLayoutFailsWithEachFaultOfTheScreen) {
         << failure;
     EXPECT_NE(failure.find("text cut: Label (10,120,40,20) \"Configure Alert for\""), std::string::npos)
         << failure;
+}
+
+// A screen whose button, once laid out sideways, stays where the wide
+// screen had it: fine sideways, past the edge when turned upright again.
+class StaleAfterTurnView : public ui::View {
+public:
+    StaleAfterTurnView(fnd::Passkey key, std::shared_ptr<ui::Button> button) : View(key), button_(std::move(button)) {
+        addSubview(button_);
+    }
+    void layoutSubviews() override {
+        if (bounds().width() > bounds().height()) {
+            button_->setFrame({500, 40, 44, 44});
+        }
+    }
+
+private:
+    std::shared_ptr<ui::Button> button_;
+};
+
+class KeepsUpright : public ui::ViewController {
+public:
+    using ui::ViewController::ViewController;
+    ui::InterfaceOrientationMask supportedInterfaceOrientations() const override {
+        return ui::InterfaceOrientationMask::Portrait;
+    }
+};
+
+// With turnAtChecks a check also turns the device to the other orientation
+// and back, checking after each turn, and leaves it as it found it; a
+// screen that keeps to one orientation is checked as it stands.
+TEST_F(ScriptRunnerTest, CheckLayoutTurningChecksTheScreenAfterEachTurn) {
+    auto button = fnd::make<ui::Button>(ui::ButtonType::Custom);
+    button->setTitle("i");
+    button->setFrame({260, 40, 44, 44});
+    auto screen = fnd::make<ui::ViewController>();
+    screen->setView(fnd::make<StaleAfterTurnView>(button));
+    window_ = showWindow(screen);
+    ASSERT_TRUE(run("check-layout")) << runner_->failure();
+
+    EXPECT_FALSE(run("check-layout", 1, true));
+    const std::string failure = runner_->failure();
+    EXPECT_NE(failure.find("the layout has faults turned back to portrait:"), std::string::npos) << failure;
+    EXPECT_EQ(ui::Application::shared().statusBarOrientation(), fnd::InterfaceOrientation::Portrait);
+
+    window_ = showWindow(fnd::make<KeepsUpright>());
+    EXPECT_TRUE(run("check-layout", 1, true)) << runner_->failure();
+    EXPECT_EQ(ui::Application::shared().statusBarOrientation(), fnd::InterfaceOrientation::Portrait);
 }
 
 // A time label whose text follows the clock can be checked only against

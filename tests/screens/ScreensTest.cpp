@@ -14,8 +14,9 @@
 
 // The screens a user reaches, walked by the scripts in tests/screens/walks
 // through the velmora program against a fresh stand-in and data home, on a
-// phone and a tablet: every screen passes the layout check on the way, and
-// the screenshots show what the screens are meant to.
+// phone and a tablet: every screen passes the layout check on the way, also
+// turned to the other orientation and back at each check, and the
+// screenshots show what the screens are meant to.
 namespace screens_test {
 
 namespace fs = std::filesystem;
@@ -156,7 +157,8 @@ TEST_P(ScreensTest, EveryScreenOnTheWayPassesTheLayoutCheck) {
                                        "--home",
                                        (folder / "home").string(),
                                        "--server",
-                                       server().baseAddress()};
+                                       server().baseAddress(),
+                                       "--turn-at-checks"};
     arguments.insert(arguments.end(), walk.device.options.begin(), walk.device.options.end());
     const auto run = velmora::test::ChildProcess::run(VELMORA_HOST_PROGRAM, arguments);
     ASSERT_TRUE(run.exitStatus.has_value()) << "the run did not end";

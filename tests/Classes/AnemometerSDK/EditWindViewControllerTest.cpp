@@ -22,6 +22,8 @@
 #include "platform/ui/NotificationNames.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
+#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace wind_editor_test {
@@ -188,6 +190,28 @@ TEST_F(EditWindViewControllerTest, TheCompanionsAnswerFillsTheEditorWhenTheAppli
     // The user still saves; the composer's row shows the reading.
     save();
     EXPECT_EQ(composerRowText(0, 2), "WNW 20 - 25 mph");
+}
+
+// Turned sideways on a phone the editor's panels reach below what the
+// screen shows: they scroll into reach, the wind meter's button last, and
+// the screen passes the layout check either way up.
+TEST_F(EditWindViewControllerTest, TurnedSidewaysThePanelsScrollIntoReach) {
+    openEditor(0, "4.4704", "6.7056", "225");
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "sideways" : "upright");
+        ASSERT_TRUE(ui::Application::shared().rotateTo(landscape ? fnd::InterfaceOrientation::LandscapeLeft
+                                                                  : fnd::InterfaceOrientation::Portrait));
+        window->layoutIfNeeded();
+        const auto findings = ui::Driver(window).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
+        const auto panels = std::dynamic_pointer_cast<ui::ScrollView>(editor->view());
+        ASSERT_TRUE(panels);
+        panels->setContentOffset(panels->maximumContentOffset());
+        const gfx::Rect button =
+            editor->windMeterButton()->convertRectToView(editor->windMeterButton()->bounds(), nullptr);
+        EXPECT_TRUE(window->bounds().contains(button)) << button;
+        panels->setContentOffset(panels->minimumContentOffset());
+    }
 }
 
 TEST_F(EditWindViewControllerTest, TheEditorRendersItsPanels) {

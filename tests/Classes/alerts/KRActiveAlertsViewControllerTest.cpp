@@ -16,6 +16,7 @@
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/station/StationDetailViewController.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Locale.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
@@ -66,6 +67,29 @@ protected:
         return table->cellForRowAtIndexPath(path);
     }
 };
+
+// Sideways on a tablet the menu leaves the advertising column its room, its
+// rows' disclosure marks beside the column; upright it takes the whole
+// width again.
+TEST_F(KRActiveAlertsViewControllerTest, TheMenuLeavesTheAdvertisingColumnItsRoomSideways) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    auto menu = AlertsMenuTableViewController::init();
+    navigation_ = showInNavigation(menu);
+    advance(0.5);
+    for (const bool landscape : {true, false, true}) {
+        SCOPED_TRACE(landscape ? "sideways" : "upright");
+        ASSERT_TRUE(ui::Application::shared().rotateTo(landscape ? fnd::InterfaceOrientation::LandscapeLeft
+                                                                  : fnd::InterfaceOrientation::Portrait));
+        window_->layoutIfNeeded();
+        const double screenWidth = window_->bounds().width();
+        const double room = landscape ? screenWidth - 160 : screenWidth;
+        EXPECT_EQ(menu->tableView()->frame().width(), room);
+        const auto cell = menu->tableView()->cellForRowAtIndexPath({0, 1});
+        ASSERT_TRUE(cell);
+        const gfx::Rect row = cell->convertRectToView(cell->bounds(), nullptr);
+        EXPECT_LE(row.maxX(), room);
+    }
+}
 
 TEST_F(KRActiveAlertsViewControllerTest, TheMenuOpensTheListInEitherMode) {
     auto menu = AlertsMenuTableViewController::init();

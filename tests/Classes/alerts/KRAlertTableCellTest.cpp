@@ -138,25 +138,20 @@ TEST_F(KRAlertTableCellTest, RowRendersItsIconRoseAndLines) {
     EXPECT_GT(green, 100);
 }
 
-// On a tablet the row, made at the default width, takes the table's 768
-// points: its disclosure mark ends up 20 points in from the screen's edge,
-// not pushed past it.
-TEST_F(KRAlertTableCellTest, TheDisclosureMarkKeepsInsideATabletsRow) {
+// However wide the row comes to be (a tablet either way up, turned after
+// the row was made, beside the advertising column), its disclosure mark
+// stands 20 points in from its right edge.
+TEST_F(KRAlertTableCellTest, TheDisclosureMarkFollowsTheRowsWidth) {
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
     const auto cell = KRAlertTableCell::initWithDataManager(KRAPI::sharedKRAPI(), "alertTableViewCell");
     cell->updateAlert(alertFrom({}));
-    cell->setFrame({0, 0, 768, KRAlertTableCell::kRowHeight});
-    cell->layoutIfNeeded();
-    const auto content = cell->contentView();
-    std::vector<gfx::Rect> marks;
-    for (const auto& subview : content->subviews()) {
-        const auto image = std::dynamic_pointer_cast<ui::ImageView>(subview);
-        if (image && image->frame().size == gfx::Size(10, 15)) {
-            marks.push_back(image->frame());
-        }
+    for (const double width : {768.0, 1024.0, 864.0, 768.0, 320.0}) {
+        SCOPED_TRACE(width);
+        cell->setFrame({0, 0, width, KRAlertTableCell::kRowHeight});
+        cell->layoutIfNeeded();
+        const auto mark = cell->tableIndicator();
+        EXPECT_EQ(mark->convertRectToView(mark->bounds(), cell.get()), gfx::Rect(width - 20, 33, 10, 15));
     }
-    ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks.front().minX(), 748);
 }
 
 TEST_F(KRAlertTableCellTest, SentAlertsRowShowsTheDevicesCountsOfTheMomentItIsMade) {

@@ -55,4 +55,18 @@ TEST_F(KRProfileTableCellTest, ARowShowsTheNameTheMasterNoteAndTheActiveStar) {
     EXPECT_EQ(assertionsFrom("KRProfileTableCell.cpp"), 1u);
 }
 
+// However wide the row comes to be (a phone, a tablet either way up, beside
+// the advertising column), its detail button stands at its right edge.
+TEST_F(KRProfileTableCellTest, TheDetailButtonFollowsTheRowsWidth) {
+    const auto cell = KRProfileTableCell::initWithDataManager(KRAPI::sharedKRAPI(), nullptr, "profileTableViewCell");
+    cell->updateProfile(profileRow(503, "Baltic", false));
+    for (const double width : {1024.0, 768.0, 864.0, 320.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        cell->setFrame({0, 0, width, 80});
+        cell->layoutIfNeeded();
+        const gfx::Rect button = cell->detailButton()->convertRectToView(cell->detailButton()->bounds(), cell.get());
+        EXPECT_DOUBLE_EQ(button.maxX(), width);
+    }
+}
+
 } // namespace profile_cell_test

@@ -239,6 +239,8 @@ TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) 
         fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
     });
     for (const Case& c : {Case{"phone", fnd::DeviceIdiom::Phone, upright, 320, false},
+                          Case{"phone sideways", fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::LandscapeLeft,
+                               568, true},
                           Case{"tablet", fnd::DeviceIdiom::Tablet, upright, 768, true},
                           Case{"tablet sideways, beside the advertising column", fnd::DeviceIdiom::Tablet,
                                fnd::InterfaceOrientation::LandscapeLeft, 864, true}}) {
@@ -263,6 +265,48 @@ TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) 
         const auto findings = ui::Driver(window).checkLayout();
         EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
         EXPECT_EQ(!row->valuesLabel()->isTruncated(), c.windLineWhole);
+    }
+}
+
+// A row made at one width and then given another (a list turned while it
+// shows, a row reused after a turn) lays its parts out as a row made at the
+// new width does: the age and the distance against its right edge, the
+// disclosure mark at the edge, the name and the wind line up to them.
+TEST_F(KRSpotTableCellTest, ARowGivenAnotherWidthLaysItsPartsOutForIt) {
+    struct Case {
+        const char* name;
+        fnd::DeviceIdiom idiom;
+        double made;
+        double turned;
+    };
+    const fnd::ScopeGuard phone([] { fnd::Device::setIdiom(fnd::DeviceIdiom::Phone); });
+    for (const Case& c : {Case{"a tablet's list turned upright", fnd::DeviceIdiom::Tablet, 864, 768},
+                          Case{"a tablet's list turned sideways", fnd::DeviceIdiom::Tablet, 768, 864},
+                          Case{"a phone turned sideways", fnd::DeviceIdiom::Phone, 320, 568},
+                          Case{"a phone turned upright", fnd::DeviceIdiom::Phone, 568, 320}}) {
+        SCOPED_TRACE(c.name);
+        fnd::Device::setIdiom(c.idiom);
+        const auto spot = spotFromRow({{"name", "Saint Tamena Lighthouse"},
+                                       {"timestamp", "2026-12-14 10:00:00+0000"},
+                                       {"avg", 16},
+                                       {"dir", 314},
+                                       {"wind_desc", "NW 16 mph, gusting 20"},
+                                       {"atemp", 52},
+                                       {"distance", 12.4}});
+        const auto turned = KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 0, c.made, 80});
+        turned->updateSpot(spot, true, false);
+        turned->setFrame({0, 0, c.turned, 80});
+        turned->layoutIfNeeded();
+        const auto made = KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 0, c.turned, 80});
+        made->updateSpot(spot, true, false);
+        made->layoutIfNeeded();
+        EXPECT_EQ(turned->timeLabel()->frame(), made->timeLabel()->frame());
+        EXPECT_EQ(turned->distanceLabel()->frame(), made->distanceLabel()->frame());
+        EXPECT_EQ(turned->tableIndicator()->frame(), made->tableIndicator()->frame());
+        EXPECT_EQ(turned->windstationName()->frame(), made->windstationName()->frame());
+        EXPECT_EQ(turned->valuesLabel()->frame(), made->valuesLabel()->frame());
+        EXPECT_EQ(turned->timeLabel()->frame().maxX(), c.turned - 5);
+        EXPECT_EQ(turned->tableIndicator()->frame().minX(), c.turned - 20);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "Classes/station/StationForecastGraphViewController.h"
 #include "Classes/station/StationForecastTableViewController.h"
 #include "MapScreenTestSupport.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopeGuard.h"
@@ -35,6 +36,7 @@
 #include "platform/maps/MapView.h"
 #include "platform/maps/Overlay.h"
 #include "platform/maps/UserLocation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
@@ -469,6 +471,39 @@ TEST_F(MapSearchViewControllerCommandsTest, TheMapFitsAboveTheBannerAgainWhenAFo
         EXPECT_TRUE(banner->isDescendantOfView(container_->view().get()));
         EXPECT_DOUBLE_EQ(screen_->map()->frame().height(), mapHeightLeft());
         EXPECT_GT(app_->dfpAdBanner()->frame().height(), 0);
+    }
+    app_->removeAdsFromView();
+    app_->setContainerViewController(nullptr);
+}
+
+// The map takes its old banner away as the device turns and asks for the
+// new one once it has turned: on a tablet the column sideways and the strip
+// upright, each time, with the map beside or above it.
+TEST_F(MapSearchViewControllerCommandsTest, TheBannerComesBackAfterEachTurn) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    showInContainer(MapSearchViewController::kModeWindObs);
+    app_->setContainerViewController(container_);
+    app_->setRefreshAdTimeStamp(0);
+    screen_->refreshMap();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(app_->dfpAdBanner());
+    for (const bool landscape : {true, false, true}) {
+        SCOPED_TRACE(landscape ? "sideways" : "upright");
+        ASSERT_TRUE(ui::Application::shared().rotateTo(landscape ? fnd::InterfaceOrientation::LandscapeLeft
+                                                                  : fnd::InterfaceOrientation::Portrait));
+        ASSERT_TRUE(settle());
+        const auto banner = app_->dfpAdBanner();
+        ASSERT_TRUE(banner) << "the banner is back";
+        ASSERT_TRUE(banner->window());
+        const gfx::Rect map = screen_->map()->frame();
+        const gfx::Rect view = screen_->view()->bounds();
+        if (landscape) {
+            EXPECT_EQ(banner->frame().width(), 160);
+            EXPECT_DOUBLE_EQ(map.width(), view.width() - 160);
+        } else {
+            EXPECT_EQ(banner->frame().height(), 90);
+            EXPECT_DOUBLE_EQ(map.height(), view.height() - 90);
+        }
     }
     app_->removeAdsFromView();
     app_->setContainerViewController(nullptr);

@@ -640,9 +640,12 @@ TEST_F(KRSettingsViewControllerTest, ATabletInLandscapeLeavesRoomForTheSideBanne
     app->userDefaults()->setObject("hasAds", "false");
     settings->didRotateFromInterfaceOrientation(fnd::InterfaceOrientation::Portrait);
     EXPECT_EQ(settings->tableView()->frame().width(), width);
-    EXPECT_EQ(settings->tableView()->frame().height(),
-              Utils::getCurrentScreenBoundsDependOnOrientation().height());
-    EXPECT_EQ(settings->tableView()->contentInset().bottom, 100);
+    // After a turn the table spans the screen's view below the bars, not the
+    // screen's whole height, and keeps the tablet strip's room below its
+    // last row.
+    EXPECT_EQ(settings->tableView()->frame().height(), settings->view()->bounds().height());
+    EXPECT_LT(settings->tableView()->frame().height(), Utils::getCurrentScreenBoundsDependOnOrientation().height());
+    EXPECT_EQ(settings->tableView()->contentInset().bottom, 160);
 }
 
 TEST_F(KRSettingsViewControllerTest, ThePrimaryActivityRowPushesThePickerAndShowsWhatItStored) {

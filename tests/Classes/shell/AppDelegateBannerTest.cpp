@@ -212,6 +212,47 @@ TEST_F(AppDelegateBannerTest, ATabletTurnedSinceTheLastLoadGetsTheOtherShape) {
     EXPECT_EQ(banner()->frame().width(), 640);
 }
 
+// Every turn of the device gives the banner its new form and place, even
+// where no screen asks: the tablet's column turns into the strip across the
+// bottom and back, and a phone's strip spans the turned width; both come to
+// the front of their host again.
+TEST_F(AppDelegateBannerTest, TheBannerFollowsEveryTurnWhetherOrNotAScreenAsks) {
+    struct Case {
+        const char* name;
+        fnd::DeviceIdiom idiom;
+    };
+    for (const Case& c : {Case{"tablet", fnd::DeviceIdiom::Tablet}, Case{"phone", fnd::DeviceIdiom::Phone}}) {
+        SCOPED_TRACE(c.name);
+        fnd::Device::setIdiom(c.idiom);
+        ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::Portrait));
+        app->removeAdsFromView();
+        app->setRefreshAdTimeStamp(0);
+        app->dfpGetAdBanner();
+        ASSERT_TRUE(banner());
+        // A screen made the centre's afterwards lies over the banner.
+        container->view()->bringSubviewToFront(center->view());
+        for (const bool landscape : {true, false}) {
+            SCOPED_TRACE(landscape ? "sideways" : "upright");
+            ASSERT_TRUE(ui::Application::shared().rotateTo(
+                landscape ? fnd::InterfaceOrientation::LandscapeLeft : fnd::InterfaceOrientation::Portrait));
+            window->layoutIfNeeded();
+            ASSERT_TRUE(banner());
+            const gfx::Rect shown = banner()->convertRectToView(banner()->bounds(), nullptr);
+            const gfx::Rect backing = app->dfpAdBannerBackingView()->convertRectToView(
+                app->dfpAdBannerBackingView()->bounds(), nullptr);
+            const gfx::Rect screen = window->bounds();
+            if (c.idiom == fnd::DeviceIdiom::Tablet && landscape) {
+                EXPECT_EQ(shown.width(), 160);
+                EXPECT_EQ(shown.maxX(), screen.maxX());
+            } else {
+                EXPECT_EQ(shown.maxY(), screen.maxY());
+                EXPECT_EQ(backing.width(), screen.width()) << "the strip's backing spans the screen";
+            }
+            EXPECT_EQ(container->view()->subviews().back(), banner()) << "in front of the screen";
+        }
+    }
+}
+
 TEST_F(AppDelegateBannerTest, HostRules) {
     struct Case {
         const char* name;

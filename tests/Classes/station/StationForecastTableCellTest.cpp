@@ -332,6 +332,20 @@ TEST_F(StationForecastTableCellTest, ScrollingKeepsTheFloatingLabelsAtTheLeftEdg
     }
 }
 
+// Filled with the page's width and then given its own (beside the
+// advertising column, turned either way), the row keeps its settings button
+// at its right edge.
+TEST_F(StationForecastTableCellTest, TheSettingsButtonFollowsTheRowsWidth) {
+    const auto cell = makeCell({forecastStep({.wind = 5, .direction = 10})});
+    cell->setTableCell({forecastStep({.wind = 5, .direction = 10})}, {0, 0, 1024, 748});
+    for (const double width : {864.0, 768.0, 1024.0, 375.0}) {
+        SCOPED_TRACE(width);
+        cell->setFrame({0, 0, width, 620});
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->settingsButton()->frame(), (gfx::Rect{width - 37.5, 9.5, 28, 28}));
+    }
+}
+
 TEST_F(StationForecastTableCellTest, AnEmptyListDrawsNothingAndTheButtonAsksTheHostForSettings) {
     const auto empty = makeCell({});
     EXPECT_FALSE(empty->forecastTableScrollView());

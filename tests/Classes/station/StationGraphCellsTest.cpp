@@ -95,6 +95,40 @@ TEST_F(StationGraphCellsTest, TheTopRowAndTheDashboardWriteTheValuesAsTheListsDo
     }
 }
 
+// The dashboard's row, filled with the page's width and then given its own
+// (beside the advertising column, turned either way), lays its lines and its
+// graph out against its own width, and the values line wraps whole under the
+// gauge.
+TEST_F(StationGraphCellsTest, TheDashboardRowLaysItsLinesAndGraphOutAtItsOwnWidth) {
+    auto spot = KRSpot::initWithSpotData(KRDataRow(fnd::Value{
+        {"spot_id", 42}, {"name", "Harbour"}, {"type", 1}, {"provider", 3}, {"spot_status", 1}}));
+    const fnd::DateFormatter input("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::utc());
+    spot->setObservation(KRObservation::initWithObservationData(
+        KRDataRow(fnd::Value{{"timestamp", "2015-06-01 18:00:00+0000"},
+                             {"wind_desc", "W 12 kts"},
+                             {"atemp", 53.0},
+                             {"pres", 1010.0},
+                             {"wave_height", 1.8},
+                             {"wave_period", 9.0}}),
+        "F", "kts", &input));
+    const auto cell = StationGeneralInfoGraphTableCell::initWithStyle(ui::TableViewCellStyle::Default, "Graph");
+    cell->setTableCell(spot, {0, 0, 1024, 748});
+    ASSERT_NE(cell->labelLine3()->text().find("Waves"), std::string::npos) << cell->labelLine3()->text();
+    for (const double width : {864.0, 768.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        cell->setFrame({0, 0, width, 280});
+        cell->layoutIfNeeded();
+        for (const auto& line : {cell->labelLine1(), cell->labelLine2(), cell->labelLine3()}) {
+            EXPECT_DOUBLE_EQ(line->frame().width(), width * 0.3);
+        }
+        EXPECT_FALSE(cell->labelLine3()->isTruncated()) << cell->labelLine3()->text();
+        EXPECT_LE(cell->labelLine3()->frame().maxY(), 280);
+        EXPECT_DOUBLE_EQ(cell->graphScrollView()->frame().minX(), width * 0.3);
+        EXPECT_DOUBLE_EQ(cell->graphScrollView()->frame().maxX(), width);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !cell->isLoadingGraph() && !cell->isLoadingGauge(); }));
+}
+
 TEST_F(StationGraphCellsTest, DynamicCellLoadsTheServersGraphOpensOnNowAndScrolls) {
     const auto& record = stationWithStatus(standin::SpotCodes::reporting);
     const auto cell = showDynamicCell(listSpot(record));

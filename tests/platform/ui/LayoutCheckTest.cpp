@@ -1,16 +1,22 @@
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutCheck.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -76,6 +82,59 @@ std::shared_ptr<ui::View> reservedArea(const Rect& frame) {
     made->setBackgroundColor(gfx::Color::blackColor());
     made->setReservesArea(true);
     return made;
+}
+
+// A table row, as wide as the phone, with its parts in its content view.
+std::shared_ptr<ui::TableViewCell> row(const Rect& frame, const std::vector<std::shared_ptr<ui::View>>& parts) {
+    auto made = fnd::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
+    made->setFrame(frame);
+    made->layoutIfNeeded();
+    for (const auto& part : parts) {
+        made->contentView()->addSubview(part);
+    }
+    return made;
+}
+
+// A spot's name, which may end in an ellipsis, and the reading's age at
+// its right, right-aligned.
+std::shared_ptr<ui::Label> spotName(const Rect& frame, const std::string& text) {
+    auto name = label(frame, text);
+    name->setTruncatesByDesign(true);
+    return name;
+}
+
+std::shared_ptr<ui::Label> age(const Rect& frame, const std::string& text) {
+    auto made = label(frame, text);
+    made->setFont(gfx::Font::systemFont(10));
+    made->setTextAlignment(gfx::TextAlignment::Right);
+    return made;
+}
+
+// A description box with a character count in its lower right corner.
+std::shared_ptr<ui::TextView> description(const std::string& text) {
+    auto box = fnd::make<ui::TextView>(Rect{10, 30, 300, 85});
+    box->setFont(gfx::Font::systemFont(16));
+    box->setText(text);
+    auto count = label({10, 52, 280, 40}, std::to_string(text.size()) + "/256");
+    count->setFont(gfx::Font::systemFont(12));
+    count->setTextAlignment(gfx::TextAlignment::Right);
+    box->addSubview(count);
+    return box;
+}
+
+// A callout's bubble on a map, holding its title.
+std::shared_ptr<ui::View> callout(const Rect& frame, const std::string& title) {
+    auto bubble = fnd::make<HidingBubble>(frame);
+    bubble->addSubview(label({8, 8, frame.width() - 16, 20}, title));
+    return bubble;
+}
+
+// A header's title that shrinks to fit its label.
+std::shared_ptr<ui::Label> shrinkingTitle(const Rect& frame, const std::string& text) {
+    auto title = label(frame, text);
+    title->setFont(gfx::Font::boldSystemFont(16));
+    title->setAdjustsFontSizeToFitWidth(true);
+    return title;
 }
 
 // A list of rows 44 high that scrolls, with `bottomInset` below its last.
@@ -188,6 +247,24 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(second);
          },
          {Kind::Overlap}},
+        {"a row's text scrolled partly under a pinned header that paints its background",
+         [](ui::View& w) {
+             w.addSubview(label({10, 40, 150, 25}, "Favorites"));
+             auto header = fnd::make<ui::View>(Rect{0, 25, 320, 22});
+             header->setBackgroundColor(gfx::Color::darkGrayColor());
+             header->addSubview(label({5, 6, 310, 20}, "List sorting"));
+             w.addSubview(header);
+         },
+         {}},
+        {"a row's text under a header that shows it through and takes no touches",
+         [](ui::View& w) {
+             w.addSubview(label({10, 40, 150, 25}, "Favorites"));
+             auto header = fnd::make<ui::View>(Rect{0, 32, 320, 22});
+             header->setUserInteractionEnabled(false);
+             header->addSubview(label({5, 2, 310, 20}, "List sorting"));
+             w.addSubview(header);
+         },
+         {Kind::Overlap}},
         {"a name over its caption, the lines' leading touching but not the letters",
          [](ui::View& w) {
              auto name = label({65, 25, 222, 22}, "Favorites");
@@ -249,6 +326,25 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(label({8, 26, 150, 20}, "Nevmarmore Dunes"));
          },
          {Kind::Overlap}},
+        {"what a sheet's bar in front hides is out of sight",
+         [](ui::View& w) {
+             w.addSubview(label({10, 40, 120, 20}, "Weather Station"));
+             auto sheet = fnd::make<ui::View>(Rect{0, 30, 320, 400});
+             auto bar = fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44});
+             bar->addSubview(button({5, 7, 102, 30}, "Customize"));
+             sheet->addSubview(bar);
+             w.addSubview(sheet);
+         },
+         {}},
+        {"what a dimmed screen under a clear sheet shows beneath the sheet's button is out of sight",
+         [](ui::View& w) {
+             w.addSubview(label({10, 40, 120, 20}, "Weather Station"));
+             w.addSubview(fnd::make<ui::View>(Rect{0, 0, 320, 568}));
+             auto sheet = fnd::make<ui::View>(Rect{0, 30, 320, 400});
+             sheet->addSubview(button({5, 7, 102, 30}, "Customize"));
+             w.addSubview(sheet);
+         },
+         {}},
         {"what a bubble drawn in front hides is out of sight",
          [](ui::View& w) {
              w.addSubview(label({100, 120, 40, 20}, "12"));
@@ -369,6 +465,167 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(sheet);
          },
          {}},
+        {"a button laid out for a wider screen, wholly past its edge",
+         [](ui::View& w) {
+             w.addSubview(button({400, 30, 44, 44}, "i"));
+         },
+         {Kind::OutsideWindow}},
+        {"a row's button wholly past the side of a list that scrolls only up and down",
+         [](ui::View& w) {
+             auto rows = list({0, 20, 320, 548}, 3, 0);
+             rows->setContentSize({320, 600});
+             rows->addSubview(button({340, 0, 44, 44}, "i"));
+             w.addSubview(rows);
+         },
+         {Kind::OutsideWindow}},
+        {"a screen slid aside by a menu, its bar's buttons wholly past the edge",
+         [](ui::View& w) {
+             auto screen = fnd::make<ui::View>(Rect{280, 20, 320, 548});
+             auto bar = fnd::make<ui::View>(Rect{0, 0, 320, 44});
+             bar->addSubview(button({125, 7, 34, 30}, "i"));
+             bar->addSubview(button({281, 7, 34, 30}, "+"));
+             screen->addSubview(bar);
+             w.addSubview(screen);
+         },
+         {}},
+        {"a list's pull-to-refresh header waiting above its rows",
+         [](ui::View& w) {
+             auto rows = list({0, 20, 320, 548}, 3, 0);
+             auto header = fnd::make<ui::View>(Rect{0, -52, 320, 52});
+             header->addSubview(label({0, 16, 320, 20}, "Pull down to refresh..."));
+             rows->addSubview(header);
+             w.addSubview(rows);
+         },
+         {}},
+        {"a title past the window's left edge",
+         [](ui::View& w) {
+             w.addSubview(label({-12, 30, 200, 20}, "Saint Tamena Pier"));
+         },
+         {Kind::CutText}},
+        {"a callout on a map reaching past the window's left edge",
+         [](ui::View& w) {
+             markerLayerOnAMap(w)->addSubview(callout({-12, 40, 200, 40}, "Saint Tamena Pier"));
+         },
+         {Kind::CutText}},
+        {"a marker past the map's left edge, which the map pans into view",
+         [](ui::View& w) {
+             markerLayerOnAMap(w)->addSubview(marker({-12, 100, 30, 30}, "19"));
+         },
+         {}},
+        {"a map's legend page slid aside, its turned arrow's box reaching past the page",
+         [](ui::View& w) {
+             auto legend = fnd::make<ui::View>(Rect{0, 30, 320, 44});
+             legend->setClipsToBounds(true);
+             auto pages = fnd::make<ui::View>(Rect{-106, 0, 640, 44});
+             auto page = fnd::make<ui::View>(Rect{0, 0, 320, 44});
+             auto arrow = picture({0, 2, 38, 38});
+             arrow->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 6));
+             page->addSubview(arrow);
+             pages->addSubview(page);
+             legend->addSubview(pages);
+             w.addSubview(legend);
+         },
+         {}},
+        {"a header's shrunk title that runs up to the window's edge",
+         [](ui::View& w) {
+             w.addSubview(shrinkingTitle({10, 30, 310, 30}, "Pro Meteorologist Forecasts - Extended"));
+         },
+         {Kind::CutText}},
+        {"a header's shrunk title with a margin at the edge",
+         [](ui::View& w) {
+             w.addSubview(shrinkingTitle({10, 30, 300, 30}, "Pro Meteorologist Forecasts - Extended"));
+         },
+         {}},
+        {"a row's disclosure mark under the column",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 320, 80}, {picture({300, 33, 10, 15})}));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {Kind::Covered}},
+        {"a row's text laid out below the row",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 320, 44}, {label({10, 40, 280, 20}, "Air: 53°F  Waves: 5.9ft@9s")}));
+         },
+         {Kind::OutsideRow}},
+        {"a row's picture reaching past its side, inside the window",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 220, 80}, {picture({200, 33, 40, 15})}));
+         },
+         {Kind::OutsideRow}},
+        {"a row's turned arrow, whose box reaches past the row where the arrow does not",
+         [](ui::View& w) {
+             auto arrow = picture({88, 40, 40, 40});
+             arrow->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 6));
+             w.addSubview(row({0, 30, 320, 80}, {arrow}));
+         },
+         {}},
+        {"a row's columns further along a sideways scroll within it",
+         [](ui::View& w) {
+             auto columns = fnd::make<ui::ScrollView>(Rect{0, 0, 320, 80});
+             columns->setContentSize({640, 80});
+             auto last = label({305, 30, 30, 20}, "21");
+             last->setTextAlignment(gfx::TextAlignment::Right);
+             columns->addSubview(last);
+             w.addSubview(row({0, 30, 320, 80}, {columns}));
+         },
+         {}},
+        {"a spot's name cut short at a narrow width, its row empty up to the age at the far right",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 320, 80}, {spotName({95, 6, 60, 22}, "Saint Tamena Light"),
+                                                 age({250, 6, 60, 16}, "5 min ago")}));
+         },
+         {Kind::CutText}},
+        {"a spot's name cut short with its age left within the name's box and the rest of the row empty",
+         [](ui::View& w) {
+             auto name = spotName({95, 6, 100, 22}, "Saint Tamena Lighthouse");
+             const double lettersEnd = name->occupiedRect().maxX();
+             auto stale = age({95 + lettersEnd + 2, 6, 60, 16}, "5 min");
+             stale->setTextAlignment(gfx::TextAlignment::Left);
+             w.addSubview(row({0, 30, 320, 80}, {name, stale}));
+         },
+         {Kind::CutText}},
+        {"a wind line ending at the picture beside it, the row empty beyond the picture",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 320, 80}, {spotName({95, 21, 90, 22}, "NW 16 mph (305°)"),
+                                                 picture({190, 15, 60, 60})}));
+         },
+         {}},
+        {"a spot's name cut short where its row has no more room",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 320, 80}, {spotName({95, 6, 150, 22}, "Saint Tamena Lighthouse and Pier North"),
+                                                 age({250, 6, 60, 16}, "5 min ago")}));
+         },
+         {}},
+        {"a wind line ending at the place of a picture still to come",
+         [](ui::View& w) {
+             w.addSubview(row({0, 30, 320, 80}, {spotName({95, 21, 90, 22}, "NW 16 mph (305°)"),
+                                                 fnd::make<ui::ImageView>(Rect{190, 15, 60, 60})}));
+         },
+         {}},
+        {"a name a few points short of its text, with a little room beside it",
+         [](ui::View& w) {
+             auto name = spotName({100, 5, 0, 18}, "Isvenos Sands");
+             name->setFrame({100, 5, name->sizeThatFits({}).width - 3, 18});
+             w.addSubview(row({0, 30, 320, 80}, {name, age({225, 0, 80, 20}, "667 week ago")}));
+         },
+         {}},
+        {"a character count drawn over the description's last line",
+         [](ui::View& w) {
+             w.addSubview(description("Wind picking up from the west, waves building, kites out everywhere "
+                                      "and a crowd at the launch."));
+         },
+         {Kind::Overlap}},
+        {"a character count below a short description",
+         [](ui::View& w) {
+             w.addSubview(description("Gusty."));
+         },
+         {}},
+        {"a backdrop reaching past the window",
+         [](ui::View& w) {
+             w.addSubview(picture({0, 0, 320, 612}));
+             w.addSubview(label({10, 30, 200, 20}, "Search"));
+         },
+         {}},
         {"a button past a scroll view that scrolls the other way",
          [](ui::View& w) {
              auto scroll = fnd::make<ui::ScrollView>(Rect{0, 30, 320, 100});
@@ -391,6 +648,27 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
         }
         EXPECT_EQ(kinds, c.expected) << ui::LayoutCheck::describe(found);
     }
+}
+
+// An alert's surface hides the screen behind it: a marker's speed or a
+// label under its field or buttons is out of sight, not an overlap.
+TEST_F(LayoutCheckTest, AnAlertHidesWhatLiesUnderItsFieldAndButtons) {
+    auto prompt = fnd::make<ui::AlertView>("Map Name", "Would you like to save this map?",
+                                           std::weak_ptr<ui::AlertViewDelegate>(), "Cancel",
+                                           std::vector<std::string>{"Save"});
+    prompt->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+    prompt->show();
+    window_->layoutIfNeeded();
+    const Rect field = prompt->convertRectToView(prompt->textFieldAtIndex(0)->frame(), nullptr);
+    const Rect cancel = prompt->convertRectToView(prompt->buttonAtIndex(0)->frame(), nullptr);
+    auto layer = markerLayerOnAMap(*window_);
+    layer->addSubview(marker({field.midX() - 35, field.midY() - 30 - 15, 30, 30}, "5"));
+    window_->addSubview(label({cancel.midX() - 20, cancel.midY() - 10, 40, 20}, "12"));
+    window_->layoutIfNeeded();
+
+    const auto found = findings();
+    EXPECT_TRUE(found.empty()) << ui::LayoutCheck::describe(found);
+    prompt->dismissWithClickedButtonIndex(0, false);
 }
 
 TEST_F(LayoutCheckTest, AFindingNamesTheViewsAndWhereTheyAre) {
