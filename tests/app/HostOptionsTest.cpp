@@ -78,9 +78,9 @@ TEST(HostOptionsTest, RefusesWrongCommandLines) {
         {{"--open-url", "velmora:spot/1", "--push", "{}"}, "cannot be combined"},
         {{"--virtual-clock"}, "only applies to a --script run"},
         {{"--wait-scale", "3"}, "only applies to a --script run"},
-        {{"--script", "a.script", "--wait-scale", "0.5"}, "from 1 to 30"},
-        {{"--script", "a.script", "--wait-scale", "31"}, "from 1 to 30"},
-        {{"--script", "a.script", "--wait-scale", "fast"}, "from 1 to 30"},
+        {{"--script", "a.script", "--wait-scale", "0.5"}, "from 1 to 10"},
+        {{"--script", "a.script", "--wait-scale", "11"}, "from 1 to 10"},
+        {{"--script", "a.script", "--wait-scale", "fast"}, "from 1 to 10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
