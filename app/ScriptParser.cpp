@@ -246,6 +246,24 @@ void parsePattern(ScriptStep& step, const Tokens& tokens) {
     }
 }
 
+// expect-request PATTERN [COUNT], expect-no-request PATTERN: what the
+// application asked the server, where the screen cannot tell (the units or
+// zoom a request carried, whether a button asked again).
+void parseExpectRequest(ScriptStep& step, const Tokens& tokens) {
+    const bool none = tokens[0].text == "expect-no-request";
+    expectCount(tokens, 1, none ? 1 : 2, none ? "expect-no-request PATTERN" : "expect-request PATTERN [COUNT]");
+    parsePattern(step, {tokens[0], tokens[1]});
+    if (none) {
+        step.numbers = {0};
+    } else if (tokens.size() == 3) {
+        const double count = numberArgument(tokens[2], "COUNT");
+        if (count < 0 || count != std::floor(count)) {
+            throw std::invalid_argument("expected: expect-request PATTERN COUNT with a whole COUNT, 0 or more");
+        }
+        step.numbers = {count};
+    }
+}
+
 // expect-order TEXT TEXT...: rows whose order is the behaviour (a list the
 // user rearranged, events kept in the order the server sent them).
 void parseExpectOrder(ScriptStep& step, const Tokens& tokens) {
@@ -496,6 +514,9 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"expect-changed", {Kind::ExpectChanged, parseShownTextOfLabel}},
         {"expect-unchanged", {Kind::ExpectUnchanged, parseShownTextOfLabel}},
         {"expect-page", {Kind::ExpectPage, parseExpectPage}},
+        {"forget-requests", {Kind::ForgetRequests, parseNothing}},
+        {"expect-request", {Kind::ExpectRequest, parseExpectRequest}},
+        {"expect-no-request", {Kind::ExpectRequest, parseExpectRequest}},
     };
     return forms;
 }

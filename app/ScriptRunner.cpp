@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/Settling.h"
+#include "app/StandinRequestLog.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
@@ -194,6 +195,14 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::ExpectPage:
         done = expectPage(step);
         break;
+    case Kind::ForgetRequests: {
+        std::string problem;
+        done = StandinRequestLog::forget(problem) || fail(step, problem);
+        break;
+    }
+    case Kind::ExpectRequest:
+        done = expectRequest(step);
+        break;
     }
     // What the step set off at once (a tap's action, a posted reply) runs
     // before the next step looks at the screen.
@@ -347,6 +356,31 @@ bool ScriptRunner::fault(const ScriptStep& step) {
                               "): " + request->responseString());
     }
     return true;
+}
+
+// The requests that matched, or the newest ones when none did, so that a
+// failure shows what was asked instead.
+bool ScriptRunner::expectRequest(const ScriptStep& step) {
+    std::string problem;
+    const auto requests = StandinRequestLog::read(problem);
+    if (!requests) {
+        return fail(step, problem);
+    }
+    const auto matching = StandinRequestLog::matching(*requests, std::regex(step.text));
+    const bool counted = !step.numbers.empty();
+    if (counted ? matching.size() == step.numbers[0] : !matching.empty()) {
+        return true;
+    }
+    constexpr size_t kShown = 20;
+    const auto& shown = matching.empty() ? *requests : matching;
+    std::string listed;
+    for (size_t index = shown.size() > kShown ? shown.size() - kShown : 0; index < shown.size(); ++index) {
+        listed += "\n  " + shown[index];
+    }
+    return fail(step, std::to_string(matching.size()) + " of the " + std::to_string(requests->size()) +
+                          " requests match " + quotedScriptText(step.text) +
+                          (counted ? ", not " + std::to_string(static_cast<size_t>(step.numbers[0])) : "") +
+                          (matching.empty() ? "; the newest:" : ":") + listed);
 }
 
 bool ScriptRunner::slide(const ScriptStep& step) {

@@ -76,6 +76,7 @@ private:
     bool rotate(const ScriptStep& step);
     bool slide(const ScriptStep& step);
     bool fault(const ScriptStep& step);
+    bool expectRequest(const ScriptStep& step);
     bool pick(const ScriptStep& step);
     bool pickTime(const ScriptStep& step);
     bool tap(const ScriptStep& step);

@@ -50,13 +50,16 @@ struct ScriptStep {
         ExpectOrder,
         ExpectUnchanged,
         ExpectPage,
+        ForgetRequests,
+        ExpectRequest,
     };
     // What wait and tap look for; a button is a control that shows the text.
     enum class Target { Text, AccessibilityLabel, Point, Button };
 
     Kind kind = Kind::Dump;
     Target target = Target::Text;
-    // The text or label looked for, the pattern expect-match or tap-match matches, the text typed, the address opened, the
+    // The text or label looked for, the pattern expect-match, tap-match or
+    // expect-request matches, the text typed, the address opened, the
     // row picked, the screenshot's path or the stand-in's fault as JSON
     // (empty: clear them).
     std::string text;
@@ -69,7 +72,8 @@ struct ScriptStep {
     // scale; slide: the value; rotate: 1 for landscape, 0 for portrait;
     // location: latitude and longitude; switch: 1 for on, 0 for off; pick:
     // the wheel; pick-time: the hour and the minute; expect-page: the page
-    // (from 1) and the number of pages.
+    // (from 1) and the number of pages; expect-request: how many requests
+    // must match (none: at least one).
     std::vector<double> numbers;
     // expect-order: the texts, first the one highest on the screen.
     std::vector<std::string> texts;

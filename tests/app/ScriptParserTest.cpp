@@ -115,6 +115,10 @@ TEST(ScriptParserTest, ReadsTheNumbersOfFingerMapAndDeviceSteps) {
         {"pick \"12 mph\" 1", Kind::Pick, {}, {}, {1}},
         {"pick-time 8:00", Kind::PickTime, {}, {}, {8, 0}},
         {"pick-time 23:59", Kind::PickTime, {}, {}, {23, 59}},
+        {"expect-request 'zoom=10&'", Kind::ExpectRequest, {}, {}, {}},
+        {"expect-request getSpotSetByZoomLevel 2", Kind::ExpectRequest, {}, {}, {2}},
+        {"expect-no-request 'units_wind=mph'", Kind::ExpectRequest, {}, {}, {0}},
+        {"forget-requests", Kind::ForgetRequests, {}, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -262,6 +266,12 @@ TEST(ScriptParserTest, RefusesWrongLinesWithTheirNumberAndReason) {
         {"expect-page label legend_pages 0 4", "1 <= PAGE <= COUNT"},
         {"expect-page label legend_pages 5 4", "1 <= PAGE <= COUNT"},
         {"expect-page label legend_pages 1.5 4", "1 <= PAGE <= COUNT"},
+        {"expect-request", "expected: expect-request PATTERN [COUNT]"},
+        {"expect-request 'a(' 1", "is not a regular expression"},
+        {"expect-request zoom 1.5", "a whole COUNT"},
+        {"expect-request zoom -1", "a whole COUNT"},
+        {"expect-no-request zoom 0", "expected: expect-no-request PATTERN"},
+        {"forget-requests now", "expected: forget-requests"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

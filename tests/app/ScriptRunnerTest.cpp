@@ -4,7 +4,9 @@
 
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
+#include "platform/foundation/AppConfig.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -13,6 +15,8 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
+#include "tools/standin-server/RequestLogControl.h"
+#include "tools/standin-server/Server.h"
 
 namespace script_runner_test {
 
@@ -51,6 +55,41 @@ TEST_F(ScriptRunnerTest, ScrollMovesTheViewTowardsWhatLiesFurtherAlongTheContent
     EXPECT_EQ(list->contentOffset(), gfx::Point(40, 200));
     ASSERT_TRUE(run("scroll 0 -5000")) << runner_->failure();
     EXPECT_EQ(list->contentOffset(), gfx::Point(40, 0)) << "it stops at the start of the content";
+}
+
+TEST_F(ScriptRunnerTest, ExpectRequestCountsWhatTheServerWasAskedSinceItLastForgot) {
+    standin::Server server;
+    server.addService(std::make_shared<standin::RequestLogControl>());
+    server.setReply("/krengine/rest/spot/getSpotSetByZoomLevel", standin::Reply{.body = "{}"});
+    ASSERT_TRUE(server.start());
+    const auto previousServer = fnd::AppConfig::serverBaseAddress();
+    fnd::AppConfig::setServerBaseAddress(server.baseAddress());
+    const auto ask = [&](const std::string& query) {
+        net::HttpRequest::make(server.baseAddress() + "krengine/rest/spot/getSpotSetByZoomLevel?" + query)
+            ->startSynchronous();
+    };
+    ask("zoom=10&units_wind=kph");
+    ask("zoom=9&units_wind=kph");
+
+    EXPECT_TRUE(run("expect-request 'getSpotSetByZoomLevel\\?zoom=10&'\n"
+                    "expect-request units_wind=kph 2\n"
+                    "expect-no-request units_wind=mph"))
+        << runner_->failure();
+    EXPECT_FALSE(run("expect-request units_wind=kph 1"));
+    EXPECT_NE(runner_->failure().find("2 of the 2 requests match \"units_wind=kph\", not 1:\n  GET "),
+              std::string::npos)
+        << runner_->failure();
+    EXPECT_FALSE(run("expect-no-request zoom=9"));
+
+    ASSERT_TRUE(run("forget-requests")) << runner_->failure();
+    ask("zoom=11&units_wind=mph");
+    EXPECT_TRUE(run("expect-request zoom=11 1\nexpect-no-request zoom=10")) << runner_->failure();
+    EXPECT_FALSE(run("expect-request zoom=10"));
+    EXPECT_NE(runner_->failure().find("0 of the 1 requests match \"zoom=10\"; the newest:\n  GET "
+                                      "/krengine/rest/spot/getSpotSetByZoomLevel?zoom=11&units_wind=mph"),
+              std::string::npos)
+        << runner_->failure();
+    fnd::AppConfig::setServerBaseAddress(previousServer);
 }
 
 TEST_F(ScriptRunnerTest, CheckLayoutFailsWithEachFaultOfTheScreen) {

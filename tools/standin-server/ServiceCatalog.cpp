@@ -23,6 +23,7 @@
 #include "tools/standin-server/PagesService.h"
 #include "tools/standin-server/PlaceholderImageService.h"
 #include "tools/standin-server/ProfileService.h"
+#include "tools/standin-server/RequestLogControl.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/SessionService.h"
 #include "tools/standin-server/SpotCatalog.h"
@@ -59,6 +60,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<ImageryService>());
     server.addService(std::make_shared<WebHostService>(data));
     server.addService(std::make_shared<FaultControl>());
+    server.addService(std::make_shared<RequestLogControl>());
 
     // Pictures, forecasts, bulletins and saved maps. Every forecast comes
     // from the same weather as the observations, so that they agree.

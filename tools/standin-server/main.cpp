@@ -37,7 +37,8 @@ void printUsage(std::ostream& out) {
            "  --workers N     worker threads (at least 16)\n"
            "  --api-key KEY   the only API key accepted (default: the data set's, else any 36-character "
            "key)\n"
-           "  --log-requests  print a line for every request\n"
+           "  --log-requests  print a line for every request, and keep the newest 10,000 for GET\n"
+           "                  /_standin/requests (DELETE there forgets them)\n"
            "  --fault JSON    misbehave from the start, e.g. '{\"path\": \"/krengine/rest/spot/*\", "
            "\"status\": 503}'\n"
            "                  (keys path, delay, status, body, drop, hold, times; body is\n"
@@ -63,12 +64,14 @@ std::optional<int> parseNumber(std::string_view text) {
 std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
     CommandLine line;
     line.server.port = kDefaultPort;
-    // Nobody reads the record of a server run from the command line.
+    // Only a run that logs its requests is asked for them later
+    // (/_standin/requests); any other keeps no record that could grow.
     line.server.recordedRequestLimit = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         if (option == "--log-requests") {
             line.server.logRequests = true;
+            line.server.recordedRequestLimit = standin::Server::kDefaultRecordedRequestLimit;
             continue;
         }
         if (option == "--help" || option == "-h") {
