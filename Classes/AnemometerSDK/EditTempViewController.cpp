@@ -5,6 +5,7 @@
 #include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
@@ -33,8 +34,7 @@ constexpr const char* kTempEditorProductWord = "velmora";
 constexpr double kTempEditorToCelsius = 0.5555555555555556;
 
 bool tempEditorCelsius() {
-    const auto unit = KRAPI::sharedKRAPI()->settingsValueForKey("units_temperature");
-    return unit && fnd::textValue(*unit) == std::string("0");
+    return UnitSetting::index(*KRAPI::userDefaults(), "units_temperature") == 0;
 }
 
 // Toward zero. The slider keeps its values in range; a value no whole
@@ -104,13 +104,19 @@ void EditTempViewController::viewDidLoad() {
 
     const double width = fnd::Device::isTablet() ? kTempEditorTabletWidth
                                                  : Utils::getCurrentScreenBoundsDependOnOrientation().width();
+    // On a phone the editor spans the screen, whichever way it is held.
+    const auto followWidth =
+        fnd::Device::isTablet() ? ui::AutoresizingMask::None : ui::AutoresizingMask::FlexibleWidth;
     auto heading = tempEditorLabel({0, 0, width, 40}, 18);
     heading->setText(fnd::TextCase::upper(title));
+    heading->setAutoresizingMask(followWidth);
     root->addSubview(heading);
 
     auto panel = fnd::make<ui::View>(gfx::Rect(0, 40, width, 90));
     panel->setBackgroundColor(gfx::Color::withRGB255(41, 41, 41));
+    panel->setAutoresizingMask(followWidth);
     tempValueSlider_ = fnd::make<ui::Slider>(gfx::Rect(40, 5, width - 80, 40));
+    tempValueSlider_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     tempValueSlider_->setBackgroundColor(gfx::Color::clearColor());
     tempValueSlider_->setMinimumTrackTintColor(gfx::Color::whiteColor());
     tempValueSlider_->setContinuous(true);
@@ -118,6 +124,7 @@ void EditTempViewController::viewDidLoad() {
                                 &EditTempViewController::tempSliderAction, ui::ControlEvent::ValueChanged);
     panel->addSubview(tempValueSlider_);
     tempValueLabel_ = tempEditorLabel({0, 45, width, 40}, 40);
+    tempValueLabel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     panel->addSubview(tempValueLabel_);
     root->addSubview(panel);
 

@@ -12,8 +12,8 @@ class Slider;
 } // namespace ui
 
 // The onsite report's air temperature: a slider in the user's temperature
-// unit (the server setting "units_temperature": "0" Celsius, anything else
-// Fahrenheit) with a large read-out. "Save" writes whole degrees Fahrenheit
+// unit (the setting "units_temperature" as UnitSetting reads it: 0 Celsius,
+// anything else Fahrenheit) with a large read-out. "Save" writes whole degrees Fahrenheit
 // into the pending report and the suggested temperature and returns; the
 // back button writes nothing.
 //

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,9 +16,12 @@
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/NSNumber.h"
+#include "Classes/server/RecordReader.h"
 #include "Classes/server/Spot.h"
 #include "Classes/server/SpotSet.h"
 #include "Classes/server/Tallomir.h"
+#include "Classes/server/UnitSetting.h"
+#include "Classes/server/UnitWords.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/AppConfig.h"
@@ -30,6 +34,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/TextTrim.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/graphics/Font.h"
@@ -51,6 +56,8 @@ namespace {
 
 constexpr const char* kComposerProductWord = "velmora";
 constexpr double kComposerTabletWidth = 540;
+constexpr double kDescriptionBoxHeight = 85;
+constexpr double kDescriptionCounterHeight = 16;
 constexpr const char* kComposerBoldFont = "ProximaNova-Bold";
 constexpr const char* kComposerLightFont = "ProximaNova-Light";
 constexpr double kComposerGustFactor = 1.2;
@@ -84,8 +91,7 @@ double composerNumber(const std::string& text) {
 }
 
 bool composerCelsius() {
-    const auto unit = KRAPI::sharedKRAPI()->settingsValueForKey("units_temperature");
-    return unit && fnd::textValue(*unit) == std::string("0");
+    return UnitSetting::index(*KRAPI::userDefaults(), "units_temperature") == 0;
 }
 
 // Characters, not bytes: the description's limit counts what the user sees.
@@ -118,11 +124,16 @@ std::shared_ptr<ui::Label> composerLabel(const gfx::Rect& frame, const char* fon
     return label;
 }
 
+// None where the server sent no reading (or one beyond any reading).
 struct ComposerNowcastSpot {
-    double average = 0;
+    std::optional<double> average;
     std::int64_t direction = 0;
-    double airTemperature = 0;
+    std::optional<double> airTemperature;
 };
+
+std::optional<double> composerReading(double recorded) {
+    return recorded == RecordReader::kNullDouble ? std::nullopt : std::optional(recorded);
+}
 
 } // namespace
 
@@ -322,31 +333,46 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeD
     container->setAutoresizingMask(flexibleSides);
     container->setBackgroundColor(gfx::Color::clearColor());
 
+    // The white box holds the text and, in a strip of its own at its foot,
+    // the counter: however long the text, it scrolls above the counter, and
+    // the counter stays at the box's right end however wide the box grows.
+    const double boxWidth = width - 20;
+    auto box = fnd::make<ui::View>(gfx::Rect(10, 10, boxWidth, kDescriptionBoxHeight));
+    box->layer().setCornerRadius(8);
+    box->layer().setBorderWidth(1);
+    box->layer().setBorderColor(gfx::Color::clearColor());
+    box->setClipsToBounds(true);
+    box->setBackgroundColor(gfx::Color::whiteColor());
+    if (phone) {
+        box->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    }
+
     const std::string description = composerText(kPendingDescriptionKey);
-    descriptionTextView_ = fnd::make<ui::TextView>(gfx::Rect(10, 10, width - 20, 85));
+    descriptionTextView_ =
+        fnd::make<ui::TextView>(gfx::Rect(0, 0, boxWidth, kDescriptionBoxHeight - kDescriptionCounterHeight));
+    descriptionTextView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     descriptionTextView_->setReturnKeyType(ui::ReturnKeyType::Done);
-    descriptionTextView_->layer().setCornerRadius(8);
-    descriptionTextView_->layer().setBorderWidth(1);
-    descriptionTextView_->layer().setBorderColor(gfx::Color::clearColor());
     descriptionTextView_->setBackgroundColor(gfx::Color::whiteColor());
     descriptionTextView_->setScrollEnabled(true);
     descriptionTextView_->setFont(gfx::Font::named(kComposerLightFont, 16));
     descriptionTextView_->setDelegate(
         std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this()));
     descriptionTextView_->setText(description);
-    if (phone) {
-        descriptionTextView_->setAutoresizingMask(flexibleSides);
-    }
+    box->addSubview(descriptionTextView_);
 
-    characterCount_ = composerLabel(gfx::Rect(10, 52, width - 40, 40), kComposerLightFont, 12,
-                                    gfx::Color::blackColor(), gfx::TextAlignment::Right);
+    characterCount_ =
+        composerLabel(gfx::Rect(10, kDescriptionBoxHeight - kDescriptionCounterHeight, boxWidth - 20,
+                                kDescriptionCounterHeight),
+                      kComposerLightFont, 12, gfx::Color::blackColor(), gfx::TextAlignment::Right);
+    characterCount_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     characterCount_->setNumberOfLines(1);
     characterCount_->setText(fnd::format(
         "%lu/%d", static_cast<unsigned long>(composerCharacterCount(description)), kDescriptionLimit));
-    descriptionTextView_->addSubview(characterCount_);
+    box->addSubview(characterCount_);
 
-    placeholderText_ = composerLabel(gfx::Rect(5, 5, width - 20, 20), kComposerLightFont, 16,
+    placeholderText_ = composerLabel(gfx::Rect(5, 5, boxWidth - 10, 20), kComposerLightFont, 16,
                                      gfx::Color::blackColor(), gfx::TextAlignment::Left);
+    placeholderText_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     placeholderText_->setNumberOfLines(1);
     placeholderText_->setUserInteractionEnabled(false);
     if (description.empty()) {
@@ -354,7 +380,7 @@ std::shared_ptr<ui::TableViewCell> SampleHistoryDetailTableViewController::makeD
         descriptionTextView_->addSubview(placeholderText_);
     }
 
-    container->addSubview(descriptionTextView_);
+    container->addSubview(box);
     cell->contentView()->addSubview(container);
     return cell;
 }
@@ -436,8 +462,7 @@ void SampleHistoryDetailTableViewController::tableViewDidSelectRowAtIndexPath(
 
 void SampleHistoryDetailTableViewController::getNowcast() {
     const auto api = KRAPI::sharedKRAPI();
-    const auto distance = api->settingsValueForKey("units_distance");
-    const std::string distanceUnit = distance && fnd::textValue(*distance) == std::string("0") ? "km" : "mi";
+    const std::string distanceUnit = UnitWords::fromSettings(*KRAPI::userDefaults()).distance;
     // Neither changes the request: speeds come in m/s and temperatures in
     // degrees Fahrenheit, as the report keeps them.
     (void)api->settingsValueForKey("units_wind_speed");
@@ -462,7 +487,8 @@ void SampleHistoryDetailTableViewController::getNowcast() {
             if (const auto set = client->getSpotSetByList(spotList)) {
                 for (const auto& spot : set->spots()) {
                     if (spot) {
-                        spots.push_back({spot->avg(), spot->dir(), spot->atemp()});
+                        spots.push_back(
+                            {composerReading(spot->avg()), spot->dir(), composerReading(spot->atemp())});
                     }
                 }
             }
@@ -481,10 +507,11 @@ void SampleHistoryDetailTableViewController::getNowcast() {
             const auto settings = composerSettings();
             const auto utils = self->utils_ ? self->utils_ : TLUtils::init();
             for (const auto& spot : spots) {
-                // The reply's numbers are the server's: what no integer
-                // holds suggests no wind.
-                const double display = composerNumber(utils->windSpeedPerUnitSetting(spot.average));
-                const int average = utils->wholeWindSpeedPerUnitSetting(spot.average);
+                // The reply's numbers are the server's: no reading, or what
+                // no integer holds, suggests no wind.
+                const double metresPerSecond = spot.average.value_or(0);
+                const double display = composerNumber(utils->windSpeedPerUnitSetting(metresPerSecond));
+                const int average = utils->wholeWindSpeedPerUnitSetting(metresPerSecond);
                 const int gust =
                     fnd::WholeNumber::towardZero(display * kComposerGustFactor + 0.5).value_or(0);
                 settings->setObject(kUsesWindMeterKey, false);
@@ -495,7 +522,11 @@ void SampleHistoryDetailTableViewController::getNowcast() {
                                     fnd::format("%f", self->convertWindUnitsToMPS(static_cast<float>(gust))));
                 settings->setObject(kSuggestedDirectionKey,
                                     fnd::format("%ld", static_cast<long>(spot.direction)));
-                settings->setObject(kSuggestedTemperatureKey, fnd::shortestText(spot.airTemperature));
+                if (spot.airTemperature) {
+                    settings->setObject(kSuggestedTemperatureKey, fnd::shortestText(*spot.airTemperature));
+                } else {
+                    settings->removeObjectForKey(kSuggestedTemperatureKey);
+                }
                 settings->synchronize();
             }
         };
@@ -520,7 +551,9 @@ void SampleHistoryDetailTableViewController::postReport() {
         return;
     }
     const auto settings = composerSettings();
-    const std::string description = composerText(kPendingDescriptionKey);
+    // The return key that closes the keyboard leaves its line break in the
+    // text; nobody means to send that, nor blanks around the words.
+    const std::string description = fnd::TextTrim::trimmed(composerText(kPendingDescriptionKey));
     const std::string average = composerText(kPendingAverageKey);
     const std::string temperature = composerText(kPendingTemperatureKey);
     if (description.empty() && average.empty() && temperature.empty()) {

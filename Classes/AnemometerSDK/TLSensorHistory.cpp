@@ -808,7 +808,7 @@ int TLSensorHistory::transmitObs() {
         fnd::Log::debug(fnd::format("transmitObs: row %@", sample.id));
         // A report row has no archive; neither has a damaged sample row.
         const auto path = sample.fileName ? archivePath(*sample.fileName) : std::nullopt;
-        const auto bytes = path ? fnd::AtomicFile::read(*path) : std::nullopt;
+        const auto bytes = path ? fnd::AtomicFile::readPrivate(*path) : std::nullopt;
         auto sampleSet =
             bytes ? fnd::KeyedUnarchiver::unarchiveObjectOfClass<SensorObservations>(*bytes) : nullptr;
         if (!sampleSet) {

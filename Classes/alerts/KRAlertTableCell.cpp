@@ -9,6 +9,7 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAlert.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -95,9 +96,8 @@ void KRAlertTableCell::updateAlert(std::shared_ptr<KRAlert> alert) {
     alert_ = std::move(alert);
     const auto dataManager = dataManager_.lock();
     const auto api = dataManager ? dataManager : KRAPI::sharedKRAPI();
-    const auto stored = api->settingsValueForKey("units_wind_speed");
-    const auto unit =
-        static_cast<std::uint64_t>(std::max<std::int64_t>(stored ? fnd::integerValue(*stored) : 0, 0));
+    const auto unit = static_cast<std::uint64_t>(
+        std::max<std::int64_t>(UnitSetting::index(*KRAPI::userDefaults(), "units_wind_speed"), 0));
     thresholdLabel_->setText(thresholdText(*alert_, unit, *api));
 
     for (std::size_t index = 0; index < KRAlert::kDirectionCount; ++index) {

@@ -27,6 +27,7 @@
 #include "Classes/server/KRAlert.h"
 #include "Classes/server/KRAlertDevice.h"
 #include "Classes/server/KRSpot.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
@@ -58,8 +59,7 @@ constexpr int kUpdateHalf = 0;
 constexpr int kStatusHalf = 1;
 
 std::int64_t alertFormSpeedUnit() {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey("units_wind_speed");
-    return value ? fnd::integerValue(*value) : 0;
+    return UnitSetting::index(*KRAPI::userDefaults(), "units_wind_speed");
 }
 
 std::vector<std::string> alertFormSplitModels(const std::optional<std::string>& models) {

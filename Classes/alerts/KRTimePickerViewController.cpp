@@ -1,5 +1,6 @@
 #include "Classes/alerts/KRTimePickerViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Classes/alerts/KRPickerScreenStyle.h"
@@ -12,6 +13,7 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -19,6 +21,13 @@
 namespace {
 
 constexpr double kTimePickerSecondsPerDay = 86400;
+constexpr double kTimeWheelHeight = 200;
+constexpr double kTimeRowsTop = 222;
+// Beside the wheel, below its top edge as the rows stand below it upright.
+constexpr double kTimeRowsTopBeside = 22;
+constexpr double kTimeRowsHeight = 146;
+constexpr double kTimeNoteGap = 7;
+constexpr double kTimeNoteHeight = 20;
 constexpr ui::IndexPath kBeginRowPath = ui::IndexPath::forRow(0, 0);
 constexpr ui::IndexPath kEndRowPath = ui::IndexPath::forRow(1, 0);
 
@@ -52,31 +61,65 @@ void KRTimePickerViewController::loadView() {
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::White);
 
     const auto& table = tableView();
-    table->setFrame({10, 222, screen.width() - 20, 146});
     table->setContentInset({15, 0, 0, 0});
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0));
     table->setScrollEnabled(false);
-    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
-    timePicker_ = fnd::make<ui::DatePicker>(gfx::Rect(0, 0, screen.width(), 200));
+    // The wheel, the rows and the note are laid out whenever the screen's
+    // size changes: shown, turned.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto layoutHost = fnd::make<ui::ContainerView>(root->bounds(), [weakSelf](ui::ContainerView&) {
+        if (const auto self = std::static_pointer_cast<KRTimePickerViewController>(weakSelf.lock())) {
+            self->layOutControls();
+        }
+    });
+    layoutHost->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                    ui::AutoresizingMask::FlexibleHeight);
+    root->addSubview(layoutHost);
+    layoutHost->addSubview(table);
+
+    timePicker_ = fnd::make<ui::DatePicker>();
     timePicker_->setDatePickerMode(ui::DatePickerMode::Time);
     if (auto self = std::dynamic_pointer_cast<KRTimePickerViewController>(weak_from_this().lock())) {
         timePicker_->addTarget(self, &KRTimePickerViewController::timeChanged,
                                ui::ControlEvent::ValueChanged);
     }
-    root->addSubview(timePicker_);
+    layoutHost->addSubview(timePicker_);
 
     startTimeCell_ = timeRow("beginTimeCell", "Begin");
     endTimeCell_ = timeRow("endTimeCell", "End");
     addSectionWithRows({startTimeCell_, endTimeCell_});
 
-    auto note = fnd::make<ui::Label>(gfx::Rect(10, 375, tablet ? 748 : 300, 20));
-    note->setText(fnd::LocalizedStrings::localizedString("Times are local to spot."));
-    note->setTextColor(gfx::Color::withWhite(193 / 255.0));
-    note->setFont(gfx::Font::systemFont(12));
-    note->setTextAlignment(gfx::TextAlignment::Center);
-    note->setBackgroundColor(gfx::Color::clearColor());
-    root->addSubview(note);
+    note_ = fnd::make<ui::Label>();
+    note_->setText(fnd::LocalizedStrings::localizedString("Times are local to spot."));
+    note_->setTextColor(gfx::Color::withWhite(193 / 255.0));
+    note_->setFont(gfx::Font::systemFont(12));
+    note_->setTextAlignment(gfx::TextAlignment::Center);
+    note_->setBackgroundColor(gfx::Color::clearColor());
+    layoutHost->addSubview(note_);
+    layOutControls();
+}
+
+void KRTimePickerViewController::layOutControls() {
+    const auto root = viewIfLoaded();
+    if (!root || !timePicker_ || !note_) {
+        return;
+    }
+    const gfx::Size size = root->bounds().size;
+    const auto& table = tableView();
+    if (size.height >= kTimeRowsTop + kTimeRowsHeight + kTimeNoteGap + kTimeNoteHeight) {
+        timePicker_->setFrame({0, 0, size.width, kTimeWheelHeight});
+        table->setFrame({10, kTimeRowsTop, std::max(0.0, size.width - 20), kTimeRowsHeight});
+        note_->setFrame({10, kTimeRowsTop + kTimeRowsHeight + kTimeNoteGap, std::max(0.0, size.width - 20),
+                         kTimeNoteHeight});
+        return;
+    }
+    const double half = std::floor(size.width / 2);
+    const double rowsWidth = std::max(0.0, size.width - half - 20);
+    timePicker_->setFrame({0, 0, half, kTimeWheelHeight});
+    table->setFrame({half + 10, kTimeRowsTopBeside, rowsWidth, kTimeRowsHeight});
+    note_->setFrame(
+        {half + 10, kTimeRowsTopBeside + kTimeRowsHeight + kTimeNoteGap, rowsWidth, kTimeNoteHeight});
 }
 
 void KRTimePickerViewController::viewDidLoad() {
@@ -179,13 +222,5 @@ bool KRTimePickerViewController::shouldAutorotateToInterfaceOrientation(fnd::Int
 void KRTimePickerViewController::didRotateFromInterfaceOrientation(
     fnd::InterfaceOrientation fromOrientation) {
     SXTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
-    layOutWheel();
-}
-
-void KRTimePickerViewController::layOutWheel() {
-    if (!timePicker_) {
-        return;
-    }
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    timePicker_->setFrame({0, 0, screen.width(), timePicker_->frame().height()});
+    layOutControls();
 }

@@ -8,6 +8,7 @@
 
 namespace ui {
 class DatePicker;
+class Label;
 }
 class KRAlert;
 class KRLabelValueTableCell;
@@ -58,10 +59,14 @@ private:
     enum class EditedTime { None, Start, End };
     EditedTime editedTime() const;
     void showTimes();
-    void layOutWheel();
+    // The wheel, the Begin and End rows and the note from the screen's size
+    // as it is now: the rows below the wheel where there is room, beside it
+    // on a phone held sideways.
+    void layOutControls();
 
     std::weak_ptr<KRAlert> alert_;
     std::shared_ptr<ui::DatePicker> timePicker_;
+    std::shared_ptr<ui::Label> note_;
     std::shared_ptr<KRLabelValueTableCell> startTimeCell_;
     std::shared_ptr<KRLabelValueTableCell> endTimeCell_;
     std::optional<double> newStartTime_;

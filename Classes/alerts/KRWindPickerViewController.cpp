@@ -10,19 +10,27 @@
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAlert.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
 
 namespace {
 
-std::shared_ptr<ui::Label> windPickerHeading(const gfx::Rect& frame, const std::string& text) {
-    auto label = fnd::make<ui::Label>(frame);
+constexpr double kWheelTop = 40;
+constexpr double kWheelHeight = 200;
+constexpr double kHeadingTop = 15;
+constexpr double kHeadingWidth = 150;
+constexpr double kHeadingHeight = 20;
+
+std::shared_ptr<ui::Label> windPickerHeading(const std::string& text) {
+    auto label = fnd::make<ui::Label>();
     label->setText(fnd::LocalizedStrings::localizedString(text));
     label->setFont(gfx::Font::boldSystemFont(16));
     label->setTextColor(gfx::Color::whiteColor());
@@ -49,12 +57,19 @@ std::string KRWindPickerViewController::className() const {
 void KRWindPickerViewController::loadView() {
     const bool tablet = fnd::Device::isTablet();
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    auto root = fnd::make<ui::View>(gfx::Rect(0, 0, screen.width(), screen.height() - (tablet ? 57 : 112)));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto root = fnd::make<ui::ContainerView>(
+        gfx::Rect(0, 0, screen.width(), screen.height() - (tablet ? 57 : 112)),
+        [weakSelf](ui::ContainerView&) {
+            if (const auto self = std::static_pointer_cast<KRWindPickerViewController>(weakSelf.lock())) {
+                self->layOutControls();
+            }
+        });
     root->setBackgroundColor(KRRowStyle::backgroundTile());
     root->setMultipleTouchEnabled(false);
     root->setUserInteractionEnabled(true);
 
-    windPickerView_ = fnd::make<ui::PickerView>(gfx::Rect(0, 40, screen.width(), 200));
+    windPickerView_ = fnd::make<ui::PickerView>();
     windPickerView_->setTintColor(gfx::Color::whiteColor());
     windPickerView_->setShowsSelectionIndicator(true);
     if (auto self = std::dynamic_pointer_cast<KRWindPickerViewController>(weak_from_this().lock())) {
@@ -63,27 +78,48 @@ void KRWindPickerViewController::loadView() {
     }
     root->addSubview(windPickerView_);
 
-    root->addSubview(windPickerHeading({tablet ? 230.0 : 10.0, 15, 150, 20}, "Minimum"));
-    root->addSubview(windPickerHeading({tablet ? 375.0 : 150.0, 15, 150, 20}, "Maximum"));
+    minimumHeading_ = windPickerHeading("Minimum");
+    root->addSubview(minimumHeading_);
+    maximumHeading_ = windPickerHeading("Maximum");
+    root->addSubview(maximumHeading_);
 
-    triggerControl_ = fnd::make<ui::SegmentedControl>(
-        std::vector<std::string>{fnd::LocalizedStrings::localizedString("Average"),
-                                 fnd::LocalizedStrings::localizedString("GUST")},
-        gfx::Rect(20, 280, tablet ? 728 : 280, 40));
+    triggerControl_ = fnd::make<ui::SegmentedControl>(std::vector<std::string>{
+        fnd::LocalizedStrings::localizedString("Average"), fnd::LocalizedStrings::localizedString("GUST")});
     triggerControl_->setSelectedSegmentIndex(0);
     triggerControl_->setTintColor(gfx::Color::whiteColor());
     root->addSubview(triggerControl_);
 
-    auto note = fnd::make<ui::Label>(gfx::Rect(10, 325, tablet ? 748 : 300, 30));
-    note->setText(fnd::LocalizedStrings::localizedString(
+    note_ = fnd::make<ui::Label>();
+    note_->setText(fnd::LocalizedStrings::localizedString(
         "Some spots do not report \"Gust\". Consequently a trigger \"Gust\" will not fire."));
-    note->setTextColor(gfx::Color::withWhite(193 / 255.0));
-    note->setFont(gfx::Font::systemFont(12));
-    note->setNumberOfLines(0);
-    note->setTextAlignment(gfx::TextAlignment::Center);
-    note->setBackgroundColor(gfx::Color::clearColor());
-    root->addSubview(note);
+    note_->setTextColor(gfx::Color::withWhite(193 / 255.0));
+    note_->setFont(gfx::Font::systemFont(12));
+    note_->setNumberOfLines(0);
+    note_->setTextAlignment(gfx::TextAlignment::Center);
+    note_->setBackgroundColor(gfx::Color::clearColor());
+    root->addSubview(note_);
     setView(std::move(root));
+    layOutControls();
+}
+
+// The wheels stand centred in the screen's width, so each heading is
+// centred over its own wheel, wherever that lies at this width.
+void KRWindPickerViewController::layOutControls() {
+    const auto root = viewIfLoaded();
+    if (!root || !windPickerView_) {
+        return;
+    }
+    const double width = root->bounds().width();
+    windPickerView_->setFrame({0, kWheelTop, width, kWheelHeight});
+    const auto placeHeading = [this, &root](ui::Label& heading, long component) {
+        const gfx::Rect wheel =
+            windPickerView_->convertRectToView(windPickerView_->rectForComponent(component), root.get());
+        heading.setFrame({wheel.midX() - kHeadingWidth / 2, kHeadingTop, kHeadingWidth, kHeadingHeight});
+    };
+    placeHeading(*minimumHeading_, kMinimumComponent);
+    placeHeading(*maximumHeading_, kMaximumComponent);
+    triggerControl_->setFrame({20, 280, std::max(0.0, width - 40), 40});
+    note_->setFrame({10, 325, std::max(0.0, width - 20), 30});
 }
 
 void KRWindPickerViewController::viewDidLoad() {
@@ -94,8 +130,8 @@ void KRWindPickerViewController::viewDidLoad() {
 
 std::int64_t KRWindPickerViewController::readUnitSetting() const {
     const auto manager = dataManager();
-    const auto setting = manager ? manager->settingsValueForKey("units_wind_speed") : std::nullopt;
-    return setting ? fnd::integerValue(*setting, 0) : 0;
+    return manager ? static_cast<std::int64_t>(manager->unitSettingIndex("units_wind_speed"))
+                   : UnitSetting::kNeverStoredIndex;
 }
 
 void KRWindPickerViewController::rebuildValues() {
@@ -189,15 +225,7 @@ bool KRWindPickerViewController::shouldAutorotateToInterfaceOrientation(fnd::Int
 void KRWindPickerViewController::didRotateFromInterfaceOrientation(
     fnd::InterfaceOrientation fromOrientation) {
     ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
-    layOutWheel();
-}
-
-void KRWindPickerViewController::layOutWheel() {
-    if (!windPickerView_) {
-        return;
-    }
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    windPickerView_->setFrame({0, 40, screen.width(), windPickerView_->frame().height()});
+    layOutControls();
 }
 
 float KRWindPickerViewController::chosenThreshold(long component, std::optional<long> beyondWheelRow,
@@ -252,6 +280,10 @@ KRWindPickerViewController::pickerViewAttributedTitleForRowForComponent(ui::Pick
         title = fnd::LocalizedStrings::localizedString("Any");
     }
     return gfx::AttributedString(std::move(title), {.color = gfx::Color::whiteColor()});
+}
+
+void KRWindPickerViewController::pickerViewDidSelectRowInComponent(ui::PickerView&, long, long component) {
+    (component == kMinimumComponent ? minimumBeyondWheelRow_ : maximumBeyondWheelRow_).reset();
 }
 
 double KRWindPickerViewController::pickerViewWidthForComponent(ui::PickerView&, long) {

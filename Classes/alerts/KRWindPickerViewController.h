@@ -61,6 +61,9 @@ public:
                                                 long component) override;
     double pickerViewWidthForComponent(ui::PickerView& pickerView, long component) override;
     double pickerViewRowHeightForComponent(ui::PickerView& pickerView, long component) override;
+    // A wheel the user turned holds the value of its row from then on, even
+    // back on the row that stood in for a threshold beyond the wheel.
+    void pickerViewDidSelectRowInComponent(ui::PickerView& pickerView, long row, long component) override;
 
     const std::shared_ptr<ui::PickerView>& windPickerView() const { return windPickerView_; }
     const std::shared_ptr<ui::SegmentedControl>& triggerControl() const { return triggerControl_; }
@@ -79,7 +82,9 @@ public:
 private:
     std::int64_t readUnitSetting() const;
     void rebuildValues();
-    void layOutWheel();
+    // Every control from the screen's bounds as they are now, the headings
+    // over their wheels: run whenever the screen's size changes.
+    void layOutControls();
     // Some row of the wheel shows `speed` (in the user's unit).
     bool wheelHolds(float speed) const;
     // The selected row of `component` in metres per second; the stored
@@ -91,11 +96,15 @@ private:
     std::weak_ptr<KRAPI> dataManager_;
     std::shared_ptr<ui::PickerView> windPickerView_;
     std::shared_ptr<ui::SegmentedControl> triggerControl_;
+    std::shared_ptr<ui::Label> minimumHeading_;
+    std::shared_ptr<ui::Label> maximumHeading_;
+    std::shared_ptr<ui::Label> note_;
     std::vector<float> values_;
     std::int64_t unitSettingsValue_ = 0;
     std::string unitString_;
     // The rows that stand for a stored minimum or maximum the wheel cannot
-    // show (its nearest end): left there, the stored value stays.
+    // show (its nearest end): while the user has not turned that wheel, the
+    // stored value stays.
     std::optional<long> minimumBeyondWheelRow_;
     std::optional<long> maximumBeyondWheelRow_;
 };

@@ -37,8 +37,12 @@ void PullRefreshTableViewController::adjustTableViewContentInset() {
     table->setContentInset({0, 0, tablet ? kTabletBannerRoom : kPhoneBannerRoom, 0});
 }
 
+// The header lies across the table, however wide the table is now (the
+// screen's width, or less beside the tablet's advertising column).
 void PullRefreshTableViewController::adjustControlPlacement() {
-    const double width = Utils::getCurrentScreenBoundsDependOnOrientation().width();
+    const auto table = tableView();
+    const double width =
+        table ? table->bounds().width() : Utils::getCurrentScreenBoundsDependOnOrientation().width();
     const double height = kRefreshHeaderHeight;
     if (const auto& header = refreshHeaderView()) {
         header->setFrame({0, -height, width, height});

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/lists/KRProfileTableCell.h"
 #include "Classes/lists/KRProfileViewController.h"
@@ -89,10 +90,17 @@ void KRProfileListViewController::viewDidLoad() {
 }
 
 void KRProfileListViewController::viewWillAppear(bool animated) {
+    loadProfiles();
+    KRTableViewController::viewWillAppear(animated);
+}
+
+void KRProfileListViewController::loadProfiles() {
+    if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
+    }
     kit::ProgressHUD::showWithStatus(fnd::localized("Updating Profiles..."));
     KRAPIProfileGetProfilesRequest::requestWithDelegate(
         std::static_pointer_cast<KRAPIProfileGetProfilesRequestDelegate>(self()));
-    KRTableViewController::viewWillAppear(animated);
 }
 
 void KRProfileListViewController::viewDidAppear(bool animated) {
@@ -124,6 +132,11 @@ bool KRProfileListViewController::shouldAutorotateToInterfaceOrientation(fnd::In
 // ---- replies ----------------------------------------------------------------------------------
 
 void KRProfileListViewController::profileListRequestSucceeded(KRAPIProfileGetProfilesRequest& request) {
+    if (request.isFailedReply()) {
+        kit::ProgressHUD::dismiss();
+        showLoadFailure();
+        return;
+    }
     if (!request.hasProfileList()) {
         KR_REPORT_ASSERT("The profile list reply holds no profile list; the list is emptied.");
     }
@@ -142,6 +155,20 @@ void KRProfileListViewController::profileListRequestSucceeded(KRAPIProfileGetPro
 
 void KRProfileListViewController::profileListRequestFailed() {
     kit::ProgressHUD::dismiss();
+    showLoadFailure();
+}
+
+void KRProfileListViewController::showLoadFailure() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::weak_ptr<KRProfileListViewController> weakSelf = self();
+    KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
+                                     fnd::localized("Your profiles could not be loaded."), [weakSelf] {
+                                         if (const auto list = weakSelf.lock()) {
+                                             list->loadProfiles();
+                                         }
+                                     });
 }
 
 // ---- table ------------------------------------------------------------------------------------

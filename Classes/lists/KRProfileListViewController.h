@@ -8,6 +8,7 @@
 #include "Classes/controls/KRTableViewController.h"
 #include "Classes/server/KRAPIProfileGetProfilesRequest.h"
 
+class KRLoadFailureView;
 class KRProfile;
 class KRProfileViewController;
 
@@ -69,9 +70,13 @@ private:
     std::shared_ptr<KRProfileListViewController> self();
     std::shared_ptr<KRProfileViewController> editor();
     void activateProfile(const std::shared_ptr<KRProfile>& profile);
+    void loadProfiles();
+    // Above the profiles shown before, which stay.
+    void showLoadFailure();
 
     std::shared_ptr<KRProfileViewController> profileViewController_;
     std::weak_ptr<ui::ViewController> favoriteViewControllerDelegate_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
     // Building and filling a row.
     std::recursive_mutex lock_;
 };

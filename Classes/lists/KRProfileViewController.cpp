@@ -8,10 +8,13 @@
 #include "Classes/controls/KRTextFieldTableCell.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/SideMenuScreen.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/ui/AlertView.h"
@@ -289,8 +292,30 @@ void KRProfileViewController::deleteProfileSucceeded() {
         active && deleted && active->profileID() == deleted->profileID()) {
         api->setActiveProfile(nullptr);
     }
+    if (deleted) {
+        forgetViewedProfile(*deleted);
+    }
     if (const auto navigation = navigationController()) {
         navigation->popViewController(true);
+    }
+}
+
+// The screens ask the server for the profile last viewed; once that one is
+// gone they would ask for nothing that exists. With none named, the server
+// answers with the account's master profile, which the favourites list then
+// shows with its items.
+void KRProfileViewController::forgetViewedProfile(const KRProfile& deleted) {
+    const auto settings = KRAPI::userDefaults();
+    if (settings->integerForKey("lastProfileViewed") != static_cast<std::int64_t>(deleted.profileID())) {
+        return;
+    }
+    settings->setObject("lastProfileViewed", 0);
+    settings->synchronize();
+    settings->setObject("widget_profile_id", -1);
+    settings->synchronize();
+    // The menu's profile row names the active profile, which is none now.
+    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
+        app->leftSideMenuController()->reloadMenuData();
     }
 }
 

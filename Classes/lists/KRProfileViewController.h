@@ -77,6 +77,7 @@ private:
     void succeed();
     void fail(const char* message);
     void restoreName();
+    void forgetViewedProfile(const KRProfile& deleted);
 
     std::shared_ptr<KRTextFieldTableCell> nameCell_;
     std::shared_ptr<KRButtonTableCell> deleteProfileCell_;

@@ -321,11 +321,9 @@ void KRSpotTableCell::showDistance(bool distanceLabel) {
     // A reused row starts from the full width, whatever its last spot took.
     nameFrame.size.width = nameWidth();
     if (distanceLabel && distance && *distance >= 1) {
-        const std::int64_t unit = spotCellIntegerSetting(*dataManager_, "units_distance");
-        const std::string text = fnd::format("%@: %.0f %@", fnd::LocalizedStrings::localizedString("Dist"),
-                                             static_cast<double>(*distance),
-                                             dataManager_->distanceUnitAbbreviationOf(
-                                                 unit < 0 ? UINT64_MAX : static_cast<std::uint64_t>(unit)));
+        const std::string text = fnd::format(
+            "%@: %.0f %@", fnd::LocalizedStrings::localizedString("Dist"), static_cast<double>(*distance),
+            dataManager_->distanceUnitAbbreviationOf(dataManager_->unitSettingIndex("units_distance")));
         distanceLabel_->setText(text);
         if (!fnd::Device::isTablet()) {
             gfx::TextStyle style;

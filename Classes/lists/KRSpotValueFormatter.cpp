@@ -13,14 +13,6 @@
 
 namespace {
 
-// A unit setting as an index into the unit lists; a negative value reads as
-// one past any list, which gives the empty unit text.
-std::uint64_t formatterUnitIndex(KRAPI& dataManager, const char* key) {
-    const auto value = dataManager.settingsValueForKey(key);
-    const std::int64_t index = value ? fnd::integerValue(*value, 0) : 0;
-    return index < 0 ? UINT64_MAX : static_cast<std::uint64_t>(index);
-}
-
 std::optional<float> formatterSingle(const std::optional<double>& value) {
     return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
 }
@@ -42,7 +34,7 @@ std::string KRSpotValueFormatter::valueStringForSpot(const KRSpot& spot, KRAPI& 
     if (const auto air = observation->airTemperatureInC(); air && !detailedView) {
         temperature = fnd::format(
             "%.0f%@", *air,
-            dataManager.temperatureUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_temperature")));
+            dataManager.temperatureUnitAbbreviationOf(dataManager.unitSettingIndex("units_temperature")));
     }
     const std::string wind = observation->windDescString().value_or("");
     // The whole degrees, the fraction dropped; a direction that no whole
@@ -70,7 +62,7 @@ std::string KRSpotValueFormatter::additionalValues(const KRSpot& spot, KRAPI& da
         return {};
     }
     const std::string temperatureUnit =
-        dataManager.temperatureUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_temperature"));
+        dataManager.temperatureUnitAbbreviationOf(dataManager.unitSettingIndex("units_temperature"));
     const std::string air =
         formatterTemperaturePart("Air", observation->airTemperatureInC(), temperatureUnit);
     const std::string water =
@@ -81,14 +73,14 @@ std::string KRSpotValueFormatter::additionalValues(const KRSpot& spot, KRAPI& da
             formatterSingle(observation->pressureInPa()))) {
         pressure = fnd::format(
             "%@: %.0f%@  ", pressureLabel, static_cast<double>(*converted),
-            dataManager.pressureUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_pressure")));
+            dataManager.pressureUnitAbbreviationOf(dataManager.unitSettingIndex("units_pressure")));
     }
     std::string waves;
     if (const auto converted = dataManager.copyConvertFromMToSettingsWaveHeightValue(
             formatterSingle(observation->waveHeightInM()))) {
         waves = fnd::format(
             "%@: %.1f%@@%.0f%@", "Waves", static_cast<double>(*converted),
-            dataManager.waveHeightUnitAbbreviationOf(formatterUnitIndex(dataManager, "units_wave_height")),
+            dataManager.waveHeightUnitAbbreviationOf(dataManager.unitSettingIndex("units_wave_height")),
             observation->wavePeriodInS().value_or(0), "s");
     }
     return air + water + pressure + waves;

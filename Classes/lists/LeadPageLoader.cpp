@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Classes/server/KRReplyStatus.h"
 #include "Classes/server/SpotSet.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr const char* kLeadSortType = "star";
 constexpr double kLeadKilometreRadius = 105;
 constexpr double kLeadMileRadius = 65;
-constexpr std::int64_t kLeadNoDataStatus = 6;
 
 std::shared_ptr<SpotSet> requestPage(long page, const SpotQueryUnits& units, const std::string& term) {
     try {
@@ -65,23 +65,20 @@ void LeadPageLoader::deliver(const Page& page, const std::shared_ptr<SpotSet>& r
 }
 
 LeadPageLoader::Outcome LeadPageLoader::outcomeOf(const SpotSet* reply, const Page& page) {
-    // A status that is no number, or a table of another shape, says nothing
-    // of the search: the stations could not be loaded.
-    if (reply && reply->status() && (!reply->status()->codeIsNumber() || reply->hasUnreadableSpots())) {
-        fnd::Log::warning(fnd::format("Wind list page %ld: the reply cannot be read (%@)", page.number,
-                                      reply->status()->description()));
+    // The client has stamped a reply that is no answer (none, unreadable, an
+    // error status) with a failure code; a table of another shape says
+    // nothing of the search either.
+    if (!reply || !Tallomir::isAnswer(reply->status()) || reply->hasUnreadableSpots()) {
+        fnd::Log::warning(fnd::format("Wind list page %ld could not be loaded (%@)", page.number,
+                                      !reply            ? std::string("no reply")
+                                      : reply->status() ? reply->status()->description()
+                                                        : std::string("no status")));
         return Outcome::CouldNotLoad;
     }
-    const std::int64_t status = reply && reply->status() ? reply->status()->statusCode() : Tallomir::kNoReply;
-    if (status == 0) {
+    if (reply->status()->statusCode() == KRReplyStatus::kSuccess) {
         return Outcome::Stations;
     }
-    if (page.inserting && status == kLeadNoDataStatus) {
-        // The last page was full and nothing follows it.
-        return Outcome::NoMoreStations;
-    }
-    if (status == Tallomir::kNoReply || status == Tallomir::kBadReply) {
-        return Outcome::CouldNotLoad;
-    }
-    return Outcome::NoResults;
+    // The server's answer that it has nothing: after a full last page, the
+    // end of the stations; else no station for the term.
+    return page.inserting ? Outcome::NoMoreStations : Outcome::NoResults;
 }

@@ -37,7 +37,8 @@ public:
         NoMoreStations,
         // The server found nothing for the term.
         NoResults,
-        // No reply, or one that cannot be read; asking again may mend it.
+        // No reply, or one that is no answer (unreadable, an error status);
+        // asking again may mend it.
         CouldNotLoad,
     };
     // `reply` is the server's answer; it holds stations only for `Stations`.

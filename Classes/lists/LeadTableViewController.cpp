@@ -507,6 +507,18 @@ void LeadTableViewController::retryFailedPage() {
     doSearch(page.section, page.replace);
 }
 
+// Once the alert of a new search that failed has gone, the stations shown
+// are again those of the search before: the header, pull-to-refresh, paging
+// and the entry rows go on with it. With no stations shown the failed term
+// stays, as there is no other.
+void LeadTableViewController::keepShownSearch() {
+    if (!pagesTerm_) {
+        return;
+    }
+    searchTerm_ = pagesTerm_;
+    displaySearchTerm(pagesTerm_);
+}
+
 void LeadTableViewController::endLoadingDisplay() {
     isRefresh_ = false;
     kit::ProgressHUD::dismiss();
@@ -843,13 +855,17 @@ void LeadTableViewController::showInvalidSearch() {
 }
 
 void LeadTableViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long buttonIndex) {
-    if (alert.tag() == kInvalidSearchTag && buttonIndex == 1) {
-        showSearchDialog();
+    if (alert.tag() == kInvalidSearchTag) {
+        keepShownSearch();
+        if (buttonIndex == 1) {
+            showSearchDialog();
+        }
     } else if (alert.tag() == kLoadFailedTag) {
         if (buttonIndex == 1) {
             retryFailedPage();
         } else {
             failedPage_.reset();
+            keepShownSearch();
         }
     }
 }

@@ -192,6 +192,7 @@ private:
     void pageFailed();
     void pageCouldNotLoad(long section, bool replace);
     void retryFailedPage();
+    void keepShownSearch();
     void endLoadingDisplay();
     void presentModally(const std::shared_ptr<ui::ViewController>& screen, bool rotating, bool formSheet);
     void presentBrowser(const std::string& url);

@@ -27,7 +27,6 @@
 #include "Classes/server/Profiles.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
-#include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/SideMenuScreen.h"
@@ -158,6 +157,7 @@ void ListFavoritesViewController::reloadProfileData() {
         const auto request =
             KRAPISpotGetSpotSetByListRequest::requestWithSpotList(std::move(entries), asDelegate());
         loadReplies_.track(request);
+        spotsAnswered_ = true;
         setSpotSet(stored);
     }
     table->reloadData();
@@ -175,6 +175,7 @@ void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByP
     const auto& profile = request.receivedProfile();
     // A reply with an error status carries no profile: what is shown stays.
     if (profile) {
+        spotsAnswered_ = true;
         setProfile(profile);
     }
     adjustControlPlacement();
@@ -217,11 +218,10 @@ void ListFavoritesViewController::showLoadFailure() {
 
 void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
     if (dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr) {
-        const std::int64_t status = request.statusCode();
         // An error status reads no spots; the list keeps what it shows. Once
         // the user has ordered the spots by hand, the device's list holds that
         // order, which the server's reply does not keep.
-        if (status == KRAPIJSONRequest::kStatusSuccess || status == KRAPIJSONRequest::kStatusNoData) {
+        if (!request.isFailedReply()) {
             const bool ownOrder = favoritesSettings()->integerForKey("sort_favorite") == kUserSortOrder;
             setSpotSet(ownOrder ? KRAPIProfileLocalSpots::inStoredOrder(request.receivedSpots())
                                 : request.receivedSpots());
@@ -274,7 +274,7 @@ void ListFavoritesViewController::fetchSavedItems() {
             fnd::Log::error(fnd::format("Saved items: %@", exception.what()));
         }
         std::optional<std::vector<std::shared_ptr<Container>>> items;
-        if (profiles) {
+        if (profiles && Tallomir::isAnswer(profiles->status())) {
             items.emplace();
             for (const auto& profile : profiles->profiles()) {
                 for (const auto& container :
@@ -292,7 +292,7 @@ void ListFavoritesViewController::fetchSavedItems() {
         // Held: the new items may let go of the screen.
         const auto screen = self();
         const auto app = AppDelegate::sharedDelegate();
-        // No reply keeps the items shown.
+        // A fetch without an answer keeps the items shown.
         if (items && app) {
             app->setLocalContainers(std::move(*items));
         }
@@ -467,8 +467,7 @@ void ListFavoritesViewController::viewWillAppear(bool animated) {
     }
     viewInitialized_ = true;
     if (const auto& label = refreshLabel()) {
-        label->setFrame(
-            {0, 0, Utils::getCurrentScreenBoundsDependOnOrientation().width(), kRefreshHeaderHeight});
+        label->setFrame({0, 0, tableView()->bounds().width(), kRefreshHeaderHeight});
     }
     if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
         setProfile(profile);
@@ -530,7 +529,7 @@ long ListFavoritesViewController::tableViewNumberOfRowsInSection(ui::TableView&,
     case CommunitySection:
         return SideMenuViewController::hasCommunityMenuItem() ? 1 : 0;
     case SpotSection:
-        return std::max<long>(1, static_cast<long>(favorites().size()));
+        return static_cast<long>(favorites().size()) + (showsHelpRow() ? 1 : 0);
     case SuggestionSection:
         return 1;
     case OtherSection: {
@@ -581,6 +580,10 @@ std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::menuCell(ui::Tab
     cell->textLabel()->setNumberOfLines(1);
     cell->imageView()->setImage(gfx::Image::named(image));
     return cell;
+}
+
+bool ListFavoritesViewController::showsHelpRow() const {
+    return spotsAnswered_ && favorites().empty();
 }
 
 std::shared_ptr<ui::TableViewCell> ListFavoritesViewController::helpCell(ui::TableView& table) {
@@ -867,6 +870,7 @@ void ListFavoritesViewController::deleteSpot(long row) {
     api->clearKRAPIRequestCache();
     spots.erase(spots.begin() + row);
     const bool nowEmpty = spots.empty();
+    spotsAnswered_ = spotsAnswered_ || nowEmpty;
     if (const auto app = AppDelegate::sharedDelegate()) {
         app->setFavoritesArray(std::move(spots));
     }
@@ -890,6 +894,7 @@ void ListFavoritesViewController::deleteSavedItem(long row) {
         return;
     }
     const std::int32_t containerID = items[index]->container_id();
+    const std::string name = items[index]->name().value_or("");
     if (!AppDelegate::userIsSignedIn()) {
         savedItemDeleted(containerID);
         return;
@@ -904,9 +909,11 @@ void ListFavoritesViewController::deleteSavedItem(long row) {
         }
         return status && status->statusCode() == 0;
     };
-    auto removeRow = [this, containerID](bool removed) {
+    auto removeRow = [this, containerID, name](bool removed) {
         if (!removed) {
             fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+            kit::ProgressHUD::showErrorWithStatus(
+                fnd::format(fnd::localized("\"%@\" could not be deleted."), name));
             return;
         }
         self()->savedItemDeleted(containerID);

@@ -137,6 +137,9 @@ private:
     void lowerSavedItemCount(std::int64_t stored);
     // The account's favourites could not be loaded: says so, with "Retry".
     void showLoadFailure();
+    // The help row stands in for the spots only where an answer said there
+    // are none, never for spots that could not be loaded.
+    bool showsHelpRow() const;
     std::shared_ptr<ui::TableViewCell> spotCell(ui::TableView& table, long row);
     std::shared_ptr<ui::TableViewCell> helpCell(ui::TableView& table);
     std::shared_ptr<ui::TableViewCell> menuCell(ui::TableView& table, const std::string& identifier,
@@ -150,6 +153,9 @@ private:
     std::shared_ptr<ui::BarButtonItem> bi2_;
     int retryCount_ = 0;
     bool viewInitialized_ = false;
+    // The spots shown are an answer: a profile reply, the guest's own list,
+    // or what the user's deletions left of one.
+    bool spotsAnswered_ = false;
     std::shared_ptr<KRAPISpotRequest> op_;
     // Creating spot rows, moving and deleting spots.
     std::recursive_mutex lock_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/lists/KRProfileListViewController.h"
 #include "Classes/lists/ListFavoritesViewController.h"
@@ -144,8 +146,14 @@ void ProfileTableViewController::viewDidAppear(bool animated) {
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendView(fnd::format("/%@/orvenly_profile", "velmora"));
     }
-    const auto profile = KRAPI::sharedKRAPI()->activeProfile();
-    setTitle(profile ? profile->name().value_or("") : std::string());
+    // Without an active profile (right after a sign-in, or after its load
+    // failed elsewhere) the title stays what it was, at first the side
+    // menu's name for the row; the fetch below names the profile.
+    if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
+        setTitle(profile->name().value_or(""));
+    } else if (title().empty()) {
+        setTitle(fnd::localized("Favorites"));
+    }
     if (AppDelegate::userIsSignedIn()) {
         kit::ProgressHUD::show();
         fetchSavedItems();
@@ -156,8 +164,8 @@ void ProfileTableViewController::viewDidAppear(bool animated) {
 
 // Off the main thread: the saved items of the profile last viewed (of every
 // profile when none is named). They replace the shown ones on the main
-// thread in one step; no reply leaves none, as the server holds what
-// counts for a signed-in user.
+// thread in one step; a fetch that brings no answer leaves the shown ones
+// and says so.
 namespace {
 
 // The profile asked for, else the account's master profile, else the first.
@@ -186,9 +194,17 @@ void ProfileTableViewController::fetchSavedItems() {
         static_cast<std::int32_t>(profileMenuSettings()->integerForKey("lastProfileViewed"));
     auto client = tl_;
     using SavedItems = std::pair<std::vector<std::shared_ptr<Container>>, std::string>;
-    auto showItems = savedItemsReplies_.bind([this](SavedItems fetched) {
+    auto showItems = savedItemsReplies_.bind([this](std::optional<SavedItems> answer) {
         // Held: the new items may let go of the screen.
         const auto screen = self();
+        if (!answer) {
+            screen->showLoadFailure();
+            return;
+        }
+        SavedItems& fetched = *answer;
+        if (screen->isViewLoaded()) {
+            KRLoadFailureView::removeFromTable(screen->loadFailureView_, *screen->tableView());
+        }
         if (const auto app = AppDelegate::sharedDelegate()) {
             app->setLocalContainers(std::move(fetched.first));
         }
@@ -201,30 +217,47 @@ void ProfileTableViewController::fetchSavedItems() {
             screen->tableView()->reloadData();
         }
     });
-    auto fetch = [client, profileID] {
+    auto fetch = [client, profileID]() -> std::optional<SavedItems> {
         SavedItems fetched;
         try {
-            if (const auto profiles = client->getProfiles(profileID)) {
-                fetched.second = nameOfProfileShown(profiles->profiles(), profileID);
-                for (const auto& profile : profiles->profiles()) {
-                    for (const auto& container :
-                         profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
-                        if (profileMenuIsSavedItem(container)) {
-                            fetched.first.push_back(container);
-                        }
+            const auto profiles = client->getProfiles(profileID);
+            if (!profiles || !Tallomir::isAnswer(profiles->status())) {
+                return std::nullopt;
+            }
+            fetched.second = nameOfProfileShown(profiles->profiles(), profileID);
+            for (const auto& profile : profiles->profiles()) {
+                for (const auto& container :
+                     profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
+                    if (profileMenuIsSavedItem(container)) {
+                        fetched.first.push_back(container);
                     }
                 }
             }
         } catch (const std::exception& exception) {
             fnd::Log::error(fnd::format("Profile menu: %@", exception.what()));
+            return std::nullopt;
         }
         return fetched;
     };
-    fnd::postTaskAndReply(*tlQueue_, std::move(fetch), [showItems](SavedItems fetched) mutable {
+    fnd::postTaskAndReply(*tlQueue_, std::move(fetch), [showItems](std::optional<SavedItems> answer) mutable {
         // The overlay comes down whatever became of the screen.
         kit::ProgressHUD::dismiss();
-        showItems(std::move(fetched));
+        showItems(std::move(answer));
     });
+}
+
+void ProfileTableViewController::showLoadFailure() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::weak_ptr<ProfileTableViewController> weakSelf = self();
+    KRLoadFailureView::showAboveRows(loadFailureView_, *tableView(),
+                                     fnd::localized("Your saved items could not be loaded."), [weakSelf] {
+                                         if (const auto screen = weakSelf.lock()) {
+                                             kit::ProgressHUD::show();
+                                             screen->fetchSavedItems();
+                                         }
+                                     });
 }
 
 // ---- table ------------------------------------------------------------------------------------
@@ -414,6 +447,15 @@ void ProfileTableViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
 // Off the main thread; the item goes only when the server confirms, named by
 // its id, since rows may have moved by the time the answer comes.
 void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
+    std::string name;
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        for (const auto& item : app->localContainers()) {
+            if (item && item->container_id() == containerID) {
+                name = item->name().value_or("");
+                break;
+            }
+        }
+    }
     auto client = tl_;
     auto removeRow = replies_.bind([this](std::int32_t removedID) { self()->savedItemDeleted(removedID); });
     auto remove = [client, containerID] {
@@ -426,9 +468,11 @@ void ProfileTableViewController::deleteSavedItem(std::int32_t containerID) {
         }
         return removed;
     };
-    fnd::postTaskAndReply(*tlQueue_, std::move(remove), [removeRow, containerID](bool removed) mutable {
+    fnd::postTaskAndReply(*tlQueue_, std::move(remove), [removeRow, containerID, name](bool removed) mutable {
         if (!removed) {
             fnd::Log::error(fnd::format("The server kept the saved item %d.", containerID));
+            kit::ProgressHUD::showErrorWithStatus(
+                fnd::format(fnd::localized("\"%@\" could not be deleted."), name));
             return;
         }
         removeRow(containerID);

@@ -19,6 +19,7 @@ namespace ui {
 class Control;
 }
 class Container;
+class KRLoadFailureView;
 class Tallomir;
 
 // The menu of what the active profile holds, shown in the centre when the
@@ -74,6 +75,8 @@ public:
 private:
     std::shared_ptr<ProfileTableViewController> self();
     void fetchSavedItems();
+    // Above the rows shown before, which stay.
+    void showLoadFailure();
     void selectSavedItem(const std::shared_ptr<Container>& item);
     void showCenterScreen(const std::shared_ptr<ui::ViewController>& screen);
     void deleteSavedItem(std::int32_t containerID);
@@ -83,6 +86,7 @@ private:
     // The client serves one call at a time: every call of it runs here.
     std::shared_ptr<fnd::DispatchQueue> tlQueue_;
     std::vector<std::string> staticItems_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
     // Last, so that they go first: no reply runs on a screen half gone.
     fnd::ReplyScope savedItemsReplies_;
     fnd::ReplyScope replies_;

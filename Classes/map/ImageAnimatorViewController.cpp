@@ -73,8 +73,7 @@ std::shared_ptr<ImageAnimatorViewController> ImageAnimatorViewController::self()
 
 void ImageAnimatorViewController::loadView() {
     radarTime_ = KRAPI::userDefaults()->doubleForKey("radarTime");
-    const gfx::Rect own = frame();
-    imageView_ = fnd::make<ui::ImageView>(own);
+    imageView_ = fnd::make<ui::ImageView>(bounds());
     imageView_->setAlpha(kImageAlpha);
     if (animationURLs_.size() < 2 || animationFrameDuration_ == 0) {
         return;
@@ -84,7 +83,7 @@ void ImageAnimatorViewController::loadView() {
     for (const auto& url : animationURLs_) {
         auto found = seen.find(url);
         if (found == seen.end()) {
-            auto bytes = fnd::AtomicFile::read(animatorPathOfUrl(url));
+            auto bytes = fnd::AtomicFile::readPrivate(animatorPathOfUrl(url));
             if (!bytes) {
                 return;
             }
@@ -95,8 +94,6 @@ void ImageAnimatorViewController::loadView() {
     animationData_ = std::move(data);
     animationNumFrames_ = static_cast<std::int64_t>(animationURLs_.size());
 
-    // The image view fills the player: the player lies over the map's frame.
-    imageView_->setFrame({0, 0, own.width(), own.height()});
     addSubview(imageView_);
     // Shown before the controls exist: the bar and the slider stay at the
     // start until the user steps or plays.
@@ -125,19 +122,8 @@ void ImageAnimatorViewController::loadView() {
     timeLabel_->setFont(gfx::Font::boldSystemFont(12));
     timeLabel_->setTextAlignment(gfx::TextAlignment::Center);
 
-    const double w = own.width();
-    const double h = own.height();
-    const bool tablet = fnd::Device::isTablet();
-    const gfx::Rect playFrame =
-        tablet ? gfx::Rect{75, h - 40, 35, 30} : gfx::Rect{w / 2 - 120, h - 54, 35, 30};
-    const gfx::Rect transFrame =
-        tablet ? gfx::Rect{250, h - 50, 44, 44} : gfx::Rect{w / 2 - 110, h - 54, 44, 44};
-    // Two rows high, grown upwards: the slider's row stays beside the play button.
-    const gfx::Rect barFrame = tablet ? gfx::Rect{115, h - 40 - kRowHeight, 575, 2 * kRowHeight}
-                                      : gfx::Rect{w / 2 - 80, h - 54 - kRowHeight, 200, 2 * kRowHeight};
-
     const gfx::Color shade = gfx::Color::withRGB(0, 0, 0, 0.5);
-    playPauseButton_ = CustomUIButton::initWithFrame(playFrame);
+    playPauseButton_ = CustomUIButton::initWithFrame({});
     playPauseButton_->setTintColor(shade);
     setPlayPauseImage("play");
     if (playPauseButton_->imageView()) {
@@ -151,14 +137,13 @@ void ImageAnimatorViewController::loadView() {
                                 ui::ControlEvent::TouchDown);
     addSubview(playPauseButton_);
 
-    playPauseButtonTrans_ = fnd::make<ui::Button>(ui::ButtonType::Custom, transFrame);
+    playPauseButtonTrans_ = fnd::make<ui::Button>(ui::ButtonType::Custom);
     playPauseButtonTrans_->setBackgroundColor(gfx::Color::clearColor());
     playPauseButtonTrans_->addTarget(self(), &ImageAnimatorViewController::playPauseAction,
                                      ui::ControlEvent::TouchDown);
     addSubview(playPauseButtonTrans_);
 
     progressView_ = CustomProgressView::initWithProgressViewStyle(ui::ProgressViewStyle::Default);
-    progressView_->setFrame(barFrame);
     progressView_->setProgress(0);
     progressView_->setTintColor(shade);
     progressView_->layer().setBorderColor(gfx::Color::blackColor());
@@ -168,6 +153,32 @@ void ImageAnimatorViewController::loadView() {
     progressView_->addSubview(slider_);
     progressView_->addSubview(timeLabel_);
     addSubview(progressView_);
+    layoutSubviews();
+}
+
+// The image fills the player, which lies over the whole map; the controls
+// stand at its foot, clear of the map's credit in the bottom-left corner,
+// wherever the map's size now puts that.
+void ImageAnimatorViewController::layoutSubviews() {
+    const gfx::Rect own = bounds();
+    if (imageView_) {
+        imageView_->setFrame(own);
+    }
+    if (!playPauseButton_ || !playPauseButtonTrans_ || !progressView_) {
+        return;
+    }
+    const double w = own.width();
+    const double bottom = own.height() - kControlsBottomInset;
+    const double barHeight = 2 * kRowHeight;
+    if (fnd::Device::isTablet()) {
+        playPauseButton_->setFrame({75, bottom - kRowHeight, 35, kRowHeight});
+        playPauseButtonTrans_->setFrame({250, bottom - kRowHeight - 10, 44, 44});
+        progressView_->setFrame({115, bottom - barHeight, 575, barHeight});
+    } else {
+        playPauseButton_->setFrame({w / 2 - 120, bottom - kRowHeight, 35, kRowHeight});
+        playPauseButtonTrans_->setFrame({w / 2 - 110, bottom - kRowHeight, 44, 44});
+        progressView_->setFrame({w / 2 - 80, bottom - barHeight, 200, barHeight});
+    }
 }
 
 void ImageAnimatorViewController::setPlayPauseImage(const char* name) {

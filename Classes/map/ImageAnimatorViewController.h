@@ -47,6 +47,9 @@ public:
     static constexpr const char* kPauseAccessibilityLabel = "radar_pause";
     // The height of the bar's rows: the time above, the slider below.
     static constexpr double kRowHeight = 30;
+    // Between the player's foot and its controls: room for the map's credit
+    // line under them.
+    static constexpr double kControlsBottomInset = 24;
 
     explicit ImageAnimatorViewController(fnd::Passkey, const gfx::Rect& frame = {});
     ~ImageAnimatorViewController() override;
@@ -98,6 +101,7 @@ public:
 
     void playPauseAction(ui::Control& sender);
     void sliderAction(ui::Control& sender);
+    void layoutSubviews() override;
     // Touches on the player's own surface go through to the map.
     std::shared_ptr<ui::View> hitTest(gfx::Point point) override;
 

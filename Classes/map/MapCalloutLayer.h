@@ -71,6 +71,10 @@ public:
     // When `views` hold the callout's container, the map moves so that the
     // callout shows whole; whether it moved.
     bool showAddedCalloutWhole(const std::vector<std::shared_ptr<maps::AnnotationView>>& views);
+    // The map moves so that the open callout shows whole, below the legend
+    // bar and beside an open right-hand panel; whether it moved. Nothing
+    // happens without an open callout.
+    bool showCalloutWhole();
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
     void graphRequestFailed();
     // The callout content a forecast point shows, made on first use.
@@ -94,7 +98,6 @@ public:
     const std::shared_ptr<CalloutView>& calloutView2() const { return calloutView2_; }
 
 private:
-    bool showCalloutWhole();
     void placeCalloutAnnotation(const maps::AnnotationView& selected);
     std::array<std::shared_ptr<AccessorizedCalloutMapAnnotationView>, 3>
     calloutContainers(maps::MapView& mapView, const std::shared_ptr<maps::Annotation>& annotation);

@@ -243,15 +243,16 @@ std::shared_ptr<ui::View> MapLegendLayer::allStationsEnabledViewCombinedIpad2() 
 // ---- the server's colour scales ---------------------------------------------------------
 
 std::string MapLegendLayer::imageURL(const std::string& legend, double viewWidth, double screenScale,
-                                     bool tablet, const std::string& unitsWindSpeed,
-                                     const std::string& token) {
+                                     bool tablet, const UnitWords& units, const std::string& token) {
     const auto wholeScale = static_cast<std::int64_t>(std::floor(screenScale));
     const auto wholeWidth = static_cast<std::int64_t>(std::trunc(viewWidth));
     const fnd::UrlEscape::Pairs query = {
         {"legend", legend},
         {"width", std::to_string((wholeWidth - 20) * wholeScale)},
         {"height", std::to_string(wholeScale * 40)},
-        {"units_wind", UnitWords::windSpeedWord(unitsWindSpeed)},
+        {"units_wind", units.windSpeed},
+        // The sea and air temperature scales are drawn in it.
+        {"units_temp", units.temperature},
         {"color_bg", "transparent"},
         {"color_font", "ffffff"},
         {"font_size", tablet ? "20" : "16"},
@@ -270,7 +271,7 @@ std::shared_ptr<ui::View> MapLegendLayer::scalePage(const std::string& legend) {
     const auto api = KRAPI::sharedKRAPI();
     const std::string url =
         imageURL(legend, viewWidth, fnd::Device::scale(), fnd::Device::isTablet(),
-                 api->settingsTextForKey("units_wind_speed"), api->settingsTextForKey("tl_token"));
+                 UnitWords::fromSettings(*KRAPI::userDefaults()), api->settingsTextForKey("tl_token"));
     fnd::Log::info(fnd::format("%@", url));
     page->loadImageFromURL(url);
     return page;

@@ -13,6 +13,7 @@ class ScrollViewDelegate;
 class View;
 } // namespace ui
 class MapLayerHost;
+struct UnitWords;
 
 // The legend bar at the top of the map: one page at a time of the symbols
 // and colour scales the mode shows, paged by swipes. The pages follow the
@@ -33,10 +34,11 @@ public:
     MapLegendLayer(const MapLegendLayer&) = delete;
     MapLegendLayer& operator=(const MapLegendLayer&) = delete;
 
-    // The colour scale's address for a screen view `viewWidth` points wide;
-    // every value is escaped as one query component.
+    // The colour scale's address for a screen view `viewWidth` points wide,
+    // its values in the user's wind and temperature units; every value is
+    // escaped as one query component.
     static std::string imageURL(const std::string& legend, double viewWidth, double screenScale, bool tablet,
-                                const std::string& unitsWindSpeed, const std::string& token);
+                                const UnitWords& units, const std::string& token);
 
     // The pages the present mode, device and layers show.
     Pages pagesForMode();

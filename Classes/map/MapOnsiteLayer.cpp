@@ -13,6 +13,7 @@
 #include "Classes/server/FTWCache.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/NSString.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/UnitWords.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/DateFormatter.h"
@@ -41,6 +42,8 @@ constexpr std::int64_t kOnsiteLongestWindowMinutes = 4320;
 constexpr std::int64_t kOnsiteWindowStepMinutes = 1440;
 constexpr std::int64_t kOnsiteShortestWindowIndex = 2;
 
+constexpr const char* kOnsitePinWithoutWindImage = "onsite_pin_without_wind";
+
 bool isExactlyOnsiteReport(const maps::Annotation& annotation) {
     return typeid(annotation) == typeid(OnsiteReportAnnotation);
 }
@@ -56,14 +59,15 @@ std::int64_t onsiteWindowMinutes(std::int64_t durationIndex) {
     return kOnsiteLongestWindowMinutes - kOnsiteWindowStepMinutes * durationIndex;
 }
 
-// A position member: a number, or a text that is wholly a number.
 // A whole number of the reply; absent, or beyond a 32-bit integer, it reads
 // as 0.
 std::int32_t onsiteWhole(const fnd::Value& report, const char* key) {
     return fnd::WholeNumber::towardZero(static_cast<double>(fnd::integerForKey(report, key))).value_or(0);
 }
 
-std::optional<double> onsiteDegrees(const fnd::Value& report, const char* key) {
+// A number of the reply (a position, the wind): a number, or a text that is
+// wholly a number; none when absent or anything else.
+std::optional<double> onsiteNumber(const fnd::Value& report, const char* key) {
     const fnd::Value* value = fnd::member(report, key);
     if (value == nullptr) {
         return std::nullopt;
@@ -207,9 +211,10 @@ void MapOnsiteLayer::fetchReports() {
                 if (const auto duration = api.settingsValueForKey("onsite_report_duration")) {
                     query.durationIndex = fnd::integerValue(*duration);
                 }
-                query.unitsWindSpeed = api.settingsTextForKey("units_wind_speed");
-                query.unitsTemperature = api.settingsTextForKey("units_temperature");
-                query.unitsDistance = api.settingsTextForKey("units_distance");
+                const auto& settings = *KRAPI::userDefaults();
+                query.unitsWindSpeed = UnitSetting::text(settings, "units_wind_speed");
+                query.unitsTemperature = UnitSetting::text(settings, "units_temperature");
+                query.unitsDistance = UnitSetting::text(settings, "units_distance");
                 query.token = api.settingsTextForKey("tl_token");
                 query.activity = api.settingsTextForKey("primaryActivity");
                 const std::string url = reportSetURL(query);
@@ -261,7 +266,6 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
         dateReader_ = std::make_shared<fnd::DateFormatter>();
     }
     dateReader_->setDateFormat("yyyy-MM-dd HH:mm:ss");
-    dateReader_->setTimeZone(fnd::TimeZone::device());
     dateReader_->setLocale(fnd::Locale::current());
     if (!dateWriter_) {
         dateWriter_ = std::make_shared<fnd::DateFormatter>();
@@ -273,8 +277,8 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
     std::vector<std::shared_ptr<maps::Annotation>> pins;
     if (reports.is_array()) {
         for (const auto& report : reports) {
-            const auto latitude = onsiteDegrees(report, "lat");
-            const auto longitude = onsiteDegrees(report, "lon");
+            const auto latitude = onsiteNumber(report, "lat");
+            const auto longitude = onsiteNumber(report, "lon");
             // A report without a place has no pin: (0, 0) is a real place.
             if (!report.is_object() || !latitude || !longitude) {
                 fnd::Log::debug(fnd::format("onsite report without a position skipped: %@", report));
@@ -284,14 +288,21 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
             pin->setCoordinate({*latitude, *longitude});
             pin->setTitle(onsiteTitle(report));
             pin->setReport_id(onsiteWhole(report, "onsite_report_id"));
-            pin->setAvg(static_cast<float>(fnd::doubleForKey(report, "avg")));
+            const auto average = onsiteNumber(report, "avg");
+            pin->setHasWind(average.has_value());
+            pin->setAvg(static_cast<float>(average.value_or(0)));
             pin->setDirection(onsiteWhole(report, "wind_dir"));
             pin->setUrl(onsiteText(report, "short_url"));
             if (const auto local = onsiteText(report, "timestamp_local")) {
+                // The local time is the report's own zone's: read in it and
+                // written in it, the time shows as the reporter saw it,
+                // whatever zone the device is in.
+                const auto zoneName = onsiteText(report, "timezone");
+                const auto named = zoneName ? fnd::TimeZone::named(*zoneName) : std::nullopt;
+                const fnd::TimeZone zone = named.value_or(fnd::TimeZone::device());
+                dateReader_->setTimeZone(zone);
                 if (const auto time = dateReader_->parse(*local)) {
-                    const auto zoneName = onsiteText(report, "timezone");
-                    const auto zone = zoneName ? fnd::TimeZone::named(*zoneName) : std::nullopt;
-                    dateWriter_->setTimeZone(zone.value_or(fnd::TimeZone::device()));
+                    dateWriter_->setTimeZone(zone);
                     pin->setSubtitle(dateWriter_->format(*time));
                 }
             }
@@ -320,6 +331,12 @@ void MapOnsiteLayer::zoomToUserOnceAfterPosting() {
 // ---- pin images ---------------------------------------------------------------------------
 
 void MapOnsiteLayer::setPinImage(maps::AnnotationView& pinView, const OnsiteReportAnnotation& report) {
+    // The server's bubble always shows a speed and an arrow: a report that
+    // gave no wind would read as calm from the north.
+    if (!report.hasWind()) {
+        pinView.setImage(gfx::Image::named(kOnsitePinWithoutWindImage));
+        return;
+    }
     const std::string url = bubbleURL(report.avg(), report.direction(), fnd::Device::scale());
     fnd::Log::debug(fnd::format("url: %@", url));
     const std::string key = NSString::MD5Hash(url);

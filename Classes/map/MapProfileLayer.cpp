@@ -55,9 +55,9 @@ bool MapProfileLayer::showSpotListReply(KRAPISpotRequest& request) {
         return false;
     }
     kit::ProgressHUD::dismiss();
-    const std::int64_t status = request.statusCode();
-    if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
-        fnd::Log::info(fnd::format("The favourites reply has status %@; the map keeps its spots.", status));
+    if (request.isFailedReply()) {
+        fnd::Log::info(fnd::format("The favourites reply has status %@; the map keeps its spots.",
+                                   request.statusCode()));
         return true;
     }
     host_.setSpotSet(request.receivedSpots());

@@ -132,7 +132,7 @@ void MapRadarLoopLayer::queueFinished([[maybe_unused]] net::DownloadQueue& queue
     releaseFinishedQueue();
     fnd::NotificationCenter::defaultCenter().post("ActionSheetNotification", "AnimatedRadarFinishedLoading");
     if (const auto& map = host_.map()) {
-        startPlayer(map->frame());
+        startPlayer(map->bounds());
     }
     if (const auto& spinner = host_.radarActivityIndicator()) {
         spinner->stopAnimating();
@@ -148,6 +148,8 @@ void MapRadarLoopLayer::startPlayer(const gfx::Rect& rect) {
     player->setAnimationFrameDuration(kLoopFrameDuration);
     player->setAnimationRepeatCount(kLoopRepeatCount);
     player->loadView();
+    // It lies over the whole map, however the map's size changes.
+    player->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     if (const auto& map = host_.map()) {
         map->addSubview(player);
     }

@@ -10,7 +10,6 @@
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
-#include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapZoomRegion.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
@@ -169,18 +168,6 @@ std::shared_ptr<kit::SideMenuContainer> MapSearchViewController::menuContainerVi
 
 void MapSearchViewController::refreshMapRegionFromDisk() {
     restoreRegion();
-}
-
-std::optional<MapSearchScreen::CenterAndZoom> MapSearchViewController::currentCenterAndZoom() const {
-    if (!mapView_ || mapView_->bounds().width() <= 0 || mapView_->bounds().height() <= 0) {
-        return std::nullopt;
-    }
-    const maps::Coordinate center = mapView_->centerCoordinate();
-    const double level = mapView_->zoomLevel();
-    if (!std::isfinite(center.latitude) || !std::isfinite(center.longitude) || !std::isfinite(level)) {
-        return std::nullopt;
-    }
-    return CenterAndZoom{center.latitude, center.longitude, static_cast<std::int64_t>(std::lround(level))};
 }
 
 void MapSearchViewController::restoreRegion() {
@@ -471,8 +458,10 @@ void MapSearchViewController::adjustMapView() {
         return;
     }
     fitMapAroundBanner();
+    centreActivityIndicator();
     forecastLayer_->adjustToolbarAndMetaLabel();
     legendLayer_->refresh();
+    keepCalloutInView();
 }
 
 bool MapSearchViewController::fitMapAroundBanner() {
@@ -508,9 +497,12 @@ bool MapSearchViewController::fitMapAroundBanner() {
     return mapView_->frame() != before;
 }
 
+// Over the middle of the map as it stands now, beside a banner or the
+// tablet's advertising column.
 void MapSearchViewController::centreActivityIndicator() {
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    radarActivityIndicator_->setCenter({screen.width() / 2, screen.height() / 2 - 44});
+    if (radarActivityIndicator_ && mapView_) {
+        radarActivityIndicator_->setCenter(mapView_->center());
+    }
 }
 
 // ---- life cycle ----------------------------------------------------------------------------
@@ -815,12 +807,16 @@ double MapSearchViewController::mapTopUnderLegend() const {
 void MapSearchViewController::mapViewDidAddAnnotationViews(
     maps::MapView& mapView, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     calloutLayer_->mapViewDidAddAnnotationViews(mapView, views);
-    // In a forecast mode a move that shows a new callout whole is the
-    // callout's, not the user's: it asks only for the picture of the map it
-    // brings in, not for the area's models again. So is the move for an onsite
-    // pin's callout: a region change takes every pin off, the selected one
-    // and its callout with it. Elsewhere the move loads the markers it brings
-    // into view, as any move does.
+    moveForCallout([&] { return calloutLayer_->showAddedCalloutWhole(views); });
+}
+
+// In a forecast mode a move that shows a callout whole is the callout's, not
+// the user's: it asks only for the picture of the map it brings in, not for
+// the area's models again. So is the move for an onsite pin's callout: a
+// region change takes every pin off, the selected one and its callout with
+// it. Elsewhere the move loads the markers it brings into view, as any move
+// does.
+void MapSearchViewController::moveForCallout(const std::function<bool()>& move) {
     const auto& selected = calloutLayer_->selectedAnnotationView();
     bool onsitePin = false;
     if (const auto annotation = selected ? selected->annotation() : nullptr) {
@@ -828,8 +824,15 @@ void MapSearchViewController::mapViewDidAddAnnotationViews(
         onsitePin = typeid(object) == typeid(OnsiteReportAnnotation);
     }
     movingForCallout_ = isForecastMode(mode_) || onsitePin; // the move's will-change comes at once
-    const bool moved = calloutLayer_->showAddedCalloutWhole(views);
+    const bool moved = move();
     movingForCallout_ = movingForCallout_ && moved;
+}
+
+// A callout still open when the map is laid out again (shown again with its
+// region restored, turned, fitted to a new banner, the legend bar's height
+// changed) is moved into view as when it opened.
+void MapSearchViewController::keepCalloutInView() {
+    moveForCallout([this] { return calloutLayer_->showCalloutWhole(); });
 }
 
 void MapSearchViewController::mapViewDidSelectAnnotationView(

@@ -141,7 +141,7 @@ public:
     std::int32_t zoomLevel() const { return zoomLevel_; }
     void setZoomLevel(std::int64_t zoomLevel) override { zoomLevel_ = static_cast<std::int32_t>(zoomLevel); }
     void refreshMapRegionFromDisk() override;
-    std::optional<CenterAndZoom> currentCenterAndZoom() const override;
+    void recordViewInActiveMapContainer() override;
 
     // ---- the map and the screen's parts -----------------------------------------------
     const std::shared_ptr<maps::MapView>& map() const override { return mapView_; }
@@ -353,6 +353,10 @@ private:
     bool isRootOfItsNavigation() const;
     // Sets the map's frame around the banner; true when it changed.
     bool fitMapAroundBanner();
+    // Runs `move`, which moves the map for the callout or not (its answer),
+    // as the callout's move rather than the user's.
+    void moveForCallout(const std::function<bool()>& move);
+    void keepCalloutInView();
     void sendScreenView(const std::string& format);
     void restoreRegion();
     void centreActivityIndicator();
@@ -369,6 +373,7 @@ private:
     void reloadMapContent();
     void removeForecastPictureOverlays();
     void saveCurrentSpotToProfile();
+    void saveCurrentSpotOnDevice(const std::shared_ptr<KRSpot>& spot);
     void presentModallyFromScreen(const std::shared_ptr<ui::ViewController>& screen);
     // search and profile mode
     void centreOnFix(const maps::Location& fix);

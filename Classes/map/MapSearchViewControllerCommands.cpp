@@ -12,7 +12,9 @@
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileAddSpotToProfileRequest.h"
 #include "Classes/server/KRAPISpotGetSpotSetByListRequest.h"
+#include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/Model.h"
@@ -51,6 +53,9 @@ namespace {
 
 constexpr const char* kCommandShouldCenterKey = "should_center_on_location";
 constexpr const char* kCommandMapTypeKey = "map_type";
+// The screen's zoom level (the region requests', the saved maps') is one
+// above the map view's for the same view.
+constexpr double kCommandScreenLevelsAboveMapView = 1;
 
 // The composer's draft texts, emptied so that each report starts fresh.
 constexpr const char* kCommandOnsiteDraftKeys[] = {
@@ -225,8 +230,9 @@ void MapSearchViewController::receiveActionSheetNotification(const fnd::Notifica
     }
 }
 
-// The options' zoom is the screen's level; the map's zoom-level operations
-// count one lower, and the saved view is shown one level further out.
+// The options' zoom is the screen's level, as a save stores it (see
+// recordViewInActiveMapContainer); the map's zoom-level operations count
+// one lower.
 void MapSearchViewController::centreOnActiveMapContainer(bool logRejectedRegion) {
     const auto app = AppDelegate::sharedDelegate();
     if (!mapView_ || !app || !app->activeMapContainer() || !app->activeMapContainer()->options()) {
@@ -237,13 +243,18 @@ void MapSearchViewController::centreOnActiveMapContainer(bool logRejectedRegion)
     const maps::Coordinate centre{static_cast<float>(options.lat()), static_cast<float>(options.lon())};
     // A stored zoom outside the map's range would make a span the map
     // cannot show.
-    const double zoom = std::clamp(static_cast<double>(options.zoom()) - 2, 0.0, 28.0);
+    const double zoom =
+        std::clamp(static_cast<double>(options.zoom()) - kCommandScreenLevelsAboveMapView, 0.0, 28.0);
     try {
         mapView_->setRegion({centre, mapView_->coordinateSpanForZoomLevel(centre, zoom)}, false);
-        // The saved map's view becomes the one to come back to: a pending
-        // mode change applied when the menu closes restores the stored
-        // region, which would otherwise be wherever the user last dragged.
+        // The saved map's view becomes the one to come back to when the
+        // screen appears again (the saved map may be centred before the
+        // screen is back in the middle): the stored region, not wherever
+        // the user last dragged, nor the place an address asked for before.
         saveMapRegionToDisk();
+        latitude_ = 0;
+        longitude_ = 0;
+        zoomLevel_ = 0;
     } catch (const maps::InvalidRegionError& error) {
         if (logRejectedRegion) {
             fnd::Log::info(fnd::format("Exception: %@", error.what()));
@@ -305,6 +316,10 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
         });
         return;
     }
+    if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
+        saveCurrentSpotOnDevice(spot);
+        return;
+    }
     const maps::Coordinate coordinate = spot->coordinate();
     const std::uint64_t spotId = spot->spotID();
     const std::int64_t profileId = suite()->integerForKey("lastProfileViewed");
@@ -333,6 +348,28 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
                     fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
             }
         });
+    });
+}
+
+// A guest's favourites are the local profile's, kept on the device as the
+// station page's star keeps them; the server holds profiles for accounts
+// only. A map point has no station to come back to there.
+void MapSearchViewController::saveCurrentSpotOnDevice(const std::shared_ptr<KRSpot>& spot) {
+    if (spot->spotID() == 0 && spot->type() != KRSpot::UserDefinedSpot) {
+        fnd::MainLoop::main().post([] {
+            kit::ProgressHUD::showErrorWithStatus(
+                fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
+        });
+        return;
+    }
+    auto profile = KRAPI::sharedKRAPI()->activeProfile();
+    if (!profile || profile->profileID() != KRProfile::kLocalProfileID) {
+        profile = KRProfile::initLocalProfile();
+    }
+    KRAPIProfileAddSpotToProfileRequest::requestWithSpot(spot, profile);
+    fnd::MainLoop::main().post([] {
+        kit::ProgressHUD::showSuccessWithStatus(
+            fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "Classes/lists/compareSpotsBySortOrder.h"
 #include "Classes/map/MapSearchViewController.h"
+#include "Classes/map/SavedMapLayers.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIProfileLocalSpots.h"
@@ -32,6 +33,7 @@
 #include "platform/maps/Location.h"
 #include "platform/maps/LocationError.h"
 #include "platform/maps/MapRect.h"
+#include "platform/maps/MapType.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
@@ -53,14 +55,6 @@ std::string profilesText(const char* text) {
 std::string profilesFieldText(const ui::AlertView& alert) {
     const auto field = alert.textFieldAtIndex(0);
     return field ? field->text() : std::string();
-}
-
-void profilesRemoveMarkerCodes(std::vector<fnd::Value> codes, std::vector<fnd::Value>& from) {
-    from.erase(std::remove_if(from.begin(), from.end(),
-                              [&codes](const fnd::Value& code) {
-                                  return std::find(codes.begin(), codes.end(), code) != codes.end();
-                              }),
-               from.end());
 }
 
 // The text search's own receiver: its answers reach the screen as the
@@ -287,26 +281,32 @@ void MapSearchViewController::saveMapWithName(const std::string& name) {
     if (!app || !mapView_) {
         return;
     }
+    recordViewInActiveMapContainer();
+    app->saveActiveMapContainer(name, true);
+}
+
+// The zoom is the screen's level, the one the region requests carry, as
+// saved maps have always stored it; opening one undoes exactly this (see
+// centreOnActiveMapContainer).
+void MapSearchViewController::recordViewInActiveMapContainer() {
+    if (!mapView_) {
+        return;
+    }
     const double visibleWidth = mapView_->visibleMapRect().size.width;
-    const std::int32_t level =
-        zoomScaleToZoomLevel(visibleWidth > 0 ? mapView_->bounds().width() / visibleWidth : 0);
+    const bool laidOut = visibleWidth > 0 && mapView_->bounds().width() > 0;
+    const std::int32_t level = zoomScaleToZoomLevel(laidOut ? mapView_->bounds().width() / visibleWidth : 0);
     const maps::Coordinate centre = mapView_->centerCoordinate();
+    const maps::MapType background = mapView_->mapType();
+    const SavedMapLayers layers = SavedMapLayers::shownIn(mode_, *suite());
     const bool forecast = isForecastMode(mode_);
     recordInContainer([&](MapContainerOptions& options) {
-        options.setLat(static_cast<float>(centre.latitude));
-        options.setLon(static_cast<float>(centre.longitude));
-        options.setZoom(level);
-        if (forecast) {
-            auto& markers = *options.overlays()->markers();
-            auto data = markers.data();
-            auto loc = markers.loc();
-            profilesRemoveMarkerCodes({fnd::Value(1), fnd::Value(100)}, data);
-            profilesRemoveMarkerCodes({fnd::Value(1), fnd::Value(100)}, loc);
-            markers.setData(std::move(data));
-            markers.setLoc(std::move(loc));
-            options.overlays()->setRadar(nullptr);
-            options.overlays()->setOnsitereports(nullptr);
+        if (laidOut) {
+            options.setLat(static_cast<float>(centre.latitude));
+            options.setLon(static_cast<float>(centre.longitude));
+            options.setZoom(level);
         }
+        options.setMapBackground(std::string(maps::mapTypeName(background)));
+        options.setMapMode(std::string(forecast ? "fx" : "obs"));
+        layers.writeInto(*options.overlays());
     });
-    app->saveActiveMapContainer(name, true);
 }

@@ -306,11 +306,10 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
     } else {
         // Only the newest region's request answers here: a renewed region
         // scope cancelled the ones before it, whose replies never arrive.
-        const std::int64_t status = request.statusCode();
-        if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
+        if (request.isFailedReply()) {
             // An error says nothing about the region: the markers stay.
-            fnd::Log::info(
-                fnd::format("The spot reply for the region has status %@; the markers stay.", status));
+            fnd::Log::info(fnd::format("The spot reply for the region has status %@; the markers stay.",
+                                       request.statusCode()));
         } else {
             const auto result = request.searchResult();
             const SpotList spots = result ? result->spots() : request.receivedSpots();
@@ -348,8 +347,7 @@ void MapSearchViewController::spotSetRequestSucceeded(KRAPISpotRequest& request)
     }
     // An error status reads as no spots; the markers stay rather than vanish
     // for a reply that says nothing about the region.
-    if (request.statusCode() != KRAPIJSONRequest::kStatusSuccess &&
-        request.statusCode() != KRAPIJSONRequest::kStatusNoData) {
+    if (request.isFailedReply()) {
         return;
     }
     if (received.size() == 1) {

@@ -23,6 +23,10 @@ public:
     void setSubtitle(std::optional<std::string> subtitle) { subtitle_ = std::move(subtitle); }
     std::int32_t report_id() const { return reportId_; }
     void setReport_id(std::int32_t reportId) { reportId_ = reportId; }
+    // Whether the report gave a wind at all; without one, avg and direction
+    // are 0 and stand for nothing.
+    bool hasWind() const { return hasWind_; }
+    void setHasWind(bool hasWind) { hasWind_ = hasWind; }
     // The average wind, in the unit the reports were asked for.
     float avg() const { return avg_; }
     void setAvg(float avg) { avg_ = avg; }
@@ -38,6 +42,7 @@ private:
     std::optional<std::string> title_;
     std::optional<std::string> subtitle_;
     std::int32_t reportId_ = 0;
+    bool hasWind_ = false;
     float avg_ = 0;
     std::int32_t direction_ = 0;
     std::optional<std::string> url_;

@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "Classes/server/KRServerConstants.h"
+#include "Classes/server/ServerReportLimiter.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/FaultReporter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UrlEscape.h"
@@ -92,6 +94,11 @@ void DebugOutput::setSendsToServer(bool send) {
     sendsToServer_ = send;
 }
 
+void DebugOutput::forgetReportedFailures() {
+    std::scoped_lock guard(lock_);
+    serverReports_ = ServerReportLimiter();
+}
+
 void DebugOutput::outputText(std::string_view title, bool sendToServer, bool simple, const char* fileName,
                              int lineNumber, const std::string& message) {
     std::scoped_lock guard(lock_);
@@ -102,6 +109,16 @@ void DebugOutput::outputText(std::string_view title, bool sendToServer, bool sim
     }
     if (!sendToServer || !sendsToServer_) {
         fnd::Log::info(report);
+        return;
+    }
+    const std::string place =
+        simple || fileName == nullptr ? std::string() : std::filesystem::path(fileName).filename().string();
+    const std::string failure =
+        ServerReportLimiter::failureKey(std::string(title), place, lineNumber, message);
+    if (!serverReports_.admit(failure, fnd::Clock::monotonic())) {
+        fnd::Log::info("repeated within " +
+                       std::to_string(static_cast<int>(ServerReportLimiter::kStretchSeconds / 60)) +
+                       " minutes, not sent to the server log: " + report);
         return;
     }
     const std::string token = krToken().value_or("(null)");

@@ -8,11 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "Classes/server/ServerReportLimiter.h"
 #include "platform/foundation/Format.h"
 
 // The one error reporter of the application. Broken preconditions, bad
 // server data and unexpected server statuses are reported here, and each
 // report becomes one line in the server's log (or, on request, the console).
+// The same failure goes to the server's log at most once in a stretch of
+// time (see ServerReportLimiter); its repeats within it are written to the
+// console instead.
 class DebugOutput {
 public:
     static std::shared_ptr<DebugOutput> sharedDebug();
@@ -52,6 +56,9 @@ public:
     // console, as one made without the send flag does, and none to the
     // server.
     void setSendsToServer(bool send);
+    // Tests: every failure's next report goes to the server again, whatever
+    // an earlier test reported.
+    void forgetReportedFailures();
 
     void outputText(std::string_view title, bool sendToServer, bool simple, const char* fileName,
                     int lineNumber, const std::string& message);
@@ -67,6 +74,7 @@ private:
     std::optional<std::string> krToken_;
     ReportObserver observer_;
     bool sendsToServer_ = true;
+    ServerReportLimiter serverReports_;
 };
 
 // The reports every class makes, with the reporting file and line.

@@ -31,12 +31,20 @@ std::filesystem::path FTWCache::cacheDirectory() {
     return directory;
 }
 
+std::optional<std::filesystem::path> FTWCache::checkedCacheDirectory() {
+    return fnd::AppDirectories::cachesFolder(cacheDirectory().filename());
+}
+
 std::string FTWCache::fileNameForKey(std::string_view key) {
     return isPlainFileName(key) ? std::string(key) : fnd::Md5::hexDigest(key);
 }
 
 std::optional<std::string> FTWCache::objectForKey(std::string_view key) {
-    const auto file = cacheDirectory() / fileNameForKey(key);
+    const auto directory = checkedCacheDirectory();
+    if (!directory) {
+        return std::nullopt;
+    }
+    const auto file = *directory / fileNameForKey(key);
     const auto modified = fnd::AtomicFile::modificationDate(file);
     if (!modified) {
         return std::nullopt;
@@ -46,11 +54,15 @@ std::optional<std::string> FTWCache::objectForKey(std::string_view key) {
         std::filesystem::remove(file, ignored);
         return std::nullopt;
     }
-    return fnd::AtomicFile::read(file);
+    return fnd::AtomicFile::readPrivate(file);
 }
 
 void FTWCache::setObject(std::string_view data, std::string_view key) {
-    const auto file = cacheDirectory() / fileNameForKey(key);
+    const auto directory = checkedCacheDirectory();
+    if (!directory) {
+        return;
+    }
+    const auto file = *directory / fileNameForKey(key);
     // Entries age on the application's clock, so the file's date comes from it.
     if (!fnd::AtomicFile::write(file, data)) {
         fnd::Log::warning("cache: cannot store " + file.string());
@@ -63,6 +75,8 @@ void FTWCache::setObject(std::string_view data, std::string_view key) {
 }
 
 void FTWCache::resetCache() {
-    std::error_code ignored;
-    std::filesystem::remove_all(cacheDirectory(), ignored);
+    if (const auto directory = checkedCacheDirectory()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*directory, ignored);
+    }
 }

@@ -18,4 +18,9 @@ public:
     // (letters, digits, ".", "_", "-", no ".."), else the key's MD5 digest,
     // so that no key can reach outside the cache folder.
     static std::string fileNameForKey(std::string_view key);
+
+private:
+    // cacheDirectory(), made and checked as the home's own folders are; none
+    // when it is refused (a link, another user's), and then nothing is kept.
+    static std::optional<std::filesystem::path> checkedCacheDirectory();
 };

@@ -128,6 +128,10 @@ public:
     std::string waveHeightUnitAbbreviationOf(std::uint64_t index) const;
     // An unknown unit is only logged to the console.
     float convertFromMPSSpeedValue(float value, std::uint64_t unit) const;
+    // The index stored under a unit setting, read as UnitSetting reads it
+    // (0 when never stored); a negative one wraps to a huge index, which
+    // every table takes as unknown.
+    std::uint64_t unitSettingIndex(std::string_view key);
     // Beaufort (index 4) cannot be converted back.
     float convertToMPSSpeedValue(float value, std::uint64_t unit) const;
     float convertFromCTemperatureValue(float value, std::uint64_t unit) const;
@@ -198,7 +202,6 @@ private:
 
     // Units and compass: display abbreviations indexed by the unit settings.
     void buildUnitAbbreviationArrays();
-    std::uint64_t unitSettingIndex(std::string_view key);
     // Session: the stored token and the wind unit the push token is
     // registered with.
     std::optional<std::string> storedToken();

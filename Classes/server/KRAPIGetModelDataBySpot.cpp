@@ -4,6 +4,7 @@
 
 #include "Classes/server/KRException.h"
 #include "Classes/server/KRModelData.h"
+#include "Classes/server/ServerNumber.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 
@@ -19,9 +20,9 @@ constexpr std::int64_t kNullInteger = -9999;
 
 // A decimal value of the step: a number or numeric text (other text reads as
 // 0); a null, list or dictionary cannot be read.
-float stepDecimal(const fnd::Value& value, const char* key) {
+double stepDecimal(const fnd::Value& value, const char* key) {
     if (value.is_number() || value.is_boolean() || value.is_string()) {
-        return static_cast<float>(fnd::doubleValue(value, 0.0));
+        return fnd::doubleValue(value, 0.0);
     }
     unreadableStepValue(key, "a number");
 }
@@ -37,14 +38,26 @@ std::int64_t stepInteger(const fnd::Value& value, const char* key) {
     unreadableStepValue(key, "a whole number");
 }
 
+// A value of the step that lies out of a reading's range is missing, as if
+// the server had sent none.
+std::optional<float> stepReading(double number, const char* key) {
+    const auto reading = ServerNumber::reading(number);
+    if (!reading) {
+        fnd::Log::warning(
+            fnd::format("The model step's \"%@\" is beyond any reading; it counts as missing.", key));
+        return std::nullopt;
+    }
+    return static_cast<float>(*reading);
+}
+
 std::optional<float> presentDecimal(const fnd::Value& step, const char* key) {
     const fnd::Value* value = fnd::member(step, key);
-    return value != nullptr ? std::optional(stepDecimal(*value, key)) : std::nullopt;
+    return value != nullptr ? stepReading(stepDecimal(*value, key), key) : std::nullopt;
 }
 
 std::optional<float> presentWholeDecimal(const fnd::Value& step, const char* key) {
     const fnd::Value* value = fnd::member(step, key);
-    return value != nullptr ? std::optional(static_cast<float>(stepInteger(*value, key))) : std::nullopt;
+    return value != nullptr ? stepReading(static_cast<double>(stepInteger(*value, key)), key) : std::nullopt;
 }
 
 // A value kept as sent; the text form of a number, none for a null.
@@ -68,8 +81,8 @@ std::shared_ptr<KRModelData> modelStep(const fnd::Value& step, const std::option
     const fnd::Value* lat = fnd::member(step, "lat");
     const fnd::Value* lon = fnd::member(step, "lon");
     const fnd::Value* modelId = fnd::member(step, "model_id");
-    data->setLat(lat != nullptr ? stepDecimal(*lat, "lat") : 0.0f);
-    data->setLon(lon != nullptr ? stepDecimal(*lon, "lon") : 0.0f);
+    data->setLat(lat != nullptr ? stepReading(stepDecimal(*lat, "lat"), "lat").value_or(0.0f) : 0.0f);
+    data->setLon(lon != nullptr ? stepReading(stepDecimal(*lon, "lon"), "lon").value_or(0.0f) : 0.0f);
     data->setModelId(modelId != nullptr ? stepInteger(*modelId, "model_id") : 0);
     const fnd::Value* runId = fnd::member(step, "model_run_id");
     if (runId != nullptr && runId->is_null()) {

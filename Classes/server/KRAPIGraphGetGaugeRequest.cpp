@@ -40,8 +40,7 @@ std::shared_ptr<KRAPIGraphGetGaugeRequest> KRAPIGraphGetGaugeRequest::requestWit
         request->arrowColor_ = keys.arrowColor;
     }
     request->passedSpot_ = spot;
-    const auto unit = KRAPI::userDefaults()->objectForKey("units_wind_speed");
-    request->speedUnit_ = static_cast<std::uint64_t>(unit ? fnd::integerValue(*unit, 0) : 0);
+    request->speedUnit_ = KRAPI::sharedKRAPI()->unitSettingIndex("units_wind_speed");
     KRAPI::sharedKRAPI()->enqueueAPIRequest(request);
     return request;
 }

@@ -69,8 +69,7 @@ std::shared_ptr<KRAPIGraphGetGraphRequest> KRAPIGraphGetGraphRequest::requestWit
     request->showWindDirectionArrows_ = windDirectionArrows;
     request->backgroundColor_ = backgroundColor;
     request->axisColor_ = kGraphRequestAxisColor;
-    const auto unit = KRAPI::userDefaults()->objectForKey("units_wind_speed");
-    request->speedUnit_ = static_cast<std::uint64_t>(unit ? fnd::integerValue(*unit, 0) : 0);
+    request->speedUnit_ = KRAPI::sharedKRAPI()->unitSettingIndex("units_wind_speed");
     request->setManualRequest(false);
     request->event_ = std::move(event);
     request->type_ = type;

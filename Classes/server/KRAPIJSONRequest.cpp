@@ -23,6 +23,7 @@ void KRAPIJSONRequest::setURLForService(std::string_view service, std::string_vi
         parameters = fnd::Value::object();
     }
     parameters["format"] = "json";
+    method_ = std::string(service) + std::string(method);
     KRAPIRequest::setURLForService(service, method, parameters);
 }
 
@@ -56,13 +57,7 @@ std::int64_t KRAPIJSONRequest::statusCode() {
 
 bool KRAPIJSONRequest::isFailedReply() {
     const std::int64_t code = statusCode();
-    if (code == kStatusSuccess || code == kStatusNoData) {
-        return false;
-    }
-    // A dictionary without any status is how some methods answer; one whose
-    // status cannot be read is no answer.
-    return code != kStatusNoStatus || !jsonResponse_->is_object() ||
-           KRReplyStatus::hasUnreadableStatus(*jsonResponse_);
+    return !KRReplyStatus::isAnswer(code, *jsonResponse_, method_);
 }
 
 bool KRAPIJSONRequest::isReplyWorthStoring() {

@@ -33,10 +33,11 @@ public:
     const fnd::Value& jsonResponse();
     std::int64_t statusCode();
     bool isParsingComplete() const { return isParsingComplete_; }
-    // The reply is no answer to show: unreadable (an error page, a broken or
-    // empty body), an envelope with an error status, or one whose status
-    // code is no number. An answer that there is nothing ("no data") is not
-    // a failure.
+    // The reply is no answer to show (KRReplyStatus decides for every
+    // client): unreadable (an error page, a broken or empty body), an error
+    // status, a status code that is no number, or no status at all from a
+    // method that answers with one. An answer that there is nothing ("no
+    // data") is not a failure.
     bool isFailedReply();
 
     // Marks the reply as parsed without parsing it: the status stays `code`
@@ -53,6 +54,8 @@ protected:
     void overrideStatusCode(std::int64_t code) { statusCode_ = code; }
 
 private:
+    // "service/method" of the address, for what counts as its answer.
+    std::string method_;
     std::unique_ptr<fnd::Value> jsonResponse_;
     std::int64_t statusCode_ = kStatusNoStatus;
     bool isParsingComplete_ = false;

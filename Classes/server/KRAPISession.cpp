@@ -12,6 +12,7 @@
 #include "Classes/server/KestalAPISessionCheckTokenOperation.h"
 #include "Classes/server/KestalAPISessionGetTokenOperation.h"
 #include "Classes/server/KestalAPISessionPurgeTokenOperation.h"
+#include "Classes/server/UnitSetting.h"
 #include "platform/foundation/SettingsSuite.h"
 
 std::optional<std::string> KRAPI::storedToken() {
@@ -19,7 +20,7 @@ std::optional<std::string> KRAPI::storedToken() {
 }
 
 std::uint64_t KRAPI::storedWindSpeedUnit() {
-    const std::int64_t unit = userDefaults()->integerForKey("units_wind_speed");
+    const auto unit = UnitSetting::index(*userDefaults(), "units_wind_speed");
     return unit < 0 ? 0 : static_cast<std::uint64_t>(unit);
 }
 

@@ -7,6 +7,7 @@
 
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/UnitSetting.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -142,9 +143,7 @@ float KRAPI::convertFromMWaveHeightValue(float value, std::uint64_t unit) const 
 }
 
 std::uint64_t KRAPI::unitSettingIndex(std::string_view key) {
-    const auto setting = settingsValueForKey(key);
-    // A negative index wraps to a huge one and so counts as unknown.
-    return setting ? static_cast<std::uint64_t>(fnd::integerValue(*setting, 0)) : 0;
+    return static_cast<std::uint64_t>(UnitSetting::index(*userDefaults(), key));
 }
 
 std::optional<float> KRAPI::copyConvertFromMPSToSettingsSpeedValue(std::optional<float> value) {

@@ -168,8 +168,7 @@ std::string KRAPIUrlBuilder::getGraphUrl(const KRSpot& spot, std::uint64_t width
     keys.scale = scale;
     keys.windowHours = graphWindowHours(loadExtended, scale);
     keys.windDirectionArrows = windDirectionArrows;
-    const auto unit = KRAPI::sharedKRAPI()->settingsValueForKey("units_wind_speed");
-    keys.unitWord = speedUnitWord(static_cast<std::uint64_t>(unit ? fnd::integerValue(*unit, 0) : 0));
+    keys.unitWord = speedUnitWord(KRAPI::sharedKRAPI()->unitSettingIndex("units_wind_speed"));
     keys.backgroundColor = backgroundColor;
     keys.axisColor = kBuilderAxisColor;
     keys.type = type;

@@ -14,7 +14,9 @@
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSearchResult.h"
 #include "Classes/server/KRSpot.h"
+#include "Classes/server/ServerNumber.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 
@@ -139,7 +141,16 @@ std::optional<std::string> KRContainer::readText(const KRDataRow* dictionary,
 std::optional<double> KRContainer::readNumber(const KRDataRow* dictionary,
                                               std::optional<std::string_view> field, bool required) const {
     const fnd::Value* value = readScalar(*this, dictionary, field, required, "a number");
-    return value != nullptr ? std::optional(fnd::doubleValue(*value, 0.0)) : std::nullopt;
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    const auto number = ServerNumber::reading(fnd::doubleValue(*value, 0.0));
+    if (!number) {
+        fnd::Log::warning(
+            fnd::format("The value of \"%@\" in %@ is beyond any reading; it counts as missing.", field,
+                        reportDescription()));
+    }
+    return number;
 }
 
 void KRContainer::registerArchiveClasses() {

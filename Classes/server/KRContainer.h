@@ -42,7 +42,8 @@ public:
     // A number or flag gives its text form.
     std::optional<std::string> readText(const KRDataRow* dictionary, std::optional<std::string_view> field,
                                         bool required) const;
-    // A number as sent, whether whole or decimal.
+    // A number as sent, whether whole or decimal; one out of ServerNumber's
+    // range reads as none.
     std::optional<double> readNumber(const KRDataRow* dictionary, std::optional<std::string_view> field,
                                      bool required) const;
 

@@ -7,6 +7,7 @@
 
 #include "Classes/server/KRException.h"
 #include "Classes/server/KRTimestampReader.h"
+#include "Classes/server/ServerNumber.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -74,16 +75,15 @@ void decodeIfPresent(const fnd::KeyedUnarchiver& coder, std::optional<std::strin
 }
 
 // A reading that is not a finite number is archived as null (JSON has no
-// other form for it); that, like anything else that is not finite, is no
-// reading rather than 0.
+// other form for it); that, like anything else out of a reading's range
+// (an archive written before the range was checked), is no reading rather
+// than 0.
 void decodeIfPresent(const fnd::KeyedUnarchiver& coder, std::optional<double>& number, const char* key) {
     number.reset();
     if (!coder.containsValueForKey(key) || coder.decodeValue(key).is_null()) {
         return;
     }
-    if (const double value = coder.decodeDouble(key); std::isfinite(value)) {
-        number = value;
-    }
+    number = ServerNumber::reading(coder.decodeDouble(key));
 }
 
 std::optional<double> positive(std::optional<double> number) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/DebugOutput.h"
+#include "Classes/server/GeneratedAccountCredentials.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -52,6 +53,8 @@ std::int64_t KestalAPISessionAuthUserOperation::invokeAPIRequest() {
         // session before no longer counts.
         takeOverSession();
         takeUser(reply, sessionState);
+        GeneratedAccountCredentials::signedIn(KestalAPISessionOperation::username().value_or(""),
+                                              emailAddress().value_or(""), requestPassword_.value_or(""));
         return code;
     }
     if (code != kStatusNoNetwork) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/DebugOutput.h"
+#include "Classes/server/GeneratedAccountCredentials.h"
 
 std::shared_ptr<KestalAPISessionPurgeTokenOperation> KestalAPISessionPurgeTokenOperation::initWithToken(
     std::optional<std::string> token, const std::shared_ptr<KestalAPISessionPurgeTokenDelegate>& delegate) {
@@ -27,6 +28,7 @@ std::int64_t KestalAPISessionPurgeTokenOperation::invokeAPIRequest() {
         KR_REPORT_STATUS(code, "Error on session.purgeToken method.");
     }
     setAccessLevel(0);
+    GeneratedAccountCredentials::forget();
     return code;
 }
 

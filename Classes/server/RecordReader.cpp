@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "Classes/server/ServerNumber.h"
+
 std::shared_ptr<const fnd::Value> RecordReader::objectValue(const fnd::Value* value) {
     if (value == nullptr) {
         return nullptr;
@@ -40,21 +42,13 @@ double RecordReader::doubleValue(const fnd::Value* value) {
     if (value->is_null()) {
         return kNullDouble;
     }
-    return fnd::doubleValue(*value);
+    // Beyond a reading's range it is as missing as a null, which also keeps
+    // every Float field within what single precision holds.
+    return ServerNumber::reading(fnd::doubleValue(*value)).value_or(kNullDouble);
 }
 
 float RecordReader::floatValue(const fnd::Value* value) {
-    const double number = doubleValue(value);
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    // Out of range a float conversion is undefined; the nearest end is what a
-    // number too large for the field can honestly show.
-    if (number > kLargest) {
-        return std::numeric_limits<float>::max();
-    }
-    if (number < -kLargest) {
-        return std::numeric_limits<float>::lowest();
-    }
-    return static_cast<float>(number);
+    return static_cast<float>(doubleValue(value));
 }
 
 bool RecordReader::flagValue(const fnd::Value* value) {

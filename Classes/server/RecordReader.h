@@ -35,7 +35,8 @@
 //   WholeRow    shared_ptr<T>                       T read from the record's own dictionary
 //
 // The null marks are the ones the whole application reads a JSON null as, so
-// screens can tell a missing reading from a real one.
+// screens can tell a missing reading from a real one. A Double or Float
+// beyond a reading's range (ServerNumber) reads as the null mark too.
 enum class RecordFieldKind {
     Object,
     Text,

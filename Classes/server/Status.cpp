@@ -24,9 +24,7 @@ std::shared_ptr<Status> Status::initWithDictionary(const KRDataRow& dictionary) 
     if (code == nullptr || message == nullptr) {
         return nullptr;
     }
-    auto status = std::make_shared<Status>(statusCodeOf(code), RecordReader::textValue(message));
-    status->codeIsNumber_ = fnd::numericIntegerValue(*code).has_value();
-    return status;
+    return std::make_shared<Status>(statusCodeOf(code), RecordReader::textValue(message));
 }
 
 Status::Status(std::int64_t statusCode, std::optional<std::string> statusMessage)

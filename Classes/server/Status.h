@@ -30,15 +30,10 @@ public:
     const std::optional<std::string>& statusMessage() const { return statusMessage_; }
     void setStatusMessage(std::optional<std::string> statusMessage);
 
-    // False when the reply's "status_code" was no whole number (null, a
-    // word, a list): the code then says nothing the server meant.
-    bool codeIsNumber() const { return codeIsNumber_; }
-
     // "<code> <message>", for console lines.
     std::string description() const;
 
 private:
     std::int64_t statusCode_ = 0;
-    bool codeIsNumber_ = true;
     std::optional<std::string> statusMessage_;
 };

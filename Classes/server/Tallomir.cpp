@@ -18,6 +18,7 @@
 #include "Classes/server/Gauge.h"
 #include "Classes/server/Graph.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/KRReplyStatus.h"
 #include "Classes/server/KRServerConstants.h"
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/ModelDataSet.h"
@@ -102,14 +103,28 @@ std::shared_ptr<Status> tallomirReplyStatus(const fnd::Value& reply) {
     return nullptr;
 }
 
+// The status a caller acts on when the reply is an answer: the one the
+// record read, unless it says otherwise than the envelope (no message beside
+// the code, the code only at the other level), or none was read at all (a
+// method that answers without status).
+std::shared_ptr<Status> tallomirAnswerStatus(const std::shared_ptr<Status>& read, std::int64_t code) {
+    if (read && read->statusCode() == code) {
+        return read;
+    }
+    return std::make_shared<Status>(code, read ? read->statusMessage() : std::nullopt);
+}
+
 } // namespace
 
 struct Tallomir::Exchange {
     std::string call;
     // The reply when it is a JSON dictionary.
     std::optional<fnd::Value> reply;
-    // Why there is no usable reply.
+    // Why the reply is no answer (none arrived, it is not JSON, it carries
+    // an error status or none): what callers get as its status.
     std::shared_ptr<Status> failure;
+    // The status code of an answer: 0 or 6.
+    std::int64_t code = KRReplyStatus::kSuccess;
     int httpStatus = 0;
 };
 
@@ -118,6 +133,10 @@ std::shared_ptr<Tallomir> Tallomir::initWithKey(std::string apiKey) {
 }
 
 Tallomir::Tallomir(std::string apiKey) : apiKey_(std::move(apiKey)) {}
+
+bool Tallomir::isAnswer(const std::shared_ptr<Status>& status) {
+    return status && KRReplyStatus::isAnswerCode(status->statusCode());
+}
 
 Tallomir::Parameter Tallomir::dictionaryWithParameter(std::string key, const fnd::Value& value) {
     return {std::move(key),
@@ -288,6 +307,17 @@ Tallomir::Exchange Tallomir::exchange(std::string_view service, std::string_view
         return exchange;
     }
     exchange.reply = std::move(parsed);
+    // The queued requests take the same reply the same way.
+    const std::int64_t code = KRReplyStatus::codeOf(*exchange.reply);
+    if (KRReplyStatus::isAnswer(code, *exchange.reply, exchange.call)) {
+        exchange.code = KRReplyStatus::isAnswerCode(code) ? code : KRReplyStatus::kSuccess;
+    } else if (code != KRReplyStatus::kNoStatus) {
+        exchange.failure = tallomirAnswerStatus(tallomirReplyStatus(*exchange.reply), code);
+    } else {
+        DebugOutput::sharedDebug()->output(DebugOutput::errorTitle(), false, true, __FILE__, __LINE__,
+                                           "The reply of %@ has no status that can be read", exchange.call);
+        exchange.failure = tallomirFailure(kBadReply, "The server's reply has no status that can be read");
+    }
     return exchange;
 }
 
@@ -296,13 +326,8 @@ std::shared_ptr<Record> Tallomir::record(std::string_view service, std::string_v
                                          const Parameters& parameters) {
     const Exchange exchange = this->exchange(service, method, parameters);
     auto record = Record::initWithDictionary(exchange.reply ? *exchange.reply : fnd::Value::object());
-    if (exchange.failure) {
-        record->setStatus(exchange.failure);
-    } else if (!record->status()) {
-        DebugOutput::sharedDebug()->output(DebugOutput::errorTitle(), false, true, __FILE__, __LINE__,
-                                           "The reply of %@ has no status", exchange.call);
-        record->setStatus(tallomirFailure(kBadReply, "The server's reply has no status"));
-    }
+    record->setStatus(exchange.failure ? exchange.failure
+                                       : tallomirAnswerStatus(record->status(), exchange.code));
     return record;
 }
 
@@ -312,12 +337,7 @@ std::shared_ptr<Status> Tallomir::status(std::string_view service, std::string_v
     if (exchange.failure) {
         return exchange.failure;
     }
-    if (auto status = tallomirReplyStatus(*exchange.reply)) {
-        return status;
-    }
-    DebugOutput::sharedDebug()->output(DebugOutput::errorTitle(), false, true, __FILE__, __LINE__,
-                                       "The reply of %@ has no status", exchange.call);
-    return tallomirFailure(kBadReply, "The server's reply has no status");
+    return tallomirAnswerStatus(tallomirReplyStatus(*exchange.reply), exchange.code);
 }
 
 std::shared_ptr<gfx::Image> Tallomir::image(std::string_view service, std::string_view method,
@@ -331,11 +351,8 @@ std::shared_ptr<gfx::Image> Tallomir::image(std::string_view service, std::strin
 std::shared_ptr<Session> Tallomir::sessionCall(std::string_view method, const Parameters& parameters) {
     const Exchange exchange = this->exchange("session/", method, parameters);
     auto session = Session::initWithDictionary(exchange.reply ? *exchange.reply : fnd::Value::object());
-    if (exchange.failure) {
-        session->setStatus(exchange.failure);
-    } else if (!session->status()) {
-        session->setStatus(tallomirFailure(kBadReply, "The server's reply has no status"));
-    }
+    session->setStatus(exchange.failure ? exchange.failure
+                                        : tallomirAnswerStatus(session->status(), exchange.code));
     return session;
 }
 
@@ -560,10 +577,12 @@ std::shared_ptr<Container> Tallomir::getContainer(const fnd::Value& containerId)
         return nullptr;
     }
     tallomirDebugLine("container: " + fnd::description(*exchange.reply));
-    const auto status = tallomirReplyStatus(*exchange.reply);
-    if (!status || status->statusCode() != 0) {
+    // The container is the reply itself, with or without a status beside it.
+    if (exchange.failure || exchange.code != KRReplyStatus::kSuccess ||
+        fnd::member(*exchange.reply, "container_id") == nullptr) {
         fnd::Log::info(fnd::format("Saved map %d not loaded: %@", tallomirInt32(containerId),
-                                   status ? status->description() : std::string("the reply has no status")));
+                                   exchange.failure ? exchange.failure->description()
+                                                    : std::string("the reply holds no container")));
         return nullptr;
     }
     return Container::initWithDictionary(*exchange.reply);

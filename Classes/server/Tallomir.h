@@ -42,7 +42,8 @@ class Status;
 // plain text. A failure comes back as a status rather than as a missing
 // record: no reply gives kNoReply, a reply that is not a JSON dictionary,
 // that carries no status or whose status code is no number gives kBadReply,
-// and callers act on success only for status 0. Only the saved-map read
+// and callers act on success only for status 0. What counts as an answer is
+// KRReplyStatus's rule, the queued requests' too. Only the saved-map read
 // (getContainer) and the pictures return none, when there is no container or
 // no picture to give.
 //
@@ -90,6 +91,10 @@ public:
     void setPageNumber(double pageNumber) { pageNumber_ = pageNumber; }
     // The session record of the last session operation; none before one.
     const std::shared_ptr<Session>& session() const { return session_; }
+
+    // The status a call set on its record says the reply answered (success
+    // or "no data"), rather than failed.
+    static bool isAnswer(const std::shared_ptr<Status>& status);
 
     // One query pair; a number is written in its plain text form.
     static Parameter dictionaryWithParameter(std::string key, const fnd::Value& value);
@@ -183,8 +188,9 @@ public:
 
     // Profile service: profiles, their spots and their saved containers.
     // `containerId` and `profileId` given as a number or a numeric text.
-    // None when the reply carries no container (no reply, not JSON, or a
-    // status other than 0).
+    // None when the reply carries no container (no reply, not JSON, a status
+    // other than 0, or no "container_id"); the container may come without
+    // any status beside it.
     std::shared_ptr<Container> getContainer(const fnd::Value& containerId);
     std::shared_ptr<Status> addContainerToProfile(const Container& container, std::int64_t profileId);
     std::shared_ptr<Status> addContainerToProfile(const fnd::Value& profileId, std::string_view type,

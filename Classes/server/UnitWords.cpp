@@ -1,6 +1,6 @@
 #include "Classes/server/UnitWords.h"
 
-#include "platform/foundation/SettingsSuite.h"
+#include "Classes/server/UnitSetting.h"
 
 std::string UnitWords::windSpeedWord(std::string_view setting) {
     for (std::size_t index = 0; index + 1 < kWindSpeedWords.size(); ++index) {
@@ -20,7 +20,7 @@ std::string UnitWords::distanceWord(std::string_view setting) {
 }
 
 UnitWords UnitWords::fromSettings(const fnd::SettingsSuite& settings) {
-    const auto text = [&settings](std::string_view key) { return settings.stringForKey(key).value_or(""); };
+    const auto text = [&settings](std::string_view key) { return UnitSetting::text(settings, key); };
     return {windSpeedWord(text("units_wind_speed")), temperatureWord(text("units_temperature")),
             distanceWord(text("units_distance"))};
 }

@@ -57,13 +57,17 @@ void KRActivitySelectionViewController::loadView() {
     auto root = fnd::make<ui::View>(gfx::Rect(0, 0, screen.width(), screen.height()));
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
+    // Each keeps its margins as the screen's width changes: shown in a
+    // navigation controller, turned.
     explainationText_ = fnd::make<ui::Label>(gfx::Rect(20, 20, screen.width() - 40, 30));
+    explainationText_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     explainationText_->setTextColor(gfx::Color::whiteColor());
     explainationText_->setFont(gfx::Font::boldSystemFont(17));
     explainationText_->setBackgroundColor(gfx::Color::clearColor());
     root->addSubview(explainationText_);
 
     activityPickerView_ = fnd::make<ui::PickerView>(gfx::Rect(0, 60, screen.width(), 216));
+    activityPickerView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     activityPickerView_->setShowsSelectionIndicator(true);
     if (auto self = std::dynamic_pointer_cast<KRActivitySelectionViewController>(weak_from_this().lock())) {
         activityPickerView_->setDataSource(std::weak_ptr<ui::PickerViewDataSource>(self));
@@ -72,6 +76,7 @@ void KRActivitySelectionViewController::loadView() {
     root->addSubview(activityPickerView_);
 
     otherTextField_ = fnd::make<ui::TextField>(gfx::Rect(20, 290, screen.width() - 40, 31));
+    otherTextField_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     otherTextField_->setBorderStyle(ui::TextBorderStyle::RoundedRect);
     otherTextField_->setBackgroundColor(gfx::Color::whiteColor());
     if (auto self = std::dynamic_pointer_cast<KRActivitySelectionViewController>(weak_from_this().lock())) {

@@ -30,9 +30,11 @@ void KRModalView::loadView() {
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
-    table->setFrame({0, 0, screen.width(), screen.height() - kModalBottomSpace});
+    // The form fills its screen, below the bars it is shown under, and
+    // follows the screen's size as it turns: every row can be scrolled to.
+    table->setFrame({0, 0, screen.width(), screen.height()});
     table->setContentInset({kModalTopInset, 0, 0, 0});
-    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 }
 
 bool KRModalView::shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation) const {

@@ -58,7 +58,6 @@ public:
     // put over the window takes it off instead.
     void close(bool animated);
 
-    static constexpr double kModalBottomSpace = 64;
     static constexpr double kModalTopInset = 15;
 
 protected:

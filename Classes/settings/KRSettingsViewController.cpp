@@ -13,6 +13,7 @@
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/UnitWords.h"
 #include "Classes/server/Utils.h"
 #include "Classes/settings/ChoiceRow.h"
 #include "Classes/settings/KRActivitySelectionViewController.h"
@@ -309,23 +310,11 @@ void KRSettingsViewController::viewDidAppear(bool animated) {
     settingsAskForBanner();
 }
 
-// The server keeps distance, wind and temperature per user; a unit that was
-// never stored is not the text "0" and so reads as the second choice.
+// The server keeps distance, wind and temperature per user: the units the
+// screen showed, a unit never stored included.
 void KRSettingsViewController::viewWillDisappear(bool animated) {
-    const auto distance = settingsStoredText("units_distance");
-    const auto speed = settingsStoredText("units_wind_speed");
-    const auto temperature = settingsStoredText("units_temperature");
-    const std::string distanceCode = distance == "0" ? "km" : "mi";
-    std::string speedCode = "mph";
-    if (speed == "0") {
-        speedCode = "kph";
-    } else if (speed == "1") {
-        speedCode = "kts";
-    } else if (speed == "2") {
-        speedCode = "mps";
-    }
-    const std::string temperatureCode = temperature == "0" ? "c" : "f";
-    KRAPIProfileUpdateUserSettings::updateUserSettings(distanceCode, speedCode, temperatureCode,
+    const UnitWords units = UnitWords::fromSettings(*KRAPI::userDefaults());
+    KRAPIProfileUpdateUserSettings::updateUserSettings(units.distance, units.windSpeed, units.temperature,
                                                        sharedSettings());
     SXTableViewController::viewWillDisappear(animated);
 }

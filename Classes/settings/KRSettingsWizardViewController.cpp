@@ -10,6 +10,7 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/UnitSetting.h"
 #include "Classes/server/Utils.h"
 #include "Classes/settings/KRSettingsWizardUnitsViewController.h"
 #include "Classes/shell/AppDelegate.h"
@@ -40,39 +41,16 @@
 namespace {
 
 constexpr const char* kWizardActivityKey = "primaryActivity";
-constexpr double kWizardBottomSpace = 60;
 // Between the caption and the first section.
 constexpr double kWizardCaptionGap = 15;
 constexpr double kWizardCaptionTop = 10;
 constexpr double kWizardCaptionHeight = 60;
+constexpr double kWizardTableTop = kWizardCaptionTop + kWizardCaptionHeight + kWizardCaptionGap;
 constexpr double kWizardOtherFieldMargin = 10;
-
-struct WizardUnitSetting {
-    const char* key;
-    // The server's words, by index.
-    std::vector<const char*> words;
-};
-
-// In the order the settings are stored.
-const std::array<WizardUnitSetting, 4>& wizardUnitSettings() {
-    static const std::array<WizardUnitSetting, 4> settings{{
-        {"units_distance", {"km", "mi"}},
-        {"units_wave_height", {"m", "ft"}},
-        {"units_wind_speed", {"kph", "kts", "mps", "mph"}},
-        {"units_temperature", {"c", "f"}},
-    }};
-    return settings;
-}
+constexpr double kWizardKeyboardAnimation = 0.3;
 
 std::int64_t wizardStoredIndex(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? fnd::integerValue(*value) : 0;
-}
-
-// The stored form of a setting, to tell whether it changed; none when absent.
-std::optional<std::string> wizardStoredForm(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    return value ? std::optional(fnd::description(*value)) : std::nullopt;
+    return UnitSetting::index(*KRAPI::userDefaults(), key);
 }
 
 } // namespace
@@ -108,18 +86,18 @@ void KRSettingsWizardViewController::loadView() {
     // and the gap below it is no part of the table: rows the table scrolls
     // up (to bring the free-text field above the keyboard) pass under the
     // pinned section caption, never into a band above it.
-    const double tableTop = kWizardCaptionTop + kWizardCaptionHeight + kWizardCaptionGap;
-    table->setFrame({0, tableTop, screen.width(), screen.height() - kWizardBottomSpace - tableTop});
+    // The table fills the screen below the caption, whatever size the
+    // screen takes when it is shown or turned.
+    table->setFrame({0, kWizardTableTop, screen.width(), std::max(0.0, screen.height() - kWizardTableTop)});
     table->setContentInset({});
-    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
-    // On a tablet the caption spans the screen less its margins, in either
-    // orientation, rather than running past the right edge.
+    // The caption spans the screen less its margins, in either orientation,
+    // rather than running past the right edge or standing off centre.
     const double captionWidth = tablet ? screen.width() - 30 : 300;
     captionLabel_ =
         fnd::make<ui::Label>(gfx::Rect(15, kWizardCaptionTop, captionWidth, kWizardCaptionHeight));
-    captionLabel_->setAutoresizingMask(tablet ? ui::AutoresizingMask::FlexibleWidth
-                                              : ui::AutoresizingMask::None);
+    captionLabel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     captionLabel_->setText(fnd::localized("Initial Setup Caption"));
     captionLabel_->setBackgroundColor(gfx::Color::clearColor());
     captionLabel_->setTextColor(gfx::Color::withWhite(1, 0.7));
@@ -213,37 +191,14 @@ std::string KRSettingsWizardViewController::defaultUnitsLocaleCode() {
 }
 
 void KRSettingsWizardViewController::getSetDefaultLocale() {
-    for (std::size_t i = 0; i < unitsWhenAsked_.size(); ++i) {
-        unitsWhenAsked_[i] = wizardStoredForm(wizardUnitSettings()[i].key);
-    }
+    defaultUnits_.noteAsked();
     KRAPIGetDefaultUnits::requestWithLocale(defaultUnitsLocaleCode(), sharedWizard());
 }
 
 // A word the lists do not hold leaves its setting as it was, so every
-// setting stays a valid index for its readers. The reply may come late: a
-// unit the user has chosen since the request went out stays chosen.
+// setting stays a valid index for its readers.
 void KRSettingsWizardViewController::profileListRequestSucceeded(KRAPIGetDefaultUnits& request) {
-    const std::array<const std::optional<std::string>*, 4> words{
-        &request.unitsDistance(), &request.unitsHeight(), &request.unitsSpeed(), &request.unitsTemp()};
-    const auto api = KRAPI::sharedKRAPI();
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const auto& word = *words[i];
-        const auto& setting = wizardUnitSettings()[i];
-        if (!word) {
-            continue;
-        }
-        if (wizardStoredForm(setting.key) != unitsWhenAsked_[i]) {
-            fnd::Log::info(fnd::format("default units: %@ was chosen meanwhile and stays", setting.key));
-            continue;
-        }
-        const auto found = std::find_if(setting.words.begin(), setting.words.end(),
-                                        [&](const char* candidate) { return *word == candidate; });
-        if (found == setting.words.end()) {
-            fnd::Log::info(fnd::format("default units: \"%@\" is no unit of %@", *word, setting.key));
-            continue;
-        }
-        api->saveSettingsValue(static_cast<std::int64_t>(found - setting.words.begin()), setting.key);
-    }
+    defaultUnits_.storeReply(request);
     refreshUnitsSummary();
     stopActivity();
 }
@@ -314,7 +269,8 @@ void KRSettingsWizardViewController::showActivtySelection(SXTableViewRow& row) {
     if (!tapped || index < 0 || static_cast<std::size_t>(index) >= activityStringArray_.size()) {
         return;
     }
-    if (static_cast<std::size_t>(index) + 1 == activityStringArray_.size()) {
+    otherChosen_ = static_cast<std::size_t>(index) + 1 == activityStringArray_.size();
+    if (otherChosen_) {
         showFreeTextField(*tapped);
         return;
     }
@@ -351,22 +307,43 @@ void KRSettingsWizardViewController::showFreeTextField(KRLabelValueTableCell& ro
     other_->becomeFirstResponder();
 }
 
-// A text of blanks only is the user's word as typed.
 bool KRSettingsWizardViewController::textFieldShouldReturn(ui::TextField& textField) {
+    confirmOtherActivity(textField);
+    return true;
+}
+
+// A text of blanks only is the user's word as typed.
+void KRSettingsWizardViewController::confirmOtherActivity(ui::TextField& textField) {
     textField.resignFirstResponder();
     savedOther_ = textField.text();
     KRAPI::sharedKRAPI()->saveSettingsValue(savedOther_.empty() ? std::string("Other") : savedOther_,
                                             kWizardActivityKey);
-    return true;
 }
 
-// The table stays below the caption: the keyboard only takes room at the
-// table's foot, and the rows scroll within the table until the field is
-// above it.
+// The field comes to rest just above the keyboard. Where moving the table up
+// into the caption's band is enough for that, the table moves there and the
+// caption gives way until the typing ends, so that every row stays in view
+// (a tablet held sideways); otherwise the table stays below the caption and
+// the keyboard only takes room at its foot, the rows scrolling within it
+// until the field is above the keyboard.
 void KRSettingsWizardViewController::textFieldDidBeginEditing(ui::TextField& textField) {
     const auto& table = tableView();
+    const double keyboardTop = ui::Keyboard::frame().minY();
+    const double fieldBottom = textField.convertRectToView(textField.bounds(), nullptr).maxY();
+    const double needed = std::max(0.0, fieldBottom - keyboardTop);
+    if (liftedBy_ == 0 && needed > 0 && needed <= table->frame().minY()) {
+        liftedBy_ = needed;
+        ui::View::animate(kWizardKeyboardAnimation, [&] {
+            gfx::Rect frame = table->frame();
+            frame.origin.y -= needed;
+            frame.size.height += needed;
+            table->setFrame(frame);
+        });
+        captionLabel_->setHidden(true);
+    }
+
     const gfx::Rect tableRect = table->convertRectToView(table->bounds(), nullptr);
-    const double covered = std::max(0.0, tableRect.maxY() - ui::Keyboard::frame().minY());
+    const double covered = std::max(0.0, tableRect.maxY() - keyboardTop);
     if (!tableInsetBeforeEditing_) {
         tableInsetBeforeEditing_ = table->contentInset();
     }
@@ -382,10 +359,21 @@ void KRSettingsWizardViewController::textFieldDidBeginEditing(ui::TextField& tex
 }
 
 void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {
+    const auto& table = tableView();
+    if (liftedBy_ > 0) {
+        const double lifted = liftedBy_;
+        liftedBy_ = 0;
+        ui::View::animate(kWizardKeyboardAnimation, [&] {
+            gfx::Rect frame = table->frame();
+            frame.origin.y += lifted;
+            frame.size.height = std::max(0.0, frame.size.height - lifted);
+            table->setFrame(frame);
+        });
+        captionLabel_->setHidden(false);
+    }
     if (!tableInsetBeforeEditing_) {
         return;
     }
-    const auto& table = tableView();
     table->setContentInset(*tableInsetBeforeEditing_);
     tableInsetBeforeEditing_.reset();
     table->setContentOffset(table->clampedContentOffset(table->contentOffset()), true);
@@ -394,6 +382,11 @@ void KRSettingsWizardViewController::textFieldDidEndEditing(ui::TextField&) {
 // ---- closing ----------------------------------------------------------------------
 
 void KRSettingsWizardViewController::doneButtonAction() {
+    // "Other" ticked with a word typed but not yet confirmed with Return:
+    // what the row shows is the choice.
+    if (otherChosen_ && other_) {
+        confirmOtherActivity(*other_);
+    }
     const auto activity = KRUtility::getPrimaryActivityString();
     if (!activity || activity->empty()) {
         fnd::make<ui::AlertView>(fnd::localized("PRIMARY_ACTIVITY_R"), fnd::localized("Do you primarily:"),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/server/DefaultUnitSettings.h"
 #include "Classes/server/KRAPIGetDefaultUnits.h"
 #include "Classes/settings/SessionRestartAfterPurge.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
@@ -79,6 +80,8 @@ private:
     std::shared_ptr<KRSettingsWizardViewController> sharedWizard();
     void refreshUnitsSummary();
     void showFreeTextField(KRLabelValueTableCell& row);
+    // The typed word becomes the activity, as the return key makes it.
+    void confirmOtherActivity(ui::TextField& textField);
 
     std::vector<std::string> activityStringArray_;
     std::shared_ptr<KRLabelValueTableCell> unitsCell_;
@@ -86,11 +89,14 @@ private:
     std::vector<std::shared_ptr<KRLabelValueTableCell>> activityCells_;
     std::shared_ptr<ui::TextField> other_;
     std::string savedOther_;
+    // The "Other" row is the one ticked.
+    bool otherChosen_ = false;
     std::shared_ptr<ui::Label> captionLabel_;
     // The table's insets before the keyboard took room at its foot.
     std::optional<gfx::EdgeInsets> tableInsetBeforeEditing_;
-    // The four unit settings the default units may set, as they stood when
-    // the request went out (their stored form; none when absent), in the
-    // order the reply's units are stored.
-    std::array<std::optional<std::string>, 4> unitsWhenAsked_;
+    // How far the table stands above its place while the free text is typed.
+    double liftedBy_ = 0;
+    // The unit settings the default units may set, as they stood when the
+    // request went out.
+    DefaultUnitSettings defaultUnits_;
 };

@@ -5,6 +5,7 @@
 #include "Classes/controls/KRButtonTableCell.h"
 #include "Classes/controls/KRMessageTableCell.h"
 #include "Classes/controls/KRTextFieldTableCell.h"
+#include "Classes/server/GeneratedAccountCredentials.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
@@ -94,16 +95,21 @@ std::optional<std::string> KRUpdateAccountViewController::generatedUsername() {
     return address->substr(0, address->find('@'));
 }
 
-// The operation answers a missing generated user name or password itself,
-// with its alert, before anything is sent.
+// The generated account's credentials: those the user signed in with during
+// this run, else those the settings hold. The operation answers a missing
+// user name or password itself, with its alert, before anything is sent.
 void KRUpdateAccountViewController::signUpAction(SXTableViewRow& row) {
     unhighlight(row);
     enableControls(false);
     keptForReply_ = sharedForm();
-    KRAPI::sharedKRAPI()->memberUpdateAccount(
-        generatedUsername().value_or(std::string()),
-        updateAccountStoredText("credentials_temp_password").value_or(std::string()),
-        emailCell()->textField()->text(), passwordCell()->textField()->text(), sharedForm());
+    std::string username = generatedUsername().value_or(std::string());
+    std::string password = updateAccountStoredText("credentials_temp_password").value_or(std::string());
+    if (const auto signedIn = GeneratedAccountCredentials::forAccount(KRAPI::sharedKRAPI()->emailAddress())) {
+        username = signedIn->emailAddress.substr(0, signedIn->emailAddress.find('@'));
+        password = signedIn->password;
+    }
+    KRAPI::sharedKRAPI()->memberUpdateAccount(username, password, emailCell()->textField()->text(),
+                                              passwordCell()->textField()->text(), sharedForm());
 }
 
 void KRUpdateAccountViewController::finish() {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/server/DefaultUnitSettings.h"
 #include "Classes/server/KRAPIGetDefaultUnits.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/KestalAPISessionAuthUserOperation.h"
@@ -491,6 +492,8 @@ private:
     // Held by each session callback for its whole run; the sign-in result
     // runs the check result inside it.
     std::recursive_mutex sessionLock_;
+    // The unit settings as they stood when the default units were asked for.
+    DefaultUnitSettings defaultUnits_;
     std::shared_ptr<web::WebViewDelegate> bannerDelegate_;
 
     // --- Launch and lifecycle (AppDelegateLaunch.cpp) ---

@@ -39,23 +39,9 @@ constexpr int kSignInRequiredAlertTag = 1001;
 
 constexpr const char* kSessionTokenKey = "tl_token";
 
-struct SessionUnitSetting {
-    const char* key;
-    std::vector<const char*> words;
-    // The default of the settings store, used when the server cannot be asked.
-    int fallback;
-};
-
-// In the order the settings are saved.
-const std::array<SessionUnitSetting, 4>& sessionUnitSettings() {
-    static const std::array<SessionUnitSetting, 4> settings{{
-        {"units_distance", {"km", "mi"}, 1},
-        {"units_wave_height", {"m", "ft"}, 1},
-        {"units_wind_speed", {"kph", "kts", "mps", "mph"}, 3},
-        {"units_temperature", {"c", "f"}, 1},
-    }};
-    return settings;
-}
+// The unit settings the server gives a locale's defaults for.
+constexpr std::array<const char*, 4> kSessionUnitKeys{"units_distance", "units_wave_height",
+                                                      "units_wind_speed", "units_temperature"};
 
 // Session tokens are credentials: the log keeps only enough to tell two apart.
 std::string redactedSessionToken(const std::string& token) {
@@ -379,14 +365,15 @@ void AppDelegate::showUpdateAccountView() {
 
 void AppDelegate::verifyUnitsSet() {
     const auto api = KRAPI::sharedKRAPI();
-    const bool allNumbers = std::all_of(sessionUnitSettings().begin(), sessionUnitSettings().end(),
-                                        [&](const SessionUnitSetting& unit) {
-                                            const auto value = api->settingsValueForKey(unit.key);
-                                            return value && value->is_number();
-                                        });
+    const bool allNumbers =
+        std::all_of(kSessionUnitKeys.begin(), kSessionUnitKeys.end(), [&](const char* key) {
+            const auto value = api->settingsValueForKey(key);
+            return value && value->is_number();
+        });
     if (allNumbers) {
         return;
     }
+    defaultUnits_.noteAsked();
     const auto delegate = std::static_pointer_cast<KRAPIGetDefaultUnitsDelegate>(shared_from_this());
     try {
         const auto locale = fnd::Locale::current();
@@ -400,29 +387,14 @@ void AppDelegate::verifyUnitsSet() {
     }
 }
 
+// A unit the user chose while the request was out (on the settings screen,
+// say) stays chosen.
 void AppDelegate::profileListRequestSucceeded(KRAPIGetDefaultUnits& request) {
-    const std::array<const std::optional<std::string>*, 4> words{
-        &request.unitsDistance(), &request.unitsHeight(), &request.unitsSpeed(), &request.unitsTemp()};
-    const auto api = KRAPI::sharedKRAPI();
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const auto& word = *words[i];
-        if (!word) {
-            continue;
-        }
-        const auto& unit = sessionUnitSettings()[i];
-        const auto found = std::find_if(unit.words.begin(), unit.words.end(),
-                                        [&](const char* candidate) { return *word == candidate; });
-        if (found != unit.words.end()) {
-            api->saveSettingsValue(static_cast<std::int64_t>(found - unit.words.begin()), unit.key);
-        }
-    }
+    defaultUnits_.storeReply(request);
     fnd::Log::info("finished saving default locale settings");
 }
 
 void AppDelegate::profileListRequestFailed() {
     fnd::Log::info("failed setting default setting values...");
-    const auto api = KRAPI::sharedKRAPI();
-    for (const auto& unit : sessionUnitSettings()) {
-        api->saveSettingsValue(unit.fallback, unit.key);
-    }
+    defaultUnits_.storeFallbacks();
 }

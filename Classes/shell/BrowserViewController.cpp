@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/ConfiguredHosts.h"
 #include "Classes/shell/MenuButton.h"
@@ -37,6 +38,7 @@ constexpr double kBrowserIndicatorSize = 20;
 constexpr std::array<std::string_view, 6> kBrowserHostKeys = {
     "web_host", "help_host", "help_center_host", "community_host", "classifieds_host", "survey_address"};
 constexpr double kBrowserBannerRetrySeconds = 1.5;
+constexpr int kFirstErrorStatus = 400;
 
 constexpr const char* kMobileClassScript =
     "var htmlElements = document.getElementsByTagName('html');if (htmlElements.length > 0) {var htmlElement "
@@ -130,6 +132,11 @@ void BrowserViewController::loadView() {
     webView_->setDelegate(std::static_pointer_cast<BrowserViewController>(shared_from_this()));
     root->addSubview(webView_);
 
+    errorPageCover_ = KRLoadFailureView::initWithFrame(webView_->frame());
+    errorPageCover_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                         ui::AutoresizingMask::FlexibleHeight);
+    root->addSubview(errorPageCover_);
+
     toolbar_ = fnd::make<ui::Toolbar>(gfx::Rect{0, pageHeight, frame.width(), ui::Toolbar::kHeight});
     toolbar_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
                                   ui::AutoresizingMask::FlexibleTopMargin);
@@ -141,6 +148,7 @@ void BrowserViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     if (const auto tile = gfx::Image::named("background-tile")) {
         webView_->setBackgroundColor(gfx::Color::withPatternImage(tile));
+        errorPageCover_->setBackgroundColor(gfx::Color::withPatternImage(tile));
     }
     webView_->setScalesPageToFit(true);
 
@@ -264,6 +272,7 @@ bool BrowserViewController::webViewShouldStartLoadWithRequest(web::WebView&,
 }
 
 void BrowserViewController::webViewDidStartLoad(web::WebView&) {
+    errorPageCover_->hide();
     activityIndicator_->startAnimating();
     updateToolbar();
     markPageForMobile();
@@ -275,6 +284,23 @@ void BrowserViewController::webViewDidFinishLoad(web::WebView&) {
     // At the start of a load the page on screen is still the old one; the
     // new page gets its class once it is there.
     markPageForMobile();
+    if (webView_->httpStatus() >= kFirstErrorStatus) {
+        coverErrorPage();
+    }
+}
+
+void BrowserViewController::coverErrorPage() {
+    fnd::Log::warning(
+        fnd::format("browser: the page %@ answered with HTTP %d", webView_->url(), webView_->httpStatus()));
+    std::weak_ptr<BrowserViewController> weakSelf =
+        std::static_pointer_cast<BrowserViewController>(shared_from_this());
+    errorPageCover_->showWithText(fnd::LocalizedStrings::localizedString("This page could not be loaded."),
+                                  [weakSelf] {
+                                      if (const auto self = weakSelf.lock()) {
+                                          self->webView_->loadRequest(self->url_);
+                                          self->updateToolbar();
+                                      }
+                                  });
 }
 
 void BrowserViewController::webViewDidFailLoadWithError(web::WebView&, const web::WebError&) {

@@ -18,6 +18,7 @@ class Toolbar;
 namespace web {
 class WebView;
 }
+class KRLoadFailureView;
 
 // A small browser for outside pages: a web view with a toolbar (back,
 // forward, reload or stop, action), a spinner in the navigation bar and the
@@ -26,7 +27,9 @@ class WebView;
 // (ConfiguredHosts) that navigates to "velmora://closeWebView" returns the
 // navigation controller to its root.
 // Reload and the outside browser use the start page, not the page on screen;
-// the outside browser gets it without the session token.
+// the outside browser gets it without the session token. A page whose server
+// answers with an error status is covered by a message saying it could not
+// be loaded, with "Retry".
 // Main thread only.
 class BrowserViewController : public ui::ViewController,
                               public web::WebViewDelegate,
@@ -98,10 +101,14 @@ private:
                                                               const std::string& outsideUrl);
     void markPageForMobile();
     void showMenuButton();
+    // A page its server answered with an error (its raw reply, often no
+    // page for people at all) is covered by a message with "Retry".
+    void coverErrorPage();
 
     std::string url_;
     std::string outsideUrl_;
     std::shared_ptr<web::WebView> webView_;
+    std::shared_ptr<KRLoadFailureView> errorPageCover_;
     std::shared_ptr<ui::Toolbar> toolbar_;
     std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
     std::shared_ptr<ui::BarButtonItem> backButton_;

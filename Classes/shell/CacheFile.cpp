@@ -13,7 +13,7 @@ std::filesystem::path CacheFile::pathNamed(std::string_view name) {
 }
 
 std::optional<std::string> CacheFile::read(const std::filesystem::path& path) {
-    return fnd::AtomicFile::read(path);
+    return fnd::AtomicFile::readPrivate(path);
 }
 
 bool CacheFile::write(const std::filesystem::path& path, const std::shared_ptr<const fnd::Archivable>& root) {

@@ -17,8 +17,10 @@
 #include "platform/maps/Location.h"
 #include "platform/maps/LocationError.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
@@ -52,6 +54,18 @@ std::string HomeViewController::getPlaceholderText() {
     return fnd::localized("City, Zip, Postal Code, Lat/Lon, Beach...");
 }
 
+void HomeViewController::loadView() {
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto root = fnd::make<ui::ContainerView>(
+        ui::Application::shared().applicationFrame(), [weakSelf](ui::ContainerView&) {
+            if (const auto self = std::static_pointer_cast<HomeViewController>(weakSelf.lock())) {
+                self->layOutViews();
+            }
+        });
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    setView(std::move(root));
+}
+
 void HomeViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setHeader();
@@ -78,23 +92,22 @@ void HomeViewController::setHeader() {
     setTitle(fnd::localized("Search"));
 }
 
+// The views are made once; their frames come from layOutViews, which the
+// screen's view runs whenever its size changes.
 void HomeViewController::setupViews() {
     const auto root = view();
-    const gfx::Rect bounds = root->bounds();
-    const double width = bounds.width() - 20;
     const auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
 
-    auto background = fnd::make<ui::ImageView>(gfx::Rect{0, 0, bounds.width(), bounds.height()});
-    background->setImage(gfx::Image::named("home-bg"));
-    background->setContentMode(ui::ContentMode::ScaleToFill);
-    root->addSubview(background);
-    root->sendSubviewToBack(background);
+    background_ = fnd::make<ui::ImageView>();
+    background_->setImage(gfx::Image::named("home-bg"));
+    background_->setContentMode(ui::ContentMode::ScaleToFill);
+    root->addSubview(background_);
+    root->sendSubviewToBack(background_);
 
-    scrollView_ = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, bounds.width(), bounds.height()});
+    scrollView_ = fnd::make<ui::ScrollView>();
     root->addSubview(scrollView_);
-    auto content = fnd::make<ui::View>(gfx::Rect{10, 0, width, bounds.height() - 20});
-    scrollView_->addSubview(content);
-    scrollView_->setContentSize(content->frame().size);
+    content_ = fnd::make<ui::View>();
+    scrollView_->addSubview(content_);
     std::weak_ptr<HomeViewController> weakSelf = self;
     scrollView_->addGestureRecognizer(fnd::make<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer&) {
         if (const auto strong = weakSelf.lock()) {
@@ -102,16 +115,11 @@ void HomeViewController::setupViews() {
         }
     }));
 
-    const auto logoImage = gfx::Image::named("home-logo");
-    const gfx::Size logoSize = logoImage ? logoImage->size() : gfx::Size{0, 0};
-    auto logo = fnd::make<ui::ImageView>(
-        gfx::Rect{(width - logoSize.width) / 2, 50, logoSize.width, logoSize.height});
-    logo->setImage(logoImage);
-    content->addSubview(logo);
+    logo_ = fnd::make<ui::ImageView>();
+    logo_->setImage(gfx::Image::named("home-logo"));
+    content_->addSubview(logo_);
 
-    searchText_ = fnd::make<ui::TextField>(gfx::Rect{0, logo->frame().maxY() + 50, width, kHomeRowHeight});
-    searchText_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
-                                     ui::AutoresizingMask::FlexibleRightMargin);
+    searchText_ = fnd::make<ui::TextField>();
     searchText_->setText(getPlaceholderText());
     searchText_->setTextAlignment(gfx::TextAlignment::Center);
     searchText_->setBackgroundColor(gfx::Color::withWhite(1, 0.5));
@@ -121,40 +129,36 @@ void HomeViewController::setupViews() {
     searchText_->layer().setBorderColor(gfx::Color::blackColor());
     searchText_->layer().setBorderWidth(1);
     searchText_->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
-    content->addSubview(searchText_);
+    content_->addSubview(searchText_);
 
     goButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    goButton_->setFrame({0, searchText_->frame().maxY() + 12, width, kHomeRowHeight});
-    goButton_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
-                                   ui::AutoresizingMask::FlexibleRightMargin);
     goButton_->setBackgroundColor(gfx::Color::withRGB255(55, 216, 108));
     goButton_->layer().setCornerRadius(5);
     goButton_->setTitleColor(gfx::Color::whiteColor());
     goButton_->titleLabel()->setFont(gfx::Font::named("ProximaNova-Extrabld", 14));
     goButton_->setTitle(fnd::TextCase::upper(fnd::localized("Go")));
     goButton_->addTarget(self, &HomeViewController::searchButtonClicked, ui::ControlEvent::TouchUpInside);
-    content->addSubview(goButton_);
+    content_->addSubview(goButton_);
 
-    auto divider = fnd::make<ui::View>(gfx::Rect{0, goButton_->frame().maxY() + 15, width, 27});
-    auto orLabel = fnd::make<ui::Label>(gfx::Rect{width / 2 - 13.5, 0, 27, 16});
-    orLabel->setText("OR");
-    orLabel->setTextColor(gfx::Color::blackColor());
-    orLabel->setTextAlignment(gfx::TextAlignment::Center);
-    orLabel->setFont(gfx::Font::named("ProximaNova-Extrabld", 18));
+    divider_ = fnd::make<ui::View>();
+    orLabel_ = fnd::make<ui::Label>();
+    orLabel_->setText("OR");
+    orLabel_->setTextColor(gfx::Color::blackColor());
+    orLabel_->setTextAlignment(gfx::TextAlignment::Center);
+    orLabel_->setFont(gfx::Font::named("ProximaNova-Extrabld", 18));
     // A stand-in font wider than the named one would otherwise cut the word.
-    orLabel->setAdjustsFontSizeToFitWidth(true);
-    orLabel->setMinimumScaleFactor(0.6);
-    divider->addSubview(orLabel);
-    auto leftLine = fnd::make<ui::View>(gfx::Rect{5, 8, width / 2 - 23.5, 1});
-    leftLine->setBackgroundColor(gfx::Color::blackColor());
-    divider->addSubview(leftLine);
-    auto rightLine = fnd::make<ui::View>(gfx::Rect{width / 2 + 23.5, 8, width / 2 - 23.5, 1});
-    rightLine->setBackgroundColor(gfx::Color::blackColor());
-    divider->addSubview(rightLine);
-    content->addSubview(divider);
+    orLabel_->setAdjustsFontSizeToFitWidth(true);
+    orLabel_->setMinimumScaleFactor(0.6);
+    divider_->addSubview(orLabel_);
+    leftLine_ = fnd::make<ui::View>();
+    leftLine_->setBackgroundColor(gfx::Color::blackColor());
+    divider_->addSubview(leftLine_);
+    rightLine_ = fnd::make<ui::View>();
+    rightLine_->setBackgroundColor(gfx::Color::blackColor());
+    divider_->addSubview(rightLine_);
+    content_->addSubview(divider_);
 
     locationButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    locationButton_->setFrame({0, divider->frame().maxY() + 10, width, kHomeRowHeight});
     locationButton_->setBackgroundColor(gfx::Color::withRGB255(247, 228, 22));
     locationButton_->layer().setCornerRadius(5);
     locationButton_->setTitleColor(gfx::Color::blackColor());
@@ -163,9 +167,40 @@ void HomeViewController::setupViews() {
     locationButton_->setImage(gfx::Image::named("home-loc-btn"));
     locationButton_->setImageEdgeInsets({0, 0, 0, 20});
     locationButton_->addTarget(self, &HomeViewController::locButtonClicked, ui::ControlEvent::TouchUpInside);
-    content->addSubview(locationButton_);
+    content_->addSubview(locationButton_);
 
+    layOutViews();
     registerForKeyboardNotifications();
+}
+
+void HomeViewController::layOutViews() {
+    const auto root = viewIfLoaded();
+    if (!root || !content_) {
+        return;
+    }
+    const gfx::Rect bounds = root->bounds();
+    const double width = std::max(0.0, bounds.width() - 20);
+
+    background_->setFrame({0, 0, bounds.width(), bounds.height()});
+    scrollView_->setFrame({0, 0, bounds.width(), bounds.height()});
+
+    const auto logoImage = logo_->image();
+    const gfx::Size logoSize = logoImage ? logoImage->size() : gfx::Size{0, 0};
+    logo_->setFrame({(width - logoSize.width) / 2, 50, logoSize.width, logoSize.height});
+    searchText_->setFrame({0, logo_->frame().maxY() + 50, width, kHomeRowHeight});
+    goButton_->setFrame({0, searchText_->frame().maxY() + 12, width, kHomeRowHeight});
+    divider_->setFrame({0, goButton_->frame().maxY() + 15, width, 27});
+    orLabel_->setFrame({width / 2 - 13.5, 0, 27, 16});
+    const double lineWidth = std::max(0.0, width / 2 - 23.5);
+    leftLine_->setFrame({5, 8, lineWidth, 1});
+    rightLine_->setFrame({width / 2 + 23.5, 8, lineWidth, 1});
+    locationButton_->setFrame({0, divider_->frame().maxY() + 10, width, kHomeRowHeight});
+
+    // A screen too short for the rows (a phone held sideways) scrolls to the
+    // last of them.
+    const double height = std::max(bounds.height() - 20, locationButton_->frame().maxY() + 10);
+    content_->setFrame({10, 0, width, height});
+    scrollView_->setContentSize(content_->frame().size);
 }
 
 std::shared_ptr<kit::SideMenuContainer> HomeViewController::menuContainerViewController() const {

@@ -19,6 +19,8 @@ class LocationManager;
 }
 namespace ui {
 class Button;
+class ImageView;
+class Label;
 class ScrollView;
 class TextField;
 } // namespace ui
@@ -40,6 +42,7 @@ public:
 
     static std::string getPlaceholderText();
 
+    void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     bool shouldAutorotate() const override { return false; }
@@ -79,11 +82,21 @@ public:
     static constexpr int kNoSearchTermAlertTag = 100;
 
 private:
+    // Places every view from the screen's bounds as they are now: after a
+    // turn or any other change of the screen's size, as when it was made.
+    void layOutViews();
     void searchAroundFix(const maps::Location& fix);
     void positionNotFound(const maps::LocationError& error);
 
     maps::PositionFinder positionFinder_;
+    std::shared_ptr<ui::ImageView> background_;
     std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ui::View> content_;
+    std::shared_ptr<ui::ImageView> logo_;
+    std::shared_ptr<ui::View> divider_;
+    std::shared_ptr<ui::Label> orLabel_;
+    std::shared_ptr<ui::View> leftLine_;
+    std::shared_ptr<ui::View> rightLine_;
     std::shared_ptr<ui::TextField> activeTextField_;
     std::shared_ptr<ui::TextField> searchText_;
     std::shared_ptr<ui::Button> goButton_;

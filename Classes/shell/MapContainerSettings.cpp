@@ -26,6 +26,11 @@ std::int64_t mapTypeForBackground(const std::optional<std::string>& background) 
     return 1;
 }
 
+// The charts' setting: 2 shows the nautical charts, 1 the plain map.
+std::int64_t chartsMapLayer(const MapContainerOverlay* overlays) {
+    return overlays != nullptr && overlays->nautical() ? 2 : 1;
+}
+
 std::optional<std::int64_t> forecastMember(const fnd::Value& fx, const char* key) {
     const fnd::Value* value = fnd::member(fx, key);
     if (value == nullptr || value->is_null() || !(value->is_number() || value->is_string())) {
@@ -45,6 +50,12 @@ MapContainerSettings MapContainerSettings::forContainer(const Container* contain
     if (options != nullptr && options->mapMode() == "fx") {
         out = {{"customize_mode", 2}, {"weather_stations", 1}, {"virtual_stations", 1},
                {"sst_layer", 1},      {"onsite_reports", 0},   {"radar_layer", 1}};
+        // A forecast map opens on the background it was saved on; one saved
+        // without a background leaves the map's as it is.
+        if (options->mapBackground()) {
+            out.emplace_back("map_type", mapTypeForBackground(options->mapBackground()));
+        }
+        out.emplace_back("map_layer", chartsMapLayer(overlays));
         // A forecast map saved without its model leaves the chosen model as
         // it is rather than switching to model 0.
         if (overlays != nullptr && overlays->fx()) {
@@ -75,5 +86,8 @@ MapContainerSettings MapContainerSettings::forContainer(const Container* contain
         {"radar_layer", overlays != nullptr && overlays->radar() ? 0 : 1},
         {"map_type", mapTypeForBackground(options != nullptr ? options->mapBackground() : std::nullopt)},
     };
+    if (options != nullptr) {
+        out.emplace_back("map_layer", chartsMapLayer(overlays));
+    }
     return result;
 }

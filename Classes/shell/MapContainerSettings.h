@@ -9,8 +9,8 @@
 class Container;
 
 // The map settings that show a saved map view: the layer switches,
-// "customize_mode", "map_type" and, for a forecast map, the model and its
-// parameter.
+// "customize_mode", "map_type", the charts ("map_layer") and, for a
+// forecast map, the model and its parameter.
 class MapContainerSettings {
 public:
     // Integer settings in the order they are written.

@@ -33,15 +33,10 @@ public:
     // Shows the stored centre and zoom, else the stored "savedMapRegion".
     virtual void refreshMapRegionFromDisk() {}
 
-    // Where the map stands on screen: its centre and its zoom level (the
-    // scale setZoomLevel takes), rounded to a whole level.
-    struct CenterAndZoom {
-        double latitude = 0;
-        double longitude = 0;
-        std::int64_t zoomLevel = 0;
-    };
-    // None while the map has no view laid out.
-    virtual std::optional<CenterAndZoom> currentCenterAndZoom() const { return std::nullopt; }
+    // Writes what the map shows now into the active map view: its centre,
+    // zoom, background, mode and layers, so that a save keeps the map as it
+    // is on screen.
+    virtual void recordViewInActiveMapContainer() {}
     // The screen from which the first-run wizard is presented; none before
     // the map screen exists.
     virtual std::shared_ptr<ui::ViewController> viewController() { return nullptr; }

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/server/Container.h"
-#include "Classes/server/MapContainerOptions.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "platform/foundation/Format.h"
@@ -50,23 +48,9 @@ void SideMenuSavePrompt::alertViewClickedButtonAtIndex(ui::AlertView& alert, lon
 void SideMenuSavePrompt::saveMap(const std::string& name) {
     fnd::Log::info(fnd::format("name for map: %@", name));
     if (const auto app = AppDelegate::sharedDelegate()) {
-        copyMapPlaceIntoActiveContainer();
+        if (const auto map = app->mapSearchViewController()) {
+            map->recordViewInActiveMapContainer();
+        }
         app->saveActiveMapContainer(name, true);
     }
-}
-
-void SideMenuSavePrompt::copyMapPlaceIntoActiveContainer() {
-    const auto app = AppDelegate::sharedDelegate();
-    const auto map = app ? app->mapSearchViewController() : nullptr;
-    if (!map || !app->activeMapContainer() || !app->activeMapContainer()->options()) {
-        return;
-    }
-    const auto place = map->currentCenterAndZoom();
-    if (!place) {
-        return;
-    }
-    MapContainerOptions& options = *app->activeMapContainer()->options();
-    options.setLat(static_cast<float>(place->latitude));
-    options.setLon(static_cast<float>(place->longitude));
-    options.setZoom(static_cast<std::int32_t>(place->zoomLevel));
 }

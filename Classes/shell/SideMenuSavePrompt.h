@@ -7,7 +7,8 @@
 #include "platform/ui/AlertViewDelegate.h"
 
 // Asks for a name under which to save the customised map before the menu
-// leaves it. Saving keeps the place the map stands on at that moment; either
+// leaves it. Saving keeps the map as it stands on screen at that moment
+// (place, zoom, background and layers), as the map's own star does; either
 // answer then hands over to `answered`, which carries on where the menu was
 // going. Main thread only.
 class SideMenuSavePrompt : public ui::AlertViewDelegate,
@@ -27,10 +28,6 @@ public:
 
 private:
     void saveMap(const std::string& name);
-    // The options of the active map view only follow the layers; without the
-    // place the map stands on now, the saved map would open wherever the view
-    // was last loaded.
-    void copyMapPlaceIntoActiveContainer();
 
     std::function<void()> answered_;
 };

@@ -4,7 +4,6 @@
 #include "Classes/controls/KRNavigationItemBackground.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/server/KRAPI.h"
-#include "Classes/station/StationCellSupport.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -33,9 +32,8 @@ std::string KRGraphLegendViewController::legendText() {
 }
 
 std::string KRGraphLegendViewController::legendText(bool tablet) {
-    const std::int64_t unit = StationCellSupport::settingIndex("units_wind_speed");
-    const std::string abbreviation =
-        KRAPI::sharedKRAPI()->speedUnitAbbreviationOf(unit < 0 ? ~0ULL : static_cast<std::uint64_t>(unit));
+    const auto api = KRAPI::sharedKRAPI();
+    const std::string abbreviation = api->speedUnitAbbreviationOf(api->unitSettingIndex("units_wind_speed"));
     return fnd::format(
         fnd::LocalizedStrings::localizedString(tablet ? "GRAPH_LEGEND_TEXT_IPAD" : "GRAPH_LEGEND_TEXT"),
         abbreviation);
@@ -44,13 +42,15 @@ std::string KRGraphLegendViewController::legendText(bool tablet) {
 void KRGraphLegendViewController::loadView() {
     SXTableViewController::loadView();
     const bool tablet = fnd::Device::isTablet();
-    const auto screen = fnd::Device::screenSize();
+    const auto screen = fnd::Device::orientedScreenSize();
     const gfx::Rect phoneFrame(0, 0, screen.width, screen.height - 112);
     view()->setFrame(tablet ? gfx::Rect(0, 0, 768, 865) : phoneFrame);
     KRRowStyle::styleTiledTable(*this, ui::ScrollViewIndicatorStyle::Black);
 
     const auto& table = tableView();
     table->setFrame(tablet ? gfx::Rect(10, 0, 768, 865) : phoneFrame);
+    // The legend follows its screen's size: shown under the bars, turned.
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     table->setContentInset({15, 0, 0, 0});
     table->setSeparatorColor(gfx::Color::withWhite(41 / 255.0, 1));
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -45,7 +46,15 @@ ui::InterfaceOrientationMask MetaDataViewController::supportedInterfaceOrientati
 
 void MetaDataViewController::loadView() {
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    auto root = fnd::make<ui::View>(gfx::Rect(0, 0, screen.width(), screen.height()));
+    // The text is fitted to the screen's size each time that changes: when
+    // it is shown, turned, or the advertising column comes or goes.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto root = fnd::make<ui::ContainerView>(
+        gfx::Rect(0, 0, screen.width(), screen.height()), [weakSelf](ui::ContainerView&) {
+            if (const auto self = std::static_pointer_cast<MetaDataViewController>(weakSelf.lock())) {
+                self->shrinkTableViewForAd();
+            }
+        });
     ownedTextView_ = fnd::make<ui::TextView>(gfx::Rect(0, 0, screen.width(), screen.height()));
     ownedTextView_->setEditable(false);
     root->addSubview(ownedTextView_);
@@ -91,7 +100,11 @@ void MetaDataViewController::done() {
 }
 
 void MetaDataViewController::shrinkTableViewForAd() {
-    if (const auto textView = metaDataView()) {
-        AdvertisingColumn::fitBeside(*textView, view().get());
+    const auto textView = metaDataView();
+    const auto root = viewIfLoaded();
+    if (!textView || !root) {
+        return;
     }
+    textView->setFrame(
+        {textView->frame().origin, {AdvertisingColumn::widthBesideIn(root.get()), root->bounds().height()}});
 }

@@ -1,7 +1,10 @@
 #include "Classes/station/OperationalForecastTableViewController.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/server/AdvertisingColumn.h"
@@ -139,13 +142,6 @@ void OperationalForecastTableViewController::viewDidLoad() {
     navigationItem()->setRightBarButtonItem(
         ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Done, doneAction));
 
-    if (!operation_) {
-        operation_ = KRAPIGetAvailableOperationalForecasts::initWithToken();
-        operation_->setDelegate(
-            self(), &OperationalForecastTableViewController::availableOperationalForecastsSucceeded,
-            &OperationalForecastTableViewController::availableOperationalForecastFailed);
-        operation_->setManualRequest(true);
-    }
     if (!minLat_) {
         navigationItem()->setRightBarButtonItem(nullptr, false);
         minLat_ = -90.0f;
@@ -153,11 +149,34 @@ void OperationalForecastTableViewController::viewDidLoad() {
         minLon_ = -180.0f;
         maxLon_ = 180.0f;
     }
+    requestForecasts();
+}
+
+void OperationalForecastTableViewController::requestForecasts() {
+    operation_ = KRAPIGetAvailableOperationalForecasts::initWithToken();
+    operation_->setDelegate(self(),
+                            &OperationalForecastTableViewController::availableOperationalForecastsSucceeded,
+                            &OperationalForecastTableViewController::availableOperationalForecastFailed);
+    operation_->setManualRequest(true);
     operation_->setMinLat(minLat_);
     operation_->setMaxLat(maxLat_);
     operation_->setMinLon(minLon_);
     operation_->setMaxLon(maxLon_);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
+}
+
+void OperationalForecastTableViewController::showLoadFailure() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::weak_ptr<OperationalForecastTableViewController> weakSelf = self();
+    KRLoadFailureView::showAboveRows(
+        loadFailureView_, *tableView(), fnd::localized("The forecasts could not be loaded."), [weakSelf] {
+            if (const auto list = weakSelf.lock()) {
+                kit::ProgressHUD::showWithStatus(fnd::localized("Obtaining Pro Forecasts"));
+                list->requestForecasts();
+            }
+        });
 }
 
 void OperationalForecastTableViewController::viewDidAppear(bool animated) {
@@ -202,6 +221,15 @@ void OperationalForecastTableViewController::shrinkTableViewForAd() {
 
 void OperationalForecastTableViewController::availableOperationalForecastsSucceeded(
     KRAPIGetAvailableOperationalForecasts& request) {
+    // A reply that could not be read, or a server error, is not an area
+    // without forecasts: say that the request failed.
+    if (request.isFailedReply()) {
+        fnd::Log::warning(
+            fnd::format("availableOperationalForecasts: the reply has status %@", request.statusCode()));
+        kit::ProgressHUD::showErrorWithStatus(fnd::localized("Request Failed"));
+        showLoadFailure();
+        return;
+    }
     computerForecasts_ = {fnd::localized("Find Nearby Forecasts")};
     availableForecast_.clear();
     availableForecastIds_.clear();
@@ -218,17 +246,10 @@ void OperationalForecastTableViewController::availableOperationalForecastsSuccee
         }
     }
     if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
         tableView()->reloadData();
     }
-
-    // A reply that could not be read, or a server error, is not an area
-    // without forecasts: say that the request failed.
-    const std::int64_t status = request.statusCode();
-    if (status != KRAPIGetAvailableOperationalForecasts::kStatusSuccess &&
-        status != KRAPIGetAvailableOperationalForecasts::kStatusNoData) {
-        fnd::Log::warning(fnd::format("availableOperationalForecasts: the reply has status %@", status));
-        kit::ProgressHUD::showErrorWithStatus(fnd::localized("Request Failed"));
-    } else if (availableForecastIds_.empty()) {
+    if (availableForecastIds_.empty()) {
         kit::ProgressHUD::showErrorWithStatus(fnd::localized("Not Available for this Area"));
     } else {
         kit::ProgressHUD::dismiss();
@@ -239,6 +260,7 @@ void OperationalForecastTableViewController::availableOperationalForecastFailed(
     KRAPIGetAvailableOperationalForecasts&) {
     fnd::Log::info("availableOperationalForecastFailed");
     kit::ProgressHUD::showErrorWithStatus(fnd::localized("Request Failed"));
+    showLoadFailure();
 }
 
 // ---- the table ---------------------------------------------------------------------------
@@ -305,7 +327,10 @@ OperationalForecastTableViewController::tableViewViewForHeaderInSection(ui::Tabl
     const double width = tableView.bounds().size.width;
     auto header = fnd::make<ui::View>(gfx::Rect{0, 0, width, kHeaderHeight});
     header->setBackgroundColor(gfx::Color::blackColor());
-    auto label = fnd::make<ui::Label>(gfx::Rect{10, 3, width - 10, 30});
+    // The table gives the header its width at every layout, a turned one's
+    // too: the title keeps a margin at each end within it.
+    auto label = fnd::make<ui::Label>(gfx::Rect{10, 3, std::max(0.0, width - 20), 30});
+    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     label->setText(tableViewTitleForHeaderInSection(tableView, section).value_or(std::string()));
     label->setFont(gfx::Font::boldSystemFont(16));
     // A long section title takes a smaller size rather than losing its end.

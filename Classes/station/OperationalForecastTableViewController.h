@@ -9,6 +9,7 @@
 #include "platform/ui/TableViewController.h"
 
 class KRAPIGetAvailableOperationalForecasts;
+class KRLoadFailureView;
 namespace kit {
 class SideMenuContainer;
 }
@@ -18,7 +19,8 @@ class SideMenuContainer;
 // of the station pages, then the daily and the extended forecasts, each
 // opening its forecast page. The side menu makes it the root of the centre
 // navigation controller; the wind list presents it in a
-// RotatingNavigationController. It asks once, when its view is built.
+// RotatingNavigationController. It asks once, when its view is built, and
+// again when the user retries a list that could not be loaded.
 // Main thread only.
 class OperationalForecastTableViewController : public ui::TableViewController, public ui::AlertViewDelegate {
 public:
@@ -94,6 +96,10 @@ private:
     void openForecast(long section, long row);
     void showMapScreen();
     void requestBanner();
+    // A new list request for the area, as a request object runs once.
+    void requestForecasts();
+    // Above the headings; "Retry" asks again.
+    void showLoadFailure();
 
     std::optional<double> minLat_;
     std::optional<double> maxLat_;
@@ -105,4 +111,5 @@ private:
     std::vector<std::string> availableForecastIds_;
     std::vector<std::string> availableExtendedForecast_;
     std::vector<std::string> availableExtendedForecastIds_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
 };

@@ -22,6 +22,7 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -251,6 +252,8 @@ void OperationalForecastViewController::showForecast(KRAPIGetOperationalForecast
 }
 
 void OperationalForecastViewController::showOutOfSeason() {
+    // Nothing is loading any more: the alert says why there is no forecast.
+    kit::ProgressHUD::dismiss();
     webView_->setHidden(true);
     auto alert = fnd::make<ui::AlertView>("", fnd::localized("This forecast is currently out of season."),
                                           std::static_pointer_cast<ui::AlertViewDelegate>(self()),
@@ -282,6 +285,12 @@ void OperationalForecastViewController::alertViewClickedButtonAtIndex(ui::AlertV
 // ---- saving and feedback -----------------------------------------------------------------
 
 void OperationalForecastViewController::saveBriefing() {
+    // A guest has no profile on the server to save into: the application's
+    // prompt says that this needs an account.
+    if (!AppDelegate::userIsSignedIn()) {
+        fnd::NotificationCenter::defaultCenter().post("MessageNotification", fnd::Value("SignInRequired"));
+        return;
+    }
     std::string options;
     try {
         options = nlohmann::json{{"forecastId", forecastID_}}.dump();

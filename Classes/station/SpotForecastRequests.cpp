@@ -1,5 +1,7 @@
 #include "Classes/station/SpotForecastRequests.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/KRAPI.h"
@@ -52,11 +54,12 @@ std::optional<std::string> SpotForecastRequests::savedModelIdForSpot(std::uint64
 
 std::optional<std::string> SpotForecastRequests::modelToShow(std::uint64_t spotId,
                                                              const std::vector<std::string>& availableIds) {
-    if (auto saved = savedModelIdForSpot(spotId)) {
-        return saved;
-    }
     if (availableIds.empty()) {
         return std::nullopt;
+    }
+    if (auto saved = savedModelIdForSpot(spotId);
+        saved && std::find(availableIds.begin(), availableIds.end(), *saved) != availableIds.end()) {
+        return saved;
     }
     return availableIds.front();
 }

@@ -31,7 +31,9 @@ public:
     // The model id saved for `spotId` in "modelRequestParams" (the first
     // matching pair), or none.
     static std::optional<std::string> savedModelIdForSpot(std::uint64_t spotId);
-    // The saved model, else the first available one; none without either.
+    // The saved model while the spot still serves it, else the first
+    // available one; none without any. A model the server no longer lists
+    // at the spot would only ever fail to load.
     static std::optional<std::string> modelToShow(std::uint64_t spotId, const std::vector<std::string>& availableIds);
     // Asks for the steps of `modelId` at `spot`: a placed spot by its
     // favourite id, or by its position while it has no spot id; any other by

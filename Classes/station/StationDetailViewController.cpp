@@ -20,7 +20,6 @@
 #include "Classes/server/KRModelData.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
-#include "Classes/server/Utils.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
@@ -420,10 +419,9 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
         return;
     }
     spotRequest_.reset();
-    const std::int64_t status = request.statusCode();
-    if (status != KRAPIJSONRequest::kStatusSuccess && status != KRAPIJSONRequest::kStatusNoData) {
+    if (request.isFailedReply()) {
         // A reply that could not be read says nothing about the spot: keep it.
-        showLoadFailure(fnd::format("unusable spot reply, status %ld", status));
+        showLoadFailure(fnd::format("unusable spot reply, status %ld", request.statusCode()));
         stopLoading();
         return;
     }
@@ -629,7 +627,12 @@ void StationDetailViewController::dropDashboardRequests() {
 }
 
 void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request) {
+    if (request.isFailedReply()) {
+        // No word on the models: the row stays as it was.
+        return;
+    }
     request.copyModelNamesAndIds(availableModels_, availableModelIds_);
+    showDashboardModelsAtSpot();
     const auto spot = spot_ ? spot_ : applicationCurrentSpot();
     if (!spot) {
         return;
@@ -647,6 +650,30 @@ void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvaila
     SpotForecastRequests::aimModelDataRequest(*operation1_, *spot, spot->type() == KRSpot::UserDefinedSpot,
                                               *modelId);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation1_);
+}
+
+// As on the forecast table screen: no model listed takes the steps of an
+// earlier answer away and says so; models listed keep the settings button
+// working whatever becomes of their steps.
+void StationDetailViewController::showDashboardModelsAtSpot() {
+    using Models = StationForecastTableCell::ModelsAtSpot;
+    modelsAtSpot_ = availableModelIds_.empty() ? Models::NoneListed : Models::Listed;
+    const bool rowShown = isViewLoaded() && tableView()->numberOfRowsInSection(0) > 1;
+    if (modelsAtSpot_ == Models::NoneListed && !rawModelData_.empty()) {
+        rawModelData_.clear();
+        modelDataRowHeight_ = kDashboardForecastRowHeight;
+        if (dashboardForecastCell_) {
+            dashboardForecastCell_->cleanupForecastTableCell();
+        }
+        if (rowShown) {
+            tableView()->reloadRowsAtIndexPaths({ui::IndexPath::forRow(1, 0)},
+                                                ui::TableViewRowAnimation::Fade);
+        }
+        return;
+    }
+    if (dashboardForecastCell_) {
+        dashboardForecastCell_->setModelsAtSpot(modelsAtSpot_);
+    }
 }
 
 void StationDetailViewController::availableModelsRequestFailed() {}
@@ -719,8 +746,9 @@ void StationDetailViewController::shrinkTableViewForAd() {
         AdvertisingColumn::fitBeside(*table, holder.get());
         return;
     }
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    table->setFrame({table->frame().origin, {holder->bounds().width(), screen.height()}});
+    const gfx::Rect frame = table->frame();
+    table->setFrame(
+        {frame.origin, {holder->bounds().width(), std::max(0.0, holder->bounds().height() - frame.minY())}});
 }
 
 bool StationDetailViewController::showsInSidePanel() const {
@@ -753,10 +781,7 @@ std::string StationDetailViewController::generateStackedObsStringForSpot(const K
         return {};
     }
     const auto api = KRAPI::sharedKRAPI();
-    const auto unitIndex = [](std::string_view key) {
-        const std::int64_t index = StationCellSupport::settingIndex(key);
-        return index < 0 ? ~0ULL : static_cast<std::uint64_t>(index);
-    };
+    const auto unitIndex = [&api](std::string_view key) { return api->unitSettingIndex(key); };
     const std::string speedUnit = api->speedUnitAbbreviationOf(unitIndex("units_wind_speed"));
     const std::string temperatureUnit = api->temperatureUnitAbbreviationOf(unitIndex("units_temperature"));
     // Server numbers that no whole number holds read as missing ones.

@@ -8,6 +8,7 @@
 
 #include "Classes/controls/PullRefreshTableViewController.h"
 #include "Classes/server/KRAPISpotRequest.h"
+#include "Classes/station/StationForecastTableCell.h"
 #include "platform/ui/AlertViewDelegate.h"
 
 class KRAlertViewController;
@@ -144,6 +145,7 @@ public:
     std::int32_t selectedModelID() const { return selectedModelID_; }
     const std::vector<std::shared_ptr<KRModelData>>& rawModelData() const { return rawModelData_; }
     double modelDataRowHeight() const { return modelDataRowHeight_; }
+    StationForecastTableCell::ModelsAtSpot modelsAtSpot() const { return modelsAtSpot_; }
     const std::shared_ptr<KRAPIGetAvailableModelsRequest>& operation() const { return operation_; }
     const std::shared_ptr<KRAPIGetModelDataBySpot>& operation1() const { return operation1_; }
     const std::shared_ptr<StationForecastTableCell>& dashboardForecastCell() const {
@@ -233,8 +235,12 @@ private:
     std::int32_t selectedModelID_ = 0;
     std::vector<std::shared_ptr<KRModelData>> rawModelData_;
     double modelDataRowHeight_ = kDashboardForecastRowHeight;
+    StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =
+        StationForecastTableCell::ModelsAtSpot::NotYetKnown;
 
     void requestDashboardModels();
+    // Tells the forecast row what the models reply listed.
+    void showDashboardModelsAtSpot();
     void dropDashboardRequests();
     bool showsDashboard() const;
 };

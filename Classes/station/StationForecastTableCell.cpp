@@ -14,6 +14,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -29,11 +30,13 @@
 namespace {
 
 constexpr double kForecastLogTimeoutSeconds = 10.0;
+// Where the no-forecast text lies: below the settings button.
+constexpr double kNoForecastInset = 15;
+constexpr double kNoForecastTop = 50;
+constexpr double kNoForecastHeight = 60;
 
 std::uint64_t forecastUnitSetting(const char* key) {
-    const auto value = KRAPI::sharedKRAPI()->settingsValueForKey(key);
-    const std::int64_t index = value ? fnd::integerValue(*value) : 0;
-    return index < 0 ? ~0ULL : static_cast<std::uint64_t>(index);
+    return KRAPI::sharedKRAPI()->unitSettingIndex(key);
 }
 
 // NSString-style integer of a fixed slice: digits only, else no date.
@@ -170,15 +173,57 @@ void StationForecastTableCell::setTableCell(const Steps& steps, const gfx::Rect&
     button->imageView()->setImage(image);
     // Known by its picture's name to scripts and assistive tools.
     button->setAccessibilityLabel("model_settings");
-    button->setEnabled(false);
-    if (!steps.empty()) {
+    showsSteps_ = !steps.empty();
+    if (showsSteps_) {
         generateData(steps);
-        button->setEnabled(true);
     }
     button->addTarget(std::static_pointer_cast<StationForecastTableCell>(shared_from_this()),
                       &StationForecastTableCell::settingsClicked, ui::ControlEvent::TouchDown);
     settingsButton_ = button;
     contentView()->addSubview(button);
+    showModelsState();
+}
+
+void StationForecastTableCell::setModelsAtSpot(ModelsAtSpot models) {
+    modelsAtSpot_ = models;
+    showModelsState();
+}
+
+void StationForecastTableCell::showModelsState() {
+    if (settingsButton_) {
+        settingsButton_->setEnabled(showsSteps_ || modelsAtSpot_ == ModelsAtSpot::Listed);
+    }
+    const bool noForecast = !showsSteps_ && modelsAtSpot_ == ModelsAtSpot::NoneListed;
+    if (!noForecast) {
+        if (noForecastLabel_) {
+            noForecastLabel_->removeFromSuperview();
+        }
+        return;
+    }
+    if (!noForecastLabel_) {
+        noForecastLabel_ = fnd::make<ui::Label>(gfx::Rect{});
+        noForecastLabel_->setText(
+            fnd::LocalizedStrings::localizedString("No forecast is available for this spot."));
+        noForecastLabel_->setTextColor(gfx::Color::whiteColor());
+        noForecastLabel_->setBackgroundColor(gfx::Color::clearColor());
+        noForecastLabel_->setFont(gfx::Font::named("ProximaNova-Light", 14));
+        noForecastLabel_->setTextAlignment(gfx::TextAlignment::Center);
+        noForecastLabel_->setNumberOfLines(0);
+    }
+    if (noForecastLabel_->superview() != contentView()) {
+        contentView()->addSubview(noForecastLabel_);
+    }
+    setNeedsLayout();
+}
+
+// The text lies under the settings button, across the row as wide as it is.
+void StationForecastTableCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    if (noForecastLabel_ && noForecastLabel_->superview() == contentView()) {
+        const gfx::Rect bounds = contentView()->bounds();
+        noForecastLabel_->setFrame({kNoForecastInset, kNoForecastTop,
+                                    std::max(0.0, bounds.width() - 2 * kNoForecastInset), kNoForecastHeight});
+    }
 }
 
 void StationForecastTableCell::settingsClicked([[maybe_unused]] ui::Control& sender) {

@@ -41,9 +41,19 @@ public:
                                                                    std::string reuseIdentifier);
     std::string className() const override;
 
+    // What the host has heard of the models the server serves at the spot.
+    enum class ModelsAtSpot { NotYetKnown, Listed, NoneListed };
+
     // Shows `steps` (time order) for a host whose view has `hostFrame`. An
-    // empty list draws nothing and leaves the settings button disabled.
+    // empty list draws nothing; the settings button then stays disabled
+    // unless models are listed (setModelsAtSpot), so that a choice of model
+    // whose steps cannot come can still be changed.
     void setTableCell(const Steps& steps, const gfx::Rect& hostFrame);
+    // Without steps, models listed enable the settings button and no model
+    // listed says that the spot has no forecast. Hosts tell the cell before
+    // setTableCell and again when the models reply comes.
+    void setModelsAtSpot(ModelsAtSpot models);
+    void layoutSubviews() override;
     // Builds the whole table; `steps` must not be empty.
     void generateData(const Steps& steps);
     void settingsClicked(ui::Control& sender);
@@ -73,6 +83,8 @@ public:
     const std::shared_ptr<ui::Button>& settingsButton() const { return settingsButton_; }
     const std::shared_ptr<ui::Label>& headerLabel() const { return headerLabel_; }
     const std::shared_ptr<ui::Label>& footerLabel() const { return footerLabel_; }
+    // Shown only while the spot has no model and the cell no steps.
+    const std::shared_ptr<ui::Label>& noForecastLabel() const { return noForecastLabel_; }
     const std::vector<std::int64_t>& forecastHeaders() const { return forecastHeaders_; }
     const std::vector<std::string>& forecastHeadersLabels1() const { return forecastHeadersLabels1_; }
     const std::vector<std::string>& forecastHeadersLabels2() const { return forecastHeadersLabels2_; }
@@ -82,6 +94,9 @@ public:
 private:
     void buildLabelColumn(const Steps& steps, bool advanced);
     void sendModelTimeBug(const KRModelData& step) const;
+    // The settings button and the no-forecast text for the steps shown and
+    // the models heard of.
+    void showModelsState();
 
     std::shared_ptr<ui::ScrollView> forecastTableScrollView_;
     std::shared_ptr<ui::View> verticalAxis_;
@@ -94,4 +109,7 @@ private:
     std::vector<std::string> forecastHeadersLabels2_;
     std::optional<double> dateFromString_;
     double tableBottom_ = 0;
+    ModelsAtSpot modelsAtSpot_ = ModelsAtSpot::NotYetKnown;
+    bool showsSteps_ = false;
+    std::shared_ptr<ui::Label> noForecastLabel_;
 };

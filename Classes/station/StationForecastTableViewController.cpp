@@ -75,7 +75,12 @@ void StationForecastTableViewController::viewDidAppear(bool animated) {
 
 void StationForecastTableViewController::loadForecast() {
     kit::ProgressHUD::show();
-    modelDataRowHeight_ = kInitialRowHeight;
+    // The table of the last answer stays, at its own height, until a new
+    // answer replaces it: cut to the bare row it would lie under the rows
+    // and the banner below it.
+    if (rawModelData_.empty()) {
+        modelDataRowHeight_ = kInitialRowHeight;
+    }
     if (!spot_) {
         kit::ProgressHUD::dismiss();
         return;
@@ -141,8 +146,8 @@ void StationForecastTableViewController::availableModelsRequestSucceeded(
         return;
     }
     request.copyModelNamesAndIds(availableModels_, availableModelIds_);
+    showModelsAtSpot();
     if (availableModelIds_.empty() || !spot_) {
-        // Nothing to ask for: the table stays as it is.
         fnd::Log::info("no forecast models for the spot");
         kit::ProgressHUD::dismiss();
         return;
@@ -154,11 +159,36 @@ void StationForecastTableViewController::availableModelsRequestSucceeded(
             &StationForecastTableViewController::modelDataRequestSucceeded,
             &StationForecastTableViewController::modelDataRequestFailed);
     }
-    const std::string modelId =
-        SpotForecastRequests::modelToShow(spot_->spotID(), availableModelIds_).value_or(availableModelIds_.front());
+    const std::string modelId = *SpotForecastRequests::modelToShow(spot_->spotID(), availableModelIds_);
     selectedModelID_ = static_cast<std::int32_t>(std::strtol(modelId.c_str(), nullptr, 10));
     SpotForecastRequests::aimModelDataRequest(*operation1_, *spot_, spotIsVirtual(), modelId);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation1_);
+}
+
+// A spot that serves no model any more has no steps to show: the table of
+// an earlier answer goes and the row says so. With models listed the
+// settings button works even before (or without) their steps.
+void StationForecastTableViewController::showModelsAtSpot() {
+    using Models = StationForecastTableCell::ModelsAtSpot;
+    modelsAtSpot_ = availableModelIds_.empty() ? Models::NoneListed : Models::Listed;
+    if (!isViewLoaded()) {
+        return;
+    }
+    const auto table = tableView();
+    const auto cell =
+        std::dynamic_pointer_cast<StationForecastTableCell>(table->cellForRowAtIndexPath({0, 0}));
+    if (modelsAtSpot_ == Models::NoneListed && !rawModelData_.empty()) {
+        if (cell) {
+            cell->cleanupForecastTableCell();
+        }
+        rawModelData_.clear();
+        modelDataRowHeight_ = kInitialRowHeight;
+        table->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+        return;
+    }
+    if (cell) {
+        cell->setModelsAtSpot(modelsAtSpot_);
+    }
 }
 
 void StationForecastTableViewController::availableModelsRequestFailed() {
@@ -258,6 +288,7 @@ StationForecastTableViewController::tableViewCellForRowAtIndexPath(ui::TableView
     cell->setFrame({});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->setModelsAtSpot(modelsAtSpot_);
     cell->setTableCell(rawModelData_, view()->frame());
     return cell;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/station/SpotForecastRequests.h"
+#include "Classes/station/StationForecastTableCell.h"
 #include "platform/ui/TableViewController.h"
 
 class KRAPIGetAvailableModelsRequest;
@@ -76,6 +77,8 @@ private:
     // so above the table, with a way to ask again.
     void showLoadFailure();
     void hideLoadFailure();
+    // Tells the table's cell what the models reply listed.
+    void showModelsAtSpot();
 
     std::shared_ptr<KRSpot> spot_;
     std::shared_ptr<KRAPIGetAvailableModelsRequest> operation_;
@@ -85,5 +88,7 @@ private:
     std::int32_t selectedModelID_ = 0;
     std::vector<std::shared_ptr<KRModelData>> rawModelData_;
     double modelDataRowHeight_ = kInitialRowHeight;
+    StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =
+        StationForecastTableCell::ModelsAtSpot::NotYetKnown;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
 };

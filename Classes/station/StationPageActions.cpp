@@ -135,6 +135,7 @@ StationPageActions::dashboardForecastCell(StationDetailViewController& page) {
     cell->setFrame({});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->setModelsAtSpot(page.modelsAtSpot());
     cell->setTableCell(page.rawModelData(), page.view()->frame());
     return cell;
 }

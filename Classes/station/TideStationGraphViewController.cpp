@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -26,6 +27,7 @@
 #include "platform/kit/AnalyticsTracker.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -134,20 +136,55 @@ double TideStationGraphViewController::navAndAdHeight() const {
     return navigationHeight() + bannerAdHeight();
 }
 
-gfx::Rect TideStationGraphViewController::tideGraphFrame() const {
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    const double graphHeight = tideGraphHeight();
-    if (fnd::Device::isTablet()) {
-        return {0, 0, AdvertisingColumn::widthBeside(screen.size.width), graphHeight};
+gfx::Rect TideStationGraphViewController::pageBounds() const {
+    if (const auto root = viewIfLoaded()) {
+        return root->bounds();
     }
-    return {0, screen.size.height - (graphHeight + navAndAdHeight()), screen.size.width, graphHeight};
+    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
+    return {0, 0, screen.size.width, std::max(0.0, screen.size.height - navigationHeight())};
+}
+
+double TideStationGraphViewController::pageWidth() const {
+    return AdvertisingColumn::widthBeside(pageBounds().size.width);
+}
+
+// Above the banner, the page's height less the banner's.
+double TideStationGraphViewController::roomAboveBanner() const {
+    return std::max(0.0, pageBounds().size.height - bannerAdHeight());
+}
+
+// A phone held sideways has no room for the table below the curve: the two
+// stand side by side, the table at the left, so that both show whole.
+bool TideStationGraphViewController::graphBesideTable() const {
+    return !fnd::Device::isTablet() && roomAboveBanner() - tideGraphHeight() < kLeastTableHeight;
+}
+
+double TideStationGraphViewController::rowWidth() const {
+    return graphBesideTable() ? std::floor(pageWidth() / 2) : pageWidth();
+}
+
+gfx::Rect TideStationGraphViewController::tideGraphFrame() const {
+    const double graphHeight = tideGraphHeight();
+    const double width = pageWidth();
+    const double room = roomAboveBanner();
+    if (fnd::Device::isTablet()) {
+        return {0, 0, width, graphHeight};
+    }
+    if (graphBesideTable()) {
+        const double left = rowWidth();
+        return {left, std::max(0.0, room - graphHeight), width - left, graphHeight};
+    }
+    return {0, room - graphHeight, width, graphHeight};
 }
 
 gfx::Rect TideStationGraphViewController::tableViewFrame() const {
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     const double graphHeight = tideGraphHeight();
-    return {0, fnd::Device::isTablet() ? graphHeight : 0, screen.size.width * kGraphScreens,
-            screen.size.height - (graphHeight + navAndAdHeight())};
+    const double room = roomAboveBanner();
+    if (graphBesideTable()) {
+        return {0, 0, rowWidth(), room};
+    }
+    return {0, fnd::Device::isTablet() ? graphHeight : 0, pageBounds().size.width * kGraphScreens,
+            std::max(0.0, room - graphHeight)};
 }
 
 void TideStationGraphViewController::adjustControlPlacement() {
@@ -155,7 +192,12 @@ void TideStationGraphViewController::adjustControlPlacement() {
         graphView_->setFrame(tideGraphFrame());
     }
     if (tableView_) {
+        const double before = tableView_->frame().size.width;
         tableView_->setFrame(tableViewFrame());
+        // The rows lay their labels out in the width the table shows.
+        if (tableView_->frame().size.width != before) {
+            tableView_->reloadData();
+        }
     }
 }
 
@@ -177,14 +219,23 @@ void TideStationGraphViewController::viewDidLoad() {
     }
 
     const auto protector = std::static_pointer_cast<TideStationGraphViewController>(shared_from_this());
+    // The table and the curve take their places from the page's size each
+    // time it changes: shown, turned, or beside a banner.
+    std::weak_ptr<TideStationGraphViewController> weakSelf = protector;
+    auto layoutHost = fnd::make<ui::ContainerView>(view()->bounds(), [weakSelf](ui::ContainerView&) {
+        if (const auto self = weakSelf.lock()) {
+            self->adjustControlPlacement();
+        }
+    });
+    layoutHost->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                    ui::AutoresizingMask::FlexibleHeight);
+    view()->addSubview(layoutHost);
+
     tableView_ = fnd::make<ui::TableView>(tableViewFrame());
     tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(protector));
     tableView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(protector));
     KRRowStyle::removeSeparatorInsets(*tableView_);
-    tableView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
-                                    ui::AutoresizingMask::FlexibleLeftMargin |
-                                    ui::AutoresizingMask::FlexibleRightMargin);
-    view()->addSubview(tableView_);
+    layoutHost->addSubview(tableView_);
 
     const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
     graphView_ = fnd::make<ui::ScrollView>(tideGraphFrame());
@@ -193,7 +244,7 @@ void TideStationGraphViewController::viewDidLoad() {
     graphView_->setTag(kGraphViewTag);
     graphView_->setShowsHorizontalScrollIndicator(false);
     graphView_->setShowsVerticalScrollIndicator(false);
-    view()->addSubview(graphView_);
+    layoutHost->addSubview(graphView_);
 
     kit::ProgressHUD::showWithStatus(fnd::LocalizedStrings::localizedString("Loading"));
 
@@ -358,10 +409,10 @@ std::optional<std::string> TideStationGraphViewController::tableViewTitleForHead
 
 std::shared_ptr<ui::View>
 TideStationGraphViewController::tableViewViewForHeaderInSection(ui::TableView& tableView, long section) {
-    const double width = Utils::getCurrentScreenBoundsDependOnOrientation().size.width;
+    const double width = rowWidth();
     auto header = fnd::make<ui::View>(gfx::Rect{10, 0, width, kHeaderHeight});
     header->setBackgroundColor(gfx::Color::blackColor());
-    auto label = fnd::make<ui::Label>(gfx::Rect{11, 1, width, kHeaderHeight});
+    auto label = fnd::make<ui::Label>(gfx::Rect{11, 1, std::max(0.0, width - 21), kHeaderHeight});
     label->setBackgroundColor(gfx::Color::clearColor());
     label->setOpaque(false);
     label->setTextColor(gfx::Color::whiteColor());
@@ -387,12 +438,12 @@ TideStationGraphViewController::tableViewCellForRowAtIndexPath(ui::TableView& ta
         return cell;
     }
     const TideObject& tide = *(*events)[static_cast<std::size_t>(indexPath.row)];
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    // The heights stand at the right edge of the row, beside the advertising
-    // column while it shows.
-    const gfx::Rect rect =
-        fnd::Device::isTablet() ? gfx::Rect{0, 0, AdvertisingColumn::widthBeside(screen.size.width), screen.size.height}
-                   : gfx::Rect{0, 0, screen.size.width - 50, screen.size.height};
+    // The heights stand at the right edge of the part of the row the table
+    // shows, beside the advertising column while it shows.
+    const double width = rowWidth();
+    const double height = pageBounds().size.height;
+    const gfx::Rect rect = fnd::Device::isTablet() ? gfx::Rect{0, 0, width, height}
+                                                   : gfx::Rect{0, 0, std::max(0.0, width - 50), height};
     cell->setTableCell(tide.eventName(), tide.eventValue(), tide.dateTime(), rect);
     return cell;
 }

@@ -72,8 +72,10 @@ public:
     static std::string tideEventsAddress(std::int64_t stationId);
     static std::string tideGraphAddress(std::int64_t stationId, int width, int height, double now);
 
-    // Layout (points), from the screen in its current orientation.
+    // Layout (points), from the page's size as it stands now.
     static float tideGraphHeight();
+    // A phone held sideways shows the curve beside the table, not below it.
+    bool graphBesideTable() const;
     gfx::Rect tideGraphFrame() const;
     gfx::Rect tableViewFrame() const;
     double bannerAdHeight() const;
@@ -105,7 +107,15 @@ public:
     double tableViewHeightForHeaderInSection(ui::TableView& tableView, long section) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
+    // Room for the table's header and three rows below the curve.
+    static constexpr double kLeastTableHeight = kHeaderHeight + 3 * kRowHeight;
+
 private:
+    gfx::Rect pageBounds() const;
+    double pageWidth() const;
+    double roomAboveBanner() const;
+    // The width of the rows the table shows.
+    double rowWidth() const;
     const TideList* eventsOfSection(long section) const;
     void startTideRequest();
     void loadGraph();

@@ -76,13 +76,11 @@ TideStationViewController::presentNearbyTides(ui::ViewController& presenter, dou
 
 std::string TideStationViewController::distanceText(const KRSpot& spot) {
     const auto api = KRAPI::sharedKRAPI();
-    const auto unitSetting = api->settingsValueForKey("units_distance");
-    const std::int64_t unit = unitSetting ? fnd::integerValue(*unitSetting) : 0;
     const float distance = api->copyConvertFromKMToSettingsDistanceValue(spot.distanceInKM()).value_or(0.0f);
     char number[32];
     std::snprintf(number, sizeof number, "%.0f", static_cast<double>(distance));
     return fnd::LocalizedStrings::localizedString("Distance") + ": " + number + " " +
-           api->distanceUnitAbbreviationOf(unit < 0 ? ~0ULL : static_cast<std::uint64_t>(unit));
+           api->distanceUnitAbbreviationOf(api->unitSettingIndex("units_distance"));
 }
 
 // ---- lifecycle --------------------------------------------------------------------

@@ -71,6 +71,12 @@ FolderRecord& folderRecord() {
     return *record;
 }
 
+// Remembers `folder` as one that may not hold the application's data.
+void refuse(FolderRecord& record, const std::filesystem::path& folder, std::string reason) {
+    Log::error(reason);
+    record.refused.emplace(folder.native(), std::move(reason));
+}
+
 // The folders are asked for on every settings read and request; each one is
 // created and checked once and then remembered, instead of being checked on
 // the disk at every call. (File writes create missing parents themselves, so
@@ -93,28 +99,29 @@ std::filesystem::path created(std::filesystem::path folder,
     // No home was found (or a relative one was given): nothing is made
     // relative to whatever the working folder happens to be.
     if (folder.is_relative()) {
-        const std::string reason = folder.empty()
-                                       ? "no data home: set VELMORA_HOME, XDG_DATA_HOME, HOME or "
-                                         "XDG_RUNTIME_DIR, or pass --home"
-                                       : "the folder " + folder.string() + " is not an absolute path";
-        Log::error(reason);
-        record.refused.emplace(folder.native(), reason);
+        refuse(record, folder,
+               folder.empty() ? "no data home: set VELMORA_HOME, XDG_DATA_HOME, HOME or "
+                                "XDG_RUNTIME_DIR, or pass --home"
+                              : "the folder " + folder.string() + " is not an absolute path");
         return folder;
+    }
+    const std::string refusal = "the folder " + folder.string() + " cannot hold the application's data: ";
+    // Whoever may change a folder above the home could swap it for one of
+    // theirs between two launches; the folders inside it are the home's.
+    // Looked at before anything is made, so that a refused home leaves
+    // nothing behind.
+    if (links == PrivateFiles::Links::Follow) {
+        if (auto problem = PrivateFiles::ancestorProblem(folder)) {
+            refuse(record, folder, refusal + *problem);
+            return folder;
+        }
     }
     if (!PrivateFiles::createFolders(folder)) {
         return folder;
     }
-    auto claim = PrivateFiles::claimFolder(folder, links);
-    // Whoever may change a folder above the home could swap it for one of
-    // theirs between two launches; the folders inside it are the home's.
-    if (!claim.problem && links == PrivateFiles::Links::Follow) {
-        claim.problem = PrivateFiles::ancestorProblem(folder);
-    }
+    const auto claim = PrivateFiles::claimFolder(folder, links);
     if (claim.problem) {
-        const std::string reason =
-            "the folder " + folder.string() + " cannot hold the application's data: " + *claim.problem;
-        Log::error(reason);
-        record.refused.emplace(folder.native(), reason);
+        refuse(record, folder, refusal + *claim.problem);
         return folder;
     }
     if (claim.narrowed) {
@@ -135,6 +142,26 @@ std::optional<std::string> refusalOf(const std::filesystem::path& folder) {
     const auto found = record.refused.find(folder.native());
     return found != record.refused.end() ? found->second
                                          : "the folder " + folder.string() + " cannot be made";
+}
+
+// `relative` inside `base`, each folder on the way made and checked as the
+// home's own are; none when one of them is refused.
+std::optional<std::filesystem::path> folderBelow(std::filesystem::path folder,
+                                                 const std::filesystem::path& relative) {
+    if (refusalOf(folder)) {
+        return std::nullopt;
+    }
+    for (const auto& part : relative.lexically_normal()) {
+        if (part.empty() || part == "." || part == ".." || part.has_root_path()) {
+            Log::error("the folder " + relative.string() + " does not lie inside " + folder.string());
+            return std::nullopt;
+        }
+        folder = created(folder / part);
+        if (refusalOf(folder)) {
+            return std::nullopt;
+        }
+    }
+    return folder;
 }
 
 } // namespace
@@ -194,21 +221,11 @@ std::filesystem::path AppDirectories::preferences() {
 }
 
 std::optional<std::filesystem::path> AppDirectories::cachesFolder(const std::filesystem::path& relative) {
-    std::filesystem::path folder = caches();
-    if (refusalOf(folder)) {
-        return std::nullopt;
-    }
-    for (const auto& part : relative.lexically_normal()) {
-        if (part.empty() || part == "." || part == ".." || part.has_root_path()) {
-            Log::error("the cache folder " + relative.string() + " does not lie inside the caches");
-            return std::nullopt;
-        }
-        folder = created(folder / part);
-        if (refusalOf(folder)) {
-            return std::nullopt;
-        }
-    }
-    return folder;
+    return folderBelow(caches(), relative);
+}
+
+std::optional<std::filesystem::path> AppDirectories::libraryFolder(const std::filesystem::path& relative) {
+    return folderBelow(created(home() / "Library"), relative);
 }
 
 } // namespace fnd

@@ -19,7 +19,8 @@ namespace fnd {
 // A folder that another user owns or may write in, a home below a folder
 // that another user may change (see PrivateFiles::ancestorProblem()), or a
 // link inside the home, is refused with a console line (see
-// unusableHomeReason()).
+// unusableHomeReason()); a home refused for what lies above it is looked at
+// before anything of it is made, and is left as it was found.
 class AppDirectories {
 public:
     static std::filesystem::path home();
@@ -37,11 +38,15 @@ public:
     static std::filesystem::path documents();
     static std::filesystem::path caches();
     static std::filesystem::path preferences();
-    // `relative` inside caches(), for a library that keeps files there by
-    // itself: each folder on the way made and checked as the home's own
-    // are, so that no link there sends the files outside the home. None when
-    // one of them is refused (the refusal has its console line).
+    // `relative` inside caches() or inside <home>/Library, for a store that
+    // keeps files there by itself: each folder on the way made and checked
+    // as the home's own are, so that no link there sends the files outside
+    // the home. None when one of them is refused (the refusal has its
+    // console line); the store then keeps nothing on disk. Files read from
+    // them go through AtomicFile::readPrivate(), which follows no link
+    // either.
     static std::optional<std::filesystem::path> cachesFolder(const std::filesystem::path& relative);
+    static std::optional<std::filesystem::path> libraryFolder(const std::filesystem::path& relative);
 };
 
 } // namespace fnd

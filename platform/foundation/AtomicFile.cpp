@@ -1,11 +1,10 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,6 +74,37 @@ bool fail(const std::filesystem::path& path, const std::filesystem::path& tempor
     return false;
 }
 
+// The rest of the open file, read in one go where its size is known (the
+// extra byte shows the end without a second buffer); a file that grows, or
+// one without a size, makes the buffer grow. A folder reads as none.
+std::optional<std::string> readAll(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    const auto known = S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
+    std::string contents(known + 1, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == contents.size()) {
+            contents.resize(std::max<std::size_t>(2 * contents.size(), 64 * 1024));
+        }
+        const ssize_t got = ::read(descriptor, contents.data() + filled, contents.size() - filled);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    contents.resize(filled);
+    return contents;
+}
+
 } // namespace
 
 bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes) {
@@ -102,30 +132,17 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
 }
 
 std::optional<std::string> AtomicFile::read(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return std::nullopt;
+    const FileDescriptor opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return opened.valid() ? readAll(opened.get()) : std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::readPrivate(const std::filesystem::path& path) {
+    auto opened = PrivateFiles::openOwnFile(path);
+    const FileDescriptor descriptor(opened.descriptor);
+    if (opened.problem) {
+        Log::warning("not reading " + path.string() + ": " + *opened.problem);
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    // Read in one go where the size is known (a stream copy costs far more
-    // for large files); anything beyond it, or a file without a size,
-    // follows through the stream.
-    const auto size = std::filesystem::file_size(path, error);
-    std::string contents(error ? 0 : static_cast<std::size_t>(size), '\0');
-    file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
-    contents.resize(static_cast<std::size_t>(file.gcount()));
-    if (file) {
-        std::ostringstream rest;
-        rest << file.rdbuf();
-        contents += std::move(rest).str();
-    }
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return contents;
+    return descriptor.valid() ? readAll(descriptor.get()) : std::nullopt;
 }
 
 std::optional<double> AtomicFile::modificationDate(const std::filesystem::path& path) {

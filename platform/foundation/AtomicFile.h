@@ -19,6 +19,10 @@ public:
 
     // The whole file, or nothing when it cannot be read.
     static std::optional<std::string> read(const std::filesystem::path& path);
+    // As read(), for a file that the data home keeps: one that is a link, or
+    // not a plain file of this user's, is not read (with a console line; see
+    // PrivateFiles::openOwnFile()).
+    static std::optional<std::string> readPrivate(const std::filesystem::path& path);
 
     // The file's last modification, seconds since 1970, or nothing.
     static std::optional<double> modificationDate(const std::filesystem::path& path);

@@ -183,7 +183,7 @@ std::string persistedValue(std::optional<PersistedValue>& cache, const char* fil
     }
     const auto path = AppDirectories::preferences() / fileName;
     std::string value;
-    if (auto stored = AtomicFile::read(path)) {
+    if (auto stored = AtomicFile::readPrivate(path)) {
         value = upperCase(trimmed(*stored));
         if (!isValid(value)) {
             Log::warning(std::string("device: ") + fileName + " is damaged; making a new one");

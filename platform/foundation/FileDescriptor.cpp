@@ -16,4 +16,10 @@ bool FileDescriptor::close() {
     return descriptor >= 0 && ::close(descriptor) == 0;
 }
 
+int FileDescriptor::release() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
+}
+
 } // namespace fnd

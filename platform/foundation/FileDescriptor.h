@@ -15,6 +15,8 @@ public:
     bool valid() const { return descriptor_ >= 0; }
     // True when the descriptor closed cleanly; it is closed either way.
     bool close();
+    // Hands the descriptor over to the caller, who closes it.
+    int release();
 
 private:
     int descriptor_;

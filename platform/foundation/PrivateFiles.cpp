@@ -46,6 +46,25 @@ bool narrowOpen(int descriptor, const struct stat& status, const std::filesystem
     return true;
 }
 
+// A plain file of this user's at `path`, opened read-only without
+// following a link, and its status; -1 with the reason otherwise (empty
+// when there is no file). A file another user put there, or a link to
+// anywhere, could hand the application data that is not its own.
+int openOwnPlainFile(const std::filesystem::path& path, struct stat& status, std::string& problem) {
+    FileDescriptor opened(openWithoutFollowing(path, 0));
+    if (!opened.valid() || ::fstat(opened.get(), &status) != 0) {
+        problem = errno == ENOENT  ? std::string()
+                  : errno == ELOOP ? std::string("it is a link")
+                                   : lastError();
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        problem = "it is not a file of this user's";
+        return -1;
+    }
+    return opened.release();
+}
+
 // The verdict on one folder above a private one, walking upwards.
 enum class AncestorStep { Continue, Safe, Unsafe };
 
@@ -94,6 +113,15 @@ std::optional<std::string> problemAbove(const std::filesystem::path& start) {
             return std::nullopt;
         }
     }
+}
+
+// `path` or the nearest folder above it that exists.
+std::filesystem::path nearestExisting(std::filesystem::path path) {
+    std::error_code error;
+    while (!std::filesystem::exists(path, error) && path.has_relative_path()) {
+        path = path.parent_path();
+    }
+    return path;
 }
 
 } // namespace
@@ -156,19 +184,26 @@ bool PrivateFiles::prepareFile(const std::filesystem::path& path) {
         Log::error("cannot create " + path.string() + ": " + lastError());
         return false;
     }
-    const FileDescriptor existing(openWithoutFollowing(path, 0));
     struct stat status {};
-    if (!existing.valid() || ::fstat(existing.get(), &status) != 0) {
-        Log::error("cannot use " + path.string() + ": " +
-                   (errno == ELOOP ? std::string("it is a link") : lastError()));
-        return false;
-    }
-    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        Log::error("cannot use " + path.string() + ": it is not a file of this user's");
+    std::string problem;
+    const FileDescriptor existing(openOwnPlainFile(path, status, problem));
+    if (!existing.valid()) {
+        Log::error("cannot use " + path.string() + ": " + (problem.empty() ? "it is gone" : problem));
         return false;
     }
     narrowOpen(existing.get(), status, path);
     return true;
+}
+
+PrivateFiles::OpenedFile PrivateFiles::openOwnFile(const std::filesystem::path& path) {
+    OpenedFile opened;
+    struct stat status {};
+    std::string problem;
+    opened.descriptor = openOwnPlainFile(path, status, problem);
+    if (!problem.empty()) {
+        opened.problem = std::move(problem);
+    }
+    return opened;
 }
 
 bool PrivateFiles::narrow(const std::filesystem::path& path) {
@@ -212,8 +247,10 @@ std::optional<std::string> PrivateFiles::ancestorProblem(const std::filesystem::
         named = named.parent_path();
     }
     // The link itself (when the folder is one) lives in the folder above
-    // it as named; what it leads to, in the folder above its target.
-    std::vector<std::filesystem::path> aboves{named.parent_path()};
+    // it as named; what it leads to, in the folder above its target. Folders
+    // still to be made on the way would be the user's own, so the walk
+    // starts at the nearest one there is.
+    std::vector<std::filesystem::path> aboves{nearestExisting(named.parent_path())};
     if (const auto target = std::filesystem::canonical(named, error); !error) {
         aboves.push_back(target.parent_path());
     }

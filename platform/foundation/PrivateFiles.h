@@ -30,6 +30,19 @@ public:
     // not followed).
     static bool prepareFile(const std::filesystem::path& path);
 
+    struct OpenedFile {
+        // Open for reading, or -1.
+        int descriptor = -1;
+        // Why the file is not opened; none when it is simply not there.
+        std::optional<std::string> problem;
+    };
+    // Opens `path` for reading when it is a plain file of this user's,
+    // without following a link: the check every file that the data home
+    // keeps gets before it is read, as its folders get theirs (see
+    // AppDirectories), so that a link left in the home cannot feed the
+    // application a file from elsewhere. The caller closes the descriptor.
+    static OpenedFile openOwnFile(const std::filesystem::path& path);
+
     // Takes the group's and other users' rights away from an existing file
     // or folder; never adds any. True when it took something away. A link is
     // neither followed nor changed.
@@ -55,7 +68,9 @@ public:
     // sticky one of the superuser's (such as /tmp), that another user owns
     // or that the group or other users may write in without the sticky bit.
     // Both the folders above `folder` as named and, when it is a link, those
-    // above where it leads are looked at. None when there is no such folder.
+    // above where it leads are looked at; `folder` and the folders above it
+    // need not exist yet (the walk starts at the nearest one that does).
+    // None when there is no such folder.
     static std::optional<std::string> ancestorProblem(const std::filesystem::path& folder);
 };
 

@@ -62,7 +62,7 @@ void moveCorruptFileAside(const std::filesystem::path& file, const std::string& 
 }
 
 Value loadedEntries(const std::filesystem::path& file) {
-    const auto text = AtomicFile::read(file);
+    const auto text = AtomicFile::readPrivate(file);
     if (!text) {
         return Value::object();
     }

@@ -11,12 +11,13 @@ namespace kit {
 AnalyticsHitStore::AnalyticsHitStore(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::filesystem::path AnalyticsHitStore::defaultPath() {
-    return fnd::AppDirectories::home() / "Library" / "Analytics" / "hits.json";
+    const auto folder = fnd::AppDirectories::libraryFolder("Analytics");
+    return folder ? *folder / "hits.json" : std::filesystem::path();
 }
 
 AnalyticsHitStore::Contents AnalyticsHitStore::load() const {
     Contents contents;
-    const auto bytes = fnd::AtomicFile::read(path_);
+    const auto bytes = path_.empty() ? std::nullopt : fnd::AtomicFile::readPrivate(path_);
     if (!bytes) {
         return contents;
     }
@@ -48,6 +49,9 @@ AnalyticsHitStore::Contents AnalyticsHitStore::load() const {
 }
 
 bool AnalyticsHitStore::save(const Contents& contents) const {
+    if (path_.empty()) {
+        return false;
+    }
     fnd::Value hits = fnd::Value::array();
     for (const auto& hit : contents.hits) {
         hits.push_back(hit.toValue());
@@ -61,6 +65,9 @@ bool AnalyticsHitStore::save(const Contents& contents) const {
 }
 
 bool AnalyticsHitStore::remove() const {
+    if (path_.empty()) {
+        return true;
+    }
     std::error_code error;
     std::filesystem::remove(path_, error);
     return !std::filesystem::exists(path_, error);

@@ -20,7 +20,8 @@ public:
 
     explicit AnalyticsHitStore(std::filesystem::path path);
 
-    // <data home>/Library/Analytics/hits.json
+    // <data home>/Library/Analytics/hits.json; empty when its folder is
+    // refused, and a store with an empty path keeps nothing.
     static std::filesystem::path defaultPath();
 
     const std::filesystem::path& path() const { return path_; }

@@ -194,13 +194,14 @@ bool PushNotifications::deliverRemoteNotificationJson(std::string_view text) {
 }
 
 std::filesystem::path PushNotifications::deviceTokenPath() {
-    return fnd::AppDirectories::home() / "Library" / "Push" / "device-token";
+    const auto folder = fnd::AppDirectories::libraryFolder("Push");
+    return folder ? *folder / "device-token" : std::filesystem::path();
 }
 
 std::vector<std::uint8_t> PushNotifications::deviceToken() {
     std::scoped_lock lock(state_->mutex);
     const auto path = deviceTokenPath();
-    if (const auto stored = fnd::AtomicFile::read(path)) {
+    if (const auto stored = path.empty() ? std::nullopt : fnd::AtomicFile::readPrivate(path)) {
         if (auto token = pushTokenFromHex(*stored)) {
             return *token;
         }
@@ -211,8 +212,9 @@ std::vector<std::uint8_t> PushNotifications::deviceToken() {
     for (auto& byte : token) {
         byte = static_cast<std::uint8_t>(device() & 0xFF);
     }
-    if (!fnd::AtomicFile::write(path, pushTokenHex(token) + "\n")) {
-        fnd::Log::error("push: cannot store the device token in " + path.string());
+    if (path.empty() || !fnd::AtomicFile::write(path, pushTokenHex(token) + "\n")) {
+        fnd::Log::error("push: cannot store the device token" +
+                        (path.empty() ? std::string(": its folder is refused") : " in " + path.string()));
     }
     return token;
 }

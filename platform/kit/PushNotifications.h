@@ -55,7 +55,8 @@ public:
     bool deliverRemoteNotification(const fnd::Value& payload);
     bool deliverRemoteNotificationJson(std::string_view text);
 
-    // <data home>/Library/Push/device-token
+    // <data home>/Library/Push/device-token; empty when its folder is
+    // refused, and the token is then made anew at every start.
     static std::filesystem::path deviceTokenPath();
     // The installation's token, made and stored when there is none yet.
     std::vector<std::uint8_t> deviceToken();

@@ -70,10 +70,10 @@ void BaseMapTiles::load(const TileKey& key) {
         std::scoped_lock lock(mutex_);
         useDisk = diskEnabled_;
     }
-    const std::filesystem::path path = diskPath(key);
+    const auto path = useDisk ? diskPath(key) : std::nullopt;
     std::shared_ptr<gfx::Image> image;
-    if (useDisk) {
-        if (auto bytes = fnd::AtomicFile::read(path)) {
+    if (path) {
+        if (auto bytes = fnd::AtomicFile::readPrivate(*path)) {
             image = gfx::Image::fromData(*bytes, key.scale);
         }
     }
@@ -100,8 +100,8 @@ void BaseMapTiles::load(const TileKey& key) {
     }
     // Stored after the map has its tile: the file is for the next launch.
     // A tile that cannot be stored is drawn again next time.
-    if (drawn && useDisk && !fnd::AtomicFile::write(path, image->pngData())) {
-        fnd::Log::warning("base map: cannot store the tile " + path.string());
+    if (drawn && path && !fnd::AtomicFile::write(*path, image->pngData())) {
+        fnd::Log::warning("base map: cannot store the tile " + path->string());
     }
 }
 
@@ -141,16 +141,17 @@ void BaseMapTiles::setMemoryByteLimit(std::size_t bytes) {
     byteLimit_ = bytes;
 }
 
-std::filesystem::path BaseMapTiles::diskDirectory() {
-    return fnd::AppDirectories::caches() / "BaseMapTiles" / kTileStyleVersion;
-}
-
-std::filesystem::path BaseMapTiles::diskPath(const TileKey& requested) {
+std::optional<std::filesystem::path> BaseMapTiles::diskPath(const TileKey& requested) {
     const TileKey key = requested.wrapped();
-    char folder[64];
-    std::snprintf(folder, sizeof folder, "%s@%gx", std::string(mapTypeName(key.type)).c_str(), key.scale);
-    return diskDirectory() / folder / std::to_string(key.zoom) / std::to_string(key.x) /
-           (std::to_string(key.y) + ".png");
+    char style[64];
+    std::snprintf(style, sizeof style, "%s@%gx", std::string(mapTypeName(key.type)).c_str(), key.scale);
+    const auto folder =
+        fnd::AppDirectories::cachesFolder(std::filesystem::path("BaseMapTiles") / kTileStyleVersion / style /
+                                          std::to_string(key.zoom) / std::to_string(key.x));
+    if (!folder) {
+        return std::nullopt;
+    }
+    return *folder / (std::to_string(key.y) + ".png");
 }
 
 } // namespace maps

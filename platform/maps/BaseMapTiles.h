@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -38,8 +39,9 @@ public:
     void clearMemory();
     void setDiskCacheEnabled(bool enabled);
     void setMemoryByteLimit(std::size_t bytes);
-    static std::filesystem::path diskDirectory();
-    static std::filesystem::path diskPath(const TileKey& key);
+    // Where the tile is kept on disk, its folders made and checked as the
+    // home's own are; none when one of them is refused.
+    static std::optional<std::filesystem::path> diskPath(const TileKey& key);
 
 private:
     BaseMapTiles() = default;

@@ -73,8 +73,12 @@ bool ensureCurlInitialised() {
 struct TransferState {
     const CurlTransfer::Request& request;
     CurlTransfer::Reply& reply;
+    CURL* handle = nullptr;
     bool stoppedByCancel = false;
+    bool stoppedByCaller = false;
     bool bodyTooLarge = false;
+    // Body bytes handed to Request::onBody.
+    std::size_t streamed = 0;
 
     bool shouldStop() {
         if (!stoppedByCancel &&
@@ -100,10 +104,18 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
         return CURL_WRITEFUNC_ERROR;
     }
     const std::size_t length = size * count;
-    if (length > state->request.maximumBodyBytes -
-                     std::min(state->reply.body.size(), state->request.maximumBodyBytes)) {
+    const std::size_t received = state->request.streams() ? state->streamed : state->reply.body.size();
+    if (length > state->request.maximumBodyBytes - std::min(received, state->request.maximumBodyBytes)) {
         state->bodyTooLarge = true;
         return CURL_WRITEFUNC_ERROR;
+    }
+    if (state->request.streams()) {
+        state->streamed += length;
+        if (!state->request.onBody(std::string_view(data, length))) {
+            state->stoppedByCaller = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return length;
     }
     state->reply.body.append(data, length);
     return length;
@@ -117,6 +129,14 @@ size_t collectHeaderLine(char* data, size_t size, size_t count, void* user) {
     if (line.starts_with("HTTP/")) {
         state->reply.headers.clear();
         state->reply.body.clear();
+    } else if (trimmed(line).empty() && state->request.streams()) {
+        // The end of a head; an interim one (100 Continue) has another after it.
+        long status = 0;
+        curl_easy_getinfo(state->handle, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 && !state->request.onHead(static_cast<int>(status), state->reply.headers)) {
+            state->stoppedByCaller = true;
+            return 0;
+        }
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         state->reply.headers.add(std::string(trimmed(line.substr(0, colon))),
                                  std::string(trimmed(line.substr(colon + 1))));
@@ -259,9 +279,16 @@ void configureHandle(CURL* easy, const CurlTransfer::Request& request, TransferS
     // Redirects are followed by perform() itself, one checked hop at a time.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-    // Content encodings are undone by decodeContentEncoding(), also for
-    // servers that compress without being asked.
-    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    if (request.streams()) {
+        // Decoded piece by piece as the body comes; the caller says what it
+        // accepts in its own Accept-Encoding, which takes the place of this one.
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 1L);
+    } else {
+        // Content encodings are undone by decodeContentEncoding(), also for
+        // servers that compress without being asked.
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodyBytes));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
@@ -290,7 +317,7 @@ int CurlTransfer::transfersInFlight() {
 
 CurlTransfer::RedirectStep CurlTransfer::redirectStep(const Request& request, std::string_view from,
                                                       std::string_view to) {
-    if (!followsRedirects(request.method) || request.redirects == RedirectPolicy::None) {
+    if (!followsRedirects(request.method) || request.redirects == RedirectPolicy::None || request.streams()) {
         return RedirectStep::Deliver;
     }
     const auto source = UrlOrigin::of(from);
@@ -330,7 +357,7 @@ CurlTransfer::Reply CurlTransfer::perform(const Request& request) {
         return failure(HttpError::Code::Internal, "no libcurl handle");
     }
     Reply reply;
-    TransferState state{request, reply};
+    TransferState state{request, reply, handle.get()};
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* easy = handle.get();
     const CurlList headerList = makeHeaderList(request);
@@ -345,6 +372,9 @@ CurlTransfer::Reply CurlTransfer::perform(const Request& request) {
         readReplyFacts(easy, reply);
         if (state.stoppedByCancel) {
             return failure(HttpError::Code::Cancelled, "the request was cancelled");
+        }
+        if (state.stoppedByCaller) {
+            return failure(HttpError::Code::Cancelled, "the receiver stopped the transfer");
         }
         if (state.bodyTooLarge) {
             return tooLarge(request);

@@ -15,7 +15,8 @@ namespace net {
 
 // One HTTP exchange over a libcurl easy handle, run synchronously on the
 // calling thread. Knows nothing of caches, retries or callbacks: HttpRequest
-// builds those on top.
+// builds those on top. A caller that passes a reply on as it comes (the web
+// engine's proxy) takes the body in pieces instead of whole.
 class CurlTransfer {
 public:
     struct Request {
@@ -31,6 +32,17 @@ public:
         RedirectPolicy redirects = RedirectPolicy::SameOrigin;
         // Polled while the transfer runs; true stops it with Code::Cancelled.
         std::function<bool()> isCancelled;
+        // Set both to take the reply as it arrives rather than in
+        // Reply::body: `onHead` gets the final response's status and fields
+        // once they are in, then `onBody` each piece of the body, decoded
+        // (libcurl undoes gzip and deflate piece by piece, so a bomb never
+        // exists whole), within maximumBodyBytes. Either returning false
+        // stops the transfer with Code::Cancelled. Redirects are then handed
+        // over, never followed. Both run on the calling thread.
+        std::function<bool(int status, const HttpHeaders& headers)> onHead;
+        std::function<bool(std::string_view piece)> onBody;
+
+        bool streams() const { return onHead && onBody; }
     };
 
     struct Reply {

@@ -50,7 +50,7 @@ std::shared_ptr<DownloadCache> DownloadCache::make(std::filesystem::path storage
 }
 
 std::shared_ptr<DownloadCache> DownloadCache::inCachesFolder(const std::string& name) {
-    return make(fnd::AppDirectories::caches() / name);
+    return make(fnd::AppDirectories::cachesFolder(name).value_or(std::filesystem::path()));
 }
 
 // Every request asks for the shared cache, so the folder is only looked up
@@ -76,12 +76,15 @@ std::optional<CachedResponse> DownloadCache::readPermanent(const std::string& ur
     if (auto mirrored = permanentMirror_.find(url); mirrored != permanentMirror_.end()) {
         return mirrored->second;
     }
+    if (folder_.empty()) {
+        return std::nullopt;
+    }
     const auto path = entryPath(url);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         return std::nullopt;
     }
-    const auto bytes = fnd::AtomicFile::read(path);
+    const auto bytes = fnd::AtomicFile::readPrivate(path);
     auto response = bytes ? CachedResponse::decode(*bytes) : std::nullopt;
     if (!response) {
         fnd::Log::warning("download cache: dropping unreadable entry " + path.string());
@@ -115,6 +118,9 @@ void DownloadCache::writePermanent(const CachedResponse& response) const {
 
 void DownloadCache::removePermanent(const std::string& url) const {
     permanentMirror_.erase(url);
+    if (folder_.empty()) {
+        return;
+    }
     std::error_code error;
     std::filesystem::remove(entryPath(url), error);
 }
@@ -150,7 +156,7 @@ void DownloadCache::storeResponse(CachedResponse response, CacheStoragePolicy st
         removePermanent(response.url);
         return;
     }
-    if (storage == CacheStoragePolicy::Permanent) {
+    if (storage == CacheStoragePolicy::Permanent && !folder_.empty()) {
         session_.erase(response.url);
         writePermanent(response);
     } else {
@@ -196,6 +202,9 @@ void DownloadCache::clearCachedResponses(CacheStoragePolicy storage) {
         return;
     }
     permanentMirror_.clear();
+    if (folder_.empty()) {
+        return;
+    }
     // The folder belongs to this cache alone, so leftovers of interrupted
     // writes go as well.
     for (const auto& entry : entriesIn(folder_)) {

@@ -19,13 +19,16 @@ namespace net {
 // in two storages: one in memory for the running process, one on disk under
 // the cache's folder (one file per key, named by the key's MD5) that survives
 // a restart. A key lives in one storage at a time; a stored reply's url is
-// its key. Bodies above kMaximumEntryBytes are not kept. Thread-safe.
+// its key. Bodies above kMaximumEntryBytes are not kept. Without a folder
+// (an empty path: the one in the caches was refused) nothing is kept on
+// disk, and permanent entries stay in memory for the run. Thread-safe.
 class DownloadCache {
 public:
     explicit DownloadCache(std::filesystem::path storageFolder);
 
     static std::shared_ptr<DownloadCache> make(std::filesystem::path storageFolder);
-    // A cache in the folder `name` inside fnd::AppDirectories::caches().
+    // A cache in the folder `name` inside fnd::AppDirectories::caches(), made
+    // and checked there as the home's own folders are.
     static std::shared_ptr<DownloadCache> inCachesFolder(const std::string& name);
     // The process-wide cache in Caches/HTTPCache. A new instance comes when the
     // data home has changed since the last call, so that each test home gets

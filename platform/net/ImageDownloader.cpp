@@ -96,6 +96,8 @@ struct ImageDownloader::State {
     mutable std::unordered_map<std::string, std::list<MemoryEntry>::iterator> memoryIndex;
     std::size_t memoryUsage = 0;
 
+    // Without a folder (its place in the caches was refused) nothing is kept on disk.
+    bool keepsFiles() const { return !folder.empty(); }
     std::filesystem::path fileFor(const std::string& url) const { return folder / fnd::Md5::hexDigest(url); }
 
     std::shared_ptr<gfx::Image> fromMemory(const std::string& url) const {
@@ -136,8 +138,11 @@ struct ImageDownloader::State {
 
     // A file that no longer decodes (cut short, tampered with) is removed.
     std::shared_ptr<gfx::Image> fromDisk(const std::string& url, std::string* bytes) const {
+        if (!keepsFiles()) {
+            return nullptr;
+        }
         const auto path = fileFor(url);
-        auto data = fnd::AtomicFile::read(path);
+        auto data = fnd::AtomicFile::readPrivate(path);
         if (!data) {
             return nullptr;
         }
@@ -155,7 +160,7 @@ struct ImageDownloader::State {
 
     void putOnDisk(const std::string& url, const std::string& bytes) {
         const auto path = fileFor(url);
-        if (bytes.size() > diskCapacity || !fnd::AtomicFile::write(path, bytes)) {
+        if (!keepsFiles() || bytes.size() > diskCapacity || !fnd::AtomicFile::write(path, bytes)) {
             return;
         }
         trimDisk(path);
@@ -330,7 +335,7 @@ std::shared_ptr<ImageDownloader> ImageDownloader::shared() {
     std::scoped_lock lock(mutex);
     const std::uint64_t generation = fnd::AppDirectories::homeGeneration();
     if (!downloader || downloaderHomeGeneration != generation) {
-        downloader = make(fnd::AppDirectories::caches() / "ImageCache");
+        downloader = make(fnd::AppDirectories::cachesFolder("ImageCache").value_or(std::filesystem::path()));
         downloaderHomeGeneration = generation;
     }
     return downloader;
@@ -383,8 +388,10 @@ void ImageDownloader::removeCachedImage(const std::string& url) {
         std::scoped_lock lock(state_->mutex);
         state_->forgetInMemory(url);
     }
-    std::error_code ignored;
-    std::filesystem::remove(state_->fileFor(url), ignored);
+    if (state_->keepsFiles()) {
+        std::error_code ignored;
+        std::filesystem::remove(state_->fileFor(url), ignored);
+    }
 }
 
 void ImageDownloader::clearMemory() {
@@ -395,8 +402,10 @@ void ImageDownloader::clearMemory() {
 }
 
 void ImageDownloader::clearDisk() {
-    std::error_code ignored;
-    std::filesystem::remove_all(state_->folder, ignored);
+    if (state_->keepsFiles()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(state_->folder, ignored);
+    }
 }
 
 std::size_t ImageDownloader::activeDownloadCount() const {

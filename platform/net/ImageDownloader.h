@@ -65,8 +65,9 @@ public:
     static std::shared_ptr<ImageDownloader> make(std::filesystem::path diskFolder,
                                                  std::size_t memoryCapacityBytes = kDefaultMemoryCapacity,
                                                  std::size_t diskCapacityBytes = kDefaultDiskCapacity);
-    // The process-wide downloader, its disk cache in Caches/ImageCache. A new
-    // one comes when the data home has changed since the last call.
+    // The process-wide downloader, its disk cache in Caches/ImageCache (none
+    // when that folder is refused; an empty diskFolder keeps no files). A
+    // new one comes when the data home has changed since the last call.
     static std::shared_ptr<ImageDownloader> shared();
 
     // Loads `url`; the completion runs once on the main thread unless the

@@ -45,7 +45,8 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) 
 } // namespace
 
 UrlCache::UrlCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::filesystem::path diskPath)
-    : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity), diskPath_(std::move(diskPath)) {
+    : memoryCapacity_(memoryCapacity), diskCapacity_(diskPath.empty() ? 0 : diskCapacity),
+      diskPath_(std::move(diskPath)) {
     loadDiskIndex();
 }
 
@@ -70,7 +71,7 @@ std::shared_ptr<UrlCache> UrlCache::setShared(std::size_t memoryCapacity, std::s
 }
 
 std::filesystem::path UrlCache::defaultDiskPath() {
-    return fnd::AppDirectories::caches() / "URLCache";
+    return fnd::AppDirectories::cachesFolder("URLCache").value_or(std::filesystem::path());
 }
 
 std::size_t UrlCache::currentMemoryUsage() const {
@@ -88,7 +89,7 @@ std::size_t UrlCache::currentDiskUsage() const {
 void UrlCache::loadDiskIndex() {
     std::vector<std::tuple<double, std::string, std::size_t>> found;
     for (const auto& path : filesIn(diskPath_)) {
-        const auto bytes = fnd::AtomicFile::read(path);
+        const auto bytes = fnd::AtomicFile::readPrivate(path);
         const auto response = bytes ? CachedResponse::decode(*bytes) : std::nullopt;
         std::error_code error;
         if (!response || path.filename() != fnd::Md5::hexDigest(response->url)) {
@@ -125,7 +126,7 @@ std::optional<CachedResponse> UrlCache::readFromDisk(const std::string& url) {
     if (!diskIndex_.contains(fileName)) {
         return std::nullopt;
     }
-    const auto bytes = fnd::AtomicFile::read(diskPath_ / fileName);
+    const auto bytes = fnd::AtomicFile::readPrivate(diskPath_ / fileName);
     auto response = bytes ? CachedResponse::decode(*bytes) : std::nullopt;
     if (!response || response->url != url) {
         if (!response) {
@@ -185,7 +186,9 @@ void UrlCache::forgetInMemory(const std::string& url) {
 
 void UrlCache::forgetOnDisk(const std::string& fileName) {
     std::error_code error;
-    std::filesystem::remove(diskPath_ / fileName, error);
+    if (!diskPath_.empty()) {
+        std::filesystem::remove(diskPath_ / fileName, error);
+    }
     if (auto found = diskIndex_.find(fileName); found != diskIndex_.end()) {
         diskUsage_ -= found->second.size;
         diskIndex_.erase(found);

@@ -26,7 +26,9 @@ enum class UrlCachePolicy {
 
 // A reply cache keyed by URL without credentials (CacheKey), with a memory
 // and a disk capacity. Over capacity the oldest entries go first; an entry
-// bigger than a storage's capacity is not kept there. Thread-safe.
+// bigger than a storage's capacity is not kept there. Without a disk path
+// (an empty one: the folder in the caches was refused) nothing is kept on
+// disk. Thread-safe.
 class UrlCache {
 public:
     UrlCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::filesystem::path diskPath);
@@ -37,7 +39,7 @@ public:
     static void setShared(std::shared_ptr<UrlCache> cache);
     // Installs and returns a new shared cache in defaultDiskPath().
     static std::shared_ptr<UrlCache> setShared(std::size_t memoryCapacity, std::size_t diskCapacity);
-    // Caches/URLCache of the current data home.
+    // Caches/URLCache of the current data home; empty when it is refused.
     static std::filesystem::path defaultDiskPath();
 
     std::size_t memoryCapacity() const { return memoryCapacity_; }

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/BarButtonItem.h"
@@ -95,7 +96,7 @@ std::string NavigationBar::backTitle() const {
     if (const auto& item = back->backBarButtonItem(); item && !item->displayTitle().empty()) {
         return item->displayTitle();
     }
-    return back->title().empty() ? "Back" : back->title();
+    return back->title().empty() ? kPlainBackTitle : back->title();
 }
 
 double NavigationBar::maximumBackWidth() const {
@@ -109,7 +110,7 @@ std::string NavigationBar::fittingBackTitle() const {
     gfx::TextStyle style;
     style.font = backFont();
     const double width = gfx::TextLayout::measure(title, style).width + 2 * kBackTitleInset;
-    return width > maximumBackWidth() || title.find('\n') != std::string::npos ? "Back" : title;
+    return width > maximumBackWidth() || title.find('\n') != std::string::npos ? kPlainBackTitle : title;
 }
 
 void NavigationBar::removeItemViews() {
@@ -184,7 +185,18 @@ void NavigationBar::rebuildItemViews() {
     }
 }
 
-void NavigationBar::layoutItemViews() {
+void NavigationBar::setBackButtonTitle(const std::string& title) {
+    if (!backButton_ || backButton_->titleForState(ControlState::Normal).value_or("") == title) {
+        return;
+    }
+    backButton_->setTitle(title);
+    backButton_->sizeToFit();
+    backButton_->setFrame({0, 0, std::min(backButton_->frame().width(), maximumBackWidth()), 30});
+}
+
+// The buttons at both ends, from the edges in; the room they leave between
+// them for the title, as left and right edges.
+std::pair<double, double> NavigationBar::placeSideItems() {
     const gfx::Rect b = bounds();
     double left = b.minX() + kEdgeMargin;
     if (backButton_) {
@@ -199,23 +211,55 @@ void NavigationBar::layoutItemViews() {
         placeItemView(*view, right);
         right -= kItemSpacing;
     }
+    return {left, right};
+}
+
+// Centred on the bar where the text fits there; otherwise centred in the
+// whole room between the buttons.
+void NavigationBar::placeTitleLabel(double left, double right) {
+    const gfx::Rect b = bounds();
+    const double halfWidth = std::max(0.0, std::min(b.midX() - left, right - b.midX()));
+    const double textWidth = titleLabel_->sizeThatFits({}).width;
+    if (titleLabel_->numberOfLines() == 1 && textWidth <= 2 * halfWidth) {
+        titleLabel_->setFrame({b.midX() - halfWidth, b.minY(), 2 * halfWidth, b.height()});
+    } else {
+        titleLabel_->setFrame({left, b.minY(), std::max(0.0, right - left), b.height()});
+    }
+}
+
+void NavigationBar::layoutItemViews() {
+    const gfx::Rect b = bounds();
+    // Laid out afresh for the bar's width now: a title cut in a narrow bar
+    // may fit whole once the bar is wider.
+    setBackButtonTitle(fittingBackTitle());
+    if (titleLabel_) {
+        titleLabel_->setNumberOfLines(1);
+    }
+    auto [left, right] = placeSideItems();
     if (titleView_) {
         const double room = std::max(0.0, right - left);
         const gfx::Size size = titleView_->frame().size;
-        const double width = std::min(size.width, room);
+        const double width = std::min(topItem()->titleViewWidth(), room);
         const double x = std::clamp(b.midX() - width / 2, left, std::max(left, right - width));
         titleView_->setFrame({x, b.midY() - size.height / 2, width, size.height});
-    } else if (titleLabel_) {
-        // Centred on the bar where the text fits there; otherwise centred
-        // in the whole room between the buttons, truncated only when even
-        // that is too narrow.
-        const double halfWidth = std::max(0.0, std::min(b.midX() - left, right - b.midX()));
-        const double textWidth = titleLabel_->sizeThatFits({}).width;
-        if (textWidth <= 2 * halfWidth) {
-            titleLabel_->setFrame({b.midX() - halfWidth, b.minY(), 2 * halfWidth, b.height()});
-        } else {
-            titleLabel_->setFrame({left, b.minY(), std::max(0.0, right - left), b.height()});
-        }
+        return;
+    }
+    if (!titleLabel_) {
+        return;
+    }
+    // A title too long for the room, even in a smaller size, first takes
+    // the room of the back button's own title, which gives way to "Back";
+    // then it runs over two lines.
+    placeTitleLabel(left, right);
+    if (titleLabel_->isTruncated() && backButton_ &&
+        backButton_->titleForState(ControlState::Normal).value_or("") != kPlainBackTitle) {
+        setBackButtonTitle(kPlainBackTitle);
+        std::tie(left, right) = placeSideItems();
+        placeTitleLabel(left, right);
+    }
+    if (titleLabel_->isTruncated()) {
+        titleLabel_->setNumberOfLines(2);
+        placeTitleLabel(left, right);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Font.h"
@@ -51,6 +53,7 @@ public:
     std::string description() const override;
 
     static constexpr double kHeight = 44;
+    static constexpr const char* kPlainBackTitle = "Back";
 
 protected:
     void rebuildItemViews() override;
@@ -62,6 +65,9 @@ private:
     std::string backTitle() const;
     std::string fittingBackTitle() const;
     double maximumBackWidth() const;
+    void setBackButtonTitle(const std::string& title);
+    std::pair<double, double> placeSideItems();
+    void placeTitleLabel(double left, double right);
 
     std::vector<std::shared_ptr<NavigationItem>> items_;
     TitleTextAttributes titleAttributes_;

@@ -13,6 +13,7 @@ void NavigationItem::setTitle(std::string title) {
 
 void NavigationItem::setTitleView(std::shared_ptr<View> view) {
     titleView_ = std::move(view);
+    titleViewWidth_ = titleView_ ? titleView_->frame().width() : 0;
     changed();
 }
 

@@ -25,6 +25,9 @@ public:
     // Replaces the title text when set.
     const std::shared_ptr<View>& titleView() const { return titleView_; }
     void setTitleView(std::shared_ptr<View> view);
+    // The title view's width when it was set: the most the bar gives it,
+    // however narrow a bar made it since.
+    double titleViewWidth() const { return titleViewWidth_; }
     const std::string& prompt() const { return prompt_; }
     void setPrompt(std::string prompt);
 
@@ -55,6 +58,7 @@ private:
 
     std::string title_;
     std::shared_ptr<View> titleView_;
+    double titleViewWidth_ = 0;
     std::string prompt_;
     std::vector<std::shared_ptr<BarButtonItem>> leftItems_;
     std::vector<std::shared_ptr<BarButtonItem>> rightItems_;

@@ -19,7 +19,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -33,6 +33,8 @@
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/GzipDecoder.h"
 #include "platform/net/UrlOrigin.h"
+#include "platform/web/ByteBudget.h"
+#include "platform/web/LoopbackPeerOwner.h"
 
 namespace web {
 
@@ -50,6 +52,17 @@ constexpr int kKeepAliveMilliseconds = 60 * 1000;
 // How often a waiting thread looks whether the proxy stops.
 constexpr int kStopCheckMilliseconds = 250;
 constexpr std::size_t kPieceBytes = 64 * 1024;
+// A reply held is kept in blocks this large: the allocator maps each apart
+// and gives it back whole once freed, rather than keeping megabytes of small
+// pieces in the arenas of the threads that held them.
+constexpr std::size_t kHeldBlockBytes = 1024 * 1024;
+// Other users' connections refused in a stretch of this long make one
+// console line: another user can connect as fast as they like.
+constexpr auto kRefusalReportInterval = std::chrono::seconds(60);
+// How long a navigation the engine was let make stays expected, and how many
+// are remembered at most.
+constexpr auto kNavigationMemory = std::chrono::seconds(60);
+constexpr std::size_t kNavigationsRemembered = 64;
 
 // Fields of one hop, never handed on (RFC 9110, 7.6.1), and those the
 // transfer sets itself.
@@ -118,6 +131,12 @@ bool sendAll(int socket, std::string_view bytes, int wake) {
     return true;
 }
 
+// Whether the peer has closed its end, without reading what it sent.
+bool hungUp(int socket) {
+    pollfd watched{socket, POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // Reads what is there into `into`; 0 when the peer has closed, -1 on an error.
 ssize_t receiveSome(int socket, std::string& into) {
     char buffer[kPieceBytes];
@@ -134,35 +153,6 @@ ssize_t receiveSome(int socket, std::string& into) {
         }
         return count;
     }
-}
-
-// The uid of the process whose loopback socket `peer` is connected to our
-// `local` one, from the kernel's table of TCP sockets.
-std::optional<unsigned long> loopbackPeerUid(const sockaddr_in& peer, const sockaddr_in& local) {
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        unsigned int slot = 0;
-        unsigned int localAddress = 0;
-        unsigned int localPort = 0;
-        unsigned int remoteAddress = 0;
-        unsigned int remotePort = 0;
-        unsigned int state = 0;
-        unsigned long uid = 0;
-        // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ..."
-        if (std::sscanf(line.c_str(), " %u: %8X:%4X %8X:%4X %2X %*8X:%*8X %*2X:%*8X %*8X %lu", &slot,
-                        &localAddress, &localPort, &remoteAddress, &remotePort, &state, &uid) != 7) {
-            continue;
-        }
-        // The addresses are printed as the kernel holds them, the ports in
-        // host order.
-        if (localAddress == peer.sin_addr.s_addr && localPort == ntohs(peer.sin_port) &&
-            remoteAddress == local.sin_addr.s_addr && remotePort == ntohs(local.sin_port)) {
-            return uid;
-        }
-    }
-    return std::nullopt;
 }
 
 // ---- requests ---------------------------------------------------------------------------
@@ -220,9 +210,34 @@ std::optional<RequestHead> parseHead(std::string_view head) {
     return parsed;
 }
 
-// A frame's document rather than a part of one, as the engine asks for it.
-bool isNavigation(const RequestHead& head) {
-    return head.headers.value("Accept").find("text/html") != std::string::npos;
+// An address as the engine's network process asks for it: without its
+// fragment or user, the scheme's default port left out.
+std::string navigationKey(std::string_view url) {
+    const std::string text(url);
+    GUri* uri =
+        g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE), nullptr);
+    if (!uri) {
+        return text.substr(0, text.find('#'));
+    }
+    char* partial = g_uri_to_string_partial(uri, GUriHideFlags(G_URI_HIDE_USERINFO | G_URI_HIDE_FRAGMENT));
+    std::string key = partial ? partial : "";
+    g_free(partial);
+    g_uri_unref(uri);
+    return key;
+}
+
+// The length a reply's head gives its body, when the body comes as it is.
+std::optional<std::size_t> declaredLength(const net::HttpHeaders& headers) {
+    const auto length = headers.get("Content-Length");
+    if (!length || headers.contains("Transfer-Encoding")) {
+        return std::nullopt;
+    }
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), value);
+    if (error != std::errc() || end != length->data() + length->size() || length->empty()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::string statusLine(int status) {
@@ -258,22 +273,96 @@ std::optional<std::string> resolvedAgainst(const std::string& base, const std::s
 
 // ---- the proxy's state ------------------------------------------------------------------
 
+// One plain http exchange on its way from the server to the engine.
+struct Exchange {
+    Exchange(int socket, const RequestHead& head, const EngineLoadLimits& limits,
+             std::shared_ptr<ByteBudget> budget, bool navigation)
+        : socket(socket), head(head), limits(limits), budget(std::move(budget)), navigation(navigation),
+          deadline(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(limits.timeoutSeconds))) {}
+
+    enum class Body {
+        // No head yet.
+        Awaited,
+        // Goes to the engine as it comes, after the head with its length.
+        Passed,
+        // Held until it is whole: its length is not known before.
+        Held,
+        // None belongs to the reply (a HEAD request, a 204 or a 304).
+        None,
+    };
+
+    int socket;
+    const RequestHead& head;
+    const EngineLoadLimits limits;
+    std::shared_ptr<ByteBudget> budget;
+    const bool navigation;
+    const Clock::time_point deadline;
+
+    Body body = Body::Awaited;
+    // Why the reply is refused, found before its head went on.
+    std::string refusal;
+    // The reply's head for the engine, without its length and blank line.
+    std::string replyHead;
+    std::optional<std::string> headRequestLength;
+    std::size_t declared = 0;
+    std::size_t passed = 0;
+    // Only a reply held takes part in the budget.
+    std::optional<ByteBudget::Share> share;
+    // In blocks of kHeldBlockBytes, so that none is copied as the rest grows.
+    std::vector<std::string> held;
+    std::size_t heldBytes = 0;
+
+    void hold(std::string_view piece) {
+        heldBytes += piece.size();
+        while (!piece.empty()) {
+            if (held.empty() || held.back().size() == held.back().capacity()) {
+                held.emplace_back().reserve(kHeldBlockBytes);
+            }
+            std::string& block = held.back();
+            const std::size_t taken = std::min(piece.size(), block.capacity() - block.size());
+            block.append(piece.substr(0, taken));
+            piece.remove_prefix(taken);
+        }
+    }
+    bool engineLeft = false;
+    bool longerThanDeclared = false;
+    bool outwaitedBudget = false;
+};
+
 struct LoopbackProxy::State : std::enable_shared_from_this<LoopbackProxy::State> {
-    RefusalHandler onTunnelCut;
+    RefusalHandler onCut;
     int listener = -1;
     int wake = -1;
     sockaddr_in local{};
+    std::optional<LoopbackPeerOwner> peerOwner;
     std::thread acceptor;
 
     std::atomic<bool> stopping{false};
-    std::mutex mutex;
+    mutable std::mutex mutex;
     std::condition_variable connectionsEnded;
     int connections = 0;
     EngineLoadLimits limitsSet;
+    std::shared_ptr<ByteBudget> budgetSet;
 
-    EngineLoadLimits limits() {
+    struct ExpectedNavigation {
+        std::string key;
+        Clock::time_point expires;
+    };
+    std::deque<ExpectedNavigation> navigations;
+
+    // Refusals of other users' connections: when the last line about them
+    // was written, and how many came since.
+    std::optional<Clock::time_point> lastRefusalLine;
+    unsigned refusalsSinceLine = 0;
+
+    EngineLoadLimits limits() const {
         std::scoped_lock lock(mutex);
         return limitsSet;
+    }
+    std::shared_ptr<ByteBudget> budget() const {
+        std::scoped_lock lock(mutex);
+        return budgetSet;
     }
 
     ~State() {
@@ -286,19 +375,25 @@ struct LoopbackProxy::State : std::enable_shared_from_this<LoopbackProxy::State>
     }
 
     void acceptConnections();
-    bool isOwnUsersPeer(int socket, const sockaddr_in& peer) const;
+    bool isOwnUsersPeer(const sockaddr_in& peer) const;
+    void noteRefusedPeer();
     void serve(int socket);
     // False when the connection is to close.
     bool serveOne(int socket, std::string& buffer);
     bool readHead(int socket, std::string& buffer, std::string& head, bool& tooLong);
     bool readBody(int socket, std::string& buffer, std::size_t length, std::string& body);
     bool forward(int socket, const RequestHead& head, std::string body);
-    std::string replyToEngine(const RequestHead& head, const net::CurlTransfer::Reply& reply,
-                              std::string& refusal);
+    bool takeHead(Exchange& exchange, int status, const net::HttpHeaders& headers);
+    bool takeBody(Exchange& exchange, std::string_view piece);
+    bool finish(Exchange& exchange, const net::CurlTransfer::Reply& reply);
+    std::string whyStopped(const Exchange& exchange, const net::CurlTransfer::Reply& reply) const;
+    void expectNavigation(std::string_view url);
+    bool isExpectedNavigation(std::string_view url);
     bool tunnel(int socket, const RequestHead& head, std::string early);
     int connectUpstream(const std::string& host, const std::string& port, double timeoutSeconds);
     void relay(int client, int server, const std::string& where, const EngineLoadLimits& limits);
     void refuse(const std::string& url, const std::string& reason) const;
+    void cut(const std::string& url, const std::string& reason) const;
 };
 
 void LoopbackProxy::State::acceptConnections() {
@@ -306,43 +401,66 @@ void LoopbackProxy::State::acceptConnections() {
         if (waitFor(listener, POLLIN, wake, -1) != Wait::Ready) {
             return;
         }
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int socket = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-        if (socket < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) {
+        // Everything waiting is taken before the next wait, at the cost of a
+        // lookup each: a flood of another user's connections holds up this
+        // user's no longer than it takes to close them.
+        for (;;) {
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            const int socket = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+            if (socket < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) {
+                    continue;
+                }
+                if (errno == EAGAIN) {
+                    break;
+                }
+                return;
+            }
+            if (!isOwnUsersPeer(peer)) {
+                ::close(socket);
+                noteRefusedPeer();
                 continue;
             }
-            return;
-        }
-        if (!isOwnUsersPeer(socket, peer)) {
-            fnd::Log::warning("web: the engine's proxy refused a connection of another user's");
-            ::close(socket);
-            continue;
-        }
-        {
-            std::scoped_lock lock(mutex);
-            ++connections;
-        }
-        const auto self = shared_from_this();
-        const auto endConnection = [self, socket] {
-            ::close(socket);
-            std::scoped_lock lock(self->mutex);
-            --self->connections;
-            self->connectionsEnded.notify_all();
-        };
-        if (!fnd::DispatchQueue::startDetachedThread("web-proxy", [self, socket, endConnection] {
-                self->serve(socket);
+            {
+                std::scoped_lock lock(mutex);
+                ++connections;
+            }
+            const auto self = shared_from_this();
+            const auto endConnection = [self, socket] {
+                ::close(socket);
+                std::scoped_lock lock(self->mutex);
+                --self->connections;
+                self->connectionsEnded.notify_all();
+            };
+            if (!fnd::DispatchQueue::startDetachedThread("web-proxy", [self, socket, endConnection] {
+                    self->serve(socket);
+                    endConnection();
+                })) {
                 endConnection();
-            })) {
-            endConnection();
+            }
         }
     }
 }
 
-bool LoopbackProxy::State::isOwnUsersPeer(int, const sockaddr_in& peer) const {
-    const auto uid = loopbackPeerUid(peer, local);
-    return uid && *uid == static_cast<unsigned long>(::geteuid());
+bool LoopbackProxy::State::isOwnUsersPeer(const sockaddr_in& peer) const {
+    const auto uid = peerOwner->of(peer, local);
+    return uid && *uid == ::geteuid();
+}
+
+void LoopbackProxy::State::noteRefusedPeer() {
+    ++refusalsSinceLine;
+    const auto now = Clock::now();
+    if (lastRefusalLine && now - *lastRefusalLine < kRefusalReportInterval) {
+        return;
+    }
+    std::string line = "web: the engine's proxy refused a connection of another user's";
+    if (refusalsSinceLine > 1) {
+        line += " (" + std::to_string(refusalsSinceLine) + " since the last report)";
+    }
+    fnd::Log::warning(line);
+    lastRefusalLine = now;
+    refusalsSinceLine = 0;
 }
 
 void LoopbackProxy::State::serve(int socket) {
@@ -440,7 +558,7 @@ bool LoopbackProxy::State::forward(int socket, const RequestHead& head, std::str
         sendAll(socket, statusLine(400) + "Content-Length: 0\r\nConnection: close\r\n\r\n", wake);
         return false;
     }
-    const EngineLoadLimits limits = this->limits();
+    Exchange exchange(socket, head, limits(), budget(), isExpectedNavigation(head.target));
     net::CurlTransfer::Request upstream;
     upstream.url = head.target;
     upstream.method = head.method;
@@ -452,70 +570,199 @@ bool LoopbackProxy::State::forward(int socket, const RequestHead& head, std::str
     // Only what the proxy can decode, and so measure.
     upstream.headers.add("Accept-Encoding", "gzip, deflate");
     upstream.body = std::move(body);
-    upstream.timeoutSeconds = limits.timeoutSeconds;
-    upstream.maximumBodyBytes = limits.maximumBodyBytes;
+    upstream.timeoutSeconds = exchange.limits.timeoutSeconds;
+    upstream.maximumBodyBytes = exchange.limits.maximumBodyBytes;
     upstream.redirects = net::RedirectPolicy::None;
     upstream.isCancelled = [self = shared_from_this()] { return self->stopping.load(); };
-    const net::CurlTransfer::Reply reply = net::CurlTransfer::perform(upstream);
-
-    std::string refusal;
-    if (reply.error) {
-        switch (reply.error->code) {
-        case net::HttpError::Code::ReplyTooLarge:
-            refusal = "the reply is larger than " + std::to_string(limits.maximumBodyBytes) + " bytes";
-            break;
-        case net::HttpError::Code::TimedOut:
-            refusal = "no whole reply came within " + secondsText(limits.timeoutSeconds) + " seconds";
-            break;
-        default:
-            // The engine hears of it as of any connection that breaks.
-            return false;
-        }
-    }
-    std::string answer = refusal.empty() ? replyToEngine(head, reply, refusal) : std::string();
-    if (!refusal.empty()) {
-        refuse(head.target, refusal);
-        answer = refusalReply(refusal);
-    }
-    return sendAll(socket, answer, wake);
+    upstream.onHead = [this, &exchange](int status, const net::HttpHeaders& headers) {
+        return takeHead(exchange, status, headers);
+    };
+    upstream.onBody = [this, &exchange](std::string_view piece) { return takeBody(exchange, piece); };
+    return finish(exchange, net::CurlTransfer::perform(upstream));
 }
 
-std::string LoopbackProxy::State::replyToEngine(const RequestHead& head,
-                                                const net::CurlTransfer::Reply& reply, std::string& refusal) {
-    const auto encoding = reply.headers.get("Content-Encoding");
-    if (encoding && !encoding->empty() && !net::GzipDecoder::handles(*encoding) &&
-        !net::HttpHeaders::namesEqual(*encoding, "identity")) {
-        refusal = "the reply is encoded as \"" + *encoding + "\", which cannot be measured";
-        return {};
+bool LoopbackProxy::State::takeHead(Exchange& exchange, int status, const net::HttpHeaders& headers) {
+    const auto encoding = headers.get("Content-Encoding");
+    const bool encoded =
+        encoding && !encoding->empty() && !net::HttpHeaders::namesEqual(*encoding, "identity");
+    if (encoded && !net::GzipDecoder::handles(*encoding)) {
+        exchange.refusal = "the reply is encoded as \"" + *encoding + "\", which cannot be measured";
+        return false;
     }
-    if (reply.statusCode >= 300 && reply.statusCode < 400) {
-        if (const auto location = reply.headers.get("Location")) {
-            const auto target = resolvedAgainst(head.target, *location);
-            if (!target || !LoopbackProxy::mayRedirect(head.target, *target, isNavigation(head))) {
-                refusal = "a redirect to " + fnd::Log::redact(target.value_or(*location)) +
-                          ", another host than the one asked";
-                return {};
+    const std::string& asked = exchange.head.target;
+    if (status >= 300 && status < 400) {
+        if (const auto location = headers.get("Location")) {
+            const auto target = resolvedAgainst(asked, *location);
+            if (!target || !LoopbackProxy::mayRedirect(asked, *target, exchange.navigation)) {
+                exchange.refusal = "a redirect to " + fnd::Log::redact(target.value_or(*location)) +
+                                   ", another server than the one asked";
+                return false;
+            }
+            if (exchange.navigation) {
+                // The engine follows it as the same navigation.
+                expectNavigation(*target);
             }
         }
     }
-    std::string answer = statusLine(reply.statusCode);
-    for (const auto& [name, value] : reply.headers.fields()) {
+    exchange.replyHead = statusLine(status);
+    for (const auto& [name, value] : headers.fields()) {
         if (isHopField(name) || net::HttpHeaders::namesEqual(name, "Content-Encoding") ||
             net::HttpHeaders::namesEqual(name, LoopbackProxy::kRefusalHeader)) {
             continue;
         }
-        answer += name + ": " + value + "\r\n";
+        exchange.replyHead += name + ": " + value + "\r\n";
     }
-    if (head.method == "HEAD") {
-        if (const auto length = reply.headers.get("Content-Length")) {
-            answer += "Content-Length: " + *length + "\r\n";
+    if (exchange.head.method == "HEAD" || statusHasNoBody(status)) {
+        exchange.body = Exchange::Body::None;
+        if (exchange.head.method == "HEAD") {
+            exchange.headRequestLength = headers.get("Content-Length");
         }
-        return answer + "\r\n";
+        return true;
     }
-    if (statusHasNoBody(reply.statusCode)) {
-        return answer + "\r\n";
+    const auto declared = encoded ? std::nullopt : declaredLength(headers);
+    if (!declared) {
+        exchange.body = Exchange::Body::Held;
+        exchange.share.emplace(*exchange.budget);
+        return true;
     }
-    return answer + "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+    if (*declared > exchange.limits.maximumBodyBytes) {
+        exchange.refusal =
+            "the reply is larger than " + std::to_string(exchange.limits.maximumBodyBytes) + " bytes";
+        return false;
+    }
+    exchange.body = Exchange::Body::Passed;
+    exchange.declared = *declared;
+    if (!sendAll(exchange.socket,
+                 exchange.replyHead + "Content-Length: " + std::to_string(*declared) + "\r\n\r\n", wake)) {
+        exchange.engineLeft = true;
+        return false;
+    }
+    return true;
+}
+
+bool LoopbackProxy::State::takeBody(Exchange& exchange, std::string_view piece) {
+    switch (exchange.body) {
+    case Exchange::Body::Passed:
+        // The engine reads what the head said and no more.
+        if (piece.size() > exchange.declared - exchange.passed) {
+            exchange.longerThanDeclared = true;
+            return false;
+        }
+        exchange.passed += piece.size();
+        if (!sendAll(exchange.socket, piece, wake)) {
+            exchange.engineLeft = true;
+            return false;
+        }
+        return true;
+    case Exchange::Body::Held:
+        // An engine that gave up on the load has hung up; nothing more is
+        // fetched for it.
+        if (hungUp(exchange.socket)) {
+            exchange.engineLeft = true;
+            return false;
+        }
+        if (!exchange.share->take(piece.size(), exchange.deadline, [this] { return stopping.load(); })) {
+            exchange.outwaitedBudget = true;
+            return false;
+        }
+        exchange.hold(piece);
+        return true;
+    case Exchange::Body::None:
+    case Exchange::Body::Awaited:
+        break;
+    }
+    return true;
+}
+
+std::string LoopbackProxy::State::whyStopped(const Exchange& exchange,
+                                             const net::CurlTransfer::Reply& reply) const {
+    if (!exchange.refusal.empty()) {
+        return exchange.refusal;
+    }
+    const std::string tooSlow =
+        "no whole reply came within " + secondsText(exchange.limits.timeoutSeconds) + " seconds";
+    if (exchange.outwaitedBudget && !stopping) {
+        return tooSlow;
+    }
+    if (exchange.longerThanDeclared) {
+        return "the reply is longer than its head says";
+    }
+    if (!reply.error) {
+        return {};
+    }
+    switch (reply.error->code) {
+    case net::HttpError::Code::ReplyTooLarge:
+        return "the reply is larger than " + std::to_string(exchange.limits.maximumBodyBytes) + " bytes";
+    case net::HttpError::Code::TimedOut:
+        return tooSlow;
+    default:
+        return {};
+    }
+}
+
+bool LoopbackProxy::State::finish(Exchange& exchange, const net::CurlTransfer::Reply& reply) {
+    const std::string& url = exchange.head.target;
+    if (const std::string reason = whyStopped(exchange, reply); !reason.empty()) {
+        if (exchange.body == Exchange::Body::Passed) {
+            // Its head has gone on: the engine sees the reply end short, and
+            // the pages loading it hear why from the handler.
+            cut(url, reason);
+            return false;
+        }
+        refuse(url, reason);
+        return sendAll(exchange.socket, refusalReply(reason), wake);
+    }
+    if (reply.error || exchange.engineLeft) {
+        // The engine hears of a broken server as of any connection that breaks.
+        return false;
+    }
+    switch (exchange.body) {
+    case Exchange::Body::Passed:
+        return true;
+    case Exchange::Body::None:
+        if (exchange.headRequestLength) {
+            exchange.replyHead += "Content-Length: " + *exchange.headRequestLength + "\r\n";
+        }
+        return sendAll(exchange.socket, exchange.replyHead + "\r\n", wake);
+    case Exchange::Body::Held:
+        if (!sendAll(exchange.socket,
+                     exchange.replyHead + "Content-Length: " + std::to_string(exchange.heldBytes) +
+                         "\r\n\r\n",
+                     wake)) {
+            return false;
+        }
+        return std::all_of(exchange.held.begin(), exchange.held.end(),
+                           [&](const std::string& piece) { return sendAll(exchange.socket, piece, wake); });
+    case Exchange::Body::Awaited:
+        break;
+    }
+    return false;
+}
+
+void LoopbackProxy::State::cut(const std::string& url, const std::string& reason) const {
+    refuse(url, reason);
+    if (onCut) {
+        onCut(EngineLoadRefusal{url, reason});
+    }
+}
+
+void LoopbackProxy::State::expectNavigation(std::string_view url) {
+    const auto now = Clock::now();
+    std::scoped_lock lock(mutex);
+    while (!navigations.empty() &&
+           (navigations.size() >= kNavigationsRemembered || navigations.front().expires < now)) {
+        navigations.pop_front();
+    }
+    navigations.push_back({navigationKey(url), now + kNavigationMemory});
+}
+
+bool LoopbackProxy::State::isExpectedNavigation(std::string_view url) {
+    const std::string key = navigationKey(url);
+    const auto now = Clock::now();
+    std::scoped_lock lock(mutex);
+    return std::any_of(navigations.begin(), navigations.end(), [&](const ExpectedNavigation& expected) {
+        return expected.key == key && expected.expires >= now;
+    });
 }
 
 // ---- tunnels ----------------------------------------------------------------------------
@@ -590,12 +837,8 @@ void LoopbackProxy::State::relay(int client, int server, const std::string& wher
     for (;;) {
         const auto now = Clock::now();
         if (now - opened > lifetime) {
-            const std::string reason = "the connection was open longer than " +
-                                       secondsText(limits.tunnelLifetimeSeconds) + " seconds";
-            refuse(where, reason);
-            if (onTunnelCut) {
-                onTunnelCut(EngineLoadRefusal{where, reason});
-            }
+            cut(where, "the connection was open longer than " + secondsText(limits.tunnelLifetimeSeconds) +
+                           " seconds");
             return;
         }
         if (now - lastTraffic > idle) {
@@ -626,12 +869,8 @@ void LoopbackProxy::State::relay(int client, int server, const std::string& wher
             }
             fromServer += pending.size();
             if (fromServer > limits.maximumTunnelBytes) {
-                const std::string reason =
-                    "the server sent more than " + std::to_string(limits.maximumTunnelBytes) + " bytes";
-                refuse(where, reason);
-                if (onTunnelCut) {
-                    onTunnelCut(EngineLoadRefusal{where, reason});
-                }
+                cut(where,
+                    "the server sent more than " + std::to_string(limits.maximumTunnelBytes) + " bytes");
                 return;
             }
             if (!sendAll(client, pending, wake)) {
@@ -644,15 +883,27 @@ void LoopbackProxy::State::relay(int client, int server, const std::string& wher
 
 // ---- LoopbackProxy ----------------------------------------------------------------------
 
-LoopbackProxy::LoopbackProxy(EngineLoadLimits limits, RefusalHandler onTunnelCut)
+LoopbackProxy::LoopbackProxy(EngineLoadLimits limits, RefusalHandler onCut)
     : state_(std::make_shared<State>()) {
-    state_->limitsSet = limits;
-    state_->onTunnelCut = std::move(onTunnelCut);
+    state_->onCut = std::move(onCut);
+    setLimits(limits);
 }
 
 void LoopbackProxy::setLimits(const EngineLoadLimits& limits) {
     std::scoped_lock lock(state_->mutex);
     state_->limitsSet = limits;
+    // Exchanges under way keep the budget they started with.
+    if (!state_->budgetSet || state_->budgetSet->capacity() != limits.maximumBytesHeld) {
+        state_->budgetSet = std::make_shared<ByteBudget>(limits.maximumBytesHeld);
+    }
+}
+
+EngineLoadLimits LoopbackProxy::limits() const {
+    return state_->limits();
+}
+
+void LoopbackProxy::expectNavigation(std::string_view url) {
+    state_->expectNavigation(url);
 }
 
 LoopbackProxy::~LoopbackProxy() {
@@ -693,6 +944,7 @@ bool LoopbackProxy::start() {
     }
     state.listener = listener;
     state.local = address;
+    state.peerOwner.emplace(address);
     state.acceptor = std::thread([self = state_] { self->acceptConnections(); });
     return true;
 }
@@ -710,7 +962,7 @@ bool LoopbackProxy::mayRedirect(std::string_view from, std::string_view to, bool
     if (!source || !target || (target->scheme != "http" && target->scheme != "https")) {
         return false;
     }
-    return navigation || source->host == target->host;
+    return navigation || *source == *target;
 }
 
 } // namespace web

@@ -16,6 +16,16 @@ struct EngineLoadLimits {
     // A reply's body, as sent and once decoded (a compressed reply is
     // decoded by the proxy, so that no bomb reaches the engine).
     std::size_t maximumBodyBytes = net::ReplyLimits::kImage;
+    // What the proxy holds of replies at once, all exchanges together: a
+    // reply whose length its head does not say (compressed, or sent in
+    // chunks) is held until it is whole, so that the engine learns every
+    // reply's length from its head; one exchange may go past this by one
+    // reply, so that some exchange always finishes.
+    std::size_t maximumBytesHeld = 32u << 20;
+    // What one page may load in all, its every part together, from the
+    // start of its load; the web view counts the lengths the replies
+    // announce and the bytes that arrive.
+    std::size_t maximumPageBytes = 48u << 20;
     // One plain http exchange, from the request to the reply's last byte.
     double timeoutSeconds = 30;
     // A tunnel for https, whose contents the proxy cannot read: the most its
@@ -38,19 +48,22 @@ struct EngineLoadRefusal {
 // every page and every part of one: the engine's own network stack has no
 // limit of size or time and follows a redirect anywhere, so the proxy makes
 // each plain http exchange itself, within EngineLoadLimits, with the
-// application's transfer (net::CurlTransfer), decodes what arrives
-// compressed, and hands the engine the whole reply or a refusal: a 502 with
-// the field kRefusalHeader saying why. https passes through a tunnel that the
-// proxy can only count and time; one that breaks a limit is cut and
-// reported to the handler.
+// application's transfer (net::CurlTransfer), and decodes what arrives
+// compressed. A reply whose head says its length goes on to the engine as
+// it comes; any other is held until it is whole and then handed on with its
+// length. A reply that breaks a limit before its head has gone on becomes a
+// refusal: a 502 with the field kRefusalHeader saying why. https passes
+// through a tunnel that the proxy can only count and time. A tunnel, or a
+// reply on its way, that breaks a limit is cut and reported to the handler.
 //
-// Only connections of this user's processes are served. Each connection has
-// a thread of its own; the handler runs on one of them.
+// Only connections of this user's processes are served; those of other users
+// are closed at once, and said on the console at most once a minute. Each
+// connection has a thread of its own; the handler runs on one of them.
 class LoopbackProxy {
 public:
     using RefusalHandler = std::function<void(const EngineLoadRefusal&)>;
 
-    explicit LoopbackProxy(EngineLoadLimits limits = {}, RefusalHandler onTunnelCut = {});
+    explicit LoopbackProxy(EngineLoadLimits limits = {}, RefusalHandler onCut = {});
     // Stops listening, ends the connections and waits for their threads.
     ~LoopbackProxy();
     LoopbackProxy(const LoopbackProxy&) = delete;
@@ -63,14 +76,23 @@ public:
     std::string address() const;
     // For the exchanges and tunnels that start from now on. Thread-safe.
     void setLimits(const EngineLoadLimits& limits);
+    EngineLoadLimits limits() const;
+
+    // The engine is about to load `url` as a frame's document: its screen
+    // has let it go there. For a while the proxy takes requests for that
+    // address (without its fragment) as a navigation, and so a redirect the
+    // navigation is sent takes the engine there as well. What a page's
+    // script asks for is never a navigation, whatever its fields say.
+    // Thread-safe.
+    void expectNavigation(std::string_view url);
 
     static constexpr const char* kRefusalHeader = "Velmora-Refused";
 
     // Whether the engine may be sent on from `from` to `to`: a page's own
     // navigation (a frame's document, whose screen decides where a page may
-    // go) to any http or https address; any other load only on the host it
-    // was asked of, so that a server cannot hand a page's script or picture
-    // over to a host the page never named.
+    // go) to any http or https address; any other load only within the
+    // origin (scheme, host and port) it was asked of, so that a server cannot
+    // hand a page's script or picture over to a server the page never named.
     static bool mayRedirect(std::string_view from, std::string_view to, bool navigation);
 
     struct State;

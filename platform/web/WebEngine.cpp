@@ -51,6 +51,16 @@ constexpr unsigned kPagesPerSharedProcess = 100;
 // About eight times what the network process holds at work, far more than a
 // whole page within the proxy's limits brings.
 constexpr guint kNetworkProcessMemoryLimitMegabytes = 320;
+// The web process (WebEngine::kWebProcessMemoryLimitMegabytes) holds some
+// hundred megabytes of its own with the pages of a screen, and at most a
+// page's worth of load limit (see EngineLoadLimits::maximumPageBytes) on
+// top; what a page's script makes of it (pictures decoded, data copied) is
+// bounded there. Past half of it the process gives back what it can spare;
+// it is ended past the limit. It is measured once a second, since a script
+// can take memory fast.
+constexpr double kWebProcessGiveBackThreshold = 0.5;
+constexpr double kWebProcessGiveBackHardThreshold = 0.75;
+constexpr double kWebProcessMemoryPollSeconds = 1;
 
 struct EngineState {
     EngineState() { g_weak_ref_init(&newestView, nullptr); }
@@ -108,8 +118,9 @@ void skipAccessibilityBusWithoutSessionBus() {
     }
 }
 
-// A tunnel cut for a limit is told to the pages that were loading through it.
-void reportTunnelCut(const EngineLoadRefusal& refusal) {
+// A tunnel or a reply cut for a limit is told to the pages that were loading
+// through it.
+void reportCut(const EngineLoadRefusal& refusal) {
     fnd::MainLoop::main().post([refusal] { WebView::stopPagesLoadingFrom(refusal.url, refusal.reason); });
 }
 
@@ -117,7 +128,7 @@ void reportTunnelCut(const EngineLoadRefusal& refusal) {
 // process exits.
 bool startLoadProxy(EngineState& state) {
     if (!state.proxy) {
-        state.proxy = new LoopbackProxy(EngineLoadLimits{}, &reportTunnelCut);
+        state.proxy = new LoopbackProxy(EngineLoadLimits{}, &reportCut);
     }
     return state.proxy->start();
 }
@@ -145,6 +156,24 @@ void limitNetworkProcessMemory() {
     webkit_memory_pressure_settings_free(settings);
 }
 
+// The context's web processes get a bound on their memory; nothing a page
+// stores outlives the process.
+WebKitWebContext* makeEphemeralContextWithMemoryBound() {
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(settings, WebEngine::kWebProcessMemoryLimitMegabytes);
+    // Each threshold must stay below the next one up as it is set.
+    webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, kWebProcessGiveBackHardThreshold);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, kWebProcessGiveBackThreshold);
+    webkit_memory_pressure_settings_set_poll_interval(settings, kWebProcessMemoryPollSeconds);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new_ephemeral();
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                    "memory-pressure-settings", settings, nullptr));
+    g_object_unref(manager);
+    webkit_memory_pressure_settings_free(settings);
+    return context;
+}
+
 std::string startEngine(EngineState& state) {
     if (!fnd::MainLoop::main().isMainThread()) {
         return "the engine must start on the main thread";
@@ -168,7 +197,7 @@ std::string startEngine(EngineState& state) {
         return "the proxy that limits its loads cannot listen on loopback";
     }
     limitNetworkProcessMemory();
-    state.context = webkit_web_context_new_ephemeral();
+    state.context = makeEphemeralContextWithMemoryBound();
     if (!state.context) {
         return "the web context cannot be made";
     }
@@ -261,11 +290,16 @@ WebKitWebContext* WebEngine::context() {
 
 namespace {
 
+void retireSharedProcess(EngineState& state);
+
 void anchorProcessEnded(WebKitWebView* anchor, WebKitWebProcessTerminationReason, gpointer) {
-    // Not from inside the anchor's own signal.
+    // Not from inside the anchor's own signal. The engine knows the process
+    // has gone; ending it through the anchor would instead end the process
+    // that a page of the dead one may have started meanwhile for its next
+    // load.
     fnd::MainLoop::main().post([anchor] {
-        if (engineState().processAnchor == anchor) {
-            WebEngine::forgetSharedProcess();
+        if (EngineState& state = engineState(); state.processAnchor == anchor) {
+            retireSharedProcess(state);
         }
     });
 }
@@ -313,6 +347,17 @@ WebKitWebView* WebEngine::processSharingView() {
 void WebEngine::setLoadLimitsForTests(const std::optional<EngineLoadLimits>& limits) {
     if (start()) {
         engineState().proxy->setLimits(limits.value_or(EngineLoadLimits{}));
+    }
+}
+
+EngineLoadLimits WebEngine::loadLimits() {
+    const EngineState& state = engineState();
+    return state.proxy ? state.proxy->limits() : EngineLoadLimits{};
+}
+
+void WebEngine::expectNavigation(const std::string& url) {
+    if (EngineState& state = engineState(); state.proxy) {
+        state.proxy->expectNavigation(url);
     }
 }
 

@@ -48,6 +48,11 @@ public:
     // or is about to.
     static void forgetSharedProcess();
 
+    // The helper processes' memory is bounded: a network process that grows
+    // past it is ended, and so is a web process, whose pages then stop and
+    // say so (see WebView::limitStop()).
+    static constexpr unsigned kWebProcessMemoryLimitMegabytes = 300;
+
     // Ends the engine's helper processes (the web and network processes
     // this process started), stopped ones included, and waits for them, so
     // that none outlives the application. Pages shown meanwhile see their
@@ -71,6 +76,10 @@ public:
     static void setLoadLimitsForTests(const std::optional<EngineLoadLimits>& limits);
     // The proxy the engine's loads go through; empty while the engine is off.
     static std::string loadProxyAddress();
+    // The limits of the engine's loads now.
+    static EngineLoadLimits loadLimits();
+    // A frame is let go to `url`: see LoopbackProxy::expectNavigation().
+    static void expectNavigation(const std::string& url);
 };
 
 } // namespace web

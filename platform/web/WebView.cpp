@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -239,9 +240,19 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     bool painting = false;
     std::chrono::steady_clock::time_point paintDeadline;
 
-    // The parts of the page being loaded (each with a reference held), with
-    // the origin each loads from now.
-    std::unordered_map<WebKitWebResource*, std::string> resourcesInFlight;
+    // A part of the page being loaded.
+    struct Part {
+        // Where it loads from now: scheme, host and port.
+        std::string origin;
+        // What its reply says it brings, and what has come of it so far.
+        std::uint64_t announcedBytes = 0;
+        std::uint64_t receivedBytes = 0;
+        std::uint64_t counted() const { return std::max(announcedBytes, receivedBytes); }
+    };
+    // Each with a reference held.
+    std::unordered_map<WebKitWebResource*, Part> resourcesInFlight;
+    // What the page's parts come to since its load started.
+    std::uint64_t pageBytes = 0;
     // Why the current load was stopped for a limit; empty unless it was.
     std::string limitStop;
 
@@ -275,6 +286,7 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     void untrackResource(WebKitWebResource* resource);
     void untrackAllResources();
     void resourceEnded(WebKitWebResource* resource);
+    void countPart(WebKitWebResource* resource, std::uint64_t announced, std::uint64_t received);
     bool loadsFrom(const std::string& origin) const;
     void stopForLimit(const std::string& url, const std::string& reason);
 
@@ -293,6 +305,8 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
                                       WebKitURIResponse*, gpointer data);
     static void onResourceFinished(WebKitWebResource* resource, gpointer data);
     static void onResourceFailed(WebKitWebResource* resource, GError*, gpointer data);
+    static void onResourceResponse(WebKitWebResource* resource, GParamSpec*, gpointer data);
+    static void onResourceReceivedData(WebKitWebResource* resource, guint64 length, gpointer data);
     static void onExportShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer);
     static void destroySink(gpointer data);
 };
@@ -441,6 +455,9 @@ void WebView::Page::decide(WebKitPolicyDecision* decision, NavigationRequest req
                 page->approvedNewWindowUrl = request.url;
                 webkit_web_view_load_uri(page->view, request.url.c_str());
             } else {
+                // The engine's proxy lets this load, and only a load the
+                // screen allowed, follow a redirect to another server.
+                WebEngine::expectNavigation(request.url);
                 held->use();
             }
             page->wake();
@@ -501,6 +518,7 @@ gboolean WebView::Page::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision
         const bool approved = request.url == page->approvedNewWindowUrl;
         page->approvedNewWindowUrl.clear();
         if (approved && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            WebEngine::expectNavigation(request.url);
             webkit_policy_decision_use(decision);
             return TRUE;
         }
@@ -516,6 +534,7 @@ void WebView::Page::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         page->loadActive = true;
         page->loadFailureReported = false;
         page->limitStop.clear();
+        page->pageBytes = 0;
         if (page->owner) {
             page->owner->hideLimitNotice();
         }
@@ -638,6 +657,15 @@ void WebView::Page::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
     fnd::Log::warning(std::string("web: the page's web process ") + why);
     // No frame comes from the dead process; the next one starts afresh.
     page->frameUndrawn = false;
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+        // A page that takes more than its process may have broke a limit as
+        // surely as one that loads too much.
+        page->stopForLimit(page->view && webkit_web_view_get_uri(page->view)
+                               ? webkit_web_view_get_uri(page->view)
+                               : page->requestedUrl,
+                           "its web process needed more than " +
+                               std::to_string(WebEngine::kWebProcessMemoryLimitMegabytes) + " MB");
+    }
     const bool loading = page->loadActive || page->awaitingStart;
     page->loadActive = false;
     page->awaitingStart = false;
@@ -665,7 +693,7 @@ void WebView::Page::onResourceSentRequest(WebKitWebResource* resource, WebKitURI
                                           WebKitURIResponse*, gpointer data) {
     auto* page = static_cast<Page*>(data);
     if (auto found = page->resourcesInFlight.find(resource); found != page->resourcesInFlight.end()) {
-        found->second = originOf(webkit_uri_request_get_uri(request));
+        found->second.origin = originOf(webkit_uri_request_get_uri(request));
     }
 }
 
@@ -675,6 +703,36 @@ void WebView::Page::onResourceFinished(WebKitWebResource* resource, gpointer dat
 
 void WebView::Page::onResourceFailed(WebKitWebResource* resource, GError*, gpointer data) {
     static_cast<Page*>(data)->resourceEnded(resource);
+}
+
+// A reply's head says how much it brings before any of it comes: the engine's
+// proxy tells every plain http reply's length so.
+void WebView::Page::onResourceResponse(WebKitWebResource* resource, GParamSpec*, gpointer data) {
+    WebKitURIResponse* response = webkit_web_resource_get_response(resource);
+    if (response) {
+        static_cast<Page*>(data)->countPart(resource, webkit_uri_response_get_content_length(response), 0);
+    }
+}
+
+void WebView::Page::onResourceReceivedData(WebKitWebResource* resource, guint64 length, gpointer data) {
+    static_cast<Page*>(data)->countPart(resource, 0, length);
+}
+
+void WebView::Page::countPart(WebKitWebResource* resource, std::uint64_t announced, std::uint64_t received) {
+    const auto found = resourcesInFlight.find(resource);
+    if (found == resourcesInFlight.end()) {
+        return;
+    }
+    Part& part = found->second;
+    const std::uint64_t before = part.counted();
+    part.announcedBytes = std::max(part.announcedBytes, announced);
+    part.receivedBytes += received;
+    pageBytes += part.counted() - before;
+    const std::size_t limit = WebEngine::loadLimits().maximumPageBytes;
+    if (pageBytes > limit) {
+        stopForLimit(webkit_web_resource_get_uri(resource),
+                     "the page's parts come to more than " + std::to_string(limit) + " bytes");
+    }
 }
 
 // A part the proxy refused arrives as the proxy's reply (the engine calls
@@ -691,10 +749,18 @@ void WebView::Page::trackResource(WebKitWebResource* resource) {
         return;
     }
     resourcesInFlight.emplace(WEBKIT_WEB_RESOURCE(g_object_ref(resource)),
-                              originOf(webkit_web_resource_get_uri(resource)));
+                              Part{originOf(webkit_web_resource_get_uri(resource))});
     g_signal_connect(resource, "sent-request", G_CALLBACK(&Page::onResourceSentRequest), this);
+    g_signal_connect(resource, "notify::response", G_CALLBACK(&Page::onResourceResponse), this);
+    g_signal_connect(resource, "received-data", G_CALLBACK(&Page::onResourceReceivedData), this);
     g_signal_connect(resource, "finished", G_CALLBACK(&Page::onResourceFinished), this);
     g_signal_connect(resource, "failed", G_CALLBACK(&Page::onResourceFailed), this);
+    if (!limitStop.empty() && !awaitingStart && view) {
+        // A stopped page's script may go on asking; none of it loads until
+        // the view is given its next page.
+        webkit_web_view_stop_loading(view);
+        wake();
+    }
 }
 
 void WebView::Page::untrackResource(WebKitWebResource* resource) {
@@ -708,7 +774,7 @@ void WebView::Page::untrackResource(WebKitWebResource* resource) {
 }
 
 void WebView::Page::untrackAllResources() {
-    for (const auto& [resource, origin] : std::exchange(resourcesInFlight, {})) {
+    for (const auto& [resource, part] : std::exchange(resourcesInFlight, {})) {
         g_signal_handlers_disconnect_by_data(resource, this);
         g_object_unref(resource);
     }
@@ -716,7 +782,7 @@ void WebView::Page::untrackAllResources() {
 
 bool WebView::Page::loadsFrom(const std::string& origin) const {
     return std::any_of(resourcesInFlight.begin(), resourcesInFlight.end(),
-                       [&origin](const auto& entry) { return entry.second == origin; });
+                       [&origin](const auto& entry) { return entry.second.origin == origin; });
 }
 
 // The first broken limit of a load stops the whole page: what is left of it
@@ -1050,6 +1116,15 @@ std::string WebView::url() const {
         }
     }
     return page_->requestedUrl;
+}
+
+int WebView::httpStatus() const {
+    if (!page_->view) {
+        return 0;
+    }
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(page_->view);
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    return response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
 }
 
 std::string WebView::title() const {

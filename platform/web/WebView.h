@@ -77,15 +77,22 @@ public:
     // engine's proxy cut that origin's connection for `reason`.
     static void stopPagesLoadingFrom(const std::string& url, const std::string& reason);
     // Why the page stopped loading: it or a part of it broke a limit of the
-    // engine's loads (too large, too slow, a redirect to another host); empty
-    // unless it did. The delegate hears of it as a failed load (WebError's
-    // Domain::Limit) when the load was still under way, and the view shows
-    // a notice in place of the page until the next load starts.
+    // engine's loads (a part too large or too slow, a part sent on to another
+    // server, the parts together past EngineLoadLimits::maximumPageBytes) or
+    // its web process outgrew its memory; empty unless it did. The delegate
+    // hears of it as a failed load (WebError's Domain::Limit) when the load
+    // was still under way, and the view shows a notice in place of the page
+    // until the next load starts; what the page's script asks for meanwhile
+    // is stopped as it starts.
     std::string limitStop() const;
     // The page's address; empty before the first load.
     std::string url() const;
     // The page's title; empty while it has none.
     std::string title() const;
+    // The HTTP status of the reply that brought the page (404 for a page
+    // its server does not have); 0 for a page from text or a file, and
+    // before a reply.
+    int httpStatus() const;
 
     // ---- scripts ---------------------------------------------------------------------
     // Runs `script` in the page's main frame; the completion (optional) gets

@@ -48,35 +48,45 @@ long parentOf(int pid) {
     return text.empty() ? -1 : std::stol(text);
 }
 
-// The peak resident size (kB) of each engine network process that a
-// velmora started by this test runs now.
-long networkProcessPeakKilobytes() {
-    long peak = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const int pid = std::stoi(name);
-        std::ifstream comm("/proc/" + name + "/comm");
-        std::string program;
-        std::getline(comm, program);
-        if (program != "WPENetworkProce" || parentOf(static_cast<int>(parentOf(pid))) != ::getpid()) {
-            continue;
-        }
-        const std::string highWater = fieldOfProcess(pid, "status", "VmHWM");
-        if (!highWater.empty()) {
-            peak = std::max(peak, std::stol(highWater));
+// The peak resident size (kB) of the velmora this test runs and of the
+// engine's processes it starts, as high as any look has seen.
+struct Peaks {
+    long velmora = 0;
+    long webProcess = 0;
+    long networkProcess = 0;
+
+    void look() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            const int pid = std::stoi(name);
+            std::ifstream comm("/proc/" + name + "/comm");
+            std::string program;
+            std::getline(comm, program);
+            long* peak = nullptr;
+            if (program == "velmora" && parentOf(pid) == ::getpid()) {
+                peak = &velmora;
+            } else if (parentOf(static_cast<int>(parentOf(pid))) == ::getpid()) {
+                peak = program == "WPEWebProcess"     ? &webProcess
+                       : program == "WPENetworkProce" ? &networkProcess
+                                                      : nullptr;
+            }
+            // The high-water mark keeps the peak between two looks.
+            const std::string highWater = peak ? fieldOfProcess(pid, "status", "VmHWM") : std::string();
+            if (!highWater.empty()) {
+                *peak = std::max(*peak, std::stol(highWater));
+            }
         }
     }
-    return peak;
-}
+};
 
 class BannerLoadLimitsTest : public velmora::test::StandinServerTest {
 protected:
     // Runs velmora through `script` with the advertising service at
-    // `adService`, noting meanwhile the engine's network process's peak.
+    // `adService`, noting meanwhile the peaks of its processes.
     ChildProcess runWithAdService(const std::string& adService, const std::string& script) {
         const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-banner");
         EXPECT_TRUE(fnd::AtomicFile::write(folder / "test.script", script));
@@ -91,16 +101,15 @@ protected:
                                       (folder / "home").string(), "--server", server().baseAddress()},
                                      180, environment);
         });
-        // The high-water mark keeps the peak between two looks.
         while (run.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
-            peakKilobytes = std::max(peakKilobytes, networkProcessPeakKilobytes());
+            peaks.look();
         }
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         return run.get();
     }
 
-    long peakKilobytes = 0;
+    Peaks peaks;
 };
 
 // The banner's page loads the advertising service's script in the engine:
@@ -119,7 +128,7 @@ TEST_F(BannerLoadLimitsTest, AHostileAdScriptStopsTheBannerAndTheEngineStaysBoun
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RawReplyServer hostile(c.reply());
-        peakKilobytes = 0;
+        peaks = {};
 
         const auto run = runWithAdService(hostile.baseAddress(), "wait label menu_button 60\nadvance 15\n");
 
@@ -127,10 +136,80 @@ TEST_F(BannerLoadLimitsTest, AHostileAdScriptStopsTheBannerAndTheEngineStaysBoun
         EXPECT_NE(run.errors.find("gampad/google_service.js: the reply is larger than"), std::string::npos)
             << run.errors;
         EXPECT_NE(run.errors.find("stopped loading"), std::string::npos) << run.errors;
-        EXPECT_GT(peakKilobytes, 0) << "the engine's network process was seen";
-        EXPECT_LT(peakKilobytes, kNetworkProcessBoundKilobytes) << "kB at the peak";
+        EXPECT_GT(peaks.networkProcess, 0) << "the engine's network process was seen";
+        EXPECT_LT(peaks.networkProcess, kNetworkProcessBoundKilobytes) << "kB at the peak";
         EXPECT_LT(hostile.bytesSent(), kHostileBytes / 8) << "the engine stopped reading";
     }
+}
+
+// What a part of the hostile banner below brings: just under the engine's
+// limit of a reply.
+constexpr std::size_t kPartBytes = (16u << 20) - (64u << 10);
+constexpr int kPartsOfEachKind = 300;
+// What no process of the application may pass while it shows that banner.
+constexpr long kProcessBoundKilobytes = 400 * 1024;
+
+// The advertising service's script asks for hundreds of pictures and
+// hundreds of data each just within the limit of a reply, and keeps them
+// all; the pictures' replies say their length, the data's do not.
+RawReplyServer::Reply manyPartsEachWithinTheLimit() {
+    return [](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        const std::string& head = connection.head();
+        if (head.find(" /gampad/") != std::string::npos) {
+            const std::string script =
+                "var kept = [];"
+                "for (var part = 0; part < " +
+                std::to_string(kPartsOfEachKind) +
+                "; ++part) {"
+                "  var picture = new Image(); picture.src = '/picture/' + part + '.png'; kept.push(picture);"
+                "  fetch('/data/' + part).then(function (reply) { return reply.arrayBuffer(); })"
+                "    .then(function (data) { kept.push(data); });"
+                "}";
+            connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nContent-Length: " +
+                            std::to_string(script.size()) + "\r\nConnection: close\r\n\r\n" + script);
+            return;
+        }
+        const bool chunked = head.find(" /data/") != std::string::npos;
+        if (!connection.send(chunked
+                                 ? std::string("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                               "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n")
+                                 : "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                       std::to_string(kPartBytes) + "\r\nConnection: close\r\n\r\n")) {
+            return;
+        }
+        const std::string piece(64u << 10, '\0');
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        const std::string chunk = size + piece + "\r\n";
+        for (std::size_t sent = 0; sent < kPartBytes; sent += piece.size()) {
+            if (!connection.send(chunked ? chunk : piece)) {
+                return;
+            }
+        }
+        if (chunked) {
+            connection.send("0\r\n\r\n");
+        }
+    };
+}
+
+// Each part within the limit, the page as a whole is not: it stops loading
+// and says so, and no process of the application grows past a bound.
+TEST_F(BannerLoadLimitsTest, ABannerOfManyPartsEachWithinTheLimitStopsAndNoProcessGrowsPastItsBound) {
+    RawReplyServer hostile(manyPartsEachWithinTheLimit());
+
+    const auto run = runWithAdService(hostile.baseAddress(), "wait label menu_button 60\nsettle 60\n");
+
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.errors.find("stopped loading"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("parts come to more than"), std::string::npos) << run.errors;
+    EXPECT_GT(peaks.webProcess, 0) << "the engine's web process was seen";
+    EXPECT_LT(peaks.velmora, kProcessBoundKilobytes) << "kB at velmora's peak";
+    EXPECT_LT(peaks.webProcess, kProcessBoundKilobytes) << "kB at the web process's peak";
+    EXPECT_LT(peaks.networkProcess, kProcessBoundKilobytes) << "kB at the network process's peak";
+    EXPECT_LT(hostile.bytesSent(), 2 * kPartsOfEachKind * kPartBytes / 16) << "the engine stopped asking";
 }
 
 // The engine keeps compiled shaders in the home's caches: a link put where

@@ -9,6 +9,7 @@
 #include "app/ChildProcess.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/graphics/Image.h"
 #include "support/RawReplyServer.h"
 #include "support/ScopedUmask.h"
@@ -138,6 +139,33 @@ TEST_F(StartupTest, WhatLibrariesAndHelpersWriteInTheHomeIsTheUsersAlone) {
         ++entries;
     }
     EXPECT_GT(entries, 5u);
+}
+
+// Links left inside the home are not followed by the running application:
+// no reply is cached where a folder link leads, no file is read where a file
+// link leads, and the application runs all the same.
+TEST_F(StartupTest, LinksPlantedInTheHomeAreNotFollowed) {
+    const auto home = homeNamed("planted");
+    const auto elsewhere = folder_ / "elsewhere";
+    ASSERT_TRUE(fnd::PrivateFiles::createFolders(elsewhere / "cache"));
+    ASSERT_TRUE(fnd::PrivateFiles::createFolders(home / "Library" / "Caches"));
+    ASSERT_TRUE(fnd::PrivateFiles::createFolders(home / "Documents"));
+    std::filesystem::create_directory_symlink(elsewhere / "cache", home / "Library" / "Caches" / "HTTPCache");
+    // Read, it would be found damaged and the link moved aside.
+    ASSERT_TRUE(fnd::AtomicFile::write(elsewhere / "kestal.cache", "not an archive"));
+    std::filesystem::create_symlink(elsewhere / "kestal.cache", home / "Documents" / "kestal.cache");
+
+    const auto run = launch(home, "settle\nwait Kite\ntap Kite\ntap Done\nwait label menu_button\nsettle\n");
+
+    EXPECT_FALSE(storedToken(home).empty()) << "the application ran";
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere / "cache")) << "replies cached through the link";
+    EXPECT_EQ(fnd::AtomicFile::read(elsewhere / "kestal.cache"), "not an archive");
+    for (const auto& entry : std::filesystem::directory_iterator(home / "Documents")) {
+        EXPECT_EQ(entry.path().filename().string().find("kestal.cache.corrupt"), std::string::npos)
+            << "read through the link";
+    }
+    EXPECT_NE(run.errors.find("HTTPCache cannot hold the application's data"), std::string::npos)
+        << run.errors;
 }
 
 TEST_F(StartupTest, ASecondLaunchChecksTheStoredToken) {

@@ -70,6 +70,7 @@ bool RawReplyServer::Connection::readHead() {
             head.append(buffer, static_cast<std::size_t>(count));
         }
     }
+    head_ = head.substr(0, head.find("\r\n\r\n"));
     return true;
 }
 

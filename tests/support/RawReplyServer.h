@@ -24,6 +24,8 @@ public:
         // Reads up to the end of the request's head; false when the client
         // hangs up first.
         bool readHead();
+        // The head readHead() read, its blank line left out.
+        const std::string& head() const { return head_; }
         // False once the client has gone (or the server stops).
         bool send(std::string_view bytes);
         // Blocks until the client hangs up or the server stops.
@@ -34,6 +36,7 @@ public:
         Connection(int socket, RawReplyServer& server) : socket_(socket), server_(server) {}
         int socket_;
         RawReplyServer& server_;
+        std::string head_;
     };
     using Reply = std::function<void(Connection&)>;
 

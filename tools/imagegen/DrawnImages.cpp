@@ -347,6 +347,7 @@ const std::vector<DrawnImage>& drawnImages() {
         {"onsite_wind", {24, 24}, onsite::drawOnsiteWind},
         {"onsite_temp", {24, 24}, onsite::drawOnsiteTemp},
         {"vertical_divider", {1, 55}, onsite::drawVerticalDivider},
+        {"onsite_pin_without_wind", {50, 40}, onsite::drawOnsitePinWithoutWind},
     };
     static const std::vector<DrawnImage> all = [] {
         std::vector<DrawnImage> joined = images;

@@ -50,6 +50,34 @@ void drawOnsiteTemp(gfx::DrawingContext& context, gfx::Size size) {
     }
 }
 
+void drawOnsitePinWithoutWind(gfx::DrawingContext& context, gfx::Size size) {
+    const double w = size.width;
+    const double h = size.height;
+    const double bottom = h - 8;
+    const double cut = 5;
+    const double mid = w / 2;
+    // The outline of the wind bubbles the server draws, so that the pins
+    // look alike on the map.
+    const gfx::Point outline[] = {{cut, 1},          {w - cut, 1},      {w - 1, cut}, {w - 1, bottom - cut},
+                                  {w - cut, bottom}, {mid + 5, bottom}, {mid, h - 1}, {mid - 5, bottom},
+                                  {cut, bottom},     {1, bottom - cut}, {1, cut}};
+    const gfx::Color ink = gfx::Color::withRGB255(30, 70, 140);
+    context.beginPath();
+    context.moveTo(outline[0]);
+    for (const auto& point : outline) {
+        context.lineTo(point);
+    }
+    context.closePath();
+    context.setFillColor(gfx::Color::withRGB255(255, 255, 255, 0.95));
+    context.setStrokeColor(ink);
+    context.setLineWidth(1.5);
+    context.fillAndStrokePath();
+    // No speed and no direction: a dash where the number stands.
+    context.setLineWidth(2.5);
+    context.setLineCap(gfx::LineCap::Round);
+    context.strokeLine({mid - 7, bottom / 2}, {mid + 7, bottom / 2});
+}
+
 void drawVerticalDivider(gfx::DrawingContext& context, gfx::Size size) {
     context.setFillColor(gfx::Color::withWhite(90 / 255.0));
     context.fillRect({0, 0, size.width, size.height});

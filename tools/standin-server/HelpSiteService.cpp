@@ -15,7 +15,9 @@ constexpr const char* kHelpSiteStyle =
     "h1{font-size:22px;color:#1a4f8b;margin:0 0 12px;}ul{padding-left:20px;}"
     "textarea,input{width:100%;box-sizing:border-box;margin:6px 0;}</style>";
 
-Reply helpSitePage(const std::string& title, const std::string& body) {
+} // namespace
+
+Reply HelpSiteService::sitePage(const std::string& title, const std::string& body) {
     Reply reply;
     reply.contentType = "text/html; charset=utf-8";
     reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
@@ -23,8 +25,6 @@ Reply helpSitePage(const std::string& title, const std::string& body) {
                  "</head><body><h1>" + title + "</h1>" + body + "</body></html>";
     return reply;
 }
-
-} // namespace
 
 std::string HelpSiteService::helpPath(std::string_view relative) {
     return "/help/" + std::string(relative);
@@ -37,28 +37,33 @@ Reply HelpSiteService::supportForm(const Request& request) {
                   "</span>: <span class=\"value\">" + fnd::HtmlEscape::escape(value) + "</span></li>";
     }
     fields += "</ul><form><textarea name=\"description\"></textarea><button>Submit</button></form>";
-    return helpSitePage("Submit a request", fields);
+    return sitePage("Submit a request", fields);
 }
 
 void HelpSiteService::registerRoutes(Server& server) {
     server.setReply(helpPath("forums"),
-                    helpSitePage("Help / FAQ",
-                                 "<ul><li>How are the wind readings measured?</li>"
-                                 "<li><a href=\"articles/alerts\">How do alerts work?</a></li>"
-                                 "<li>Which units can I use?</li></ul>"));
+                    sitePage("Help / FAQ", "<ul><li>How are the wind readings measured?</li>"
+                                           "<li><a href=\"articles/alerts\">How do alerts work?</a></li>"
+                                           "<li>Which units can I use?</li></ul>"));
     // A page one link away from the start page, so that a browser's reload
     // can be told from its start page.
     server.setReply(helpPath("articles/alerts"),
-                    helpSitePage("How do alerts work?",
-                                 "<p>An alert tells you when a station's wind enters the range you set.</p>"));
+                    sitePage("How do alerts work?",
+                             "<p>An alert tells you when a station's wind enters the range you set.</p>"));
     server.setRoute(helpPath("anonymous_requests/new"), &HelpSiteService::supportForm);
     server.setReply(helpPath("survey"),
-                    helpSitePage("User Survey", "<p>Which sports do you do?</p><form><input name=\"sports\">"
-                                                "<button>Send</button></form>"));
+                    sitePage("User Survey", "<p>Which sports do you do?</p><form><input name=\"sports\">"
+                                            "<button>Send</button></form>"));
     server.setReply(helpPath("entries/22783962-Terms-Conditions"),
-                    helpSitePage("Terms and Conditions", "<p>The readings are offered as they are.</p>"));
+                    sitePage("Terms and Conditions", "<p>The readings are offered as they are.</p>"));
+    // The help centre's article behind the lists' "Know a weather station we
+    // should add?", on the web host.
+    server.setReply("/hc/en-us/articles/207913328",
+                    sitePage("Suggest a weather station",
+                             "<p>Tell us where the station stands and who runs it, and we will look into "
+                             "adding its readings.</p>"));
     server.setReply(helpPath("entries/22801323-Disclaimer"),
-                    helpSitePage("Disclaimer", "<p>Check the conditions on site before you go out.</p>"));
+                    sitePage("Disclaimer", "<p>Check the conditions on site before you go out.</p>"));
 }
 
 } // namespace standin

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -112,13 +113,27 @@ LegendScale legendWindIn(const std::string& word) {
     return scale;
 }
 
-std::optional<LegendScale> legendScaleNamed(const std::string& name, const std::string& windWord) {
+// A scale kept in degrees Celsius, with its values in `word`.
+LegendScale legendTemperatureIn(LegendScale scale, const std::string& word) {
+    if (word != "f") {
+        return scale;
+    }
+    for (auto& stop : scale.stops) {
+        stop.value = Units::temperature(stop.value, word);
+    }
+    scale.unit = "°F";
+    scale.tickStep = scale.tickStep * 2;
+    return scale;
+}
+
+std::optional<LegendScale> legendScaleNamed(const std::string& name, const std::string& windWord,
+                                            const std::string& temperatureWord) {
     if (name == "wind") {
         return legendWindIn(windWord);
     }
     for (const auto& scale : legendOtherScales()) {
         if (name == scale.name) {
-            return scale;
+            return std::string_view(scale.unit) == "°C" ? legendTemperatureIn(scale, temperatureWord) : scale;
         }
     }
     return std::nullopt;
@@ -151,7 +166,16 @@ Reply LegendService::getLegend(const Request& request) {
     if (!Units::isWindWord(windWord)) {
         return legendRefusal("Unknown units_wind");
     }
-    const auto scale = legendScaleNamed(request.queryValue("legend"), windWord);
+    // Without a word the temperature scales stay in degrees Celsius, as the
+    // sea-surface tiles are drawn.
+    std::string temperatureWord = request.queryValue("units_temp");
+    if (temperatureWord.empty()) {
+        temperatureWord = "c";
+    }
+    if (!Units::isTemperatureWord(temperatureWord)) {
+        return legendRefusal("Unknown units_temp");
+    }
+    const auto scale = legendScaleNamed(request.queryValue("legend"), windWord, temperatureWord);
     if (!scale) {
         return legendRefusal("Unknown legend");
     }

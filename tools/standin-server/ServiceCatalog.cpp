@@ -7,11 +7,13 @@
 #include "tools/standin-server/AlertService.h"
 #include "tools/standin-server/AnalyticsService.h"
 #include "tools/standin-server/BulletinService.h"
+#include "tools/standin-server/CommunitySiteService.h"
 #include "tools/standin-server/ContainerService.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/FaultControl.h"
 #include "tools/standin-server/GraphService.h"
 #include "tools/standin-server/HelpSiteService.h"
+#include "tools/standin-server/ImageryService.h"
 #include "tools/standin-server/LegendService.h"
 #include "tools/standin-server/LogService.h"
 #include "tools/standin-server/MapService.h"
@@ -29,7 +31,6 @@
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
 #include "tools/standin-server/SstService.h"
-#include "tools/standin-server/ImageryService.h"
 #include "tools/standin-server/TideService.h"
 #include "tools/standin-server/TrackingService.h"
 #include "tools/standin-server/WebHostService.h"
@@ -53,6 +54,7 @@ void ServiceCatalog::installAll(Server& server, const DataSet& data) {
     server.addService(std::make_shared<OnsiteBubbleService>());
     server.addService(std::make_shared<PagesService>(data));
     server.addService(std::make_shared<HelpSiteService>());
+    server.addService(std::make_shared<CommunitySiteService>());
     server.addService(std::make_shared<AnalyticsService>());
     server.addService(std::make_shared<TideService>(spots));
     server.addService(std::make_shared<TrackingService>());

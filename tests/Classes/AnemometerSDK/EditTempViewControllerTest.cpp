@@ -10,6 +10,7 @@
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -46,6 +47,25 @@ protected:
 
     std::shared_ptr<EditTempViewController> editor;
 };
+
+// Turned either way, the slider and the reading span the phone's screen
+// with their margins.
+TEST_F(EditTempViewControllerTest, EachTurnSpansTheScreenWithTheSlider) {
+    openEditor(1, "50");
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window->layoutIfNeeded();
+        const double width = window->bounds().width();
+        const auto& slider = editor->tempValueSlider();
+        const gfx::Rect sliderRect = slider->convertRectToView(slider->bounds(), nullptr);
+        EXPECT_EQ(sliderRect.minX(), 40);
+        EXPECT_EQ(sliderRect.maxX(), width - 40);
+        const auto& reading = editor->tempValueLabel();
+        EXPECT_EQ(reading->convertRectToView(reading->bounds(), nullptr).width(), width);
+    }
+}
 
 TEST_F(EditTempViewControllerTest, TheSliderRunsInTheUsersUnitFromTheSuggestion) {
     struct Case {

@@ -28,6 +28,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -246,7 +247,10 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, APostIsStoredSentAndShownOnTh
     ASSERT_EQ(navigation->topViewController(), composer);
     EXPECT_EQ(composerRowText(0, 4), fnd::format("%.1f °F", static_cast<double>(fahrenheit)));
 
-    typeDescription("Steady breeze at the pier");
+    // Return closes the keyboard; its line break and the blanks around the
+    // words are not sent.
+    typeDescription("  Steady breeze at the pier \n");
+    ASSERT_EQ(setting(Composer::kPendingDescriptionKey), "  Steady breeze at the pier \n");
     ASSERT_TRUE(tapComposerRow(1, 1));
 
     // Stored at once, the report reset, the upload under way.
@@ -396,6 +400,13 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, AReportNeedsWindTemperatureOr
     EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Error);
     EXPECT_EQ(kit::ProgressHUD::state().status, Composer::kNothingToReportMessage);
     EXPECT_FALSE(store()->getLatestSample()->internal_id());
+    // Blanks and a line break describe nothing.
+    kit::ProgressHUD::clearHistory();
+    setSetting(Composer::kPendingDescriptionKey, " \n ");
+    ASSERT_TRUE(tapComposerRow(1, 1));
+    EXPECT_EQ(kit::ProgressHUD::state().status, Composer::kNothingToReportMessage);
+    EXPECT_FALSE(store()->getLatestSample()->internal_id());
+    setSetting(Composer::kPendingDescriptionKey, "");
 
     // A temperature alone is enough; the wind goes as 0.
     setSetting(Composer::kPendingTemperatureKey, "50");
@@ -517,7 +528,29 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, OnATabletTheDescriptionIs540P
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
     openComposer();
     EXPECT_EQ(composer->descriptionTextView()->frame().width(), 520);
-    EXPECT_EQ(composer->characterCount()->frame().width(), 500);
+    EXPECT_EQ(composer->characterCount()->frame().maxX(), 510);
+}
+
+// A description long enough to fill the box, upright and turned: the
+// counter has a strip of its own at the foot of the box, below every line
+// of text, and stands at the box's right end, however wide the box is.
+TEST_F(SampleHistoryDetailTableViewControllerTest, TheCounterStandsBelowTheTextAtTheRightEndEitherWayUp) {
+    openComposer();
+    typeDescription(std::string(200, 'w') + " gusts " + std::string(40, 'x'));
+    ASSERT_EQ(composer->characterCount()->text(), "247/256");
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::Portrait, fnd::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window->layoutIfNeeded();
+        const auto& text = composer->descriptionTextView();
+        const auto& counter = composer->characterCount();
+        const gfx::Rect textRect = text->convertRectToView(text->bounds(), nullptr);
+        const gfx::Rect counterRect = counter->convertRectToView(counter->bounds(), nullptr);
+        EXPECT_FALSE(counterRect.intersects(textRect)) << counterRect << " over the text at " << textRect;
+        EXPECT_EQ(counterRect.maxX(), textRect.maxX() - 10);
+        EXPECT_EQ(textRect.maxX(), window->bounds().maxX() - 10) << "the box spans the screen";
+    }
 }
 
 } // namespace onsite_composer_test

@@ -16,6 +16,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
@@ -65,6 +66,31 @@ protected:
     std::shared_ptr<KRAlert> alert;
     std::shared_ptr<KRTimePickerViewController> picker;
 };
+
+// A phone turned sideways is too short for the Begin and End rows below the
+// wheel: they stand beside it, whole and within the screen, and go back
+// below it upright.
+TEST_F(KRTimePickerViewControllerTest, SidewaysOnAPhoneTheRowsStandBesideTheWheel) {
+    push(picker);
+    const ui::Driver driver(window_);
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window_->layoutIfNeeded();
+        const auto& wheel = picker->timePicker();
+        const gfx::Rect wheelRect = wheel->convertRectToView(wheel->bounds(), nullptr);
+        for (const auto& row : {picker->startTimeCell(), picker->endTimeCell()}) {
+            const gfx::Rect shown = driver.visibleRect(*row);
+            EXPECT_EQ(shown.height(), row->bounds().height()) << row->description();
+            EXPECT_FALSE(shown.intersects(wheelRect)) << shown << " over the wheel at " << wheelRect;
+            EXPECT_LE(shown.maxX(), window_->bounds().maxX());
+        }
+        const auto note = driver.findByText("Times are local to spot.");
+        ASSERT_TRUE(note);
+        EXPECT_LE(note->convertRectToView(note->bounds(), nullptr).maxY(), window_->bounds().maxY());
+    }
+}
 
 TEST_F(KRTimePickerViewControllerTest, TheDefaultsShowInTheShortTimeStyleAndAreKeptWhenLeftUnchanged) {
     const auto start = alert->startTime();

@@ -15,6 +15,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
@@ -204,20 +205,22 @@ TEST_F(KRWindPickerViewControllerTest, StoredThresholdsBeyondTheWheelAreReported
 }
 
 // Both wheels stand at their end for thresholds they cannot show; leaving
-// them there is no choice of the user's.
+// them there is no choice of the user's, but turning back to the end is.
 TEST_F(KRWindPickerViewControllerTest, ThresholdsBeyondTheWheelStayUnlessTheirWheelIsTurned) {
     struct Case {
         const char* name;
-        std::optional<long> minimumRow;
-        std::optional<long> maximumRow;
+        std::vector<long> minimumRows;
+        std::vector<long> maximumRows;
         float minimum;
         float maximum;
         bool warned;
     };
     const std::vector<Case> cases{
-        {"untouched", std::nullopt, std::nullopt, 70 * kMph, 90 * kMph, false},
-        {"maximum turned below the minimum", std::nullopt, 30, 70 * kMph, 90 * kMph, true},
-        {"minimum turned", 20, std::nullopt, 20 * kMph, 90 * kMph, false},
+        {"untouched", {}, {}, 70 * kMph, 90 * kMph, false},
+        {"maximum turned below the minimum", {}, {30}, 70 * kMph, 90 * kMph, true},
+        {"minimum turned", {20}, {}, 20 * kMph, 90 * kMph, false},
+        {"minimum turned away and back to its end", {30, 45}, {}, 45 * kMph, 90 * kMph, false},
+        {"maximum turned away and back to its end", {20}, {30, 45}, 20 * kMph, 45 * kMph, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,11 +233,11 @@ TEST_F(KRWindPickerViewControllerTest, ThresholdsBeyondTheWheelStayUnlessTheirWh
         showWithUnit(3);
         EXPECT_EQ(wheel()->displayedText(), "45 mph 45 mph");
         ui::Driver driver(window_);
-        if (c.minimumRow) {
-            ASSERT_TRUE(driver.pickRow(wheel(), *c.minimumRow, 0));
+        for (const long row : c.minimumRows) {
+            ASSERT_TRUE(driver.pickRow(wheel(), row, 0));
         }
-        if (c.maximumRow) {
-            ASSERT_TRUE(driver.pickRow(wheel(), *c.maximumRow, 1));
+        for (const long row : c.maximumRows) {
+            ASSERT_TRUE(driver.pickRow(wheel(), row, 1));
         }
         tapTrigger(1);
         leave();
@@ -268,6 +271,37 @@ bool showsWhiteTextIn(const gfx::Image& image, const gfx::Rect& rect) {
         }
     }
     return false;
+}
+
+// Opened sideways, turned upright and back: each heading stands over its
+// own wheel, and the switch and the note span the screen as it is held.
+TEST_F(KRWindPickerViewControllerTest, EachTurnKeepsTheHeadingsOverTheirWheels) {
+    auto& application = ui::Application::shared();
+    ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+    showWithUnit(3);
+    const ui::Driver driver(window_);
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
+          fnd::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(application.rotateTo(orientation));
+        window_->layoutIfNeeded();
+        const double windowWidth = window_->bounds().width();
+        const std::pair<long, const char*> headings[] = {{0, "Minimum"}, {1, "Maximum"}};
+        for (const auto& [component, text] : headings) {
+            SCOPED_TRACE(text);
+            const auto heading = driver.findByText(text);
+            ASSERT_TRUE(heading);
+            const gfx::Rect wheelRect =
+                wheel()->convertRectToView(wheel()->rectForComponent(component), nullptr);
+            const gfx::Rect headingRect = heading->convertRectToView(heading->bounds(), nullptr);
+            EXPECT_NEAR(headingRect.midX(), wheelRect.midX(), 1);
+        }
+        const auto& trigger = picker->triggerControl();
+        const gfx::Rect triggerRect = trigger->convertRectToView(trigger->bounds(), nullptr);
+        EXPECT_EQ(triggerRect.minX(), 20);
+        EXPECT_EQ(triggerRect.maxX(), windowWidth - 20);
+    }
 }
 
 TEST_F(KRWindPickerViewControllerTest, TheScreenShowsBothWheelsTheSwitchAndTheWarning) {

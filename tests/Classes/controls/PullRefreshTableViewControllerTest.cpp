@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,18 +88,27 @@ TEST_F(AppPullRefreshTest, EachAppearanceAsksForTheBannerAndLeavesRoomForItBelow
     }
 }
 
-TEST_F(AppPullRefreshTest, TheRefreshHeaderIsLaidOutAcrossTheScreenNextToThePullText) {
+TEST_F(AppPullRefreshTest, TheRefreshHeaderIsLaidOutAcrossTheTableNextToThePullText) {
     struct Case {
         const char* name;
         fnd::InterfaceOrientation orientation;
+        // The table's width, when narrower than the screen.
+        std::optional<double> tableWidth;
         double width;
     };
     auto list = fnd::make<SpotList>();
     auto window = showWindow(fnd::make<ui::NavigationController>(list));
-    for (const Case& c : std::vector<Case>{{"portrait", fnd::InterfaceOrientation::Portrait, 320},
-                                           {"landscape", fnd::InterfaceOrientation::LandscapeLeft, 568}}) {
+    for (const Case& c :
+         std::vector<Case>{{"portrait", fnd::InterfaceOrientation::Portrait, {}, 320},
+                           {"landscape", fnd::InterfaceOrientation::LandscapeLeft, {}, 568},
+                           {"beside a column", fnd::InterfaceOrientation::LandscapeLeft, 408, 408}}) {
         SCOPED_TRACE(c.name);
-        fnd::Device::setStatusBarOrientation(c.orientation);
+        ASSERT_TRUE(ui::Application::shared().rotateTo(c.orientation));
+        window->layoutIfNeeded();
+        if (c.tableWidth) {
+            const gfx::Rect frame = list->tableView()->frame();
+            list->tableView()->setFrame({frame.origin, {*c.tableWidth, frame.height()}});
+        }
         list->tableView()->setContentInset({52, 0, 0, 0});
         list->adjustControlPlacement();
         gfx::TextStyle style;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRTextFieldTableCell.h"
 #include "Classes/lists/KRProfileListViewController.h"
 #include "Classes/lists/KRProfileTableCell.h"
 #include "Classes/lists/KRProfileViewController.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "tools/standin-server/Account.h"
 #include "tools/standin-server/Fault.h"
@@ -40,9 +42,13 @@ public:
 class ProfileReplyOpener : public ui::ViewController, public KRProfileRequestDelegate {
 public:
     using ui::ViewController::ViewController;
-    void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest&) override { ++replies; }
+    void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override {
+        ++replies;
+        received = request.receivedProfile();
+    }
     void profileRequestFailed() override { ++replies; }
     int replies = 0;
+    std::shared_ptr<KRProfile> received;
 };
 
 class KRProfileListViewControllerTest : public velmora::test::ProfileScreensTest {
@@ -179,31 +185,98 @@ TEST_F(KRProfileListViewControllerTest, LeavingWithoutAnActiveProfileSendsTheOpe
     EXPECT_EQ(second->replies, 0);
 }
 
-// A reply without a list of profiles is a broken answer: it is reported,
-// and the list shows no profiles rather than stale ones.
+// The profile the screens show is gone: they are told the master profile,
+// not sent to ask for the deleted one again.
+TEST_F(KRProfileListViewControllerTest, DeletingTheViewedProfileGivesTheOpenerTheMasterProfile) {
+    const auto opener = fnd::make<ProfileReplyOpener>();
+    openList(opener);
+    tapRow("North Sea Trip");
+    ASSERT_EQ(stored("lastProfileViewed"), 502);
+    openList(opener);
+    list_->showEditProfileView(listed("North Sea Trip"));
+    ASSERT_TRUE(settle());
+    const auto editor = list_->profileViewController();
+    editor->nameCell()->textField()->resignFirstResponder();
+    ASSERT_TRUE(settle());
+    const int reloadsBefore = menu_->reloads;
+    ui::Driver driver(window_);
+    ASSERT_TRUE(driver.tapRow(editor->tableView(), {1, 0}));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(driver.pressAlertButton(0));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(topScreen(), list_);
+    EXPECT_EQ(stored("lastProfileViewed"), 0);
+    EXPECT_EQ(stored("widget_profile_id"), -1);
+    EXPECT_GT(menu_->reloads, reloadsBefore) << "the menu's profile row names no deleted profile";
+
+    server().clearRecordedRequests();
+    nav_->popViewController(false);
+    ASSERT_TRUE(settle());
+    const auto sent = server().recordedRequests("/krengine/rest/spot/getSpotSetByProfile");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_FALSE(sent.back().hasQuery("profile_id"));
+    ASSERT_TRUE(opener->received);
+    EXPECT_EQ(opener->received->profileID(), 501u);
+    EXPECT_EQ(opener->received->name(), "Favorites");
+}
+
+// A successful reply without a list of profiles is a broken answer: it is
+// reported, and the list shows no profiles rather than stale ones.
 TEST_F(KRProfileListViewControllerTest, AReplyWithoutAProfileListIsReportedAndEmptiesTheList) {
     openList();
     ASSERT_FALSE(listedNames().empty());
+    const std::size_t reported = assertionsFrom("KRProfileListViewController.cpp");
+    server().setReply("/krengine/rest/profile/getProfiles",
+                      standin::Reply{200, R"({"status": {"status_code": 0, "status_message": "OK"}})"});
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    // Back on the list from a page it opened: the profiles load again.
+    nav_->pushViewController(fnd::make<ui::ViewController>(), false);
+    nav_->popViewController(false);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(topScreen(), list_);
+    EXPECT_EQ(assertionsFrom("KRProfileListViewController.cpp"), reported + 1);
+    EXPECT_TRUE(listedNames().empty());
+}
+
+// Profiles that could not be loaded are no empty list: the rows shown stay,
+// the list says so, and Retry loads them again.
+TEST_F(KRProfileListViewControllerTest, AFailedLoadKeepsTheRowsSaysSoAndRetryLoadsThem) {
+    constexpr const char* kProfilesPath = "/krengine/rest/profile/getProfiles";
+    openList();
+    const auto shown = listedNames();
+    ASSERT_FALSE(shown.empty());
     struct Case {
         const char* name;
-        std::string body;
+        standin::Fault fault;
     };
     const Case cases[] = {
-        {"no list", R"({"status": {"status_code": 0, "status_message": "OK"}})"},
-        {"an error status", R"({"status": {"status_code": 11, "status_message": "Profile not found"}})"},
+        {"HTTP 500", standin::Fault{.httpStatus = 500}},
+        {"dropped connection", standin::Fault{.dropConnection = true}},
+        {"no status", standin::Fault{.setBody = R"({"profiles": []})"}},
+        {"an error status",
+         standin::Fault{.setBody = R"({"status": {"status_code": 11, "status_message": "x"}})"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::size_t reported = assertionsFrom("KRProfileListViewController.cpp");
-        server().setReply("/krengine/rest/profile/getProfiles", standin::Reply{200, c.body});
+        server().injectFault(kProfilesPath, c.fault);
         KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
-        // Back on the list from a page it opened: the profiles load again.
         nav_->pushViewController(fnd::make<ui::ViewController>(), false);
         nav_->popViewController(false);
         ASSERT_TRUE(settle());
         ASSERT_EQ(topScreen(), list_);
-        EXPECT_EQ(assertionsFrom("KRProfileListViewController.cpp"), reported + 1);
-        EXPECT_TRUE(listedNames().empty());
+        EXPECT_EQ(listedNames(), shown);
+        ui::Driver driver(window_);
+        driver.layout();
+        ASSERT_TRUE(driver.findByText("Your profiles could not be loaded."));
+
+        server().clearFaults();
+        const auto loads = server().recordedRequests(kProfilesPath).size();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(server().recordedRequests(kProfilesPath).size(), loads + 1);
+        driver.layout();
+        EXPECT_FALSE(driver.findByText("Your profiles could not be loaded."));
+        EXPECT_EQ(listedNames(), shown);
     }
 }
 

@@ -58,6 +58,11 @@ TEST_F(KRSpotValueFormatterTest, WindLineWithAndWithoutTheTemperature) {
          false,
          "Gale  50°F"},
         {"so is one far below", {{"wind_desc", "Gale"}, {"dir", -1e300}}, 1, false, "Gale  "},
+        {"a temperature beyond any reading is missing",
+         {{"wind_desc", "Gale"}, {"dir", 90}, {"atemp", 1e300}},
+         1,
+         false,
+         "Gale (90°)  "},
         {"no reading at all", {{"name", "Quiet"}}, 1, false, ""},
     };
     for (const auto& c : cases) {
@@ -107,6 +112,9 @@ TEST_F(KRSpotValueFormatterTest, OtherValuesLeaveOutWhatTheReadingLacks) {
         {"water alone", {{"wtemp", 12}}, "Water: 12°C  "},
         {"pressure alone", {{"avg", 3}, {"pres", 998}}, "Pressure: 998MB  "},
         {"none of the four", {{"avg", 3}, {"wind_desc", "E 3"}}, ""},
+        {"values beyond any reading are missing",
+         {{"atemp", 1e300}, {"wtemp", -3e9}, {"pres", 1e300}, {"wave_height", 5e9}, {"wave_period", 1e300}},
+         ""},
         {"no reading", {{"name", "Quiet"}}, ""},
     };
     for (const auto& c : cases) {

@@ -260,6 +260,57 @@ TEST_F(LeadTableViewControllerTest, ANewSearchDuringAPageLoadDiscardsTheOldPage)
     EXPECT_EQ(list->tvHeaderLabel()->text(), "Velmora Report for lat: 33.75, lon: -118.40");
 }
 
+// A new search that fails leaves the stations of the search before, and
+// with them the header, pull-to-refresh and paging; the alert's Retry still
+// repeats the failed search.
+TEST_F(LeadTableViewControllerTest, AFailedNewSearchLeavesTheShownSearchInCharge) {
+    struct Case {
+        const char* name;
+        const char* term;
+        std::optional<standin::Fault> fault;
+    };
+    const std::vector<Case> cases = {
+        {"no results", "94123", std::nullopt},
+        {"a server error", "37.5,-122.3", standin::Fault{.httpStatus = 500}},
+    };
+    const auto list = openList(std::string(kBayPair));
+    const std::string header = list->tvHeaderLabel()->text();
+    const std::string firstStation = stationName(1, 0);
+    ui::Driver driver(window_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault) {
+            server().injectFault(kSearchPath, *c.fault);
+        }
+        list->doNewSearch(std::string(c.term));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(visibleAlert());
+        server().clearFault(kSearchPath);
+        ASSERT_TRUE(driver.pressAlertButton(0));
+        EXPECT_EQ(list->tvHeaderLabel()->text(), header);
+        EXPECT_EQ(stationName(1, 0), firstStation);
+
+        list->refresh();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(searches().back().queryValue("search"), kBayPair) << "pull-to-refresh";
+        list->tableView()->setContentOffset({0, 0});
+        list->tableView()->layoutIfNeeded();
+        scrollToEnd();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(searches().back().queryValue("search"), kBayPair) << "the next page";
+        EXPECT_EQ(searches().back().queryValue("page"), "2");
+    }
+
+    // Retry of a search that got no answer asks for that search again.
+    server().injectFault(kSearchPath, standin::Fault{.httpStatus = 500, .times = 1});
+    list->doNewSearch(std::string("37.5,-122.3"));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(driver.pressAlertButton(1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches().back().queryValue("search"), "37.5,-122.3");
+    EXPECT_EQ(list->tvHeaderLabel()->text(), "Velmora Report for lat: 37.50, lon: -122.30");
+}
+
 TEST_F(LeadTableViewControllerTest, TermsAreShownAsPairsOrCapitalisedWords) {
     struct Case {
         const char* term;
@@ -288,7 +339,7 @@ TEST_F(LeadTableViewControllerTest, APostCodeWithoutResultAlertsAndRetryReopensT
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].queryValue("search"), "94123");
-    EXPECT_EQ(list->tvHeaderLabel()->text(), "Velmora Report for 94123");
+    EXPECT_EQ(list->tvHeaderLabel()->text(), "Velmora Report for 94123") << "the alert's search";
     auto alert = visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Invalid Search");

@@ -364,12 +364,14 @@ TEST_F(ListFavoritesViewControllerTest, ASavedItemGoesOnlyWhenTheServerConfirms)
     const auto table = list->tableView();
     EXPECT_FALSE(list->tableViewCanEditRowAtIndexPath(*table, {3, 0})) << "the favourites map stays";
 
-    // The server fails: the item stays.
+    // The server fails: the item stays, and the user hears so.
     server().injectFault("/krengine/rest/profile/removeContainerFromProfile",
                          standin::Fault{.httpStatus = 500, .times = 1});
     list->tableViewCommitEditingStyleForRowAtIndexPath(*table, ui::TableViewCellEditingStyle::Delete, {3, 1});
     ASSERT_TRUE(waitUntilLoaded());
     ASSERT_EQ(list->savedItems().size(), 2u);
+    EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Error);
+    EXPECT_EQ(kit::ProgressHUD::state().status, "\"Bay Area Radar\" could not be deleted.");
 
     // The row of the map moved before the answer came: the item goes by its
     // id, not by the row it had.
@@ -432,7 +434,7 @@ TEST_F(ListFavoritesViewControllerTest, PullingRefreshesAndAFailedTransferForget
 }
 
 // A user with five spots whose profile could not be loaded is told so, not
-// shown an empty list, and Retry loads it.
+// shown an empty list with the help for one, and Retry loads it.
 TEST_F(ListFavoritesViewControllerTest, AProfileThatCouldNotBeLoadedSaysSoAndRetryLoadsIt) {
     signIn();
     constexpr const char* kProfilePath = "/krengine/rest/spot/getSpotSetByProfile";
@@ -444,16 +446,23 @@ TEST_F(ListFavoritesViewControllerTest, AProfileThatCouldNotBeLoadedSaysSoAndRet
         {"HTTP 500", standin::Fault{.httpStatus = 500}},
         {"malformed body", standin::Fault{.malformedBody = true}},
         {"dropped connection", standin::Fault{.dropConnection = true}},
+        {"no status", standin::Fault{.setBody = R"({"data_names": [], "data_values": []})"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server().injectFault(kProfilePath, c.fault);
+        if (const auto app = AppDelegate::sharedDelegate()) {
+            app->setFavoritesArray({});
+        }
         const auto list = openList();
         ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
             [&] { return list->retryCount() == 0 && serverCallsAnswered(); }));
         ui::Driver driver;
         driver.layout();
         ASSERT_TRUE(driver.findByText("Your favorites could not be loaded."));
+        EXPECT_FALSE(driver.findByText("You can add spots by searching on the map, tapping a marker, then "
+                                       "tapping the \"save spot\" button."))
+            << "no help for an empty list";
 
         server().clearFaults();
         ASSERT_TRUE(driver.tapText("Retry"));

@@ -92,17 +92,26 @@ long ProfileScreensTest::rowOf(const std::string& name) const {
 
 bool ProfileScreensTest::settle() {
     auto& loop = fnd::MainLoop::main();
-    loop.runPending();
-    advance(1);
-    const bool done = loop.pumpUntil([] {
+    const auto idle = [] {
         return KRAPI::sharedKRAPI()->operationQueue().operationCount() == 0 &&
                fnd::MainLoop::main().workInFlight() == 0;
-    });
-    net::HttpClient::waitForForgottenRequests();
-    loop.runPending();
-    advance(1);
-    loop.runPending();
-    return done;
+    };
+    // Moving the clock may start more work (a pop's animation ends and the
+    // list below reloads), so the rounds go on until one starts none.
+    constexpr int kMostRounds = 20;
+    for (int round = 0; round < kMostRounds; ++round) {
+        loop.runPending();
+        advance(1);
+        loop.runPending();
+        if (round > 0 && idle()) {
+            return true;
+        }
+        if (!loop.pumpUntil(idle)) {
+            return false;
+        }
+        net::HttpClient::waitForForgottenRequests();
+    }
+    return false;
 }
 
 std::shared_ptr<ui::ViewController> ProfileScreensTest::topScreen() const {

@@ -22,6 +22,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/FormRoot.h"
+#include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/AlertView.h"
@@ -204,6 +205,46 @@ TEST_F(ProfileTableViewControllerTest, TheMenuListsTheFixedRowsThenTheSavedMapsA
     EXPECT_EQ(storedCount(), 2);
 }
 
+// A fetch that brings no answer keeps the title and the saved items shown
+// before and says so; Retry fetches them again.
+TEST_F(ProfileTableViewControllerTest, AFailedFetchKeepsWhatWasShownAndOffersRetry) {
+    signIn();
+    showProfileMenu();
+    const std::vector<std::string> shown{"Favorites Map", "Favorites List", "Bay Area Radar",
+                                         "Bay Area Pro Forecast"};
+    ASSERT_EQ(rowTexts(), shown);
+    const std::string title = profileMenu_->title();
+    ASSERT_FALSE(title.empty());
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const Case cases[] = {
+        {"HTTP 500", standin::Fault{.httpStatus = 500}},
+        {"dropped connection", standin::Fault{.dropConnection = true}},
+        {"no status", standin::Fault{.setBody = R"({"profiles": []})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().injectFault("/krengine/rest/profile/getProfiles", c.fault);
+        showProfileMenu();
+        EXPECT_EQ(rowTexts(), shown);
+        EXPECT_EQ(profileMenu_->title(), title);
+        ui::Driver driver(window_);
+        driver.layout();
+        ASSERT_TRUE(driver.findByText("Your saved items could not be loaded."));
+
+        server().clearFaults();
+        const auto fetches = server().recordedRequests("/krengine/rest/profile/getProfiles").size();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(settleAll());
+        EXPECT_EQ(server().recordedRequests("/krengine/rest/profile/getProfiles").size(), fetches + 1);
+        driver.layout();
+        EXPECT_FALSE(driver.findByText("Your saved items could not be loaded."));
+        EXPECT_EQ(rowTexts(), shown);
+    }
+}
+
 TEST_F(ProfileTableViewControllerTest, EachRowOpensItsContentInTheCentreAndClosesTheMenus) {
     signIn();
     struct Case {
@@ -260,7 +301,18 @@ TEST_F(ProfileTableViewControllerTest, ADeletionGoesOnlyWhenTheServerConfirmsIt)
     deleteItem(8001, 0);
     EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/removeContainerFromProfile").empty());
 
-    // Without a reply, and with a refusal (the item went elsewhere), the row stays.
+    // Without a reply, and with a refusal (the item went elsewhere), the row
+    // stays and the user hears that the item could not be deleted.
+    const auto refusals = [] {
+        std::vector<std::string> shown;
+        for (const auto& record : kit::ProgressHUD::history()) {
+            if (record.display == kit::ProgressHUDDisplay::Error) {
+                shown.push_back(record.status);
+            }
+        }
+        return shown;
+    };
+    kit::ProgressHUD::clearHistory();
     server().injectFault("/krengine/rest/profile/removeContainerFromProfile",
                          standin::Fault{.dropConnection = true});
     deleteItem(8001, 1);
@@ -274,8 +326,12 @@ TEST_F(ProfileTableViewControllerTest, ADeletionGoesOnlyWhenTheServerConfirmsIt)
     EXPECT_EQ(server().recordedRequests("/krengine/rest/profile/removeContainerFromProfile").size(), 2u);
     EXPECT_EQ(rowTexts().size(), 5u);
     EXPECT_EQ(storedCount(), 5);
+    EXPECT_EQ(refusals(), (std::vector<std::string>{"\"Bay Area Radar\" could not be deleted.",
+                                                    "\"Bay Area Pro Forecast\" could not be deleted."}));
 
+    kit::ProgressHUD::clearHistory();
     deleteItem(8001, 1);
+    EXPECT_TRUE(refusals().empty());
     EXPECT_EQ(server()
                   .recordedRequests("/krengine/rest/profile/removeContainerFromProfile")
                   .back()

@@ -31,9 +31,9 @@ protected:
     }
 };
 
-// A saved map keeps its background: loaded, it shows over the whole-Earth
-// picture (land green or brown, sea blue), the hybrid one with the country
-// borders over it.
+// A saved map keeps the background the map had: loaded, it shows over the
+// whole-Earth picture (land green or brown, sea blue), the hybrid one with
+// the country borders over it.
 TEST_F(MapBackgroundTest, ASavedMapOpensWithItsBackground) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 6);
     auto& map = *screen_->map();
@@ -46,7 +46,7 @@ TEST_F(MapBackgroundTest, ASavedMapOpensWithItsBackground) {
     } cases[] = {{"Satellite", maps::MapType::Satellite}, {"Hybrid", maps::MapType::Hybrid}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.background);
-        app_->activeMapContainer()->options()->setMapBackground(std::string(c.background));
+        map.setMapType(c.type);
         screen_->saveMapWithName(std::string("Bight on ") + c.background);
         ASSERT_TRUE(settle());
         const auto saved = app_->localContainers().back();

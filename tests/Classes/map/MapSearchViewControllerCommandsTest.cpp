@@ -11,7 +11,9 @@
 #include "Classes/map/WildcardGestureRecognizer.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/KRAPIProfileLocalSpots.h"
 #include "Classes/server/KRDataRow.h"
+#include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/MapContainerOverlay.h"
@@ -23,6 +25,7 @@
 #include "MapScreenTestSupport.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/kit/SideMenuContainer.h"
@@ -245,7 +248,7 @@ TEST_F(MapSearchViewControllerCommandsTest, RefreshMapCentresOnTheSavedMapOnceTh
     EXPECT_EQ(map.mapType(), maps::MapType::Satellite);
     const maps::Coordinate centre{36.0, -5.6};
     const maps::CoordinateRegion expected =
-        map.regionThatFits({centre, map.coordinateSpanForZoomLevel(centre, 8)});
+        map.regionThatFits({centre, map.coordinateSpanForZoomLevel(centre, 9)});
     EXPECT_NEAR(map.region().center.latitude, 36.0, 1e-3);
     EXPECT_NEAR(map.region().center.longitude, -5.6, 1e-3);
     EXPECT_NEAR(map.region().span.longitudeDelta, expected.span.longitudeDelta,
@@ -508,8 +511,9 @@ TEST_F(MapSearchViewControllerCommandsTest, CalloutButtonsOpenThePanelTheForecas
         ASSERT_TRUE(settle());
     }
 
-    // Saving: a station by its id, a map point by its position; a guest is
-    // refused by the server and hears so.
+    // Saving: a guest's station goes to the favourites kept on the device,
+    // a member's to the viewed profile by its id, a map point by its
+    // position.
     const auto saveAndWait = [&] {
         kit::ProgressHUD::clearHistory();
         server().clearRecordedRequests();
@@ -525,11 +529,25 @@ TEST_F(MapSearchViewControllerCommandsTest, CalloutButtonsOpenThePanelTheForecas
         }));
         return kit::ProgressHUD::state().status;
     };
+    EXPECT_EQ(saveAndWait(), "Spot saved to active profile.");
+    EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/addSpotToProfile").empty());
+    const auto kept = KRAPIProfileLocalSpots::load();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->spotID(), station.id);
+    ASSERT_TRUE(KRAPI::sharedKRAPI()->activeProfile());
+    EXPECT_EQ(KRAPI::sharedKRAPI()->activeProfile()->profileID(), KRProfile::kLocalProfileID);
+    // A guest's point has no station the device's favourites could show.
+    app_->setCurrentSpot(makeSpot(0, "point", 36.01234, -5.6));
     EXPECT_EQ(saveAndWait(), "Unable to save spot to active profile.");
+    EXPECT_EQ(KRAPIProfileLocalSpots::load().size(), 1u);
+    EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/addSpotToProfile").empty());
+    app_->setCurrentSpot(makeSpot(station.id, station.name, station.latitude(), station.longitude()));
 
     const std::string token = standin_->session().issueToken();
     ASSERT_TRUE(standin_->session().signIn(token, "tester"));
     KRAPI::sharedKRAPI()->saveSettingsValue(token, "tl_token");
+    KRAPI::sharedKRAPI()->setAccessLevel(1);
+    fnd::ScopeGuard guestAgain([] { KRAPI::sharedKRAPI()->setAccessLevel(0); });
     app_->userDefaults()->setObject("lastProfileViewed", 502);
     EXPECT_EQ(saveAndWait(), "Spot saved to active profile.");
     auto sent = server().recordedRequests("/krengine/rest/profile/addSpotToProfile");
@@ -543,7 +561,6 @@ TEST_F(MapSearchViewControllerCommandsTest, CalloutButtonsOpenThePanelTheForecas
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].queryValue("name"), "(36.0123,-5.6000)");
     EXPECT_FALSE(sent[0].hasQuery("spot_id"));
-    KRAPI::sharedKRAPI()->setAccessLevel(0);
 }
 
 TEST_F(MapSearchViewControllerCommandsTest, ProfilesModeListPushesANewFavouritesListEachTime) {

@@ -302,7 +302,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheAreasModelsGiveTheStepsLabelAndPi
                 1e-4);
     EXPECT_EQ(std::stod(request.queryValue("width")), screen_->map()->frame().width());
     EXPECT_EQ(std::stod(request.queryValue("height")), screen_->map()->frame().height());
-    EXPECT_EQ(request.queryValue("units_wind"), "mph");
+    EXPECT_EQ(request.queryValue("units_wind"), "kph") << "no unit stored: the first choice";
     EXPECT_EQ(request.queryValue("wind_arrow_radius"), "20");
     EXPECT_EQ(request.queryValue("display_legend"), "false");
     EXPECT_EQ(request.queryValue("image_format"), "png");

@@ -4,6 +4,7 @@
 
 #include "Classes/controls/AsyncImageView.h"
 #include "Classes/map/MapSearchViewController.h"
+#include "Classes/server/UnitWords.h"
 #include "Classes/shell/AppDelegate.h"
 #include "MapScreenTestSupport.h"
 #include "platform/foundation/Device.h"
@@ -406,6 +407,7 @@ TEST_F(MapSearchViewControllerLegendTest, TheColourScaleComesFromTheServerForThe
         {"width", std::to_string((wholeWidth - 20) * scale)},
         {"height", std::to_string(40 * scale)},
         {"units_wind", "kts"},
+        {"units_temp", "c"},
         {"color_bg", "transparent"},
         {"color_font", "ffffff"},
         {"font_size", "16"},
@@ -417,9 +419,10 @@ TEST_F(MapSearchViewControllerLegendTest, TheColourScaleComesFromTheServerForThe
     EXPECT_EQ(page->image()->pixelWidth(), (wholeWidth - 20) * scale);
 
     // A phone of scale 2 with a view 375 points wide asks for 710 by 80.
-    const std::string url = MapLegendLayer::imageURL("sst", 375.4, 2, false, "", "");
-    EXPECT_NE(url.find("legend=sst&width=710&height=80&units_wind=mph&"), std::string::npos) << url;
-    EXPECT_NE(MapLegendLayer::imageURL("wind", 1024, 1, true, "0", "").find("&font_size=20&"),
+    const std::string url = MapLegendLayer::imageURL("sst", 375.4, 2, false, {"mph", "f", "mi"}, "");
+    EXPECT_NE(url.find("legend=sst&width=710&height=80&units_wind=mph&units_temp=f&"), std::string::npos)
+        << url;
+    EXPECT_NE(MapLegendLayer::imageURL("wind", 1024, 1, true, {"kph", "c", "km"}, "").find("&font_size=20&"),
               std::string::npos);
 }
 

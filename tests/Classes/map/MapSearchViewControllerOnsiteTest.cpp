@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,7 +146,7 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheRequestNamesTheSettingsTheBoxAndThe
         {"metric, last 72 hours", base("0", "0", "0", 0), pairs("kph", "c", "km", "4320")},
         {"knots, 48 hours", base("1", "1", "1", 1), pairs("kts", "f", "mi", "2880")},
         {"m/s, 24 hours", base("2", "0", "1", 2), pairs("mps", "c", "mi", "1440")},
-        {"no settings, a late index", base("", "", "", 5), pairs("mph", "f", "mi", "1440")},
+        {"texts that are no index, a late index", base("", "", "", 5), pairs("mph", "f", "mi", "1440")},
         {"values that look like query syntax", hostile, hostilePairs},
     };
     for (const Case& c : cases) {
@@ -356,11 +357,6 @@ TEST_F(MapSearchViewControllerOnsiteTest, AReplyAfterAChangeOfModeIsDropped) {
 
 TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
-    const auto zone = fnd::TimeZone::named("Europe/Berlin");
-    ASSERT_TRUE(zone);
-    fnd::TimeZone::setDeviceForTests(*zone);
-    fnd::ScopeGuard restoreZone([] { fnd::TimeZone::setDeviceForTests(std::nullopt); });
-
     const auto reports = nlohmann::json::parse(R"([
         {"lat": "54.5", "lon": 8.25, "narrative": "Light wind", "notes": "Gusty", "onsite_report_id": 11,
          "avg": 12.5, "wind_dir": 355, "short_url": "http://x/r/11",
@@ -382,12 +378,12 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
     EXPECT_FLOAT_EQ(full.avg(), 12.5f);
     EXPECT_EQ(full.direction(), 355);
     EXPECT_EQ(full.url(), "http://x/r/11");
-    ASSERT_TRUE(full.subtitle());
-    EXPECT_NE(full.subtitle()->find("12:30:00"), std::string::npos)
-        << "read as Berlin time, written in the report's zone: " << *full.subtitle();
+    EXPECT_TRUE(full.subtitle());
 
     const auto& bare = *shown[1];
     EXPECT_EQ(bare.title(), "Light wind.");
+    EXPECT_TRUE(full.hasWind());
+    EXPECT_FALSE(bare.hasWind()) << "no wind given";
     EXPECT_EQ(bare.avg(), 0.0f);
     EXPECT_EQ(bare.direction(), 0) << "a direction beyond any 32-bit integer reads as none";
     EXPECT_FALSE(bare.url());
@@ -396,6 +392,36 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheReplyBuildsEachPinFromItsReport) {
 
     screen_->onsiteLayer().setReports(nullptr);
     EXPECT_TRUE(pins().empty());
+}
+
+// A report's time is the local time where it was made, in that place's
+// zone: the pin shows it so on a device in any zone.
+TEST_F(MapSearchViewControllerOnsiteTest, AReportShowsTheTimeItWasMadeInItsZoneWhateverTheDevicesZone) {
+    showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
+    const auto reports = nlohmann::json::parse(R"([
+        {"lat": 37.8, "lon": -122.45, "narrative": "Bay", "onsite_report_id": 21,
+         "timestamp_local": "2026-07-01 20:50:26", "timezone": "Etc/GMT+8"},
+        {"lat": 54.5, "lon": 8.25, "narrative": "Bight", "onsite_report_id": 22,
+         "timestamp_local": "2026-07-01 14:30:00", "timezone": "UTC"},
+        {"lat": 54.6, "lon": 8.3, "narrative": "Nowhere known", "onsite_report_id": 23,
+         "timestamp_local": "2026-07-01 09:05:00", "timezone": "Mars/Base"}
+    ])");
+    for (const char* deviceZone : {"UTC", "Europe/Berlin", "America/New_York"}) {
+        SCOPED_TRACE(deviceZone);
+        const auto zone = fnd::TimeZone::named(deviceZone);
+        ASSERT_TRUE(zone);
+        fnd::TimeZone::setDeviceForTests(*zone);
+        fnd::ScopeGuard restoreZone([] { fnd::TimeZone::setDeviceForTests(std::nullopt); });
+        screen_->onsiteLayer().setReports(reports);
+        const auto shown = pins();
+        ASSERT_EQ(shown.size(), 3u);
+        ASSERT_TRUE(shown[0]->subtitle() && shown[1]->subtitle() && shown[2]->subtitle());
+        EXPECT_THAT(*shown[0]->subtitle(), testing::HasSubstr("8:50:26 PM GMT-8"));
+        EXPECT_THAT(*shown[1]->subtitle(), testing::HasSubstr("2:30:00 PM"));
+        // A zone the report names but nobody knows: its time as it came, in
+        // the device's zone.
+        EXPECT_THAT(*shown[2]->subtitle(), testing::HasSubstr("9:05:00 AM"));
+    }
 }
 
 TEST_F(MapSearchViewControllerOnsiteTest, APostedReportZoomsToTheUserOnce) {
@@ -457,10 +483,12 @@ TEST_F(MapSearchViewControllerOnsiteTest, TheBubbleAddressRoundsSpeedAndDirectio
 TEST_F(MapSearchViewControllerOnsiteTest, ABubbleIsLoadedOnceCachedAndReused) {
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
     auto report = std::make_shared<OnsiteReportAnnotation>();
+    report->setHasWind(true);
     report->setAvg(17.4f);
     report->setDirection(244);
     report->setCoordinate({54.0, 8.0});
     auto twin = std::make_shared<OnsiteReportAnnotation>();
+    twin->setHasWind(true);
     twin->setAvg(16.6f);
     twin->setDirection(236);
     const std::string url = MapOnsiteLayer::bubbleURL(17.4f, 244, fnd::Device::scale());
@@ -502,6 +530,17 @@ TEST_F(MapSearchViewControllerOnsiteTest, ABubbleIsLoadedOnceCachedAndReused) {
     fnd::MainLoop::main().runPending();
     EXPECT_FALSE(third->image());
     EXPECT_FALSE(FTWCache::objectForKey(brokenKey));
+
+    // A report without wind gets no bubble, which would read as calm from
+    // the north, but the application's own pin at once.
+    const std::size_t asked = server().requestCount(kBubblePath);
+    auto calm = std::make_shared<OnsiteReportAnnotation>();
+    auto fourth = GenericAnnotationView::initWithAnnotation(calm, "onsiteReportPin");
+    screen_->setOnsitePinImage(*fourth, *calm);
+    fnd::MainLoop::main().runPending();
+    ASSERT_TRUE(fourth->image());
+    EXPECT_EQ(fourth->image()->pngData(), gfx::Image::named("onsite_pin_without_wind")->pngData());
+    EXPECT_EQ(server().requestCount(kBubblePath), asked);
 }
 
 // The screen as the selection layer completes it: onsite pins get a pin

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,7 @@
 #include "platform/maps/BaseMapTiles.h"
 #include "platform/maps/LocationManager.h"
 #include "platform/maps/LocationProvider.h"
+#include "platform/maps/MapType.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -556,13 +558,18 @@ TEST_F(MapSearchViewControllerProfilesTest, SavingTheMapStoresItsViewAndTheSaved
     showScreen(MapSearchViewController::kModeWindObs, 54.0, 8.0, 7);
     auto& map = *screen_->map();
     map.setCenterCoordinate({53.6, 8.3}, 9, false);
+    map.setMapType(maps::MapType::Standard);
     ASSERT_TRUE(settle());
     const maps::Coordinate centre = map.centerCoordinate();
+    const double zoomScale = map.zoomScale();
+    // What the view gathered while the map was in other modes: the marker
+    // kinds of each, a radar, a forecast; another client's marker code 101.
     auto& options = *app_->activeMapContainer()->options();
     const auto markers = [&]() -> MapContainerMarkers& { return *options.overlays()->markers(); };
     markers().setData({1, 100, 101, 1});
     markers().setLoc({100, 1});
     options.overlays()->setRadar(std::make_shared<const fnd::Value>(fnd::Value{{"product", "N0Q"}}));
+    options.overlays()->setFx(std::make_shared<const fnd::Value>(fnd::Value{{"modelId", 4}, {"param", 3}}));
 
     screen_->saveMap();
     EXPECT_FALSE(alert()) << "the dialog opens from the main queue";
@@ -580,14 +587,21 @@ TEST_F(MapSearchViewControllerProfilesTest, SavingTheMapStoresItsViewAndTheSaved
     ASSERT_FALSE(app_->localContainers().empty());
     const auto saved = app_->localContainers().back();
     EXPECT_EQ(saved->name(), name);
-    ASSERT_TRUE(saved->options());
-    EXPECT_NEAR(saved->options()->lat(), centre.latitude, 1e-4);
-    EXPECT_NEAR(saved->options()->lon(), centre.longitude, 1e-4);
-    EXPECT_EQ(saved->options()->zoom(), MapSearchViewController::zoomScaleToZoomLevel(map.zoomScale()));
-    EXPECT_EQ(markers().data().size(), 4u) << "observations keep their markers";
-    EXPECT_TRUE(options.overlays()->radar());
+    ASSERT_TRUE(saved->options() && saved->options()->overlays());
+    const auto& savedOptions = *saved->options();
+    EXPECT_NEAR(savedOptions.lat(), centre.latitude, 1e-4);
+    EXPECT_NEAR(savedOptions.lon(), centre.longitude, 1e-4);
+    EXPECT_EQ(savedOptions.zoom(), 10) << "the screen's level: one above the map view's 9";
+    EXPECT_EQ(savedOptions.mapBackground(), "Map") << "the map's own background";
+    EXPECT_EQ(savedOptions.mapMode(), "obs");
+    EXPECT_EQ(savedOptions.overlays()->markers()->data(), (std::vector<fnd::Value>{101, 1}))
+        << "the stations the map shows";
+    EXPECT_EQ(savedOptions.overlays()->markers()->loc(), std::vector<fnd::Value>{1});
+    EXPECT_FALSE(savedOptions.overlays()->radar());
+    EXPECT_FALSE(savedOptions.overlays()->fx());
 
-    // Opened again from the saved maps, it comes back where it was saved.
+    // Opened again from the saved maps, it comes back where it was saved,
+    // at the zoom it was saved at.
     map.setCenterCoordinate({40.0, -3.0}, 6, false);
     ASSERT_TRUE(settle());
     bool loaded = false;
@@ -597,17 +611,15 @@ TEST_F(MapSearchViewControllerProfilesTest, SavingTheMapStoresItsViewAndTheSaved
     ASSERT_TRUE(settle());
     EXPECT_NEAR(map.centerCoordinate().latitude, centre.latitude, 1e-3);
     EXPECT_NEAR(map.centerCoordinate().longitude, centre.longitude, 1e-3);
+    EXPECT_NEAR(std::log2(map.zoomScale()), std::log2(zoomScale), 0.01);
 
-    // A forecast map drops the observation markers and layers before saving.
+    // A forecast map keeps no observation markers or layers, and the
+    // forecast it draws: the plain forecast map the wind.
     screen_->setMode(MapSearchViewController::kModeWindForecast);
     screen_->setModeChanged(false);
+    app_->userDefaults()->setObject("active_model_setting", 4);
+    app_->userDefaults()->setObject("active_model_parameter_setting", 3);
     auto& active = *app_->activeMapContainer()->options();
-    if (!active.overlays()) {
-        active.setOverlays(std::make_shared<MapContainerOverlay>());
-    }
-    if (!active.overlays()->markers()) {
-        active.overlays()->setMarkers(std::make_shared<MapContainerMarkers>());
-    }
     active.overlays()->markers()->setData({1, 100, 101, 1});
     active.overlays()->markers()->setLoc({100, 1});
     active.overlays()->setRadar(std::make_shared<const fnd::Value>(fnd::Value{{"product", "N0Q"}}));
@@ -618,6 +630,9 @@ TEST_F(MapSearchViewControllerProfilesTest, SavingTheMapStoresItsViewAndTheSaved
     EXPECT_TRUE(active.overlays()->markers()->loc().empty());
     EXPECT_FALSE(active.overlays()->radar());
     EXPECT_FALSE(active.overlays()->onsitereports());
+    EXPECT_EQ(active.mapMode(), "fx");
+    ASSERT_TRUE(active.overlays()->fx());
+    EXPECT_EQ(*active.overlays()->fx(), (fnd::Value{{"modelId", 4}, {"param", 1}}));
     EXPECT_EQ(app_->localContainers().back()->name(), "Forecast");
 }
 

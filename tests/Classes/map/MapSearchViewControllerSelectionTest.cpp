@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -33,6 +34,7 @@
 #include "platform/maps/MapView.h"
 #include "platform/maps/PinAnnotationView.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
@@ -323,6 +325,60 @@ TEST_F(MapSearchViewControllerSelectionTest, ACalloutUnderTheLegendBarMovesDownI
     EXPECT_GE(frame.minY(), barBottom + 10 - 0.01) << "clear of the bar";
     EXPECT_LE(frame.maxY(), map->bounds().maxY());
     EXPECT_EQ(map->selectedAnnotations().size(), 1u);
+}
+
+// A callout left open while the map moves under it by code lies half past
+// the left edge (the map's region is restored when it shows again, as after
+// Setup & Help): once the map is laid out again, shown again or turned, the
+// callout moves back into view, clear of the edges and below the legend bar.
+TEST_F(MapSearchViewControllerSelectionTest, AnOpenCalloutMovesBackIntoViewWhenTheMapIsLaidOutAgain) {
+    showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
+    const auto& map = screen_->map();
+    const auto markers = stationMarkers();
+    ASSERT_FALSE(markers.empty());
+    const auto spot = std::static_pointer_cast<KRSpot>(markers.front()->annotation());
+    tapMarker(markers.front());
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(callout());
+
+    const auto pushAndPop = [&] {
+        navigation_->pushViewController(fnd::make<ui::ViewController>(), false);
+        ASSERT_TRUE(settle());
+        navigation_->popViewController(false);
+    };
+    const auto turn = [&] {
+        ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+    };
+    const std::pair<const char*, std::function<void()>> layouts[] = {{"shown again", pushAndPop},
+                                                                     {"turned", turn}};
+    for (const auto& [what, layOutAgain] : layouts) {
+        SCOPED_TRACE(what);
+        // The marker 20 points from the map's left edge: its callout, 180
+        // points wide over it, reaches past that edge.
+        const gfx::Point at = map->convertCoordinateToPoint(spot->coordinate(), map.get());
+        const maps::Coordinate centre =
+            map->convertPointToCoordinate({at.x - 20 + map->bounds().midX(), at.y}, map.get());
+        // Where the map goes back to when it shows again.
+        screen_->setLatitude(static_cast<float>(centre.latitude));
+        screen_->setLongitude(static_cast<float>(centre.longitude));
+        moveTo(centre.latitude, centre.longitude);
+        ASSERT_TRUE(settle());
+        driver_->layout();
+        ASSERT_TRUE(callout());
+        ASSERT_LT(callout()->frame().minX(), 0) << "the callout stands past the left edge";
+
+        layOutAgain();
+        ASSERT_TRUE(settle());
+        driver_->layout();
+        ASSERT_TRUE(callout());
+        const gfx::Rect frame = callout()->frame();
+        const auto& bar = screen_->legendLayer().bar();
+        const double barBottom =
+            bar && !bar->isHidden() ? bar->convertRectToView(bar->bounds(), map.get()).maxY() : 0;
+        EXPECT_GE(frame.minX(), 10 - 0.01) << frame;
+        EXPECT_LE(frame.maxX(), map->bounds().maxX() - 10 + 0.01) << frame;
+        EXPECT_GE(frame.minY(), barBottom + 10 - 0.01) << frame << " under the bar at " << barBottom;
+    }
 }
 
 // The wind list takes the shared station page while the marker's callout

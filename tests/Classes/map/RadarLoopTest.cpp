@@ -99,6 +99,30 @@ protected:
         const gfx::Rect bar = loop->progressView()->bounds();
         EXPECT_TRUE(bar.contains(loop->slider()->frame())) << loop->slider()->frame();
         EXPECT_TRUE(bar.contains(loop->timeLabel()->frame())) << loop->timeLabel()->frame();
+        // The spinner of the next download turns over the middle of the map.
+        EXPECT_EQ(screen_->radarActivityIndicator()->center(), screen_->map()->center());
+        // The controls stand clear of the map's credit, the play button beside
+        // the slider's row, also when the player lies over a shorter map (a
+        // banner, a turn).
+        const auto map = screen_->map();
+        const gfx::Rect credit = map->attributionRect();
+        ASSERT_FALSE(credit.isNull());
+        const double belowCreditTop = map->bounds().height() - credit.minY();
+        const gfx::Rect full = loop->frame();
+        EXPECT_EQ(full, map->bounds());
+        for (const double shorter : {0.0, 90.0, 0.0}) {
+            SCOPED_TRACE(shorter);
+            loop->setFrame({full.minX(), full.minY(), full.width(), full.height() - shorter});
+            loop->layoutIfNeeded();
+            for (const std::shared_ptr<ui::View>& control :
+                 {std::shared_ptr<ui::View>(loop->playPauseButton()),
+                  std::shared_ptr<ui::View>(loop->progressView())}) {
+                EXPECT_LE(control->frame().maxY(), loop->bounds().height() - belowCreditTop)
+                    << control->description();
+            }
+            EXPECT_EQ(loop->playPauseButton()->frame().midY(),
+                      loop->progressView()->frame().maxY() - ImageAnimatorViewController::kRowHeight / 2);
+        }
 
         ASSERT_TRUE(driver.slide(loop->slider(), 6));
         EXPECT_EQ(loop->shownFrame(), 6);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/server/FTWCache.h"
@@ -11,15 +14,22 @@
 #include "Classes/server/KRAPIProfileLocalSpots.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRSpot.h"
+#include "Classes/shell/CacheFile.h"
 #include "platform/foundation/AppDirectories.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Md5.h"
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/kit/AnalyticsHitStore.h"
+#include "platform/kit/PushNotifications.h"
+#include "platform/net/CacheKey.h"
 #include "platform/net/CachePolicy.h"
 #include "platform/net/CachedResponse.h"
 #include "platform/net/DownloadCache.h"
 #include "platform/net/UrlCache.h"
+#include "support/LogCapture.h"
 #include "support/ScopedUmask.h"
 #include "support/TempHome.h"
 
@@ -98,6 +108,95 @@ TEST(DataHomePrivacyTest, EveryFolderAndFileOfAFreshHomeIsTheUsersAlone) {
     };
     EXPECT_GT(filesUnder("Library/Caches/HTTPCache/"), 0);
     EXPECT_GT(filesUnder("Library/Caches/URLCache/"), 0);
+}
+
+// A link left in the home (by a careless user, a restore, a script) must
+// neither send the application's files elsewhere nor feed it a file from
+// elsewhere: folders are refused, and the stores keep nothing on disk; files
+// are not read, and the next write replaces the link.
+TEST(DataHomePrivacyTest, ALinkPlantedInTheHomeIsNotFollowed) {
+    const std::string url = "http://127.0.0.1/krengine/rest/spot/getSpots";
+    net::CachedResponse reply;
+    reply.url = net::CacheKey::forUrl(url);
+    reply.body = "{}";
+    reply.lifetimeSeconds = 60;
+    const auto previousUrlCache = net::UrlCache::shared();
+    fnd::ScopeGuard restoreUrlCache([&] { net::UrlCache::setShared(previousUrlCache); });
+
+    struct Case {
+        // Inside the home.
+        std::string planted;
+        // What the link leads to: a folder, or a file holding this.
+        std::optional<std::string> fileContents;
+        // Uses the home as the application does; true when it got what the
+        // link leads to.
+        std::function<bool()> use;
+    };
+    const Case cases[] = {
+        {"Library/Caches/HTTPCache", std::nullopt,
+         [&] {
+             net::DownloadCache::sharedCache()->storeResponse(reply, net::CacheStoragePolicy::Permanent);
+             return false;
+         }},
+        {"Library/Caches/URLCache", std::nullopt,
+         [&] {
+             net::UrlCache::setShared(1 << 20, 1 << 22)->storeCachedResponse(reply);
+             return false;
+         }},
+        {"Library/Caches/FTWCaches", std::nullopt,
+         [] {
+             FTWCache::setObject("png bytes", "spot-42");
+             return false;
+         }},
+        {"Library/Analytics", std::nullopt,
+         [] {
+             kit::AnalyticsHitStore(kit::AnalyticsHitStore::defaultPath()).save({"client", {}});
+             return false;
+         }},
+        {"Library/Push", std::nullopt,
+         [] {
+             kit::PushNotifications::shared().deviceToken();
+             return false;
+         }},
+        {"Documents/kestal.cache", "archive from elsewhere",
+         [] { return CacheFile::read(CacheFile::pathNamed("kestal.cache")).has_value(); }},
+        {"Library/Preferences/group.com.velmora.json", R"({"tl_token": "planted"})",
+         [] { return KRAPI::sharedKRAPI()->settingsValueForKey("tl_token").has_value(); }},
+        {"Library/Caches/HTTPCache/" + fnd::Md5::hexDigest(reply.url), reply.encode(),
+         [&] { return net::DownloadCache::sharedCache()->cachedResponse(url).has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planted);
+        velmora::test::TempHome home;
+        const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
+        fnd::ScopeGuard removeElsewhere([elsewhere] {
+            std::error_code ignored;
+            std::filesystem::remove_all(elsewhere, ignored);
+        });
+        const auto link = home.path() / c.planted;
+        ASSERT_TRUE(fnd::PrivateFiles::createFolders(link.parent_path()));
+        const auto target = c.fileContents ? elsewhere / "file" : elsewhere;
+        if (c.fileContents) {
+            ASSERT_TRUE(fnd::AtomicFile::write(target, *c.fileContents));
+            std::filesystem::create_symlink(target, link);
+        } else {
+            std::filesystem::create_directory_symlink(target, link);
+        }
+        velmora::test::LogCapture log;
+
+        EXPECT_FALSE(c.use()) << "read through the link";
+
+        if (c.fileContents) {
+            EXPECT_EQ(fnd::AtomicFile::read(target), *c.fileContents);
+            EXPECT_EQ(std::filesystem::directory_iterator(elsewhere)->path(), target) << "nothing beside it";
+        } else {
+            EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "written through the link";
+        }
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(link.string()) != std::string::npos;
+        })) << "the refusal is said";
+    }
 }
 
 } // namespace data_home_privacy_test

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "platform/foundation/AppConfig.h"
@@ -8,6 +12,7 @@
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/net/HttpClient.h"
+#include "support/LogCapture.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/app/ReportRecorder.h"
@@ -39,11 +44,12 @@ TEST(DebugOutputFormsTest, MessagesAreFormattedWithTheirArguments) {
 
 class DebugOutputServerTest : public velmora::test::StandinServerTest {
 protected:
-    // The token of the reports is the process's: a session of another test
-    // may have left one.
+    // The token of the reports and the failures already reported are the
+    // process's: another test may have left a session or sent a report.
     void SetUp() override {
         velmora::test::StandinServerTest::SetUp();
         DebugOutput::sharedDebug()->setKrToken(std::nullopt);
+        DebugOutput::sharedDebug()->forgetReportedFailures();
     }
     void TearDown() override {
         DebugOutput::sharedDebug()->setKrToken(std::nullopt);
@@ -92,6 +98,55 @@ TEST_F(DebugOutputServerTest, ReportsStayOnTheConsoleWhileSendingIsOff) {
     DebugOutput::sharedDebug()->setSendsToServer(true);
     KR_REPORT_ERROR("sent again");
     EXPECT_NE(sentLine().queryValue("message").find("sent again"), std::string::npos);
+}
+
+// A server that fails every request must not hear of it from every request
+// of every client: the same failure (title and place of the report) reaches
+// its log once in a stretch, while the console says each one.
+TEST_F(DebugOutputServerTest, TheSameFailureReachesTheServerLogOnceInAStretch) {
+    velmora::test::ReportRecorder recorder;
+    velmora::test::LogCapture console;
+    auto sentMessages = [this] {
+        net::HttpClient::waitForForgottenRequests();
+        std::vector<std::string> messages;
+        for (const auto& line : server().recordedRequests(kLogPath)) {
+            messages.push_back(line.queryValue("message"));
+        }
+        return messages;
+    };
+    auto failingCalls = [](const std::vector<std::int64_t>& statuses) {
+        for (std::size_t call = 0; call < statuses.size(); ++call) {
+            KR_REPORT_STATUS(statuses[call], "Error on call: http://h/call%d", static_cast<int>(call));
+        }
+    };
+
+    failingCalls({-2, -2, -2, -2, -2, 5, 5});
+    KR_REPORT_STATUS(-2, "Error on call: elsewhere");
+    auto sent = sentMessages();
+    ASSERT_EQ(sent.size(), 3u) << "one per status and place";
+    // The log requests go out side by side: their order at the server is open.
+    for (const char* first : {"http://h/call0\n", "http://h/call5\n", "elsewhere\n"}) {
+        EXPECT_EQ(std::count_if(
+                      sent.begin(), sent.end(),
+                      [&](const std::string& message) { return message.find(first) != std::string::npos; }),
+                  1)
+            << first;
+    }
+    EXPECT_EQ(recorder.count(), 8u);
+    std::size_t keptOnTheConsole = 0;
+    for (const auto& line : console.lines()) {
+        keptOnTheConsole += line.find("not sent to the server log") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(keptOnTheConsole, 5u);
+
+    fnd::MainLoop::main().advance(ServerReportLimiter::kStretchSeconds - 1);
+    failingCalls({-2});
+    EXPECT_EQ(sentMessages().size(), 3u) << "still the same stretch";
+    // Past the stretch's end by more than the virtual clock's rounding (its
+    // monotonic reading is a difference of two epoch times).
+    fnd::MainLoop::main().advance(2);
+    failingCalls({-2});
+    EXPECT_EQ(sentMessages().size(), 4u) << "a failure that goes on is heard of again";
 }
 
 TEST_F(DebugOutputServerTest, FacadeLogLineUsesTheStoredToken) {

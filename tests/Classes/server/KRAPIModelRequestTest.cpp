@@ -227,13 +227,14 @@ TEST_F(KRAPIModelRequestTest, UnreadableEntriesAndStepsAreSkippedOneByOne) {
           [1,2],
           {"model_run_id":null},
           {"wind_gust":[1]},
-          {"precip_type":"snow","wave_height":3.5}]})"});
+          {"precip_type":"snow","wave_height":3.5},
+          {"temp":1e300,"wind_speed":-3e9,"wind_dir":5e9,"pres":"1e40","wave_height":12.5,"lat":1e300}]})"});
     auto data = KRAPIGetModelDataBySpot::initWithToken();
     data->setSpotId("1");
     run(data);
     ASSERT_TRUE(data->modelDataArray());
     const auto& steps = *data->modelDataArray();
-    ASSERT_EQ(steps.size(), 3u) << "a null decimal, a list, a null run id and a list value are left out";
+    ASSERT_EQ(steps.size(), 4u) << "a null decimal, a list, a null run id and a list value are left out";
 
     EXPECT_EQ(steps[0]->waveDirection(), 270.0f);
     EXPECT_FALSE(steps[0]->waveHeight());
@@ -252,6 +253,14 @@ TEST_F(KRAPIModelRequestTest, UnreadableEntriesAndStepsAreSkippedOneByOne) {
     EXPECT_EQ(steps[2]->precipType(), "snow");
     EXPECT_EQ(steps[2]->waveHeight(), 3.5f);
     EXPECT_FALSE(steps[2]->temperature());
+
+    // Beyond any reading a value is as missing as one never sent.
+    EXPECT_FALSE(steps[3]->temperature());
+    EXPECT_FALSE(steps[3]->windSpeed());
+    EXPECT_FALSE(steps[3]->windDirection());
+    EXPECT_FALSE(steps[3]->pressure());
+    EXPECT_EQ(steps[3]->waveHeight(), 12.5f);
+    EXPECT_EQ(steps[3]->lat(), 0.0f);
 }
 
 TEST_F(KRAPIModelRequestTest, OnlyASuccessfulReplyReplacesTheResults) {

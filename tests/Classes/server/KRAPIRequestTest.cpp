@@ -292,14 +292,16 @@ TEST_F(KRAPIRequestTest, AQueuedRequestIsTheMainLoopsWorkUntilItsDelegateHasHear
     EXPECT_EQ(delegate->successes, 1);
 }
 
-// What a screen may show as an answer: a code that is no number is a
-// failure, while a dictionary without any status stays an answer.
-TEST_F(KRAPIRequestTest, OnlyANumericSuccessOrAReplyWithoutStatusIsAnAnswer) {
+// What a screen may show as an answer: a numeric success or "no data"; a
+// code that is no number, an error or no status at all is a failure.
+TEST_F(KRAPIRequestTest, OnlyANumericSuccessOrNoDataIsAnAnswer) {
     const std::vector<std::pair<const char*, bool>> cases{
         {R"({"status":{"status_code":0},"rows":[]})", false},
         {R"({"status":{"status_code":"6"}})", false},
         {R"({"status":{"status_message":"fine"}})", false},
-        {R"({"rows":[]})", false},
+        {R"({"status_code":6,"rows":[]})", false},
+        {R"({"rows":[]})", true},
+        {R"({"data_names":[],"data_values":[]})", true},
         {R"({"status":{"status_code":5}})", true},
         {R"({"status":{"status_code":"broken"}})", true},
         {R"({"status":{"status_code":null}})", true},

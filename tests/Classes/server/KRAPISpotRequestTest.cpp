@@ -50,14 +50,15 @@ SpotQuery spotMethodQuery(const standin::Request& request) {
     return query;
 }
 
-// The keys every spot method adds, with no unit settings stored.
+// The keys every spot method adds, with no unit settings stored: the first
+// choice of each.
 SpotQuery withSpotKeys(SpotQuery query, const std::string& pageSize) {
     query.insert({{"num_per_page", pageSize},
                   {"page", "1"},
                   {"sort", "distance"},
-                  {"units_distance", "mi"},
-                  {"units_wind", "mph"},
-                  {"units_temp", "f"}});
+                  {"units_distance", "km"},
+                  {"units_wind", "kph"},
+                  {"units_temp", "c"}});
     return query;
 }
 
@@ -268,7 +269,7 @@ TEST_F(KRAPISpotRequestTest, UnitWordsFollowTheSettings) {
          nullptr,
          nullptr,
          nullptr,
-         {{"units_distance", "mi"}, {"units_wind", "mph"}, {"units_temp", "f"}}},
+         {{"units_distance", "km"}, {"units_wind", "kph"}, {"units_temp", "c"}}},
         {"metric", 0, 0, 0, {{"units_distance", "km"}, {"units_wind", "kph"}, {"units_temp", "c"}}},
         {"knots, as text",
          "1",

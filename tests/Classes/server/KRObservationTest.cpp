@@ -225,19 +225,27 @@ TEST(KRObservationTest, ArchiveKeepsAllThirteenFieldsAndTheirAbsence) {
     EXPECT_EQ(empty->timestamp(), std::nullopt);
 }
 
-// Pressure and wave height are kept with single precision, where a huge
-// value becomes infinite; an archive holds that as null, which reads back as
-// no value rather than 0.
-TEST(KRObservationTest, ArchiveReadsAnInfiniteValueBackAsNone) {
-    const auto observation = observationOfRow({{"avg", 5}, {"pres", 1e37}, {"wave_height", 1e300}});
-    ASSERT_TRUE(observation->pressureInPa());
-    ASSERT_TRUE(std::isinf(*observation->pressureInPa()));
-    const auto copy = fnd::KeyedUnarchiver::unarchiveObjectOfClass<KRObservation>(
-        fnd::KeyedArchiver::archivedData(observation));
+// A number beyond any reading is missing as it is read. An archive that
+// holds one (written before the range was checked) reads it back as no
+// value too, rather than as the number or 0.
+TEST(KRObservationTest, NumbersBeyondAnyReadingAreMissingAlsoInAnArchive) {
+    const auto observation = observationOfRow(
+        {{"avg", 5}, {"atemp", 1e300}, {"pres", 1e37}, {"wave_height", 1e300}, {"gust", -3e9}});
+    EXPECT_EQ(observation->averageInMPS(), 5.0);
+    EXPECT_EQ(observation->airTemperatureInC(), std::nullopt);
+    EXPECT_EQ(observation->pressureInPa(), std::nullopt);
+    EXPECT_EQ(observation->waveHeightInM(), std::nullopt);
+    EXPECT_EQ(observation->gustInMPS(), std::nullopt);
+
+    std::string archive = fnd::KeyedArchiver::archivedData(observationOfRow({{"avg", 5}, {"atemp", 12.5}}));
+    const std::string stored = "\"Archiv_KRObservation_AirTemperature\":12.5";
+    const auto at = archive.find(stored);
+    ASSERT_NE(at, std::string::npos) << archive;
+    archive.replace(at, stored.size(), "\"Archiv_KRObservation_AirTemperature\":1e300");
+    const auto copy = fnd::KeyedUnarchiver::unarchiveObjectOfClass<KRObservation>(archive);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->averageInMPS(), 5.0);
-    EXPECT_EQ(copy->pressureInPa(), std::nullopt);
-    EXPECT_EQ(copy->waveHeightInM(), std::nullopt);
+    EXPECT_EQ(copy->airTemperatureInC(), std::nullopt);
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/server/GeneratedAccountCredentials.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAlertDevice.h"
 #include "Classes/server/KestalAPISessionAuthUserOperation.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "support/app/ReportRecorder.h"
 #include "support/app/SessionOperationTest.h"
@@ -52,6 +56,29 @@ TEST_F(KestalAPISessionAuthUserOperationTest, SignInAttachesTheAccountToTheStore
     ASSERT_EQ(services->messages.size(), 1u) << "the account's server message";
     EXPECT_TRUE(services->alerts.empty());
     EXPECT_EQ(KRAPI::sharedKRAPI()->accessLevel(), 0u) << "the facade is the delegate's to change";
+}
+
+// The update-account form needs a generated account's password, which no
+// reply carries: a sign-in keeps it, in memory, never in the settings.
+TEST_F(KestalAPISessionAuthUserOperationTest, ASignInToAGeneratedAccountKeepsItsPasswordInMemoryOnly) {
+    fnd::ScopeGuard forget([] { GeneratedAccountCredentials::forget(); });
+    constexpr const char* kGeneratedAddress = "kiter7@devices.velmora.invalid";
+    storeNewToken();
+    signIn("kiter7", "device-2015");
+    EXPECT_FALSE(GeneratedAccountCredentials::forAccount(kGeneratedAddress)) << "a refused sign-in";
+
+    signIn("kiter7", "device-2014");
+    EXPECT_EQ(delegate->events.back(), "sessionAuthUserSucceeded");
+    const auto kept = GeneratedAccountCredentials::forAccount(kGeneratedAddress);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->password, "device-2014");
+    KRAPI::userDefaults()->synchronize();
+    const auto stored = fnd::AtomicFile::read(KRAPI::userDefaults()->filePath());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->find("device-2014"), std::string::npos) << "no password in the settings";
+
+    signIn(kRiderUsername, kRiderPassword);
+    EXPECT_FALSE(GeneratedAccountCredentials::forAccount(kGeneratedAddress)) << "another account signed in";
 }
 
 TEST_F(KestalAPISessionAuthUserOperationTest, WrongCredentialsShowTheWarningBeforeTheFailure) {

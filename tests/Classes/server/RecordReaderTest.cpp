@@ -58,7 +58,7 @@ TEST(RecordReaderTest, EachReadGivesItsNullMarkAndConvertsNumbersAndTexts) {
     }
 }
 
-TEST(RecordReaderTest, ObjectsKeepTheNullItselfAndNumbersStayInTheirRange) {
+TEST(RecordReaderTest, ObjectsKeepTheNullItselfAndNumbersBeyondAnyReadingAreMissing) {
     const fnd::Value null;
     ASSERT_TRUE(RecordReader::objectValue(&null));
     EXPECT_TRUE(RecordReader::objectValue(&null)->is_null()) << "a stored null is not an absent value";
@@ -66,8 +66,14 @@ TEST(RecordReaderTest, ObjectsKeepTheNullItselfAndNumbersStayInTheirRange) {
 
     const fnd::Value huge = 1e12;
     EXPECT_EQ(RecordReader::intValue(&huge), std::numeric_limits<std::int32_t>::max());
-    const fnd::Value tooLargeForFloat = 1e300;
-    EXPECT_EQ(RecordReader::floatValue(&tooLargeForFloat), std::numeric_limits<float>::max());
+    // Beyond any reading, decimals are as missing as a null.
+    for (const fnd::Value& beyond : {fnd::Value(1e300), fnd::Value(-3e9), fnd::Value("1e40")}) {
+        SCOPED_TRACE(fnd::description(beyond));
+        EXPECT_EQ(RecordReader::doubleValue(&beyond), RecordReader::kNullDouble);
+        EXPECT_EQ(RecordReader::floatValue(&beyond), static_cast<float>(RecordReader::kNullDouble));
+    }
+    const fnd::Value largestReading = 2147483647.5;
+    EXPECT_EQ(RecordReader::doubleValue(&largestReading), 2147483647.5);
 
     const fnd::Value notAList = "1,2";
     EXPECT_TRUE(RecordReader::listValue(&notAList).empty());

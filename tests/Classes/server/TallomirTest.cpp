@@ -715,6 +715,45 @@ TEST_F(TallomirTest, AForecastMapReplyThatIsNoPictureIsNotKept) {
     }
 }
 
+// The blocking client takes a reply as the queued requests do: a status
+// without a message, or with its code at the top level, is an answer; no
+// status at all is one only from the saved-map read, which answers with the
+// container alone.
+TEST_F(TallomirTest, RepliesCountAsAnswersAsForTheQueuedRequests) {
+    signIn();
+    auto tl = client();
+    const std::string searchPath = std::string(kRestRoot) + "spot/getSpotSetBySearch";
+    const std::string containerPath = std::string(kRestRoot) + "profile/getContainer";
+    const std::string feedbackPath = std::string(kRestRoot) + "forecast/addFeedback";
+
+    server().setReply(searchPath, standin::Reply{200, R"({"status": {"status_code": 0},
+        "data_names": ["spot_id", "name"], "data_values": [[1001, "Harbour Point"]], "spot_count": 1})"});
+    const auto found = tl->getSpotSetBySearch("harbour");
+    ASSERT_TRUE(found->status());
+    EXPECT_EQ(found->status()->statusCode(), 0);
+    EXPECT_EQ(found->spots().size(), 1u);
+
+    server().setReply(searchPath,
+                      standin::Reply{200, R"({"status_code": 6, "data_names": [], "data_values": []})"});
+    EXPECT_EQ(tl->getSpotSetBySearch("nowhere")->status()->statusCode(), 6);
+
+    server().setReply(feedbackPath, standin::Reply{200, R"({"status": {"status_code": 0}})"});
+    EXPECT_EQ(tl->addFeedbackForForecastId(812, 1, "Good")->statusCode(), 0);
+
+    server().setReply(
+        containerPath,
+        standin::Reply{200, R"({"container_id": 8001, "profile_id": 501, "container_type_id": "Map",
+                          "container_name": "Bay Area Radar", "options": "{\"lat\": 37.8, \"lon\": -122.4}"})"});
+    const auto container = tl->getContainer(fnd::Value(8001));
+    ASSERT_TRUE(container) << "the container alone is the answer";
+    EXPECT_EQ(container->name(), "Bay Area Radar");
+
+    server().setReply(containerPath,
+                      standin::Reply{200, R"({"status": {"status_code": 11, "status_message": "x"},
+        "container_id": 8001, "container_name": "Bay Area Radar"})"});
+    EXPECT_FALSE(tl->getContainer(fnd::Value(8001))) << "an error status beside it is no container";
+}
+
 TEST_F(TallomirTest, NoReplyOrABadOneIsAFailureStatus) {
     struct Case {
         const char* name;

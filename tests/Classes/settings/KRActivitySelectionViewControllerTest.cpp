@@ -9,7 +9,9 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/settings/KRActivitySelectionViewController.h"
 #include "Classes/settings/SettingsScreenTest.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PickerView.h"
@@ -40,6 +42,25 @@ protected:
 
     std::shared_ptr<KRActivitySelectionViewController> picker;
 };
+
+// Turned either way, the explanation, the wheel and the free-text field
+// span the screen as it is held, with their margins.
+TEST_F(KRActivitySelectionViewControllerTest, EachTurnSpansTheScreenWithTheWheelAndField) {
+    open();
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window_->layoutIfNeeded();
+        const double width = window_->bounds().width();
+        const auto inWindow = [](const ui::View& view) {
+            return view.convertRectToView(view.bounds(), nullptr);
+        };
+        EXPECT_EQ(inWindow(*picker->activityPickerView()).width(), width);
+        EXPECT_EQ(inWindow(*picker->explainationText()).maxX(), width - 20);
+        EXPECT_EQ(inWindow(*picker->otherTextField()).maxX(), width - 20);
+    }
+}
 
 TEST_F(KRActivitySelectionViewControllerTest, TheStoredActivityChoosesTheRowAndLeavingStoresItAgain) {
     struct Case {

@@ -206,17 +206,21 @@ TEST_F(KRSettingsViewControllerTest, EachChoiceRowStoresTheIndexItsListIsLeftWit
 
 TEST_F(KRSettingsViewControllerTest, EachTimeTheScreenDisappearsItUploadsTheThreeServerUnitsOnce) {
     showSettings();
+    // The default units asked for when the screen first showed must have
+    // landed before the test takes them away, or stores its own.
+    ASSERT_TRUE(waitForDefaultUnits());
+    for (const char* key : kServerUnitKeys) {
+        KRAPI::sharedKRAPI()->removeSettingsKey(std::string_view(key));
+    }
     standin->server().clearRecordedRequests();
-    // Never stored: not the text "0", so the second choice of each.
+    // Never stored: the first choice of each, as the screen marks them.
     navigation->pushViewController(fnd::make<ui::ViewController>(), false);
     ASSERT_TRUE(pumpUntil([&] { return uploadedUnits().size() == 1; }));
-    EXPECT_EQ(uploadedUnits().at(0), std::make_tuple("mi", "mph", "f"));
+    EXPECT_EQ(uploadedUnits().at(0), std::make_tuple("km", "kph", "c"));
     navigation->popViewController(false);
 
     // Opening a list covers the screen: the stored units go up, and the new
-    // choice goes up the next time. The default units asked for when the
-    // screen first showed must have landed before the test stores its own.
-    ASSERT_TRUE(waitForDefaultUnits());
+    // choice goes up the next time.
     standin->server().clearRecordedRequests();
     KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_distance");
     KRAPI::sharedKRAPI()->saveSettingsValue(0, "units_temperature");
@@ -224,7 +228,7 @@ TEST_F(KRSettingsViewControllerTest, EachTimeTheScreenDisappearsItUploadsTheThre
     ASSERT_TRUE(waitForIdleQueue());
     navigation->pushViewController(fnd::make<ui::ViewController>(), false);
     ASSERT_TRUE(pumpUntil([&] { return uploadedUnits().size() == 2; }));
-    EXPECT_EQ(uploadedUnits().at(0), std::make_tuple("km", "mph", "c"));
+    EXPECT_EQ(uploadedUnits().at(0), std::make_tuple("km", "kph", "c"));
     EXPECT_EQ(uploadedUnits().at(1), std::make_tuple("km", "mps", "c"));
     ASSERT_TRUE(waitForIdleQueue());
     EXPECT_EQ(uploadedUnits().size(), 2u);

@@ -23,6 +23,7 @@
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Keyboard.h"
@@ -298,38 +299,55 @@ TEST_F(KRSettingsWizardViewControllerTest,
     EXPECT_LE(table->contentOffset().y, table->maximumContentOffset().y) << "no room left for a keyboard";
 }
 
-// On a tablet held sideways the keyboard covers the "Other" row, and the
-// rows scroll up: none shows above the section caption pinned at the top
-// of the table. The field takes the row's width, and a long word shows
-// whole once confirmed.
-TEST_F(KRSettingsWizardViewControllerTest, SidewaysEditingOtherShowsNoRowAboveThePinnedCaption) {
+// On a tablet held sideways, opened so or turned there, the keyboard covers
+// the "Other" row: the table rises into the caption's band, which gives way
+// while the word is typed, so that the field rests above the keyboard with
+// every row, the units' among them, still in view. The field takes the
+// row's width, a long word shows whole once confirmed, and the table and
+// caption come back to their places.
+TEST_F(KRSettingsWizardViewControllerTest,
+       SidewaysEditingOtherKeepsEveryRowInViewAndTheFieldAboveTheKeyboard) {
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
-    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
     const fnd::ScopeGuard restore([] {
         fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
         fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
     });
-    showWizard();
-    const auto& table = wizard->tableView();
-    ASSERT_TRUE(tapActivity(4));
-    advance(0.5);
-    ASSERT_GT(table->contentOffset().y, 0) << "the rows moved up for the keyboard";
-    ui::Driver driver(window_);
-    window_->layoutIfNeeded();
-    double captionTop = table->convertRectToView(table->bounds(), nullptr).maxY();
-    for (long section = 0; section < table->numberOfSections(); ++section) {
-        if (const auto header = table->headerViewForSection(section); header && driver.isVisible(*header)) {
-            captionTop = std::min(captionTop, driver.visibleRect(*header).minY());
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned sideways" : "opened sideways");
+        fnd::Device::setStatusBarOrientation(turned ? fnd::InterfaceOrientation::Portrait
+                                                    : fnd::InterfaceOrientation::LandscapeLeft);
+        showWizard();
+        if (turned) {
+            ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+        }
+        ui::Driver driver(window_);
+        window_->layoutIfNeeded();
+        const auto& table = wizard->tableView();
+        const gfx::Rect restingFrame = table->frame();
+        EXPECT_EQ(table->convertRectToView(table->bounds(), nullptr).maxY(), window_->bounds().maxY())
+            << "the table reaches the foot of the screen as it is held";
+
+        ASSERT_TRUE(tapActivity(4));
+        advance(0.5);
+        window_->layoutIfNeeded();
+        const auto field = wizard->other();
+        ASSERT_TRUE(field);
+        EXPECT_LE(field->convertRectToView(field->bounds(), nullptr).maxY(), ui::Keyboard::frame().minY())
+            << "the field shows above the keyboard";
+        const gfx::Rect unitsRow = driver.visibleRect(*wizard->unitsCell());
+        EXPECT_EQ(unitsRow.height(), wizard->unitsCell()->bounds().height()) << "the units row shows whole";
+        EXPECT_FALSE(driver.isVisible(*wizard->captionLabel())) << "the caption gives way";
+        EXPECT_TRUE(driver.checkLayout().empty()) << ui::LayoutCheck::describe(driver.checkLayout());
+
+        ASSERT_TRUE(driver.typeText("Stand-up paddle boarding\n"));
+        advance(0.5);
+        EXPECT_EQ(table->frame(), restingFrame);
+        EXPECT_TRUE(driver.isVisible(*wizard->captionLabel()));
+        EXPECT_TRUE(driver.checkLayout().empty()) << ui::LayoutCheck::describe(driver.checkLayout());
+        if (turned) {
+            ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::Portrait));
         }
     }
-    for (const auto& cell : table->visibleCells()) {
-        const gfx::Rect shown = driver.visibleRect(*cell);
-        EXPECT_TRUE(shown.isNull() || shown.minY() >= captionTop - 0.5)
-            << cell->description() << " shows at " << shown.minY() << ", above the caption at " << captionTop;
-    }
-    ASSERT_TRUE(driver.typeText("Stand-up paddle boarding\n"));
-    advance(0.5);
-    EXPECT_TRUE(driver.checkLayout().empty()) << ui::LayoutCheck::describe(driver.checkLayout());
 }
 
 TEST_F(KRSettingsWizardViewControllerTest, DoneClosesOnlyOnceAnActivityIsStoredAndTheMenuFollows) {
@@ -355,6 +373,26 @@ TEST_F(KRSettingsWizardViewControllerTest, DoneClosesOnlyOnceAnActivityIsStoredA
     EXPECT_FALSE(navigation->presentedViewController());
     EXPECT_EQ(storedActivity(), "Fish");
     EXPECT_EQ(menu->reloads, 1);
+}
+
+// A word typed under "Other" shows ticked: "Done" takes it, without the
+// return key, whatever was chosen before it.
+TEST_F(KRSettingsWizardViewControllerTest, DoneTakesTheWordTypedUnderOtherBeforeReturn) {
+    for (const long chosenBefore : {-1L, 1L}) {
+        SCOPED_TRACE(chosenBefore);
+        KRAPI::sharedKRAPI()->removeSettingsKey("primaryActivity");
+        presentWizard();
+        if (chosenBefore >= 0) {
+            ASSERT_TRUE(tapActivity(chosenBefore));
+        }
+        ASSERT_TRUE(tapActivity(4));
+        ASSERT_TRUE(ui::Driver(window_).typeText("Foil"));
+        ASSERT_TRUE(ui::Driver(window_).tapBarButton("Done"));
+        advance(1);
+        EXPECT_FALSE(alert());
+        EXPECT_FALSE(host->presentedViewController());
+        EXPECT_EQ(storedActivity(), "Foil");
+    }
 }
 
 TEST_F(KRSettingsWizardViewControllerTest, AFreshInstallGetsTheWizardOverTheMapAfterItsToken) {

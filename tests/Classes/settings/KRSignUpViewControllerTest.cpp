@@ -23,6 +23,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -112,6 +113,21 @@ TEST_F(KRSignUpViewControllerTest, TheFormShowsItsFieldsReadyToTypeAndRendersToP
     EXPECT_TRUE(form->newsletterCell()->onOffSwitch()->isOn());
     ASSERT_TRUE(driver.pressReturn());
     EXPECT_TRUE(form->passwordCell()->textField()->isEditing());
+}
+
+// An account form turned either way fills its screen as it is held, so
+// that its last row can be scrolled into view.
+TEST_F(KRSignUpViewControllerTest, EachTurnFitsTheFormToTheScreen) {
+    showForm();
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window_->layoutIfNeeded();
+        const auto& table = form->tableView();
+        EXPECT_EQ(table->convertRectToView(table->bounds(), nullptr).maxY(), window_->bounds().maxY());
+        EXPECT_EQ(table->frame(), form->view()->bounds());
+    }
 }
 
 TEST_F(KRSignUpViewControllerTest, ASignUpCreatesTheAccountMovesTheGuestsFavouritesAndChecksTheToken) {

@@ -10,11 +10,13 @@
 #include "Classes/controls/KRButtonTableCell.h"
 #include "Classes/controls/KRMessageTableCell.h"
 #include "Classes/controls/KRTextFieldTableCell.h"
+#include "Classes/server/GeneratedAccountCredentials.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/settings/KRUpdateAccountViewController.h"
 #include "Classes/settings/SettingsScreenTest.h"
 #include "Classes/shell/AccountScreens.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
@@ -148,6 +150,29 @@ TEST_F(KRUpdateAccountViewControllerTest, ARefusedUpdateShowsItsAlertChecksTheTo
         EXPECT_EQ(received("member/updateAccount").size(), c.requests);
         EXPECT_TRUE(standin->session().accounts().hasAccount(kGeneratedUser));
     }
+}
+
+// Signed in through the dialog, the generated account's credentials are
+// those typed there: the settings hold none.
+TEST_F(KRUpdateAccountViewControllerTest, AnAccountSignedInThroughTheDialogSendsTheCredentialsTypedThere) {
+    fnd::ScopeGuard forget([] { GeneratedAccountCredentials::forget(); });
+    KRAPI::userDefaults()->removeObjectForKey("credentials_temp_username");
+    KRAPI::userDefaults()->removeObjectForKey("credentials_temp_password");
+    KRAPI::sharedKRAPI()->setEmailAddress(kGeneratedAddress);
+    GeneratedAccountCredentials::signedIn(kGeneratedUser, kGeneratedAddress, generatedPassword);
+
+    presentForm();
+    standin->server().clearRecordedRequests();
+    submit("kiter7new@example.com", "newpass-2014");
+    ASSERT_TRUE(pumpUntil([&] { return !received("session/checkToken").empty(); }));
+    ASSERT_TRUE(waitForIdleQueue());
+    advance(1);
+    EXPECT_FALSE(alert());
+    const auto sent = received("member/updateAccount");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("tl_username"), kGeneratedUser);
+    EXPECT_TRUE(standin->session().accounts().passwordMatches("kiter7new@example.com", "newpass-2014"));
+    EXPECT_FALSE(standin->session().accounts().hasAccount(kGeneratedUser));
 }
 
 TEST_F(KRUpdateAccountViewControllerTest, DoneClosesAtOnceAndALateAnswerStillChecksTheToken) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/KRAPI.h"
+#include "Classes/shell/ActiveAlertsRefresh.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/kit/PushNotifications.h"
@@ -96,7 +97,8 @@ TEST_F(AppDelegatePushTest, PayloadWithABadgeSetsTheBadgeAndAsksForTheActiveAler
 }
 
 // A burst of pushes must not become a burst of requests: one runs at a
-// time, and what came meanwhile is asked once more after it.
+// time, at most one a minute, and what came meanwhile is asked once more
+// after it.
 TEST_F(AppDelegatePushTest, ABurstOfBadgePushesAsksForTheActiveAlertsOnceMoreAtMost) {
     signIn();
     for (int push = 1; push <= 300; ++push) {
@@ -106,13 +108,63 @@ TEST_F(AppDelegatePushTest, ABurstOfBadgePushesAsksForTheActiveAlertsOnceMoreAtM
     EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 300);
     ASSERT_TRUE(pumpUntil([this] { return server().requestCount(kPushActiveAlertsPath) >= 1; }));
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntilIdle());
-    EXPECT_LE(server().requestCount(kPushActiveAlertsPath), 2u);
-
-    // Once the refresh is over, the next push asks again.
+    EXPECT_EQ(server().requestCount(kPushActiveAlertsPath), 1u);
     KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
-    const std::size_t before = server().requestCount(kPushActiveAlertsPath);
+    fnd::MainLoop::main().advance(ActiveAlertsRefresh::kSpacingSeconds);
+    ASSERT_TRUE(pumpUntil([this] { return server().requestCount(kPushActiveAlertsPath) >= 2; }));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntilIdle());
+    EXPECT_EQ(server().requestCount(kPushActiveAlertsPath), 2u);
+
+    // Once the refresh is over and the minute has passed, the next push asks
+    // again at once.
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    fnd::MainLoop::main().advance(ActiveAlertsRefresh::kSpacingSeconds);
     app->didReceiveRemoteNotification(fnd::Value::parse(R"({"aps": {"badge": 1}})"));
-    ASSERT_TRUE(pumpUntil([&] { return server().requestCount(kPushActiveAlertsPath) == before + 1; }));
+    ASSERT_TRUE(pumpUntil([this] { return server().requestCount(kPushActiveAlertsPath) == 3; }));
+}
+
+// Pushes come one by one, each handled before the next; a request that is
+// answered at once (a guest's, refused; a failing server's) must not leave
+// nothing to fold them into. A guest has no alerts to ask for at all.
+TEST_F(AppDelegatePushTest, PushesThatComeOneByOneFoldWhateverTheServerAnswers) {
+    struct Case {
+        const char* name;
+        bool member;
+        std::optional<standin::Fault> fault;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"a guest", false, std::nullopt, 0},
+        {"a member, the server failing", true, standin::Fault{.httpStatus = 500}, 1},
+        {"a member, the server refusing the token", true,
+         standin::Fault{.setBody = R"({"status": {"status_code": 2, "status_message": "Invalid token"}})"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.member) {
+            signIn();
+        }
+        // The last case's requests are a minute past.
+        fnd::MainLoop::main().advance(ActiveAlertsRefresh::kSpacingSeconds);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        if (c.fault) {
+            server().injectFault(kPushActiveAlertsPath, *c.fault);
+        }
+        const std::size_t before = server().requestCount(kPushActiveAlertsPath);
+        for (int push = 1; push <= 30; ++push) {
+            app->didReceiveRemoteNotification(
+                fnd::Value::parse(R"({"aps": {"badge": )" + std::to_string(push) + "}}"));
+            ASSERT_TRUE(fnd::MainLoop::main().pumpUntilIdle());
+        }
+        EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 30);
+        EXPECT_EQ(server().requestCount(kPushActiveAlertsPath) - before, c.requests);
+        server().clearFaults();
+        // What was folded is asked for once the minute is over.
+        fnd::MainLoop::main().advance(ActiveAlertsRefresh::kSpacingSeconds);
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntilIdle());
+        EXPECT_EQ(server().requestCount(kPushActiveAlertsPath) - before, 2 * c.requests);
+    }
 }
 
 TEST_F(AppDelegatePushTest, PayloadWithoutANumericBadgeIsIgnored) {

@@ -135,6 +135,30 @@ TEST_F(AppDelegateSessionTest, StoredUnitsAreNotAskedForAgain) {
     EXPECT_EQ(server().requestCount("/krengine/rest/profile/getDefaultSettings"), 0u);
 }
 
+// The user may choose a unit on the settings screen while the default units
+// are on their way: neither the answer nor the fallbacks of a failure undo it.
+TEST_F(AppDelegateSessionTest, LateDefaultUnitsKeepAUnitChosenWhileTheyWereAskedFor) {
+    const auto api = KRAPI::sharedKRAPI();
+    for (const bool serverFails : {false, true}) {
+        SCOPED_TRACE(serverFails ? "the request fails" : "the server answers");
+        server().clearFaults();
+        if (serverFails) {
+            server().injectFault("/krengine/rest/profile/getDefaultSettings", {.httpStatus = 500});
+        }
+        for (const char* key :
+             {"units_distance", "units_wave_height", "units_wind_speed", "units_temperature"}) {
+            api->removeSettingsKey(key);
+        }
+        app->verifyUnitsSet();
+        api->saveSettingsValue(0, "units_wind_speed");
+        ASSERT_TRUE(pumpUntil([&] { return api->settingsValueForKey("units_temperature").has_value(); }));
+        EXPECT_EQ(api->settingsValueForKey("units_wind_speed"), fnd::Value(0)) << "km/h, as chosen";
+        EXPECT_EQ(api->settingsValueForKey("units_distance"), fnd::Value(1)) << "mi";
+        EXPECT_EQ(api->settingsValueForKey("units_temperature"), fnd::Value(1)) << "f";
+        EXPECT_EQ(api->settingsValueForKey("units_wave_height"), fnd::Value(1)) << "ft";
+    }
+}
+
 TEST_F(AppDelegateSessionTest, ACheckedTokenBringsTheAccountAndTheGuestLosesTheStoredName) {
     const std::string token = storeToken(session().issueToken());
     ASSERT_TRUE(session().signIn(token, kRiderAccount));

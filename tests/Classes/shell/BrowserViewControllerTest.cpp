@@ -140,6 +140,27 @@ TEST_F(BrowserViewControllerTest, ControlsFollowTheHistoryAndReloadLoadsTheStart
     ASSERT_TRUE(waitForTitle("Browser Page"));
 }
 
+// A page its server answers with an error (here the REST server's JSON
+// reply for a path it does not have) is covered by a readable message;
+// Retry loads the start page again, and a page that comes uncovers it.
+TEST_F(BrowserViewControllerTest, AnErrorReplyIsCoveredByAMessageAndRetryLoadsAgain) {
+    pushBrowser(pageUrl("browser.html"));
+    standin->server().injectFault("pages/test/browser.html",
+                                  {.httpStatus = 404, .setBody = R"({"status": 98})"});
+    ASSERT_TRUE(waitForPage(pageUrl("browser.html")));
+    ui::Driver screen(window);
+    screen.layout();
+    EXPECT_TRUE(screen.findByText("This page could not be loaded."));
+
+    standin->server().clearFaults();
+    ASSERT_TRUE(screen.tapText("Retry"));
+    ASSERT_TRUE(driver->waitFor([&] { return browser->webView()->httpStatus() == 200; }));
+    ASSERT_TRUE(waitForPage(pageUrl("browser.html")));
+    screen.layout();
+    EXPECT_FALSE(screen.findByText("This page could not be loaded."));
+    ASSERT_TRUE(waitForTitle("Browser Page"));
+}
+
 TEST_F(BrowserViewControllerTest, ThePageIsMarkedForMobileOnceAndShowsAboveTheToolbar) {
     pushBrowser(pageUrl("browser.html"));
     ASSERT_TRUE(waitForPage(pageUrl("browser.html")));

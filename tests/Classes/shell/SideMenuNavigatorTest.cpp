@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/map/MapSearchViewController.h"
+#include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/SideMenuNavigator.h"
 #include "Classes/shell/SideMenuTestSupport.h"
 #include "Classes/shell/SideMenuViewController.h"

@@ -79,7 +79,7 @@ TEST_F(SideMenuSavePromptTest, SaveKeepsTheTypedNameAndThePlaceDiscardKeepsNothi
             EXPECT_EQ(saved->name(), std::optional<std::string>("Strait"));
             EXPECT_NEAR(saved->options()->lat(), 36.0143, 1e-3);
             EXPECT_NEAR(saved->options()->lon(), -5.6044, 1e-3);
-            EXPECT_EQ(saved->options()->zoom(), 10);
+            EXPECT_EQ(saved->options()->zoom(), 11) << "the screen's level, as the map's own star saves it";
         }
     }
 }

@@ -10,13 +10,33 @@
 #include "SXLibrary/TableViewController/SXScreenTest.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
 
 namespace graph_legend_test {
 
 class KRGraphLegendViewControllerTest : public velmora::test::SXScreenTest {};
+
+// Opened sideways on a phone and turned upright, the legend spans the
+// screen as it is held, down to its foot.
+TEST_F(KRGraphLegendViewControllerTest, EachTurnFitsTheLegendToTheScreen) {
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    const auto legend = KRGraphLegendViewController::init();
+    const auto navigation = showInNavigation(legend);
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window_->layoutIfNeeded();
+        const auto& table = legend->tableView();
+        const gfx::Rect shown = table->convertRectToView(table->bounds(), nullptr);
+        EXPECT_EQ(shown.width(), window_->bounds().width());
+        EXPECT_EQ(shown.maxY(), window_->bounds().maxY());
+    }
+}
 
 TEST_F(KRGraphLegendViewControllerTest, ShowsTheLegendInTheUsersWindUnit) {
     struct Case {

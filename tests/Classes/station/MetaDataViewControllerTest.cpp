@@ -12,6 +12,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
@@ -81,6 +82,21 @@ TEST_F(MetaDataViewControllerTest, TabletLandscapeGivesTheBannerItsColumnUnlessA
         const auto screen = present("text");
         EXPECT_EQ(screen->metaDataView()->frame().size.width, width);
         window_.reset();
+    }
+}
+
+// Turned either way, the text fills the screen as it is held, no more and
+// no less.
+TEST_F(MetaDataViewControllerTest, EachTurnFitsTheTextToTheScreen) {
+    const auto screen = present("Data from the harbour master.");
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window_->layoutIfNeeded();
+        EXPECT_EQ(screen->metaDataView()->frame(), screen->view()->bounds());
+        EXPECT_EQ(screen->view()->convertRectToView(screen->view()->bounds(), nullptr).maxY(),
+                  window_->bounds().maxY());
     }
 }
 

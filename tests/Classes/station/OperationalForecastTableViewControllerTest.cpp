@@ -16,6 +16,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
@@ -116,6 +117,37 @@ TEST_F(OperationalForecastListTest, TheWholeWorldListsDailyAndExtendedForecastsF
     EXPECT_GT(lightPixels, 50) << "the caption's letters";
 }
 
+// Turned sideways and back, each section title keeps within its black
+// caption, a margin from the screen's right edge, however wide the caption
+// was when it was made.
+TEST_F(OperationalForecastListTest, TurnedTheSectionTitlesStayWithinTheirCaptions) {
+    openAsCentre();
+    ASSERT_TRUE(waitWhileBusy());
+    const ui::Driver driver(window_);
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        list->tableView()->setContentOffset({0, 0});
+        window_->layoutIfNeeded();
+        int seen = 0;
+        for (const char* title : {"Computer Forecast Tables", "Professional Meteorologist Forecasts",
+                                  "Pro Meteorologist Forecasts - Extended"}) {
+            const auto label = driver.findByText(title);
+            if (!label) {
+                continue;
+            }
+            ++seen;
+            const gfx::Rect shown = label->convertRectToView(label->bounds(), nullptr);
+            const auto caption = label->superview();
+            const gfx::Rect around = caption->convertRectToView(caption->bounds(), nullptr);
+            EXPECT_EQ(around.maxX(), window_->bounds().maxX()) << title;
+            EXPECT_LE(shown.maxX(), around.maxX() - 10) << title;
+        }
+        EXPECT_GE(seen, 2);
+    }
+}
+
 TEST_F(OperationalForecastListTest, BadRepliesAndAreasWithoutDailyForecastsSayWhyTheListIsEmpty) {
     nlohmann::json onlyExtended = {
         {"status", {{"status_code", 0}, {"status_message", "OK"}}},
@@ -166,6 +198,37 @@ TEST_F(OperationalForecastListTest, BadRepliesAndAreasWithoutDailyForecastsSayWh
         EXPECT_EQ(list->availableExtendedForecast(), c.extended);
         server().clearFaults();
         server().service<standin::OperationalForecastService>()->registerRoutes(server());
+    }
+}
+
+// A list that could not be loaded says so under its title, not only in the
+// passing overlay, and Retry asks the server again.
+TEST_F(OperationalForecastListTest, AListThatCouldNotBeLoadedSaysSoAndRetryAsksAgain) {
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const Case cases[] = {
+        {"no connection", {.dropConnection = true}},
+        {"no status", {.setBody = R"({"forecasts": [{"forecast_id": 9, "forecast_name": "Outlook"}]})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().injectFault(kListPath, c.fault);
+        openAsCentre();
+        ASSERT_TRUE(waitWhileBusy());
+        ui::Driver driver;
+        driver.layout();
+        EXPECT_TRUE(driver.findByText("The forecasts could not be loaded."));
+        EXPECT_TRUE(list->availableForecast().empty());
+
+        server().clearFaults();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(waitWhileBusy());
+        driver.layout();
+        EXPECT_FALSE(driver.findByText("The forecasts could not be loaded."));
+        EXPECT_FALSE(list->availableForecast().empty());
     }
 }
 

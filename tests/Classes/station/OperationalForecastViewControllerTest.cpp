@@ -16,6 +16,7 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
@@ -140,7 +141,7 @@ TEST_F(OperationalForecastPageTest, OutOfSeasonTheAlertReplacesThePageAndDismiss
     EXPECT_EQ(alert->tag(), OperationalForecastViewController::kOutOfSeasonAlertTag);
     EXPECT_TRUE(page->webView()->isHidden());
     EXPECT_EQ(page->webView()->url(), "") << "nothing was loaded";
-    EXPECT_EQ(kit::ProgressHUD::state().status, "Loading");
+    EXPECT_FALSE(kit::ProgressHUD::isVisible()) << "nothing loads behind the alert";
     ui::Driver screen(window_);
     ASSERT_TRUE(screen.pressAlertButton(0));
     advance(1);
@@ -218,6 +219,28 @@ TEST_F(OperationalForecastPageTest, SavingFilesTheForecastInTheProfileOrSaysItFa
     EXPECT_EQ(saved[0].queryValue("container_type_id"), "Operational Forecast");
     EXPECT_EQ(saved[0].queryValue("options"), R"({"forecastId":"812"})");
     EXPECT_EQ(saved[0].queryValue("name"), "San Francisco Bay");
+}
+
+// A guest has no profile on the server: the star asks to sign in rather
+// than trying, or telling of a failure.
+TEST_F(OperationalForecastPageTest, AGuestsStarAsksToSignIn) {
+    openPage("812", "San Francisco Bay");
+    ASSERT_TRUE(waitWhileBusy());
+    kit::ProgressHUD::resetForTests();
+    std::vector<std::string> messages;
+    const int observer = 0;
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        &observer, "MessageNotification", [&](const fnd::Notification& note) {
+            if (note.object.is_string()) {
+                messages.push_back(note.object.get<std::string>());
+            }
+        });
+    page->saveBriefing();
+    ASSERT_TRUE(waitWhileBusy());
+    fnd::NotificationCenter::defaultCenter().removeObserver(&observer);
+    EXPECT_EQ(messages, std::vector<std::string>{"SignInRequired"});
+    EXPECT_FALSE(kit::ProgressHUD::isVisible()) << "no message over the page or its feedback form";
+    EXPECT_EQ(server().requestCount("/krengine/rest/profile/addContainerToProfile"), 0u);
 }
 
 TEST_F(OperationalForecastPageTest, FeedbackOpensTheFormWithTheForecastAndItsIssue) {

@@ -38,6 +38,7 @@
 #include "platform/kit/FormRoot.h"
 #include "platform/kit/SideMenuContainer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
@@ -139,6 +140,30 @@ TEST_F(StationDetailPageTest, OpensFromTheMapWithTheStationsReadingAndRendersIt)
     EXPECT_GT(brightPixelsIn(*shot, *number, number->bounds()), 10) << "the wind number is drawn";
     const auto title = ui::Driver(window_).findByText(record.name);
     EXPECT_TRUE(title) << "the title is shown";
+}
+
+// In the map's right-hand panel, upright and turned, the page's table ends
+// at the foot of the panel, so that its last row can be scrolled to.
+TEST_F(StationDetailPageTest, InTheRightHandPanelTheTableEndsAtThePanelsFoot) {
+    app_->setCurrentSpot(listSpot(stationWithStatus(1)));
+    const auto page = StationDetailViewController::sharedStationPage();
+    auto panel = fnd::make<ui::NavigationController>(page);
+    const auto container = kit::SideMenuContainer::containerWithCenterViewController(
+        fnd::make<ui::NavigationController>(fnd::make<ui::ViewController>()), nullptr, panel);
+    window_ = showWindow(container);
+    container->setMenuState(kit::SideMenuState::RightMenuOpen);
+    advance(1);
+    ASSERT_TRUE(waitForSpot(*page));
+    for (const auto orientation :
+         {fnd::InterfaceOrientation::Portrait, fnd::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+        window_->layoutIfNeeded();
+        const auto& table = page->tableView();
+        EXPECT_EQ(table->convertRectToView(table->bounds(), nullptr).maxY(), window_->bounds().maxY());
+    }
+    window_->setRootViewController(nullptr);
+    advance(0.5);
 }
 
 TEST_F(StationDetailPageTest, TopRowOfLateAndDownStations) {

@@ -47,6 +47,7 @@ constexpr const char* kDataBySpotPath = "/krengine/rest/model/getModelDataBySpot
 constexpr const char* kDataByPositionPath = "/krengine/rest/model/getModelDataByLatLon";
 
 constexpr const char* kFailureText = "The forecast could not be loaded.";
+constexpr const char* kNoForecastText = "No forecast is available for this spot.";
 
 using Query = std::map<std::string, std::string>;
 
@@ -267,7 +268,9 @@ TEST_F(ForecastScreenTest, TheSettingsScreensChangeTheModelAndTheRowsTheTableSho
 }
 
 // An answer that there is nothing leaves the table empty; a reply that is
-// no answer says besides that the forecast could not be loaded.
+// no answer says besides that the forecast could not be loaded. No model
+// at the spot says that there is no forecast; with models listed the
+// settings stay reachable, so that another model can be chosen.
 TEST_F(ForecastScreenTest, NoModelsOrABadReplyLeaveAnEmptyTableAndNoOverlay) {
     struct Case {
         const char* name;
@@ -275,16 +278,18 @@ TEST_F(ForecastScreenTest, NoModelsOrABadReplyLeaveAnEmptyTableAndNoOverlay) {
         const char* dataBody;
         bool dataAsked;
         bool failureShown;
+        bool settingsEnabled;
+        bool noForecastShown;
     };
     const std::vector<Case> cases{
         {"no model at the spot", R"({"status":{"status_code":6,"status_message":"No data"}})", nullptr, false,
-         false},
-        {"models reply not JSON", "<html>busy</html>", nullptr, false, true},
-        {"model data not JSON", nullptr, "{\"status\":", true, true},
+         false, false, true},
+        {"models reply not JSON", "<html>busy</html>", nullptr, false, true, false, false},
+        {"model data not JSON", nullptr, "{\"status\":", true, true, true, false},
         {"model data error status", nullptr, R"({"status":{"status_code":1,"status_message":"Error"}})", true,
-         true},
+         true, true, false},
         {"no steps", nullptr, R"({"status":{"status_code":0},"model_name":"Global","model_data":[]})", true,
-         false},
+         false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,13 +310,56 @@ TEST_F(ForecastScreenTest, NoModelsOrABadReplyLeaveAnEmptyTableAndNoOverlay) {
         EXPECT_EQ(screen->modelDataRowHeight(), StationForecastTableViewController::kInitialRowHeight);
         const auto cell = tableCell(*screen);
         ASSERT_TRUE(cell);
-        EXPECT_FALSE(cell->settingsButton()->isEnabled());
+        EXPECT_EQ(cell->settingsButton()->isEnabled(), c.settingsEnabled);
         EXPECT_FALSE(cell->forecastTableScrollView() && cell->forecastTableScrollView()->superview());
-        EXPECT_EQ(static_cast<bool>(ui::Driver(window_).findByText(kFailureText)), c.failureShown);
+        ui::Driver driver(window_);
+        EXPECT_EQ(static_cast<bool>(driver.findByText(kFailureText)), c.failureShown);
+        EXPECT_EQ(static_cast<bool>(driver.findByText(kNoForecastText)), c.noForecastShown);
         presenter_->dismissViewController(false);
         advance(1);
         EXPECT_FALSE(kit::ProgressHUD::isVisible());
     }
+}
+
+// A model saved for the spot that the server no longer lists there would
+// never load: the first listed one is shown instead, and the saved choice
+// can still be changed.
+TEST_F(ForecastScreenTest, ASavedModelTheSpotNoLongerServesGivesWayToTheFirst) {
+    const auto station = seaStation();
+    KRAPI::userDefaults()->setObject(
+        "modelRequestParams",
+        fnd::Value::array({fnd::Value::array({std::to_string(station->spotID()), "999"})}));
+    const auto screen = present<StationForecastTableViewController>(station);
+    ASSERT_TRUE(waitWhileBusy());
+    ASSERT_FALSE(screen->availableModelIds().empty());
+    EXPECT_EQ(sent(kDataBySpotPath).back().at("model_id"), screen->availableModelIds().front());
+    EXPECT_EQ(screen->selectedModelID(), std::stoi(screen->availableModelIds().front()));
+    EXPECT_FALSE(screen->rawModelData().empty());
+    screen->tableView()->layoutIfNeeded();
+    EXPECT_FALSE(ui::Driver(window_).findByText(kFailureText));
+    const auto cell = tableCell(*screen);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->settingsButton()->isEnabled());
+}
+
+// A spot whose models have all gone takes the table of an earlier answer away.
+TEST_F(ForecastScreenTest, ModelsGoneSinceTheLastAnswerEmptyTheTable) {
+    const auto screen = present<StationForecastTableViewController>(seaStation());
+    ASSERT_TRUE(waitWhileBusy());
+    ASSERT_FALSE(screen->rawModelData().empty());
+    server().setReply(kModelsPath, standin::Reply{.status = 200, .body = R"({"status":{"status_code":6}})"});
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    screen->viewWillDisappear(false);
+    screen->viewDidAppear(false);
+    ASSERT_TRUE(waitWhileBusy());
+    fnd::MainLoop::main().pumpUntil([] { return true; });
+    EXPECT_TRUE(screen->rawModelData().empty());
+    EXPECT_EQ(screen->modelDataRowHeight(), StationForecastTableViewController::kInitialRowHeight);
+    const auto cell = tableCell(*screen);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->forecastTableScrollView() && cell->forecastTableScrollView()->superview());
+    EXPECT_FALSE(cell->settingsButton()->isEnabled());
+    EXPECT_TRUE(ui::Driver(window_).findByText(kNoForecastText));
 }
 
 // Whichever of the two requests fails, the screen says so and offers to

@@ -203,4 +203,41 @@ TEST_F(StationPageActionsTest, TheDashboardShowsTheSavedModelsForecastAndOpensIt
     EXPECT_EQ(std::to_string(second->selectedModelID()), saved);
 }
 
+// As on the phone's forecast table: a saved model the spot no longer serves
+// gives way to the first one, and no model at all is said in words.
+TEST_F(StationPageActionsTest, TheDashboardShowsTheFirstModelForOneGoneAndSaysWhenThereIsNone) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    const auto& record = stationWithStatus(standin::SpotCodes::reporting, true);
+    KRAPI::sharedKRAPI()->saveSettingsValue(
+        fnd::Value::array({fnd::Value::array({std::to_string(record.id), "999"})}), "modelRequestParams");
+    const auto page = openFromMap(listSpot(record));
+    const auto openDashboard = [&] {
+        EXPECT_TRUE(ui::Driver(window_).tapRow(page->tableView(), {0, 5}));
+        advance(1);
+        return std::dynamic_pointer_cast<StationDetailViewController>(presentedScreen(*navigation_));
+    };
+    const auto dashboard = openDashboard();
+    ASSERT_TRUE(dashboard && waitForSpot(*dashboard));
+    ASSERT_TRUE(pumpUntil([&] { return !dashboard->rawModelData().empty(); })) << "the first model's steps";
+    EXPECT_EQ(std::to_string(dashboard->selectedModelID()), dashboard->availableModelIds().front());
+    dashboard->tableView()->layoutIfNeeded();
+    ASSERT_TRUE(dashboard->dashboardForecastCell());
+    EXPECT_TRUE(dashboard->dashboardForecastCell()->settingsButton()->isEnabled());
+    navigation_->dismissViewController(false);
+    advance(1);
+
+    server().setReply("/krengine/rest/model/getAvailableModelsBySpot",
+                      standin::Reply{.status = 200, .body = R"({"status":{"status_code":6}})"});
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    const auto bare = openDashboard();
+    ASSERT_TRUE(bare && waitForSpot(*bare));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return bare->modelsAtSpot() == StationForecastTableCell::ModelsAtSpot::NoneListed; }));
+    bare->tableView()->layoutIfNeeded();
+    const auto cell = bare->dashboardForecastCell();
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->settingsButton()->isEnabled());
+    EXPECT_TRUE(ui::Driver(window_).findByText("No forecast is available for this spot."));
+}
+
 } // namespace station_actions_test

@@ -17,12 +17,14 @@
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "support/LogCapture.h"
 #include "tools/standin-server/Reply.h"
 
@@ -253,6 +255,46 @@ TEST_F(TideStationPageTest, APhoneShowsTheGraphAtTheBottomAndATabletAtTheTop) {
         EXPECT_EQ(page->tableView()->frame().size.height,
                   screen.size.height - (graphHeight + navigationHeight));
         EXPECT_EQ(page->tableView()->frame().size.width, screen.size.width * 3);
+        window_.reset();
+        waitForDownloads();
+    }
+}
+
+// A phone held sideways, the page opened so or turned there, has no room
+// for the table below the curve: the two stand side by side, neither over
+// the other, the table with a day's header and rows in view and each row's
+// height at its right edge. Turned upright, the curve is below the table.
+TEST_F(TideStationPageTest, OnAPhoneHeldSidewaysTheCurveStandsBesideTheTable) {
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned sideways" : "opened sideways");
+        fnd::Device::setStatusBarOrientation(turned ? fnd::InterfaceOrientation::Portrait
+                                                    : fnd::InterfaceOrientation::LandscapeLeft);
+        const auto page = openPage();
+        if (turned) {
+            ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+        }
+        window_->layoutIfNeeded();
+        const auto& table = page->tableView();
+        const auto& graph = page->graphView();
+        const gfx::Rect tableRect = table->convertRectToView(table->bounds(), nullptr);
+        const gfx::Rect graphRect = graph->convertRectToView(graph->bounds(), nullptr);
+        EXPECT_FALSE(tableRect.intersects(graphRect)) << tableRect << " under the curve at " << graphRect;
+        EXPECT_GE(tableRect.height(), TideStationGraphViewController::kLeastTableHeight);
+        EXPECT_EQ(graphRect.height(), TideStationGraphViewController::tideGraphHeight());
+        EXPECT_EQ(graphRect.maxX(), window_->bounds().maxX());
+        EXPECT_LE(graphRect.maxY(), window_->bounds().maxY());
+        const auto cell = table->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(cell);
+        for (const auto& label : cell->contentView()->subviews()) {
+            EXPECT_LE(label->convertRectToView(label->bounds(), nullptr).maxX(), tableRect.maxX())
+                << label->description();
+        }
+
+        ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::Portrait));
+        window_->layoutIfNeeded();
+        const gfx::Rect upright = graph->convertRectToView(graph->bounds(), nullptr);
+        EXPECT_GE(upright.minY(), table->convertRectToView(table->bounds(), nullptr).maxY());
+        EXPECT_EQ(upright.width(), window_->bounds().width());
         window_.reset();
         waitForDownloads();
     }

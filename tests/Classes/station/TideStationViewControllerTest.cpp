@@ -186,6 +186,8 @@ TEST_F(TideStationListTest, AFailedSearchSaysSoInsteadOfNoStationsAndRetryLoadsT
         {"HTTP 500", standin::Fault{.held = true, .httpStatus = 500, .times = 1}},
         {"malformed body", standin::Fault{.held = true, .malformedBody = true, .times = 1}},
         {"dropped connection", standin::Fault{.held = true, .dropConnection = true, .times = 1}},
+        {"no status",
+         standin::Fault{.held = true, .setBody = R"({"data_names": [], "data_values": []})", .times = 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,8 @@ TEST(AppDirectoriesTest, AHomeBelowAFolderOthersMayChangeIsRefused) {
         // The rights of the folders above the home, nearest first.
         std::vector<mode_t> above;
         bool usable;
+        // Folders between those and the home, still to be made.
+        std::filesystem::path toMake = {};
     };
     const Case cases[] = {
         {"the user's own folder", {0755}, true},
@@ -184,6 +187,8 @@ TEST(AppDirectoriesTest, AHomeBelowAFolderOthersMayChangeIsRefused) {
         {"a folder the group may write in", {0775}, false},
         {"a sticky folder of the user's", {01777}, true},
         {"two levels up, behind a folder of the user's", {0700, 0777}, true},
+        {"a folder others may write in, with folders still to be made", {0777}, false, "data/apps"},
+        {"the user's own folder, with folders still to be made", {0755}, true, "data/apps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +209,7 @@ TEST(AppDirectoriesTest, AHomeBelowAFolderOthersMayChangeIsRefused) {
             ASSERT_EQ(::chmod(at.c_str(), rights), 0);
             at = at.parent_path();
         }
-        const auto home = parent / "velmora";
+        const auto home = parent / c.toMake / "velmora";
         velmora::test::LogCapture log;
         HomeAt homeAt(home);
 
@@ -216,7 +221,7 @@ TEST(AppDirectoriesTest, AHomeBelowAFolderOthersMayChangeIsRefused) {
             EXPECT_NE(reason->find("other users may write in the folder " + parent.string() + " above it"),
                       std::string::npos)
                 << *reason;
-            EXPECT_FALSE(std::filesystem::exists(home / "Library")) << "nothing made inside";
+            EXPECT_TRUE(std::filesystem::is_empty(parent)) << "nothing made, not even the home";
         }
     }
 }
@@ -267,6 +272,45 @@ TEST(AppDirectoriesTest, AHomeThatIsALinkIsCheckedWhereItLeads) {
 
     ASSERT_TRUE(reason);
     EXPECT_NE(reason->find(shared.string()), std::string::npos) << *reason;
+}
+
+// A store's folder inside the home is checked at every level as the home's
+// own folders are: a link anywhere on the way is not followed.
+TEST(AppDirectoriesTest, AStoresFolderBehindALinkIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<std::optional<std::filesystem::path>()> folder;
+        // Inside the home: where the link is planted.
+        std::filesystem::path planted;
+    };
+    const Case cases[] = {
+        {"a folder on the way", [] { return AppDirectories::cachesFolder("BaseMapTiles/v2/Map@2x/3/4"); },
+         "Library/Caches/BaseMapTiles/v2"},
+        {"inside the library", [] { return AppDirectories::libraryFolder("Push"); }, "Library/Push"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velmora::test::TempHome home;
+        const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
+        fnd::ScopeGuard removeElsewhere([elsewhere] {
+            std::error_code ignored;
+            std::filesystem::remove_all(elsewhere, ignored);
+        });
+        std::filesystem::create_directories(home.path() / c.planted.parent_path());
+        std::filesystem::create_directory_symlink(elsewhere, home.path() / c.planted);
+        velmora::test::LogCapture log;
+
+        EXPECT_EQ(c.folder(), std::nullopt);
+        EXPECT_EQ(c.folder(), std::nullopt) << "and again, remembered";
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing made where the link leads";
+        EXPECT_EQ(linesMentioning(log.lines(), "cannot hold the application's data"), 1);
+    }
+    velmora::test::TempHome home;
+    const auto made = AppDirectories::cachesFolder("BaseMapTiles/v2/Map@2x/3/4");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(*made, home.path() / "Library" / "Caches" / "BaseMapTiles" / "v2" / "Map@2x" / "3" / "4");
+    EXPECT_EQ(permissionsOf(*made), 0700);
+    EXPECT_EQ(AppDirectories::cachesFolder("../Preferences"), std::nullopt) << "nothing outside the caches";
 }
 
 TEST(AppDirectoriesTest, AHomeOfTheUsersOwnIsUsable) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 using fnd::AtomicFile;
@@ -47,6 +53,40 @@ TEST(AtomicFileTest, MissingFileReadsAsNothing) {
     EXPECT_EQ(AtomicFile::read(home.path() / "absent"), std::nullopt);
     EXPECT_EQ(AtomicFile::read(home.path()), std::nullopt);
     EXPECT_EQ(AtomicFile::modificationDate(home.path() / "absent"), std::nullopt);
+}
+
+// The files the data home keeps are read only when they are what they seem:
+// a plain file of this user's, not a link to one somewhere else.
+TEST(AtomicFileTest, PrivateReadsFollowNoLinkAndTakeOnlyTheUsersOwnPlainFiles) {
+    velmora::test::TempHome home;
+    const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
+    fnd::ScopeGuard removeElsewhere([elsewhere] {
+        std::error_code ignored;
+        std::filesystem::remove_all(elsewhere, ignored);
+    });
+    ASSERT_TRUE(AtomicFile::write(elsewhere / "theirs.json", "from elsewhere"));
+    ASSERT_TRUE(AtomicFile::write(home.path() / "plain.json", "ours"));
+    std::filesystem::create_symlink(elsewhere / "theirs.json", home.path() / "link.json");
+    std::filesystem::create_symlink(home.path() / "plain.json", home.path() / "link-to-ours.json");
+    ASSERT_EQ(::mkfifo((home.path() / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;
+        bool said;
+    };
+    const Case cases[] = {
+        {"plain.json", "ours", false},
+        {"link.json", std::nullopt, true},
+        {"link-to-ours.json", std::nullopt, true},
+        {"pipe", std::nullopt, true},
+        {"absent.json", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velmora::test::LogCapture log;
+        EXPECT_EQ(AtomicFile::readPrivate(home.path() / c.name), c.contents);
+        EXPECT_EQ(log.lines().size(), c.said ? 1u : 0u);
+    }
 }
 
 } // namespace

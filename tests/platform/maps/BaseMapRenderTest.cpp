@@ -4,11 +4,13 @@
 #include <filesystem>
 
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/maps/BaseMapStyle.h"
 #include "platform/maps/BaseMapTiles.h"
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/TileWorkQueue.h"
 #include "platform/maps/ZoomLevel.h"
 #include "platform/ui/Renderer.h"
 #include "support/TempHome.h"
@@ -206,15 +208,16 @@ TEST_F(BaseMapRenderTest, TheRiverGorgeShowsItsRiverShoresAndTownName) {
 // Tiles drawn once are kept under Caches and read back from there.
 TEST_F(BaseMapRenderTest, TilesAreKeptOnDisk) {
     const maps::TileKey key{maps::MapType::Standard, 6, 33, 20, 2};
-    ASSERT_FALSE(std::filesystem::exists(maps::BaseMapTiles::diskPath(key)));
+    const auto kept = maps::BaseMapTiles::diskPath(key);
+    ASSERT_TRUE(kept);
+    ASSERT_FALSE(std::filesystem::exists(*kept));
     bool ready = false;
     maps::BaseMapTiles::shared().requestTile(key, [&] { ready = true; });
-    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
-        [&] { return ready && std::filesystem::exists(maps::BaseMapTiles::diskPath(key)); }, 60));
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return ready && std::filesystem::exists(*kept); }, 60));
     auto drawn = maps::BaseMapTiles::shared().cachedTile(key);
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->pixelWidth(), 512);
-    EXPECT_TRUE(maps::BaseMapTiles::diskPath(key).string().starts_with(home.path().string()));
+    EXPECT_TRUE(kept->string().starts_with(home.path().string()));
 
     maps::BaseMapTiles::shared().clearMemory();
     ready = false;
@@ -223,6 +226,28 @@ TEST_F(BaseMapRenderTest, TilesAreKeptOnDisk) {
     auto read = maps::BaseMapTiles::shared().cachedTile(key);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->pngData(), drawn->pngData());
+}
+
+// A link left where the tiles are kept sends none of them elsewhere; the
+// map is drawn all the same.
+TEST_F(BaseMapRenderTest, NoTileIsKeptBehindALinkInTheHome) {
+    const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
+    fnd::ScopeGuard removeElsewhere([elsewhere] {
+        std::error_code ignored;
+        std::filesystem::remove_all(elsewhere, ignored);
+    });
+    std::filesystem::create_directories(home.path() / "Library" / "Caches");
+    std::filesystem::create_directory_symlink(elsewhere, home.path() / "Library" / "Caches" / "BaseMapTiles");
+    const maps::TileKey key{maps::MapType::Standard, 6, 33, 20, 2};
+    bool ready = false;
+    maps::BaseMapTiles::shared().requestTile(key, [&] { ready = true; });
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return ready; }, 60));
+    ASSERT_TRUE(maps::BaseMapTiles::shared().cachedTile(key));
+    // The tile is stored after the map has it.
+    ASSERT_TRUE(
+        fnd::MainLoop::main().pumpUntil([] { return maps::TileWorkQueue::shared().pendingCount() == 0; }));
+    EXPECT_FALSE(maps::BaseMapTiles::diskPath(key).has_value());
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 } // namespace base_map_render_test

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
@@ -213,6 +216,66 @@ TEST_F(NavigationTitleTest, ABackTitleTooLongForItsButtonGivesWayToBack) {
         EXPECT_EQ(bar->backButton()->currentTitle(), c.shown);
         EXPECT_FALSE(bar->backButton()->titleLabel()->isTruncated());
     }
+}
+
+// A title too long for the room between a back button and the right
+// buttons first takes the back button's room, which then says "Back", and
+// then runs over two lines; in a bar wide enough for both it shows whole
+// beside the back button's own title again.
+TEST_F(NavigationTitleTest, ATitleTooLongTakesTheBackTitlesRoomThenASecondLine) {
+    struct Case {
+        const char* back;
+        const char* title;
+        std::vector<const char*> rightButtons;
+        double barWidth;
+        const char* backShown;
+        long lines;
+    };
+    for (const Case& c :
+         {Case{"Active Alerts", "Saint Tamena Lighthouse", {"Save"}, 320, "Back", 1},
+          Case{"Active Alerts", "Saint Tamena Lighthouse", {"Save"}, 568, "Active Alerts", 1},
+          Case{"Pro Forecasts", "Western Mediterranean", {"Feedback", "star"}, 320, "Back", 2},
+          Case{"Pro Forecasts", "Western Mediterranean", {"Feedback", "star"}, 568, "Pro Forecasts", 1}}) {
+        SCOPED_TRACE(std::string(c.title) + " in " + std::to_string(static_cast<int>(c.barWidth)));
+        auto bar = fnd::make<ui::NavigationBar>(gfx::Rect{0, 0, c.barWidth, 44});
+        // The application's large title type.
+        ui::TitleTextAttributes large;
+        large.font = gfx::Font::boldSystemFont(23);
+        bar->setTitleTextAttributes(large);
+        auto top = fnd::make<ui::NavigationItem>(c.title);
+        std::vector<std::shared_ptr<ui::BarButtonItem>> right;
+        for (const std::string button : c.rightButtons) {
+            // A symbol button is as wide as its picture.
+            right.push_back(
+                button == "star"
+                    ? ui::BarButtonItem::withCustomView(fnd::make<ui::View>(gfx::Rect{0, 0, 34, 30}))
+                    : ui::BarButtonItem::withTitle(button, ui::BarButtonItemStyle::Plain));
+        }
+        top->setRightBarButtonItems(right);
+        bar->setItems({fnd::make<ui::NavigationItem>(c.back), top});
+        bar->layoutIfNeeded();
+        const auto& label = bar->titleLabel();
+        EXPECT_FALSE(label->isTruncated()) << label->description();
+        EXPECT_EQ(label->numberOfLines(), c.lines);
+        EXPECT_EQ(bar->backButton()->currentTitle(), c.backShown);
+        EXPECT_GE(label->frame().minX(), bar->backButton()->frame().maxX());
+        EXPECT_LE(label->frame().maxX(), bar->rightItemViews().back()->frame().minX());
+    }
+}
+
+// A title view the bar narrowed while it was narrow takes its own width
+// again once the bar has room for it (a turn to landscape).
+TEST_F(NavigationTitleTest, ATitleViewNarrowedByANarrowBarWidensAgain) {
+    auto bar = fnd::make<ui::NavigationBar>(gfx::Rect{0, 0, 320, 44});
+    auto top = fnd::make<ui::NavigationItem>();
+    top->setTitleView(fnd::make<ui::View>(gfx::Rect{0, 0, 300, 44}));
+    top->setRightBarButtonItem(ui::BarButtonItem::withTitle("Save", ui::BarButtonItemStyle::Done));
+    bar->setItems({fnd::make<ui::NavigationItem>("Alerts"), top});
+    bar->layoutIfNeeded();
+    EXPECT_LT(top->titleView()->frame().width(), 300);
+    bar->setFrame({0, 0, 568, 44});
+    bar->layoutIfNeeded();
+    EXPECT_EQ(top->titleView()->frame().width(), 300);
 }
 
 TEST_F(BarViewTest, AnOpaqueBarShowsItsStyleColourUnderAHookThatLeavesItBare) {

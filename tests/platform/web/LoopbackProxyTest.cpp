@@ -1,19 +1,29 @@
 #include "platform/web/LoopbackProxy.h"
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/web/LoopbackPeerOwner.h"
+#include "support/LogCapture.h"
 #include "support/RawReplyServer.h"
 #include "support/StandinServerFixture.h"
 #include "tools/standin-server/Reply.h"
@@ -61,45 +71,73 @@ struct Exchange {
     }
 };
 
-std::optional<Exchange> exchangeThrough(const LoopbackProxy& proxy, const std::string& head,
-                                        double limitSeconds = 60) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(proxy.address().substr(17))));
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(socket, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) {
-        ::close(socket);
-        return std::nullopt;
+// A connection to the proxy as the engine's network process opens one.
+class EngineConnection {
+public:
+    explicit EngineConnection(const LoopbackProxy& proxy)
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(proxy.address().substr(17))));
+        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    Exchange result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-    char buffer[64 * 1024];
-    for (;;) {
-        // A whole reply with its length is enough: the proxy keeps the
-        // connection for the next request.
-        if (const auto end = result.reply.find("\r\n\r\n"); end != std::string::npos) {
-            if (const auto length = result.field("Content-Length");
-                length && result.reply.size() >= end + 4 + std::stoul(*length)) {
+    ~EngineConnection() { ::close(socket_); }
+    EngineConnection(const EngineConnection&) = delete;
+    EngineConnection& operator=(const EngineConnection&) = delete;
+
+    bool send(const std::string& bytes) {
+        return connected_ && ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                                 static_cast<ssize_t>(bytes.size());
+    }
+    // Takes what the proxy sends into `received` until `done` says it is
+    // enough or the proxy closes the connection; false when the limit
+    // passes first.
+    bool receiveUntil(const std::function<bool(const Exchange&)>& done, double limitSeconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+        char buffer[64 * 1024];
+        while (!done(received)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd watched{socket_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            const ssize_t count = ::recv(socket_, buffer, sizeof buffer, 0);
+            if (count <= 0) {
                 break;
             }
+            received.reply.append(buffer, static_cast<std::size_t>(count));
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd watched{socket, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
-            ::close(socket);
-            return std::nullopt;
-        }
-        const ssize_t count = ::recv(socket, buffer, sizeof buffer, 0);
-        if (count <= 0) {
-            break;
-        }
-        result.reply.append(buffer, static_cast<std::size_t>(count));
+        return true;
     }
-    ::close(socket);
-    return result;
+
+    Exchange received;
+
+private:
+    int socket_;
+    bool connected_ = false;
+};
+
+bool hasHead(const Exchange& exchange) {
+    return exchange.reply.find("\r\n\r\n") != std::string::npos;
+}
+
+// A whole reply with its length is enough: the proxy keeps the connection
+// for the next request.
+bool isWhole(const Exchange& exchange) {
+    const auto length = exchange.field("Content-Length");
+    return hasHead(exchange) && length &&
+           exchange.reply.size() >= exchange.reply.find("\r\n\r\n") + 4 + std::stoul(*length);
+}
+
+std::optional<Exchange> exchangeThrough(const LoopbackProxy& proxy, const std::string& head,
+                                        double limitSeconds = 60) {
+    EngineConnection connection(proxy);
+    if (!connection.send(head) || !connection.receiveUntil(&isWhole, limitSeconds)) {
+        return std::nullopt;
+    }
+    return connection.received;
 }
 
 std::string get(const std::string& url, const std::string& accept = "*/*") {
@@ -109,7 +147,7 @@ std::string get(const std::string& url, const std::string& accept = "*/*") {
            "\r\nAccept-Encoding: gzip, deflate, br\r\n\r\n";
 }
 
-TEST(LoopbackProxyTest, APartOfAPageIsRedirectedOnlyOnItsOwnHost) {
+TEST(LoopbackProxyTest, APartOfAPageIsRedirectedOnlyWithinItsOrigin) {
     struct Case {
         const char* name;
         const char* from;
@@ -119,8 +157,11 @@ TEST(LoopbackProxyTest, APartOfAPageIsRedirectedOnlyOnItsOwnHost) {
     };
     const Case cases[] = {
         {"a script, the same host", "http://ads.test/a.js", "http://ads.test/b.js", false, true},
-        {"a script, up to https on its host", "http://ads.test/a.js", "https://ads.test:8443/a.js", false,
+        {"a script, the default port spelt out", "http://ads.test/a.js", "http://ADS.test:80/b.js", false,
          true},
+        {"a script, up to https on its host", "http://ads.test/a.js", "https://ads.test/a.js", false, false},
+        {"a script, another port of its host", "http://ads.test/a.js", "http://ads.test:8080/a.js", false,
+         false},
         {"a script, another host", "http://ads.test/a.js", "http://elsewhere.test/a.js", false, false},
         {"a script, a subdomain", "http://ads.test/a.js", "http://cdn.ads.test/a.js", false, false},
         {"a page's navigation, another host", "http://help.test/a", "https://www.help.test/a", true, true},
@@ -173,7 +214,8 @@ TEST(LoopbackProxyTest, AReplyThatBreaksALimitIsRefusedAndSaysWhy) {
         {"a Content-Length of 2 GiB", RawReplyServer::announcedLength(2ull << 30, kHostileBytes),
          "larger than"},
         {"silence", RawReplyServer::silence(), "within 2 seconds"},
-        {"a redirect to another host", RawReplyServer::redirectTo(otherHost + "endless.js"), "another host"},
+        {"a redirect to another host", RawReplyServer::redirectTo(otherHost + "endless.js"),
+         "another server"},
     };
     LoopbackProxy proxy(smallLimits());
     ASSERT_TRUE(proxy.start());
@@ -192,18 +234,109 @@ TEST(LoopbackProxyTest, AReplyThatBreaksALimitIsRefusedAndSaysWhy) {
     EXPECT_EQ(elsewhere.connectionCount(), 0u) << "the redirect was not followed";
 }
 
-// The document a frame navigates to may move to another host: the screen
-// showing it decides where its pages may go.
-TEST(LoopbackProxyTest, ANavigationIsHandedItsRedirectToAnotherHost) {
-    RawReplyServer moved(RawReplyServer::redirectTo("http://localhost:9/landing.html"));
+// The document a frame navigates to may move to another server: the screen
+// showing it decides where its pages may go. Only the engine's word makes a
+// load a navigation, never the fields of the request: a script may ask for
+// html too.
+TEST(LoopbackProxyTest, OnlyANavigationTheEngineExpectsIsHandedARedirectToAnotherServer) {
+    RawReplyServer last(RawReplyServer::redirectTo("http://localhost:9/landing.html"));
+    RawReplyServer first(RawReplyServer::redirectTo(last.otherHostBaseAddress() + "next.html"));
     LoopbackProxy proxy(smallLimits());
     ASSERT_TRUE(proxy.start());
+    const std::string link = first.baseAddress() + "link.html";
 
-    const auto reply = exchangeThrough(proxy, get(moved.baseAddress() + "link.html", "text/html,*/*;q=0.8"));
+    const auto asked = exchangeThrough(proxy, get(link, "text/html,*/*;q=0.8"));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->status(), 502) << "a request that only asks for html";
+    EXPECT_TRUE(asked->field(LoopbackProxy::kRefusalHeader));
 
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status(), 302);
-    EXPECT_EQ(reply->field("Location"), "http://localhost:9/landing.html");
+    proxy.expectNavigation(link + "#top");
+    const auto navigated = exchangeThrough(proxy, get(link));
+    ASSERT_TRUE(navigated);
+    EXPECT_EQ(navigated->status(), 302);
+    EXPECT_EQ(navigated->field("Location"), last.otherHostBaseAddress() + "next.html");
+    // The engine follows it as the same navigation.
+    const auto followed = exchangeThrough(proxy, get(last.otherHostBaseAddress() + "next.html"));
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed->status(), 302);
+    EXPECT_EQ(followed->field("Location"), "http://localhost:9/landing.html");
+}
+
+// A reply whose head says its length goes on to the engine as it comes: the
+// proxy holds none of it whole.
+TEST(LoopbackProxyTest, AReplyOfKnownLengthGoesOnAsItComes) {
+    constexpr std::size_t kHalf = kLimit / 2;
+    std::promise<void> headArrived;
+    RawReplyServer server(
+        [arrived = headArrived.get_future().share()](RawReplyServer::Connection& connection) {
+            if (!connection.readHead() ||
+                !connection.send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                 std::to_string(2 * kHalf) + "\r\n\r\n" + std::string(kHalf, 'a'))) {
+                return;
+            }
+            // The rest only once the engine has had the head.
+            if (arrived.wait_for(std::chrono::seconds(60)) == std::future_status::ready) {
+                connection.send(std::string(kHalf, 'b'));
+            }
+            connection.waitForHangUp();
+        });
+    LoopbackProxy proxy(smallLimits());
+    ASSERT_TRUE(proxy.start());
+    EngineConnection engine(proxy);
+    ASSERT_TRUE(engine.send(get(server.baseAddress() + "picture.png")));
+
+    const bool headFirst = engine.receiveUntil(&hasHead, 20);
+    headArrived.set_value();
+    ASSERT_TRUE(headFirst) << "the head came before the rest of the body";
+    ASSERT_TRUE(engine.receiveUntil(&isWhole));
+
+    ASSERT_EQ(engine.received.status(), 200)
+        << engine.received.field(LoopbackProxy::kRefusalHeader).value_or("");
+    EXPECT_EQ(engine.received.field("Content-Length"), std::to_string(2 * kHalf));
+    EXPECT_TRUE(engine.received.body() == std::string(kHalf, 'a') + std::string(kHalf, 'b'));
+}
+
+// A reply whose length only its end tells is held until it is whole and
+// then handed on with its length; replies held at once beyond what the
+// proxy holds in all still finish, one after another.
+TEST(LoopbackProxyTest, RepliesOfUnknownLengthAreHeldWithinTheProxysBudgetAndArriveWhole) {
+    constexpr std::size_t kPieces = 14;
+    constexpr std::size_t kPiece = 64 * 1024;
+    RawReplyServer chunked([](RawReplyServer::Connection& connection) {
+        if (!connection.readHead() ||
+            !connection.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+            return;
+        }
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", kPiece);
+        for (std::size_t piece = 0; piece < kPieces; ++piece) {
+            if (!connection.send(size + std::string(kPiece, static_cast<char>('a' + piece)) + "\r\n")) {
+                return;
+            }
+        }
+        connection.send("0\r\n\r\n");
+        connection.waitForHangUp();
+    });
+    EngineLoadLimits limits = smallLimits();
+    limits.maximumBytesHeld = 2 * kLimit;
+    limits.timeoutSeconds = 30;
+    LoopbackProxy proxy(limits);
+    ASSERT_TRUE(proxy.start());
+
+    std::vector<std::future<std::optional<Exchange>>> replies;
+    for (int reply = 0; reply < 8; ++reply) {
+        replies.push_back(std::async(std::launch::async, [&, reply] {
+            return exchangeThrough(proxy, get(chunked.baseAddress() + "part" + std::to_string(reply)));
+        }));
+    }
+    for (auto& reply : replies) {
+        const auto whole = reply.get();
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->status(), 200);
+        EXPECT_EQ(whole->field("Content-Length"), std::to_string(kPieces * kPiece));
+        EXPECT_EQ(whole->body().size(), kPieces * kPiece);
+        EXPECT_FALSE(whole->field("Transfer-Encoding"));
+    }
 }
 
 // https passes through a tunnel the proxy cannot read: it counts what the
@@ -234,6 +367,150 @@ TEST(LoopbackProxyTest, ATunnelPastItsLimitIsCutAndReported) {
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_EQ(cuts[0].url, "https://" + target + "/");
     EXPECT_NE(cuts[0].reason.find("more than"), std::string::npos) << cuts[0].reason;
+}
+
+// The far end of this many loopback connections another user holds open: a
+// busy machine's table of sockets, which the proxy must not read for each
+// connection.
+constexpr int kOtherUsersConnections = 4000;
+constexpr int kFlooders = 4;
+constexpr int kConnectionsPerFlooder = 2000;
+constexpr uid_t kNobody = 65534;
+
+// In a child of a process with threads only system calls are safe: the
+// child's work below makes nothing but those.
+bool becomeAnotherUser() {
+    const rlimit sockets{3 * kOtherUsersConnections, 3 * kOtherUsersConnections};
+    return ::setrlimit(RLIMIT_NOFILE, &sockets) == 0 && ::setgroups(0, nullptr) == 0 &&
+           ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
+int connectTo(const sockaddr_in& address) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// Opens connections to a listener of its own and keeps both ends.
+bool holdManySockets() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, SOMAXCONN) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return false;
+    }
+    for (int held = 0; held < kOtherUsersConnections; ++held) {
+        if (connectTo(address) < 0 || ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Asks the proxy for `request`; true when nothing at all comes back.
+bool askedInVain(const sockaddr_in& proxy, const std::string& request) {
+    const int socket = connectTo(proxy);
+    if (socket < 0 || ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) < 0) {
+        return false;
+    }
+    pollfd watched{socket, POLLIN, 0};
+    char byte = 0;
+    const bool nothing = ::poll(&watched, 1, 30 * 1000) == 1 && ::recv(socket, &byte, 1, 0) <= 0;
+    ::close(socket);
+    return nothing;
+}
+
+void flood(const sockaddr_in& proxy) {
+    for (int connection = 0; connection < kConnectionsPerFlooder; ++connection) {
+        const int socket = connectTo(proxy);
+        if (socket >= 0) {
+            ::close(socket);
+        }
+    }
+}
+
+// Exit status 0 when the other user held their sockets, was served nothing
+// and flooded the proxy.
+[[noreturn]] void floodAsAnotherUser(const sockaddr_in& proxy, const std::string& request) {
+    if (!becomeAnotherUser() || !holdManySockets()) {
+        ::_exit(2);
+    }
+    if (!askedInVain(proxy, request)) {
+        ::_exit(3);
+    }
+    pid_t flooders[kFlooders];
+    for (pid_t& flooder : flooders) {
+        flooder = ::fork();
+        if (flooder == 0) {
+            flood(proxy);
+            ::_exit(0);
+        }
+    }
+    for (pid_t flooder : flooders) {
+        ::waitpid(flooder, nullptr, 0);
+    }
+    ::_exit(0);
+}
+
+std::size_t refusalLines(const velmora::test::LogCapture& log) {
+    const auto lines = log.lines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("refused a connection of another user's") != std::string::npos;
+    }));
+}
+
+// Another user may connect to the proxy but is never served; a flood of
+// their connections, with thousands of their sockets open, neither holds up
+// this user's requests nor fills the console.
+TEST(LoopbackProxyTest, AnotherUsersConnectionsAreRefusedWithoutHoldingUpOrFloodingAnything) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs the superuser to act as another user";
+    }
+    RawReplyServer small(RawReplyServer::announcedLength(16, 16));
+    LoopbackProxy proxy(smallLimits());
+    ASSERT_TRUE(proxy.start());
+    sockaddr_in proxyAddress{};
+    proxyAddress.sin_family = AF_INET;
+    proxyAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    proxyAddress.sin_port = htons(static_cast<std::uint16_t>(std::stoi(proxy.address().substr(17))));
+    if (!web::LoopbackPeerOwner(proxyAddress).isIndexed()) {
+        GTEST_SKIP() << "the kernel answers no lookups of one socket here";
+    }
+    velmora::test::LogCapture log;
+    const std::string request = get(small.baseAddress() + "small.js");
+
+    const pid_t otherUser = ::fork();
+    ASSERT_GE(otherUser, 0);
+    if (otherUser == 0) {
+        floodAsAnotherUser(proxyAddress, request);
+    }
+    // Once the other user has been refused, this user's requests go on
+    // while the flood does.
+    while (refusalLines(log) == 0 && ::waitpid(otherUser, nullptr, WNOHANG) == 0) {
+        std::this_thread::yield();
+    }
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int asked = 0; asked < 20; ++asked) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto reply = exchangeThrough(proxy, request);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status(), 200);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(otherUser, &status, 0), otherUser);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's run: " << status;
+    EXPECT_LT(slowest, std::chrono::seconds(10)) << "this user's slowest request";
+    EXPECT_GE(refusalLines(log), 1u);
+    EXPECT_LE(refusalLines(log), 2u) << "a line a minute at most, for thousands of connections";
 }
 
 } // namespace loopback_proxy_test

@@ -24,6 +24,8 @@
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
+#include "tools/standin-server/Reply.h"
+#include "tools/standin-server/Server.h"
 
 using gfx::Color;
 using velmora::test::describePixel;
@@ -293,6 +295,52 @@ TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
     EXPECT_EQ(view_->title(), "Second Page");
 }
 
+// A frame's document goes where its server sends it, another server too:
+// the screen showing it decides where its pages may go. (A part of a page
+// may not; see APageWhosePartBreaksALimitStopsAndSaysSo.)
+TEST_F(WebViewTest, APageFollowsItsServersRedirectToAnotherServer) {
+    std::string elsewhere = pageUrl("first.html");
+    elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+    standin_->server().setReply(
+        "/pages/test/moved.html",
+        standin::Reply{.status = 302, .body = "", .headers = {{"Location", elsewhere}}});
+
+    ASSERT_TRUE(load("moved.html"));
+
+    EXPECT_EQ(delegate_->finished, 1);
+    EXPECT_EQ(view_->title(), "First Page");
+    EXPECT_EQ(view_->url(), elsewhere);
+}
+
+// A page that takes more memory than its web process may have (here, with a
+// script that keeps what it makes) ends the process, and stops and says so as
+// for any other limit; the next load works in a new process, also where the
+// process that ended was shared with an earlier page.
+TEST_F(WebViewTest, APageWhoseProcessOutgrowsItsMemoryBoundStopsAndSaysSo) {
+    ASSERT_TRUE(load("first.html"));
+    ASSERT_TRUE(loadInANewPage("second.html"));
+    // A megabyte of numbers at a time, as a page's script might collect
+    // them; far past the bound at the end, but with an end.
+    view_->loadHTMLString(
+        "<script>var kept = [];"
+        "(function more() {"
+        "  for (var step = 0; step < 8; ++step) { kept.push(new Float64Array(1 << 17).fill(kept.length)); }"
+        "  if (kept.length < 2048) { setTimeout(more, 5); }"
+        "})();</script><p>growing</p>",
+        "about:blank");
+
+    ASSERT_TRUE(driver_->waitFor([&] { return !view_->limitStop().empty(); }));
+    EXPECT_NE(view_->limitStop().find("its web process needed more than " +
+                                      std::to_string(web::WebEngine::kWebProcessMemoryLimitMegabytes) +
+                                      " MB"),
+              std::string::npos)
+        << view_->limitStop();
+    EXPECT_TRUE(ui::Driver(window_).findByText("The page stopped loading: " + view_->limitStop()));
+
+    ASSERT_TRUE(load("first.html"));
+    EXPECT_EQ(view_->title(), "First Page");
+}
+
 // Each screen's banner is a page made after the last screen's went; starting
 // a web process for each would cost half a second of processor time a screen.
 TEST_F(WebViewTest, APageMadeAfterTheLastOneWentJoinsTheRunningProcess) {
@@ -532,16 +580,15 @@ TEST_F(WebViewTest, APageNobodyDrawsKeepsRunningItsAnimationFrames) {
                               " if (++window.__frames < 8) requestAnimationFrame(step); })(); true");
     // Pumps without drawing, unlike the page driver.
     std::string frames;
-    const bool ran = fnd::MainLoop::main().pumpUntil(
-        [&] {
-            bool answered = false;
-            view_->evaluateJavaScript("window.__frames", [&](const web::ScriptResult& result) {
-                frames = result.json;
-                answered = true;
-            });
-            fnd::MainLoop::main().pumpUntil([&] { return answered; });
-            return frames == "8";
+    const bool ran = fnd::MainLoop::main().pumpUntil([&] {
+        bool answered = false;
+        view_->evaluateJavaScript("window.__frames", [&](const web::ScriptResult& result) {
+            frames = result.json;
+            answered = true;
         });
+        fnd::MainLoop::main().pumpUntil([&] { return answered; });
+        return frames == "8";
+    });
     EXPECT_TRUE(ran) << "animation frames run while undrawn: " << frames;
     // The last frame may have only just come; it is let go without a draw.
     EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !view_->hasUndrawnFrame(); }));
@@ -575,14 +622,30 @@ TEST_F(WebViewTest, ViewThatGoesAwayMidLoadIsNeverCalledAgain) {
     EXPECT_EQ(delegate_->events.size(), eventsBefore);
 }
 
+// The page of an advertisement whose head loads `parts` scripts of its
+// server, or (`asksForHtml`) whose script asks for one as a document would.
+std::string advertPage(int parts, bool asksForHtml = false) {
+    std::string head;
+    for (int part = 0; part < parts; ++part) {
+        head += "<script src=\"gampad/script.js?" + std::to_string(part) + "\"></script>";
+    }
+    if (asksForHtml) {
+        head += "<script>var asked = new XMLHttpRequest(); asked.open('GET', 'gampad/page.html', false);"
+                "asked.setRequestHeader('Accept', 'text/html'); try { asked.send(); } catch (e) {}</script>";
+    }
+    return "<html><head>" + head + "</head><body>advert</body></html>";
+}
+
 // A page whose script breaks a limit of the engine's loads stops loading,
 // says why to its delegate and in a notice over the page, and the engine's
 // processes never see more of the script than the limit.
 TEST_F(WebViewTest, APageWhosePartBreaksALimitStopsAndSaysSo) {
     constexpr std::size_t kLimit = 1u << 20;
     constexpr std::size_t kHostileBytes = 256 * kLimit;
+    constexpr int kManyParts = 64;
     web::EngineLoadLimits limits;
     limits.maximumBodyBytes = kLimit;
+    limits.maximumPageBytes = 4 * kLimit;
     limits.timeoutSeconds = 3;
     web::WebEngine::setLoadLimitsForTests(limits);
     const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
@@ -592,14 +655,20 @@ TEST_F(WebViewTest, APageWhosePartBreaksALimitStopsAndSaysSo) {
         const char* name;
         RawReplyServer::Reply reply;
         const char* reason;
+        std::string page;
     };
     Case cases[] = {
-        {"an endless script", RawReplyServer::endlessChunkedBody(kHostileBytes), "larger than"},
+        {"an endless script", RawReplyServer::endlessChunkedBody(kHostileBytes), "larger than",
+         advertPage(1)},
         {"a gzip bomb", RawReplyServer::gzipEncoded(RawReplyServer::gzipOfZeros(kHostileBytes)),
-         "larger than"},
-        {"a script that never comes", RawReplyServer::silence(), "within 3 seconds"},
+         "larger than", advertPage(1)},
+        {"a script that never comes", RawReplyServer::silence(), "within 3 seconds", advertPage(1)},
         {"a script sent on to another host", RawReplyServer::redirectTo(otherHost + "endless.js"),
-         "another host"},
+         "another server", advertPage(1)},
+        {"a script's request for html sent on to another host",
+         RawReplyServer::redirectTo(otherHost + "endless.html"), "another server", advertPage(0, true)},
+        {"many scripts, each within the limit", RawReplyServer::announcedLength(kLimit - 1, kLimit - 1),
+         "parts come to more than", advertPage(kManyParts)},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -610,9 +679,7 @@ TEST_F(WebViewTest, APageWhosePartBreaksALimitStopsAndSaysSo) {
         view->setDelegate(delegate);
         web::PageDriver driver(view, 60);
 
-        view->loadHTMLString("<html><head><script src=\"gampad/script.js\"></script></head>"
-                             "<body>advert</body></html>",
-                             hostile.baseAddress());
+        view->loadHTMLString(c.page, hostile.baseAddress());
         ASSERT_TRUE(driver.waitFor([&] { return delegate->outcomes() > 0; }));
         ASSERT_TRUE(driver.waitUntilLoaded());
 
@@ -633,7 +700,42 @@ TEST_F(WebViewTest, APageWhosePartBreaksALimitStopsAndSaysSo) {
         EXPECT_TRUE(ui::Driver(window_).findAllOfType<ui::Label>().empty()) << "the notice went";
         view->removeFromSuperview();
     }
-    EXPECT_EQ(elsewhere.connectionCount(), 0u) << "the redirect was not followed";
+    EXPECT_EQ(elsewhere.connectionCount(), 0u) << "no redirect was followed";
+}
+
+// Once a page has stopped for a limit, what its script asks for is stopped
+// as it starts, until the view is given its next page.
+TEST_F(WebViewTest, AStoppedPageLoadsNothingMoreOfWhatItsScriptAsksFor) {
+    web::EngineLoadLimits limits;
+    limits.maximumBodyBytes = 1u << 20;
+    limits.timeoutSeconds = 5;
+    web::WebEngine::setLoadLimitsForTests(limits);
+    const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
+    // The script never ends; anything else never starts, so that only a
+    // load stopped by the view ends before the proxy gives up on it.
+    RawReplyServer advertiser([](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        if (connection.head().find(" /gampad/script.js") == std::string::npos) {
+            connection.waitForHangUp();
+            return;
+        }
+        const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+        for (bool sent = connection.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"); sent;
+             sent = connection.send(chunk)) {
+        }
+    });
+    view_->loadHTMLString(advertPage(1), advertiser.baseAddress());
+    ASSERT_TRUE(driver_->waitFor([&] { return !view_->limitStop().empty(); }));
+
+    ASSERT_TRUE(evaluate("fetch('later.txt').then(function () { window.outcome = 'answered'; },"
+                         " function () { window.outcome = 'stopped'; }); true")
+                    .ok);
+    ASSERT_TRUE(driver_->waitUntilReady("window.outcome !== undefined"));
+
+    EXPECT_EQ(evaluate("window.outcome").text, "stopped") << "not answered by the proxy's refusal after 5 s";
+    ASSERT_TRUE(load("first.html")) << "the next page loads";
 }
 
 } // namespace web_view_test

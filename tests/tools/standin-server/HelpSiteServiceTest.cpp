@@ -16,8 +16,9 @@ TEST(HelpSiteServiceTest, ServesTheHelpPagesAndTheSupportFormListsItsFieldsEscap
     ASSERT_TRUE(server.start());
     httplib::Client client("127.0.0.1", server.port());
 
-    for (const char* path : {"/help/forums", "/help/survey", "/help/entries/22783962-Terms-Conditions",
-                             "/help/entries/22801323-Disclaimer", "/help/articles/alerts"}) {
+    for (const char* path :
+         {"/help/forums", "/help/survey", "/help/entries/22783962-Terms-Conditions",
+          "/help/entries/22801323-Disclaimer", "/help/articles/alerts", "/hc/en-us/articles/207913328"}) {
         SCOPED_TRACE(path);
         const auto answer = client.Get(path);
         ASSERT_TRUE(answer);

@@ -53,6 +53,16 @@ TEST_F(LegendServiceTest, EveryScaleIsAPictureOfTheAskedPixels) {
     const auto kph = get("legend=wind&width=300&height=40&units_wind=kph");
     ASSERT_TRUE(knots && kph);
     EXPECT_NE(knots->body, kph->body) << "the wind values follow the unit";
+    for (const char* legend : {"sst", "air-temp"}) {
+        SCOPED_TRACE(legend);
+        const std::string query = std::string("legend=") + legend + "&width=300&height=40";
+        const auto plain = get(query);
+        const auto celsius = get(query + "&units_temp=c");
+        const auto fahrenheit = get(query + "&units_temp=f");
+        ASSERT_TRUE(plain && celsius && fahrenheit);
+        EXPECT_EQ(plain->body, celsius->body) << "degrees Celsius unless asked otherwise";
+        EXPECT_NE(celsius->body, fahrenheit->body) << "the temperatures follow the unit";
+    }
     const auto opaque = get("legend=sst&width=300&height=40&color_bg=202020");
     ASSERT_TRUE(opaque);
     EXPECT_EQ(legendPngSize(opaque->body), std::make_pair(300u, 40u));
@@ -66,6 +76,7 @@ TEST_F(LegendServiceTest, WhatCannotBeDrawnIsRefused) {
         "legend=wind&width=300&height=5000",
         "legend=wind&width=abc&height=40",
         "legend=wind&width=300&height=40&units_wind=furlongs",
+        "legend=sst&width=300&height=40&units_temp=kelvin",
         "legend=wind&width=300&height=40&color_font=purple",
     };
     for (const char* query : queries) {
