@@ -21,9 +21,11 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FreedPages.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -59,14 +61,14 @@ void watchStopSignals() {
     // Before any other thread exists, so that every thread inherits the mask
     // and only the watcher takes these signals.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
+    fnd::DispatchQueue::startDetachedThread("signals", [signals] {
         int received = 0;
         sigwait(&signals, &received);
         gHostStopSignalled = true;
         fnd::MainLoop::main().quit();
         sigwait(&signals, &received);
         std::_Exit(128 + received);
-    }).detach();
+    });
 }
 
 void createParentFolder(const std::filesystem::path& path) {
@@ -122,6 +124,10 @@ int Host::main(int argc, char** argv, const DelegateFactory& makeDelegate) {
     if (!net::CurlTransfer::stopAllTransfers(kTransferStopPatience)) {
         std::cerr << "velmora: a network transfer did not stop before the end\n";
     }
+    // Workers at rest still hold their thread's own memory, which a leak
+    // check at exit may miss in a live thread.
+    fnd::OperationQueue::endWorkers();
+    fnd::DispatchQueue::endWorkers(kTransferStopPatience);
     return status;
 }
 

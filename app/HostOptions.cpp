@@ -129,7 +129,7 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
          [&](const std::string& v) {
              options.waitScale = WaitScale::parse(v);
              return options.waitScale ? true
-                                      : fail("--wait-scale takes a number from 1 to 30, not \"" + v + "\"");
+                                      : fail("--wait-scale takes a number from 1 to 10, not \"" + v + "\"");
          }},
         {"--orientation",
          [&](const std::string& v) {
@@ -209,9 +209,9 @@ std::string HostOptions::usage() {
            "  --turn-at-checks       with --script: every check-layout step also turns the device\n"
            "                         to the other orientation and back, checking after each turn\n"
            "  --wait-scale FACTOR    with --script: every wait and settle may take FACTOR times\n"
-           "                         as long (1 to 30; default: $VELMORA_WAIT_SCALE, else 3 times\n"
+           "                         as long (1 to 10; default: $VELMORA_WAIT_SCALE, else 3 times\n"
            "                         the load average per core where above 1, twice that in a\n"
-           "                         sanitized build)\n"
+           "                         sanitized build, at most 10)\n"
            "  --open-url ADDRESS     hand ADDRESS to the running instance as another application\n"
            "                         would; with none running, start one and open it there\n"
            "  --push JSON            hand a push payload (a JSON dictionary) to the running\n"

@@ -44,9 +44,13 @@ bool WaitScale::builtWithSanitizers() {
 #endif
 }
 
-double WaitScale::forMachine(unsigned cores, double loadAverage, bool sanitized) {
-    const double tasksPerCore = loadAverage / std::max(cores, 1U);
-    const double scale = kMachineBase * std::max(tasksPerCore, 1.0) * (sanitized ? 2 : 1);
+WaitScale::Machine WaitScale::thisMachine() {
+    return {.cores = usableCores(), .loadAverage = loadAverageNow(), .sanitized = builtWithSanitizers()};
+}
+
+double WaitScale::forMachine(const Machine& machine) {
+    const double tasksPerCore = machine.loadAverage / std::max(machine.cores, 1U);
+    const double scale = kMachineBase * std::max(tasksPerCore, 1.0) * (machine.sanitized ? 2 : 1);
     return std::min(scale, kMaximum);
 }
 
@@ -59,15 +63,19 @@ std::optional<double> WaitScale::parse(std::string_view text) {
     return value;
 }
 
-double WaitScale::forThisRun() {
-    if (const char* given = std::getenv(kEnvironmentVariable); given && *given) {
+double WaitScale::forRun(const char* given, const Machine& machine) {
+    if (given && *given) {
         if (const auto scale = parse(given)) {
             return *scale;
         }
         std::cerr << "velmora: " << kEnvironmentVariable << " holds no scale from " << kMinimum << " to "
                   << kMaximum << "; the machine's applies\n";
     }
-    return forMachine(usableCores(), loadAverageNow(), builtWithSanitizers());
+    return forMachine(machine);
+}
+
+double WaitScale::forThisRun() {
+    return forRun(std::getenv(kEnvironmentVariable), thisMachine());
 }
 
 } // namespace host

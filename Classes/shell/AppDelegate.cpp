@@ -10,6 +10,7 @@
 #include "Classes/server/ModelSet.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/AnalyticsTracker.h"
@@ -30,7 +31,7 @@ AppDelegate::~AppDelegate() {
     // reference may be its own.
     if (startupThread_.joinable()) {
         if (startupThread_.get_id() == std::this_thread::get_id()) {
-            startupThread_.detach();
+            fnd::DispatchQueue::joinElsewhere(std::move(startupThread_));
         } else {
             startupThread_.join();
         }

@@ -3,12 +3,18 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 
@@ -32,6 +38,96 @@ std::size_t globalPoolSize() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 4, 8);
 }
 
+// The queues' worker threads, counted from before their start until the
+// last step of their end that code can watch: the final round of the
+// per-thread data destructors, when their thread_local values and the
+// libraries' per-thread data have gone. States are listed so that the end of
+// the process can close them all.
+class Workers {
+public:
+    static Workers& shared() {
+        // Never destroyed: workers may still end while the process exits.
+        static auto* workers = new Workers;
+        return *workers;
+    }
+
+    void starting() {
+        std::scoped_lock lock(mutex_);
+        ++running_;
+    }
+    void ended() {
+        std::scoped_lock lock(mutex_);
+        --running_;
+        allEnded_.notify_all();
+    }
+    bool waitUntilNoneRun(double limitSeconds) {
+        std::unique_lock lock(mutex_);
+        return allEnded_.wait_for(lock, std::chrono::duration<double>(limitSeconds), [this] { return running_ == 0; });
+    }
+
+    template <class State> void list(const std::shared_ptr<State>& state) {
+        std::scoped_lock lock(mutex_);
+        std::erase_if(states_, [](const std::weak_ptr<void>& listed) { return listed.expired(); });
+        states_.push_back(state);
+    }
+    std::vector<std::shared_ptr<void>> listed() {
+        std::scoped_lock lock(mutex_);
+        std::vector<std::shared_ptr<void>> alive;
+        for (const auto& listed : states_) {
+            if (auto state = listed.lock()) {
+                alive.push_back(std::move(state));
+            }
+        }
+        return alive;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable allEnded_;
+    int running_ = 0;
+    std::vector<std::weak_ptr<void>> states_;
+};
+
+void onThreadEndRound(void* roundsLeft);
+
+pthread_key_t threadEndKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        pthread_key_create(&made, &onThreadEndRound);
+        return made;
+    }();
+    return key;
+}
+
+// A worker counts as ended in the last round, which other per-thread data
+// destructors (the sanitizers' own among them) have had before.
+void onThreadEndRound(void* roundsLeft) {
+    const auto left = reinterpret_cast<std::intptr_t>(roundsLeft) - 1;
+    if (left > 0) {
+        pthread_setspecific(threadEndKey(), reinterpret_cast<void*>(left));
+        return;
+    }
+    Workers::shared().ended();
+}
+
+void watchForThreadEnd() {
+    pthread_setspecific(threadEndKey(), reinterpret_cast<void*>(std::intptr_t{PTHREAD_DESTRUCTOR_ITERATIONS}));
+}
+
+struct DetachedStart {
+    std::string name;
+    DispatchQueue::Task task;
+};
+
+void* runDetached(void* argument) {
+    const std::unique_ptr<DetachedStart> start(static_cast<DetachedStart*>(argument));
+    DispatchQueue::setCurrentThreadName(start->name);
+    if (start->task) {
+        runReportingExceptions(start->name, start->task);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 struct DispatchQueue::State {
@@ -45,27 +141,31 @@ struct DispatchQueue::State {
     std::size_t threads = 0;
     std::size_t idleThreads = 0;
     bool closing = false;
+    // Idle workers end (endWorkers); new ones come for later tasks.
+    bool ending = false;
 
     void startThreadIfNeededLocked(const std::shared_ptr<State>& self) {
         if (threads >= maxThreads || idleThreads >= tasks.size()) {
             return;
         }
-        try {
-            // Detached: the thread owns the state, so a serial queue's work
-            // outlives the queue object.
-            std::thread([self] { self->workLoop(); }).detach();
+        // Detached: the thread owns the state, so a serial queue's work
+        // outlives the queue object.
+        Workers::shared().starting();
+        if (startDetachedThread(name, [self] {
+                watchForThreadEnd();
+                self->workLoop();
+            })) {
             ++threads;
-        } catch (const std::exception& error) {
-            Log::error("dispatch queue " + name + ": cannot start a thread: " + error.what());
+        } else {
+            Workers::shared().ended();
         }
     }
 
     void workLoop() {
-        setCurrentThreadName(name);
         std::unique_lock lock(mutex);
         for (;;) {
             ++idleThreads;
-            workChanged.wait(lock, [this] { return closing || !tasks.empty(); });
+            workChanged.wait(lock, [this] { return closing || ending || !tasks.empty(); });
             --idleThreads;
             if (tasks.empty()) {
                 --threads;
@@ -104,18 +204,32 @@ std::shared_ptr<DispatchQueue> DispatchQueue::makeSerial(std::string name) {
     return std::shared_ptr<DispatchQueue>(new DispatchQueue(std::move(name), 1));
 }
 
+// Made detached rather than detached once started: the leak checker of the
+// sanitized build keeps counting a thread detached later as one to be
+// joined, and once the system hands that thread's id to a new thread, it no
+// longer looks at the new thread's stack and thread-local memory, so at exit
+// whatever only that thread holds shows as leaked.
 bool DispatchQueue::startDetachedThread(std::string name, Task task) {
-    try {
-        std::thread([name, task = std::move(task)] {
-            setCurrentThreadName(name);
-            if (task) {
-                runReportingExceptions(name, task);
-            }
-        }).detach();
-        return true;
-    } catch (const std::exception& error) {
-        Log::error("cannot start the thread " + name + ": " + error.what());
+    auto start = std::make_unique<DetachedStart>(DetachedStart{std::move(name), std::move(task)});
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const int error = pthread_create(&thread, &attributes, &runDetached, start.get());
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        Log::error("cannot start the thread " + start->name + ": " + std::strerror(error));
         return false;
+    }
+    // The thread owns it now.
+    static_cast<void>(start.release());
+    return true;
+}
+
+void DispatchQueue::joinElsewhere(std::thread thread) {
+    auto ended = std::make_shared<std::thread>(std::move(thread));
+    if (!startDetachedThread("join", [ended] { ended->join(); })) {
+        ended->detach();
     }
 }
 
@@ -125,8 +239,29 @@ void DispatchQueue::setCurrentThreadName(std::string_view name) {
     }
 }
 
+bool DispatchQueue::endWorkers(double limitSeconds) {
+    const auto states = Workers::shared().listed();
+    const auto setEnding = [&states](bool ending) {
+        for (const auto& listed : states) {
+            auto& state = *static_cast<State*>(listed.get());
+            std::scoped_lock lock(state.mutex);
+            state.ending = ending;
+            state.workChanged.notify_all();
+        }
+    };
+    setEnding(true);
+    const bool ended = Workers::shared().waitUntilNoneRun(limitSeconds);
+    setEnding(false);
+    if (!ended) {
+        Log::warning("dispatch queues: workers still busy after " + std::to_string(limitSeconds) + " s");
+    }
+    return ended;
+}
+
 DispatchQueue::DispatchQueue(std::string name, std::size_t threadCount)
-    : state_(std::make_shared<State>(std::move(name), std::max<std::size_t>(threadCount, 1))) {}
+    : state_(std::make_shared<State>(std::move(name), std::max<std::size_t>(threadCount, 1))) {
+    Workers::shared().list(state_);
+}
 
 DispatchQueue::~DispatchQueue() {
     std::scoped_lock lock(state_->mutex);

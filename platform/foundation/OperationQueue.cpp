@@ -53,6 +53,9 @@ struct OperationQueue::State {
     // Started and not yet waiting: they look for work before they wait.
     std::size_t startingWorkers = 0;
     bool stopping = false;
+    // Workers end once nothing is left for them (endWorkers); the queue goes
+    // on with new ones.
+    bool retiring = false;
     std::vector<std::thread> workers;
     bool countsAsMainLoopWork = false;
     // Held while an operation is unfinished, when the queue counts as the
@@ -131,7 +134,7 @@ struct OperationQueue::State {
     }
 
     void waitForWorkLocked(std::unique_lock<std::mutex>& lock, IdleWorker& self) {
-        while (!stopping && !hasWorkLocked()) {
+        while (!stopping && !retiring && !hasWorkLocked()) {
             self.signalled = false;
             idleWorkers.push_back(&self);
             self.wake.wait(lock, [&] { return self.signalled; });
@@ -145,7 +148,7 @@ struct OperationQueue::State {
         --startingWorkers;
         for (;;) {
             waitForWorkLocked(lock, self);
-            if (stopping) {
+            if (stopping || (retiring && !hasWorkLocked())) {
                 return;
             }
             runNextLocked(lock);
@@ -186,8 +189,69 @@ struct OperationQueue::State {
     }
 };
 
+namespace {
+
+// Every queue alive, for endWorkers.
+class LiveQueues {
+public:
+    static LiveQueues& shared() {
+        static auto* queues = new LiveQueues;
+        return *queues;
+    }
+    void add(const std::shared_ptr<void>& state) {
+        std::scoped_lock lock(mutex_);
+        std::erase_if(states_, [](const std::weak_ptr<void>& listed) { return listed.expired(); });
+        states_.push_back(state);
+    }
+    std::vector<std::shared_ptr<void>> alive() {
+        std::scoped_lock lock(mutex_);
+        std::vector<std::shared_ptr<void>> found;
+        for (const auto& listed : states_) {
+            if (auto state = listed.lock()) {
+                found.push_back(std::move(state));
+            }
+        }
+        return found;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::weak_ptr<void>> states_;
+};
+
+} // namespace
+
 OperationQueue::OperationQueue(std::string name, std::size_t maxConcurrentOperationCount)
-    : state_(std::make_shared<State>(std::move(name), maxConcurrentOperationCount)) {}
+    : state_(std::make_shared<State>(std::move(name), maxConcurrentOperationCount)) {
+    LiveQueues::shared().add(state_);
+}
+
+void OperationQueue::endWorkers() {
+    for (const auto& listed : LiveQueues::shared().alive()) {
+        auto& state = *static_cast<State*>(listed.get());
+        std::vector<std::thread> workers;
+        {
+            std::scoped_lock lock(state.mutex);
+            // A queue still at work may wait for the caller's thread (an
+            // answer it hands to the main loop): it keeps its workers.
+            if (state.unfinishedLocked() != 0) {
+                continue;
+            }
+            state.retiring = true;
+            state.wakeAllWorkersLocked();
+            workers.swap(state.workers);
+        }
+        for (auto& worker : workers) {
+            if (worker.get_id() == std::this_thread::get_id()) {
+                DispatchQueue::joinElsewhere(std::move(worker));
+            } else {
+                worker.join();
+            }
+        }
+        std::scoped_lock lock(state.mutex);
+        state.retiring = false;
+    }
+}
 
 OperationQueue::~OperationQueue() {
     std::vector<std::shared_ptr<Operation>> abandoned;
@@ -208,7 +272,7 @@ OperationQueue::~OperationQueue() {
     for (auto& worker : workers) {
         // The last owner may let go of the queue inside one of its own operations.
         if (worker.get_id() == std::this_thread::get_id()) {
-            worker.detach();
+            DispatchQueue::joinElsewhere(std::move(worker));
         } else {
             worker.join();
         }

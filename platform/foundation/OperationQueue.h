@@ -57,6 +57,12 @@ public:
 
     const std::string& name() const;
 
+    // For the end of a process: the workers of every queue with nothing
+    // left to do end and are joined, with what they kept for their thread
+    // (see DispatchQueue::endWorkers). Queues go on with new workers for
+    // what comes later.
+    static void endWorkers();
+
 private:
     struct State;
     std::shared_ptr<State> state_;

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/GzipDecoder.h"
@@ -425,13 +426,19 @@ void LoopbackProxy::State::acceptConnections() {
                 std::scoped_lock lock(mutex);
                 ++connections;
             }
-            std::thread([self = shared_from_this(), socket] {
-                self->serve(socket);
+            const auto self = shared_from_this();
+            const auto endConnection = [self, socket] {
                 ::close(socket);
                 std::scoped_lock lock(self->mutex);
                 --self->connections;
                 self->connectionsEnded.notify_all();
-            }).detach();
+            };
+            if (!fnd::DispatchQueue::startDetachedThread("web-proxy", [self, socket, endConnection] {
+                    self->serve(socket);
+                    endConnection();
+                })) {
+                endConnection();
+            }
         }
     }
 }

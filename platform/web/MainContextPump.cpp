@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 
@@ -77,7 +77,11 @@ bool MainContextPump::start() {
         return false;
     }
     state_->running = true;
-    std::thread([this] { watch(); }).detach();
+    if (!fnd::DispatchQueue::startDetachedThread("web-context", [this] { watch(); })) {
+        state_->running = false;
+        g_main_context_release(state_->context);
+        return false;
+    }
     postRound();
     return true;
 }

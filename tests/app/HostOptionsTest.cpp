@@ -80,9 +80,9 @@ TEST(HostOptionsTest, RefusesWrongCommandLines) {
         {{"--virtual-clock"}, "only applies to a --script run"},
         {{"--turn-at-checks"}, "only applies to a --script run"},
         {{"--wait-scale", "3"}, "only applies to a --script run"},
-        {{"--script", "a.script", "--wait-scale", "0.5"}, "from 1 to 30"},
-        {{"--script", "a.script", "--wait-scale", "31"}, "from 1 to 30"},
-        {{"--script", "a.script", "--wait-scale", "fast"}, "from 1 to 30"},
+        {{"--script", "a.script", "--wait-scale", "0.5"}, "from 1 to 10"},
+        {{"--script", "a.script", "--wait-scale", "11"}, "from 1 to 10"},
+        {{"--script", "a.script", "--wait-scale", "fast"}, "from 1 to 10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -21,13 +21,14 @@ TEST(WaitScaleTest, FollowsTheTasksPerCoreAndTheSanitizersWithinItsRange) {
         {"idle", 8, 0.5, false, WaitScale::kMachineBase},
         {"as many tasks as cores", 2, 2, false, WaitScale::kMachineBase},
         {"two cores, six tasks", 2, 6, false, 3 * WaitScale::kMachineBase},
-        {"two cores, six tasks, sanitized", 2, 6, true, 6 * WaitScale::kMachineBase},
+        {"two cores, three tasks, sanitized", 2, 3, true, 3 * WaitScale::kMachineBase},
         {"overloaded", 2, 40, true, WaitScale::kMaximum},
         {"no cores known", 0, 2, false, 2 * WaitScale::kMachineBase},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(WaitScale::forMachine(c.cores, c.load, c.sanitized), c.scale);
+        EXPECT_DOUBLE_EQ(WaitScale::forMachine({.cores = c.cores, .loadAverage = c.load, .sanitized = c.sanitized}),
+                         c.scale);
     }
 }
 
@@ -36,8 +37,8 @@ TEST(WaitScaleTest, ParsesOnlyANumberWithinItsRange) {
         const char* text;
         std::optional<double> scale;
     } cases[] = {
-        {"1", 1.0},     {"2.5", 2.5},         {"30", 30.0},         {"0.5", std::nullopt},
-        {"31", std::nullopt}, {"", std::nullopt}, {"2x", std::nullopt}, {"nan", std::nullopt},
+        {"1", 1.0},     {"2.5", 2.5},         {"10", 10.0},         {"0.5", std::nullopt},
+        {"11", std::nullopt}, {"", std::nullopt}, {"2x", std::nullopt}, {"nan", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -46,16 +47,24 @@ TEST(WaitScaleTest, ParsesOnlyANumberWithinItsRange) {
 }
 
 // The variable lets a test command fix the scale of every run; one that
-// holds no scale leaves the machine's.
+// holds no scale, or none at all, leaves the machine's.
 TEST(WaitScaleTest, TheEnvironmentChoosesTheScaleOfARunWhereItHoldsOne) {
+    const WaitScale::Machine twoCoresFiveTasks{.cores = 2, .loadAverage = 5, .sanitized = false};
+    const struct {
+        const char* given;
+        double scale;
+    } cases[] = {
+        {"7", 7}, {"a lot", 7.5}, {"", 7.5}, {nullptr, 7.5}, {"40", 7.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given ? c.given : "(unset)");
+        EXPECT_DOUBLE_EQ(WaitScale::forRun(c.given, twoCoresFiveTasks), c.scale);
+    }
+
     const char* before = std::getenv(WaitScale::kEnvironmentVariable);
     const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv(WaitScale::kEnvironmentVariable, "7", 1);
     EXPECT_EQ(WaitScale::forThisRun(), 7);
-    ::setenv(WaitScale::kEnvironmentVariable, "a lot", 1);
-    const double machine = WaitScale::forThisRun();
-    EXPECT_GE(machine, WaitScale::kMachineBase);
-    EXPECT_LE(machine, WaitScale::kMaximum);
     if (kept) {
         ::setenv(WaitScale::kEnvironmentVariable, kept->c_str(), 1);
     } else {

@@ -1,24 +1,42 @@
 #include "support/QuietBetweenTests.h"
 
-#include <iostream>
+#include <sstream>
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/CurlTransfer.h"
+#include "platform/net/HttpClient.h"
 
 namespace velmora::test {
+
+namespace {
+
+std::string workUnderWay() {
+    std::ostringstream text;
+    text << fnd::MainLoop::main().workInFlight() << " answers to come, " << net::CurlTransfer::transfersInFlight()
+         << " transfers";
+    return text.str();
+}
+
+} // namespace
 
 bool QuietBetweenTests::isQuiet() {
     return fnd::MainLoop::main().workInFlight() == 0 && net::CurlTransfer::transfersInFlight() == 0;
 }
 
-void QuietBetweenTests::OnTestEnd(const testing::TestInfo& test) {
+void QuietBetweenTests::OnTestEnd(const testing::TestInfo&) {
     auto& loop = fnd::MainLoop::main();
     if (!loop.isMainThread()) {
         return;
     }
-    if (!loop.pumpUntil(isQuiet)) {
-        std::cerr << "warning: work that " << test.test_suite_name() << "." << test.name()
-                  << " set off was still under way after " << fnd::MainLoop::kHangLimitSeconds << " s\n";
+    net::HttpClient::waitForForgottenRequests();
+    if (!isQuiet()) {
+        const std::string left = workUnderWay();
+        if (!loop.pumpUntil(isQuiet, kLeftoverLimitSeconds)) {
+            // Still the ending test's failure: gtest reports it with the test.
+            ADD_FAILURE() << "work the test set off (" << left << ") was still under way "
+                          << kLeftoverLimitSeconds << " s after it ended";
+            loop.pumpUntil(isQuiet);
+        }
     }
     // Nothing of it waits for the next test.
     loop.reset();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/OperationQueue.h"
 #include "support/QuietBetweenTests.h"
 #include "support/TestEnvironment.h"
 
@@ -15,9 +17,19 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libWPEWebKit-1.1.so\n";
 }
 
+namespace {
+// Workers at rest end at once; one still busy is waited for this long.
+constexpr double kWorkersEndLimitSeconds = 30;
+} // namespace
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new velmora::test::TestEnvironment);
     testing::UnitTest::GetInstance()->listeners().Append(new velmora::test::QuietBetweenTests);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Idle workers keep their thread's own memory until they end; the leak
+    // check at exit may not look at every thread still alive.
+    fnd::OperationQueue::endWorkers();
+    fnd::DispatchQueue::endWorkers(kWorkersEndLimitSeconds);
+    return result;
 }

@@ -65,6 +65,13 @@ bool readFields(const nlohmann::json& json, FaultControl::PathFault& result, std
         }
         fault.dropConnection = drop->get<bool>();
     }
+    if (auto hold = json.find("hold"); hold != json.end()) {
+        if (!hold->is_boolean()) {
+            problem = "\"hold\" is true or false";
+            return false;
+        }
+        fault.held = hold->get<bool>();
+    }
     if (auto times = json.find("times"); times != json.end()) {
         if (!times->is_number_integer() || *times < 1) {
             problem = "\"times\" is a count of requests, at least 1";
@@ -103,6 +110,9 @@ void FaultControl::registerRoutes(Server& server) {
             } else {
                 server.clearFaults();
             }
+            // A held request waits for nothing else: the client over HTTP
+            // has no other way to let it go.
+            server.releaseHeldReplies();
             return answer(Envelope::success, "Faults cleared", 200);
         }
         if (request.method != "POST") {

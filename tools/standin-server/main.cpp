@@ -41,10 +41,11 @@ void printUsage(std::ostream& out) {
            "                  /_standin/requests (DELETE there forgets them)\n"
            "  --fault JSON    misbehave from the start, e.g. '{\"path\": \"/krengine/rest/spot/*\", "
            "\"status\": 503}'\n"
-           "                  (keys path, delay, status, body, drop, times; body is \"malformed\",\n"
-           "                  \"empty\", or the reply itself: a JSON dictionary or list, or text;\n"
-           "                  the same JSON may be POSTed to /_standin/faults later, and DELETE\n"
-           "                  there clears faults)\n";
+           "                  (keys path, delay, status, body, drop, hold, times; body is\n"
+           "                  \"malformed\", \"empty\", or the reply itself: a JSON dictionary or\n"
+           "                  list, or text; hold keeps a request unanswered until the faults are\n"
+           "                  cleared; the same JSON may be POSTed to /_standin/faults later, and\n"
+           "                  DELETE there clears faults and lets held requests go on)\n";
 }
 
 std::optional<int> parseNumber(std::string_view text) {

@@ -424,9 +424,10 @@ TEST_F(KRSettingsViewControllerTest, ASignOutLeavesNoTraceOfTheAccountEvenWhenAn
     const std::string accountAnswer = R"({"status": {"status_code": 0, "status_message": "Success"},
         "tl_user": {"access_level": 1, "tl_username": "tester", "email": "tester@example.com",
                     "member_id": "501", "active_profile_id": 501, "messages": []}})";
+    // The screen checks the token as it opens; the check held is the test's own.
+    showSettings();
     standin->server().injectFault(standin::Service::restPath("session", "checkToken"),
                                   standin::Fault{.held = true, .setBody = accountAnswer, .times = 1});
-    showSettings();
     KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
     ASSERT_TRUE(pumpUntil([&] { return standin->server().heldReplyCount() == 1; }));
 

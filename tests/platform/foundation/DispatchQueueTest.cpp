@@ -126,4 +126,33 @@ TEST(DispatchQueueTest, DetachedThreadRunsItsTaskUnderItsName) {
     EXPECT_EQ(name, "startup");
 }
 
+// What a worker keeps for its thread (a thread_local, here one that counts
+// its end) goes with the worker: once endWorkers answers, every worker at
+// rest has ended; the queues go on with new workers.
+TEST(DispatchQueueTest, EndWorkersEndsTheWorkersAtRestWithWhatTheyKeptForTheirThreads) {
+    static std::atomic<int> ended{0};
+    struct KeptForThread {
+        ~KeptForThread() { ++ended; }
+    };
+    std::atomic<int> used{0};
+    const auto keep = [&used] {
+        thread_local KeptForThread kept;
+        static_cast<void>(kept);
+        ++used;
+    };
+    const int endedBefore = ended;
+    auto serial = DispatchQueue::makeSerial("kept");
+    serial->async(keep);
+    DispatchQueue::global(DispatchQueue::Priority::Low).async(keep);
+    ASSERT_TRUE(pumpUntil([&] { return used == 2; }));
+
+    ASSERT_TRUE(DispatchQueue::endWorkers(MainLoop::kHangLimitSeconds));
+    EXPECT_EQ(ended - endedBefore, 2);
+
+    std::atomic<int> later{0};
+    serial->async([&later] { ++later; });
+    DispatchQueue::global(DispatchQueue::Priority::Low).async([&later] { ++later; });
+    EXPECT_TRUE(pumpUntil([&] { return later == 2; }));
+}
+
 } // namespace

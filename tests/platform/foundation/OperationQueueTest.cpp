@@ -265,4 +265,28 @@ TEST(OperationQueueTest, CountsAsMainLoopWorkFromAddingUntilTheLastOperationFini
     plain.waitUntilAllOperationsAreFinished();
 }
 
+// A worker at rest ends and is joined with what it kept for its thread (a
+// thread_local that counts its end); the queue goes on with a new worker.
+TEST(OperationQueueTest, EndWorkersJoinsTheWorkersAtRestAndTheQueueGoesOn) {
+    static std::atomic<int> ended{0};
+    struct KeptForThread {
+        ~KeptForThread() { ++ended; }
+    };
+    const int endedBefore = ended;
+    OperationQueue queue("kept", 2);
+    queue.addOperationWithBlock([] {
+        thread_local KeptForThread kept;
+        static_cast<void>(kept);
+    });
+    queue.waitUntilAllOperationsAreFinished();
+
+    OperationQueue::endWorkers();
+    EXPECT_EQ(ended - endedBefore, 1);
+
+    std::atomic<bool> later{false};
+    queue.addOperationWithBlock([&later] { later = true; });
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(later);
+}
+
 } // namespace

@@ -232,16 +232,21 @@ TEST_F(HttpRequestTest, CancelledBeforeStartNeverReachesTheServer) {
 
 TEST_F(HttpRequestTest, CancelledDuringTransferStopsAndDeliversNothing) {
     server().setReply("/slow", replyWith("{}"));
-    // The reply never comes: only the cancel can end the transfer.
+    // The reply never comes, and the request's own time-out lies beyond the
+    // wait below: only the cancel can end the transfer in time.
     server().injectFault("/slow", standin::Fault{.held = true});
     auto request = requestFor("/slow");
+    request->setTimeoutSeconds(10 * fnd::MainLoop::kHangLimitSeconds);
     auto deliveries = watch(*request);
 
     queue().addOperation(request);
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server().requestCount("/slow") == 1; }));
     request->cancel();
 
-    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return request->isFinished(); }));
+    const bool stopped = fnd::MainLoop::main().pumpUntil([&] { return request->isFinished(); });
+    // A transfer the cancel missed would otherwise hold up the next test.
+    server().releaseHeldReplies();
+    EXPECT_TRUE(stopped) << "the transfer went on after the cancel";
     fnd::MainLoop::main().runPending();
     EXPECT_EQ(deliveries->total(), 0);
 }

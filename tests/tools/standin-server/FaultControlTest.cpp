@@ -2,10 +2,12 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/MainLoop.h"
 #include "tools/standin-server/FaultControl.h"
 #include "tools/standin-server/Reply.h"
 #include "tools/standin-server/Server.h"
@@ -27,6 +29,7 @@ TEST(FaultControlParseTest, ReadsEveryKeyAndRefusesWhatIsNotAFault) {
          Fault{.httpStatus = 503, .times = 2}},
         {R"({"delay": 4.5, "body": "malformed"})", "*", Fault{.delaySeconds = 4.5, .malformedBody = true}},
         {R"({"body": "empty", "drop": true})", "*", Fault{.emptyBody = true, .dropConnection = true}},
+        {R"({"hold": true, "times": 1})", "*", Fault{.held = true, .times = 1}},
         {R"({"path": "/a", "body": {"code": 0, "data": [1]}})", "/a",
          Fault{.setBody = R"({"code":0,"data":[1]})"}},
         {R"({"status": 404, "body": ["x"]})", "*", Fault{.httpStatus = 404, .setBody = R"(["x"])"}},
@@ -41,6 +44,7 @@ TEST(FaultControlParseTest, ReadsEveryKeyAndRefusesWhatIsNotAFault) {
         {R"({"times": 0})", std::nullopt, {}},
         {R"({"path": ""})", std::nullopt, {}},
         {R"({"drop": 1})", std::nullopt, {}},
+        {R"({"hold": "yes"})", std::nullopt, {}},
         {"{not json", std::nullopt, {}},
     };
     for (const Case& test : cases) {
@@ -59,6 +63,7 @@ TEST(FaultControlParseTest, ReadsEveryKeyAndRefusesWhatIsNotAFault) {
         EXPECT_EQ(parsed->fault.emptyBody, test.expected.emptyBody);
         EXPECT_EQ(parsed->fault.setBody, test.expected.setBody);
         EXPECT_EQ(parsed->fault.dropConnection, test.expected.dropConnection);
+        EXPECT_EQ(parsed->fault.held, test.expected.held);
         EXPECT_EQ(parsed->fault.times, test.expected.times);
     }
 }
@@ -101,6 +106,43 @@ TEST(FaultControlRouteTest, SwitchesFaultsOnAndOffFromOutsideWhileEveryRouteFail
     ASSERT_EQ(client.Delete(FaultControl::kPath)->status, 200);
     EXPECT_EQ(client.Get("/rest/spot/a")->body, "ok");
     EXPECT_EQ(client.Get("/rest/session/b")->body, "ok");
+}
+
+// A client that drives the server over HTTP alone can hold a request for as
+// long as it needs, and let it go by clearing the faults.
+TEST(FaultControlRouteTest, AHeldRequestIsAnsweredOnceTheFaultsAreCleared) {
+    standin::Server server;
+    server.addService(std::make_shared<FaultControl>());
+    standin::Reply ok;
+    ok.body = "ok";
+    server.setReply("/rest/spot/a", ok);
+    ASSERT_TRUE(server.start());
+    httplib::Client control("127.0.0.1", server.port());
+    ASSERT_EQ(control.Post(FaultControl::kPath, R"({"path": "/rest/spot/a", "hold": true, "times": 1})",
+                           "application/json")
+                  ->status,
+              200);
+
+    auto held = std::async(std::launch::async, [&] {
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(std::chrono::seconds(600));
+        auto reply = client.Get("/rest/spot/a");
+        return reply ? reply->body : std::string("(no reply)");
+    });
+    // Should the request stay held, stopping the server ends it before the
+    // future waits for it.
+    struct StopFirst {
+        standin::Server& server;
+        ~StopFirst() { server.stop(); }
+    } stopFirst{server};
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return server.heldReplyCount() == 1; }));
+    EXPECT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    ASSERT_EQ(control.Delete(FaultControl::kPath)->status, 200);
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(
+        [&] { return held.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(held.get(), "ok");
+    EXPECT_EQ(server.heldReplyCount(), 0u);
 }
 
 } // namespace
