@@ -237,7 +237,8 @@ void SideMenuContainer::loadView() {
     layoutContainer();
 }
 
-// Back to front: the panels, the centre screen, the tap catcher.
+// Back to front: the panels, the centre screen, the tap catcher, the views
+// that reserve their area.
 void SideMenuContainer::arrangeViews() {
     const auto container = viewIfLoaded();
     if (!container) {
@@ -263,6 +264,20 @@ void SideMenuContainer::arrangeViews() {
     }
     if (tapCatcher_ && tapCatcher_->superview() == container) {
         container->bringSubviewToFront(tapCatcher_);
+    }
+    keepReservedViewsInFront(*container);
+}
+
+// Views that others placed over the whole container and that keep their
+// area to themselves (the advertising and its backing) stay in front of the
+// centre screen: brought behind it, they would leave the strip the screen
+// keeps free for them showing only its background.
+void SideMenuContainer::keepReservedViewsInFront(ui::View& container) {
+    const auto subviews = container.subviews();
+    for (const auto& view : subviews) {
+        if (view->reservesArea()) {
+            container.bringSubviewToFront(view);
+        }
     }
 }
 

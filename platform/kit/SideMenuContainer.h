@@ -128,6 +128,7 @@ private:
     void replacePanel(Side side, std::shared_ptr<ui::ViewController> controller);
     void applyWidths(double left, double right, bool animated);
     void arrangeViews();
+    static void keepReservedViewsInFront(ui::View& container);
     void layoutContainer();
     void applyShadow();
     double offsetFor(SideMenuState state) const;

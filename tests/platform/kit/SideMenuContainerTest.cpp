@@ -480,4 +480,24 @@ TEST_F(SideMenuContainerTest, TheOpenMenuRendersWithTheCentresShadowOverIt) {
         << velmora::test::describePixel(*image, static_cast<int>(kWidth) - 2, y);
 }
 
+// The advertising strip is put over the whole container, above the centre
+// screen, which keeps the strip's area free: the menu opening and closing
+// (as a tap on the map does) must not bury it under the centre again.
+TEST_F(SideMenuContainerTest, AStripThatReservesItsAreaStaysInFrontOfTheCentreAsTheMenuMoves) {
+    auto strip = fnd::make<ui::View>(gfx::Rect(0, 400, 320, 50));
+    strip->setBackgroundColor(Color::greenColor());
+    strip->setReservesArea(true);
+    container->view()->addSubview(strip);
+
+    settle(SideMenuState::LeftMenuOpen);
+    settle(SideMenuState::Closed);
+
+    const auto image = ui::Renderer(1).render(*window);
+    ASSERT_TRUE(image);
+    const int y = static_cast<int>(kTop) + 420;
+    EXPECT_TRUE(velmora::test::pixelIs(*image, 160, y, Color::greenColor()))
+        << velmora::test::describePixel(*image, 160, y);
+    EXPECT_TRUE(velmora::test::pixelIs(*image, 160, y - 40, Color::whiteColor())) << "the centre beside it";
+}
+
 } // namespace side_menu_container_test
