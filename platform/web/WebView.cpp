@@ -37,11 +37,19 @@ namespace web {
 namespace {
 
 // After a load: two animation frames later the engine has rendered the
-// loaded page, and the view has drawn that frame.
+// loaded page. The look at the fence answers kFenceOpen until then, then
+// whether the page has anything to show (a body with a height): a frame of
+// such a page that shows nothing at all is one whose content the engine has
+// not painted yet (it may send one between the load and the painting).
 constexpr const char* kStartPaintFenceScript =
     "(function(){window.__velmoraPainted=false;requestAnimationFrame(function(){"
     "requestAnimationFrame(function(){window.__velmoraPainted=true;});});return true;})()";
-constexpr const char* kPaintFenceScript = "window.__velmoraPainted===true";
+constexpr const char* kPaintFenceScript =
+    "window.__velmoraPainted!==true?0:"
+    "(document.body&&document.body.getBoundingClientRect().height>0?2:1)";
+constexpr int kFenceOpen = 0;
+constexpr int kFenceNothingToShow = 1;
+constexpr int kFenceContentToShow = 2;
 // How long a finished page may take to show before the view stops waiting
 // for it, in case its animation frames never come: on a busy machine the
 // engine's processes take seconds to show a page.
@@ -230,12 +238,14 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     unsigned long loadGeneration = 0;
 
     std::shared_ptr<gfx::Image> frame;
+    // The frame has a pixel that is not fully transparent.
+    bool frameShowsSomething = false;
     bool frameUndrawn = false;
     unsigned long frames = 0;
     bool warnedAboutFormat = false;
 
     int pendingCallbacks = 0;
-    // From a finished load until the page has been shown (see
+    // From a finished load until a frame shows the page (see
     // kStartPaintFenceScript), or the time for it ran out.
     bool painting = false;
     std::chrono::steady_clock::time_point paintDeadline;
@@ -280,6 +290,9 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     void fitPageToWidth();
     void awaitPaint();
     void pollPaint();
+    // Whether the look at the paint fence and the last frame say the page
+    // is on screen.
+    bool pageShown(const ScriptResult& fence) const;
     void pointer(wpe_input_pointer_event_type type, gfx::Point point, uint32_t button, uint32_t state);
     void key(uint32_t keysym);
     void trackResource(WebKitWebResource* resource);
@@ -541,6 +554,8 @@ void WebView::Page::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         page->finishedTitle.clear();
         page->engineTitleCurrent = false;
         ++page->loadGeneration;
+        // Only a frame of the page now loading shows it.
+        page->frameShowsSomething = false;
         page->notify(
             [](WebView& webView, WebViewDelegate& delegate) { delegate.webViewDidStartLoad(webView); });
     } else if (event == WEBKIT_LOAD_FINISHED) {
@@ -615,6 +630,12 @@ void WebView::Page::after(unsigned milliseconds, void (Page::*step)()) {
     wake();
 }
 
+bool WebView::Page::pageShown(const ScriptResult& fence) const {
+    const fnd::Value reading = fence.value();
+    const auto state = reading.is_number_integer() ? reading.get<int>() : kFenceOpen;
+    return state == kFenceNothingToShow || (state == kFenceContentToShow && frameShowsSomething);
+}
+
 void WebView::Page::pollPaint() {
     if (!painting || !view || std::chrono::steady_clock::now() > paintDeadline) {
         painting = false;
@@ -623,7 +644,7 @@ void WebView::Page::pollPaint() {
     auto* call = new ScriptCall;
     call->completion = [weak = weak_from_this()](const ScriptResult& result) {
         if (auto page = weak.lock()) {
-            page->painting = result.ok && !result.truthy;
+            page->painting = result.ok && !page->pageShown(result);
             if (page->painting) {
                 page->after(kPaintPollMilliseconds, &Page::pollPaint);
             }
@@ -891,22 +912,27 @@ void WebView::Page::receiveFrame(wpe_fdo_shm_exported_buffer* buffer) {
     unsigned char* target = cairo_image_surface_get_data(surface);
     const int targetStride = cairo_image_surface_get_stride(surface);
     const size_t rowBytes = static_cast<size_t>(std::min({sourceStride, targetStride, frameWidth * 4}));
-    // Both are 32-bit native-endian ARGB with premultiplied alpha.
+    // Both are 32-bit native-endian ARGB with premultiplied alpha: a pixel
+    // that shows nothing is all zero.
+    bool showsSomething = opaque && frameWidth > 0 && frameHeight > 0;
     wl_shm_buffer_begin_access(shm);
     const auto* source = static_cast<const unsigned char*>(wl_shm_buffer_get_data(shm));
     for (int y = 0; y < frameHeight; ++y) {
         auto* row = target + static_cast<size_t>(y) * static_cast<size_t>(targetStride);
         std::memcpy(row, source + static_cast<size_t>(y) * static_cast<size_t>(sourceStride), rowBytes);
+        auto* pixels = reinterpret_cast<uint32_t*>(row);
         if (opaque) {
-            auto* pixels = reinterpret_cast<uint32_t*>(row);
             for (int x = 0; x < frameWidth; ++x) {
                 pixels[x] |= 0xFF000000u;
             }
+        } else if (!showsSomething) {
+            showsSomething = std::any_of(pixels, pixels + rowBytes / 4, [](uint32_t pixel) { return pixel != 0; });
         }
     }
     wl_shm_buffer_end_access(shm);
     cairo_surface_mark_dirty(surface);
     frame = gfx::Image::adoptSurface(surface, deviceScale);
+    frameShowsSomething = showsSomething;
     frameUndrawn = true;
     ++frames;
     if (owner) {
