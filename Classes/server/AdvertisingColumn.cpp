@@ -1,5 +1,7 @@
 #include "Classes/server/AdvertisingColumn.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Classes/server/KRAPI.h"
@@ -44,6 +46,8 @@ double AdvertisingColumn::widthBesideIn(const ui::View* holder) {
 }
 
 void AdvertisingColumn::fitBeside(ui::View& content, const ui::View* holder) {
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    content.setFrame({content.frame().origin, {widthBesideIn(holder), screen.height()}});
+    const gfx::Point origin = content.frame().origin;
+    const double height = holder ? std::max(0.0, holder->bounds().height() - origin.y)
+                                 : Utils::getCurrentScreenBoundsDependOnOrientation().height();
+    content.setFrame({origin, {widthBesideIn(holder), height}});
 }

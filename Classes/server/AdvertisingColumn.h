@@ -29,6 +29,7 @@ public:
     // column's width while it shows.
     static double widthBesideIn(const ui::View* holder);
     // Gives `content` (a screen's table or text) the width it keeps beside
-    // the column within `holder` and the screen's height, where it stands.
+    // the column within `holder` and the height down to the holder's bottom
+    // (the screen's, without a holder), where it stands.
     static void fitBeside(ui::View& content, const ui::View* holder);
 };
