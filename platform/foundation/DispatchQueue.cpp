@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/WeakList.h"
 
 namespace fnd {
 
@@ -65,27 +66,14 @@ public:
         return allEnded_.wait_for(lock, std::chrono::duration<double>(limitSeconds), [this] { return running_ == 0; });
     }
 
-    template <class State> void list(const std::shared_ptr<State>& state) {
-        std::scoped_lock lock(mutex_);
-        std::erase_if(states_, [](const std::weak_ptr<void>& listed) { return listed.expired(); });
-        states_.push_back(state);
-    }
-    std::vector<std::shared_ptr<void>> listed() {
-        std::scoped_lock lock(mutex_);
-        std::vector<std::shared_ptr<void>> alive;
-        for (const auto& listed : states_) {
-            if (auto state = listed.lock()) {
-                alive.push_back(std::move(state));
-            }
-        }
-        return alive;
-    }
+    void list(const std::shared_ptr<void>& state) { states_.add(state); }
+    std::vector<std::shared_ptr<void>> listed() { return states_.alive(); }
 
 private:
     std::mutex mutex_;
     std::condition_variable allEnded_;
     int running_ = 0;
-    std::vector<std::weak_ptr<void>> states_;
+    WeakList states_;
 };
 
 void onThreadEndRound(void* roundsLeft);

@@ -14,6 +14,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/WeakList.h"
 
 namespace fnd {
 
@@ -192,42 +193,21 @@ struct OperationQueue::State {
 namespace {
 
 // Every queue alive, for endWorkers.
-class LiveQueues {
-public:
-    static LiveQueues& shared() {
-        static auto* queues = new LiveQueues;
-        return *queues;
-    }
-    void add(const std::shared_ptr<void>& state) {
-        std::scoped_lock lock(mutex_);
-        std::erase_if(states_, [](const std::weak_ptr<void>& listed) { return listed.expired(); });
-        states_.push_back(state);
-    }
-    std::vector<std::shared_ptr<void>> alive() {
-        std::scoped_lock lock(mutex_);
-        std::vector<std::shared_ptr<void>> found;
-        for (const auto& listed : states_) {
-            if (auto state = listed.lock()) {
-                found.push_back(std::move(state));
-            }
-        }
-        return found;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::weak_ptr<void>> states_;
-};
+WeakList& liveQueues() {
+    // Never destroyed: queues may still end while the process exits.
+    static auto* queues = new WeakList;
+    return *queues;
+}
 
 } // namespace
 
 OperationQueue::OperationQueue(std::string name, std::size_t maxConcurrentOperationCount)
     : state_(std::make_shared<State>(std::move(name), maxConcurrentOperationCount)) {
-    LiveQueues::shared().add(state_);
+    liveQueues().add(state_);
 }
 
 void OperationQueue::endWorkers() {
-    for (const auto& listed : LiveQueues::shared().alive()) {
+    for (const auto& listed : liveQueues().alive()) {
         auto& state = *static_cast<State*>(listed.get());
         std::vector<std::thread> workers;
         {
