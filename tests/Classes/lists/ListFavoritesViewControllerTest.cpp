@@ -633,7 +633,10 @@ TEST_F(ListFavoritesViewControllerTest, OnATabletInLandscapeTheBannerTakesItsCol
     const gfx::Rect landscape = Utils::getCurrentScreenBoundsDependOnOrientation();
     list->shrinkTableViewForAd();
     EXPECT_EQ(list->tableView()->frame().width(), landscape.width() - 160);
-    EXPECT_EQ(list->tableView()->frame().height(), landscape.height());
+    const auto holder = list->tableView()->superview();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(list->tableView()->frame().maxY(), holder->bounds().height())
+        << "the list reaches down to the foot of its screen, not below it";
 }
 
 TEST_F(ListFavoritesViewControllerTest, TheListRendersItsRowsWithTheirGauges) {
