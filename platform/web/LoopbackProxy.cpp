@@ -920,6 +920,13 @@ LoopbackProxy::~LoopbackProxy() {
     state.connectionsEnded.wait(lock, [&state] { return state.connections == 0; });
 }
 
+bool LoopbackProxy::waitUntilConnectionsEnd(double limitSeconds) {
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    return state.connectionsEnded.wait_for(lock, std::chrono::duration<double>(limitSeconds),
+                                           [&state] { return state.connections == 0; });
+}
+
 bool LoopbackProxy::start() {
     State& state = *state_;
     if (state.listener >= 0) {

@@ -72,6 +72,10 @@ public:
     // Starts listening on a free port of 127.0.0.1. False (with a console
     // line) when it cannot.
     bool start();
+    // Waits until every connection of the engine's has ended (a connection
+    // ends when the engine's process closes it), at most `limitSeconds`;
+    // whether none is left.
+    bool waitUntilConnectionsEnd(double limitSeconds);
     // "http://127.0.0.1:<port>"; empty before start().
     std::string address() const;
     // For the exchanges and tunnels that start from now on. Thread-safe.

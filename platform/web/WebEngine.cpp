@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -61,6 +62,9 @@ constexpr guint kNetworkProcessMemoryLimitMegabytes = 320;
 constexpr double kWebProcessGiveBackThreshold = 0.5;
 constexpr double kWebProcessGiveBackHardThreshold = 0.75;
 constexpr double kWebProcessMemoryPollSeconds = 1;
+// How long the end of the process waits for the proxy's connections to close
+// once the engine's processes have gone.
+constexpr double kProxyConnectionsEndSeconds = 5;
 
 struct EngineState {
     EngineState() { g_weak_ref_init(&newestView, nullptr); }
@@ -124,11 +128,14 @@ void reportCut(const EngineLoadRefusal& refusal) {
     fnd::MainLoop::main().post([refusal] { WebView::stopPagesLoadingFrom(refusal.url, refusal.reason); });
 }
 
+void endEngineAtExit();
+
 // Never destroyed: its threads may still serve the engine while the
 // process exits.
 bool startLoadProxy(EngineState& state) {
     if (!state.proxy) {
         state.proxy = new LoopbackProxy(EngineLoadLimits{}, &reportCut);
+        std::atexit(endEngineAtExit);
     }
     return state.proxy->start();
 }
@@ -247,12 +254,7 @@ std::vector<int> helperChildren() {
     return children;
 }
 
-} // namespace
-
-void WebEngine::endHelperProcesses() {
-    // Nothing of an ephemeral context needs saving, and a stopped process
-    // would not act on a gentler signal.
-    forgetSharedProcess();
+void killHelperChildren() {
     const std::vector<int> children = helperChildren();
     for (int child : children) {
         ::kill(child, SIGKILL);
@@ -262,6 +264,26 @@ void WebEngine::endHelperProcesses() {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
+}
+
+// At the end of the process the engine's processes go first, and with
+// them their connections to the proxy, so that no thread of the proxy's is
+// still serving one while the process exits (where the leak check of a
+// sanitized build may not look at every thread still alive).
+void endEngineAtExit() {
+    killHelperChildren();
+    if (auto* proxy = engineState().proxy) {
+        proxy->waitUntilConnectionsEnd(kProxyConnectionsEndSeconds);
+    }
+}
+
+} // namespace
+
+void WebEngine::endHelperProcesses() {
+    // Nothing of an ephemeral context needs saving, and a stopped process
+    // would not act on a gentler signal.
+    forgetSharedProcess();
+    killHelperChildren();
 }
 
 std::vector<int> WebEngine::helperProcesses() {
