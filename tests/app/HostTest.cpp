@@ -25,6 +25,7 @@
 #include "platform/web/WebError.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
 #include "tools/standin-server/FaultControl.h"
@@ -308,11 +309,8 @@ TEST_F(HostTest, OneInstancePerHome) {
 }
 
 TEST_F(HostTest, AHomeOtherUsersMayWriteInIsRefusedBeforeTheApplicationStarts) {
-    const auto shared = velmora::test::TempHome::makeTemporaryFolder("velmora-shared");
-    fnd::ScopeGuard removeShared([shared] {
-        std::error_code ignored;
-        std::filesystem::remove_all(shared, ignored);
-    });
+    const velmora::test::ScratchFolder sharedFolder("velmora-shared");
+    const auto& shared = sharedFolder.path();
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     HostOptions options;
     options.home = shared;

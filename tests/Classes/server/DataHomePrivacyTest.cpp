@@ -31,6 +31,7 @@
 #include "platform/net/UrlCache.h"
 #include "support/LogCapture.h"
 #include "support/ScopedUmask.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
 namespace data_home_privacy_test {
@@ -168,11 +169,8 @@ TEST(DataHomePrivacyTest, ALinkPlantedInTheHomeIsNotFollowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.planted);
         velmora::test::TempHome home;
-        const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
-        fnd::ScopeGuard removeElsewhere([elsewhere] {
-            std::error_code ignored;
-            std::filesystem::remove_all(elsewhere, ignored);
-        });
+        const velmora::test::ScratchFolder elsewhereFolder("velmora-elsewhere");
+        const auto& elsewhere = elsewhereFolder.path();
         const auto link = home.path() / c.planted;
         ASSERT_TRUE(fnd::PrivateFiles::createFolders(link.parent_path()));
         const auto target = c.fileContents ? elsewhere / "file" : elsewhere;

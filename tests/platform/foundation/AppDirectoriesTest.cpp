@@ -14,6 +14,7 @@
 #include "platform/foundation/ScopeGuard.h"
 #include "support/LogCapture.h"
 #include "support/ScopedUmask.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
 using fnd::AppDirectories;
@@ -41,11 +42,8 @@ long linesMentioning(const std::vector<std::string>& lines, const std::string& t
 }
 
 TEST(AppDirectoriesTest, AFreshHomeAndItsFoldersAreTheUsersAlone) {
-    const auto parent = velmora::test::TempHome::makeTemporaryFolder("velmora-fresh");
-    fnd::ScopeGuard removeParent([parent] {
-        std::error_code ignored;
-        std::filesystem::remove_all(parent, ignored);
-    });
+    const velmora::test::ScratchFolder parentFolder("velmora-fresh");
+    const auto& parent = parentFolder.path();
     const auto home = parent / "data" / "velmora";
     velmora::test::ScopedUmask permissive(0000);
     HomeAt at(home);
@@ -291,11 +289,8 @@ TEST(AppDirectoriesTest, AStoresFolderBehindALinkIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         velmora::test::TempHome home;
-        const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
-        fnd::ScopeGuard removeElsewhere([elsewhere] {
-            std::error_code ignored;
-            std::filesystem::remove_all(elsewhere, ignored);
-        });
+        const velmora::test::ScratchFolder elsewhereFolder("velmora-elsewhere");
+        const auto& elsewhere = elsewhereFolder.path();
         std::filesystem::create_directories(home.path() / c.planted.parent_path());
         std::filesystem::create_directory_symlink(elsewhere, home.path() / c.planted);
         velmora::test::LogCapture log;

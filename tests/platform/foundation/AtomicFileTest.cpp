@@ -9,6 +9,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
 using fnd::AtomicFile;
@@ -59,11 +60,8 @@ TEST(AtomicFileTest, MissingFileReadsAsNothing) {
 // a plain file of this user's, not a link to one somewhere else.
 TEST(AtomicFileTest, PrivateReadsFollowNoLinkAndTakeOnlyTheUsersOwnPlainFiles) {
     velmora::test::TempHome home;
-    const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
-    fnd::ScopeGuard removeElsewhere([elsewhere] {
-        std::error_code ignored;
-        std::filesystem::remove_all(elsewhere, ignored);
-    });
+    const velmora::test::ScratchFolder elsewhereFolder("velmora-elsewhere");
+    const auto& elsewhere = elsewhereFolder.path();
     ASSERT_TRUE(AtomicFile::write(elsewhere / "theirs.json", "from elsewhere"));
     ASSERT_TRUE(AtomicFile::write(home.path() / "plain.json", "ours"));
     std::filesystem::create_symlink(elsewhere / "theirs.json", home.path() / "link.json");

@@ -13,6 +13,7 @@
 #include "platform/maps/TileWorkQueue.h"
 #include "platform/maps/ZoomLevel.h"
 #include "platform/ui/Renderer.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -231,11 +232,8 @@ TEST_F(BaseMapRenderTest, TilesAreKeptOnDisk) {
 // A link left where the tiles are kept sends none of them elsewhere; the
 // map is drawn all the same.
 TEST_F(BaseMapRenderTest, NoTileIsKeptBehindALinkInTheHome) {
-    const auto elsewhere = velmora::test::TempHome::makeTemporaryFolder("velmora-elsewhere");
-    fnd::ScopeGuard removeElsewhere([elsewhere] {
-        std::error_code ignored;
-        std::filesystem::remove_all(elsewhere, ignored);
-    });
+    const velmora::test::ScratchFolder elsewhereFolder("velmora-elsewhere");
+    const auto& elsewhere = elsewhereFolder.path();
     std::filesystem::create_directories(home.path() / "Library" / "Caches");
     std::filesystem::create_directory_symlink(elsewhere, home.path() / "Library" / "Caches" / "BaseMapTiles");
     const maps::TileKey key{maps::MapType::Standard, 6, 33, 20, 2};
