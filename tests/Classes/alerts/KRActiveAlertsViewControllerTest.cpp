@@ -13,6 +13,7 @@
 #include "Classes/lists/KRSpotTableCell.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAlert.h"
+#include "Classes/server/KRAlertDevice.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/station/StationDetailViewController.h"
@@ -39,6 +40,7 @@ using velmora::test::pixelIs;
 
 constexpr const char* kGetAlertsPath = "/krengine/rest/alert/getAlerts";
 constexpr const char* kActiveSpotsPath = "/krengine/rest/spot/getSpotSetByActiveAlerts";
+constexpr const char* kAlertDevicesPath = "/krengine/rest/alert/getAlertDevices";
 
 class KRActiveAlertsViewControllerTest : public velmora::test::AlertScreenTest {
 protected:
@@ -79,7 +81,7 @@ TEST_F(KRActiveAlertsViewControllerTest, TheMenuLeavesTheAdvertisingColumnItsRoo
     for (const bool landscape : {true, false, true}) {
         SCOPED_TRACE(landscape ? "sideways" : "upright");
         ASSERT_TRUE(ui::Application::shared().rotateTo(landscape ? fnd::InterfaceOrientation::LandscapeLeft
-                                                                  : fnd::InterfaceOrientation::Portrait));
+                                                                 : fnd::InterfaceOrientation::Portrait));
         window_->layoutIfNeeded();
         const double screenWidth = window_->bounds().width();
         const double room = landscape ? screenWidth - 160 : screenWidth;
@@ -174,6 +176,62 @@ TEST_F(KRActiveAlertsViewControllerTest, AListThatCouldNotBeLoadedSaysSoAndRetry
         advance(1);
         EXPECT_FALSE(list->spots().empty());
         EXPECT_FALSE(driver.findByText("Your alerts could not be loaded."));
+    }
+}
+
+// A member whose phone's push device the session could not fetch: every
+// alert would seem to reach no device. The list asks for the device first;
+// while that fails it says so, never that there are no alerts, and Retry
+// asks again.
+TEST_F(KRActiveAlertsViewControllerTest, AListWithoutThePhonesDeviceAsksForItFirst) {
+    struct Case {
+        const char* name;
+        bool allAlerts;
+        standin::Fault fault;
+    };
+    const std::vector<Case> cases{
+        {"all alerts, HTTP 500", true, standin::Fault{.httpStatus = 500, .times = 1}},
+        {"all alerts, dropped", true, standin::Fault{.dropConnection = true, .times = 1}},
+        {"active alerts, error status", false,
+         standin::Fault{.setBody = R"({"status": {"status_code": 10, "status_message": "Failed"}})",
+                        .times = 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInTester();
+        KRAPI::sharedKRAPI()->setIphoneAlertDevice(nullptr);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().clearRecordedRequests();
+        server().injectFault(kAlertDevicesPath, c.fault);
+        const auto list = showList(c.allAlerts);
+        ui::Driver driver(window_);
+        EXPECT_EQ(server().requestCount(kAlertDevicesPath), 1u);
+        EXPECT_EQ(server().requestCount(c.allAlerts ? kGetAlertsPath : kActiveSpotsPath), 0u)
+            << "asked before this phone's device is known";
+        EXPECT_FALSE(driver.findByText(c.allAlerts ? "You have no alerts currently."
+                                                   : "You have no active alerts currently."));
+        ASSERT_TRUE(driver.findByText("Your alerts could not be loaded."));
+
+        ASSERT_TRUE(driver.tapText("Retry"));
+        advance(0.5);
+        ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }));
+        advance(1);
+        window_->layoutIfNeeded();
+        EXPECT_EQ(server().requestCount(kAlertDevicesPath), 2u);
+        const auto device = KRAPI::sharedKRAPI()->iphoneAlertDevice();
+        ASSERT_TRUE(device) << "the device found is kept for the editor and the next lists";
+        EXPECT_EQ(device->deviceID(), kTesterDevice);
+        EXPECT_FALSE(driver.findByText("Your alerts could not be loaded."));
+        if (c.allAlerts) {
+            EXPECT_EQ(list->spots().size(), 2u) << "both alerts reach the device";
+        } else {
+            EXPECT_EQ(list->spots().size(), 1u);
+            EXPECT_EQ(cellAt(*list, {0, 1}), list->alertStatCell());
+            EXPECT_EQ(device->maxMessageCount(), 200u);
+            EXPECT_EQ(list->alertStatCell()->statLabel()->text(),
+                      "Sent Alerts " + std::to_string(device->messageCount()) + " / 200");
+        }
+        server().clearFaults();
     }
 }
 
