@@ -246,6 +246,10 @@ public:
     // runs on the main thread with the outcome.
     void saveActiveMapContainer(const std::string& name, bool asNew,
                                 std::function<void(bool saved)> completion = {});
+    // The profile a saved map or forecast goes to on the server: the one
+    // last viewed ("lastProfileViewed") when there is one, else the active
+    // profile, else 0. Any thread.
+    static fnd::Value profileForNewSavedItem();
     // "Map 1", "Map 2", ...; advances "mapContainerSeq".
     std::string getDefaultMapContainerName();
     // The region the screen shows around `center` at `zoomLevel`.
