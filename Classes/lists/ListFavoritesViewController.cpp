@@ -258,6 +258,14 @@ void ListFavoritesViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>
     }
 }
 
+void ListFavoritesViewController::showSavedItems() {
+    if (AppDelegate::userIsSignedIn()) {
+        fetchSavedItems();
+    } else {
+        tableView()->reloadData();
+    }
+}
+
 // Off the main thread: the server's saved items of the profile last viewed.
 // The new list replaces the shown one on the main thread in one step, and
 // only if no newer fetch started meanwhile.
@@ -405,6 +413,14 @@ void ListFavoritesViewController::viewDidLoad() {
                 screen->navigationItem()->setRightBarButtonItems({screen->bi1_, screen->bi2_});
             }
         });
+    // The list may be the first screen of a launch, up before the saved maps
+    // are read back.
+    center.addObserver(this, AppDelegate::kSavedStateLoadedNotification,
+                       [weakSelf](const fnd::Notification&) {
+                           if (const auto screen = weakSelf.lock(); screen && screen->viewInitialized_) {
+                               screen->showSavedItems();
+                           }
+                       });
 }
 
 void ListFavoritesViewController::setUpBars() {
@@ -490,11 +506,7 @@ void ListFavoritesViewController::viewDidAppear(bool animated) {
     if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
         setTitle(profile->name().value_or(""));
     }
-    if (AppDelegate::userIsSignedIn()) {
-        fetchSavedItems();
-    } else {
-        tableView()->reloadData();
-    }
+    showSavedItems();
     if (const auto container = menuContainerViewController()) {
         container->setRightMenuViewController(nullptr);
     }

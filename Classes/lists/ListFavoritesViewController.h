@@ -128,6 +128,8 @@ private:
     std::shared_ptr<ListFavoritesViewController> self();
     void setUpBars();
     void setUpTable();
+    // The account's saved items from the server, a guest's as they stand.
+    void showSavedItems();
     void fetchSavedItems();
     void selectSpotRow(long row);
     void selectOtherRow(long row);

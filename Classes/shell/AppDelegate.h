@@ -337,6 +337,10 @@ public:
     // The start-up thread's body: saved map views, the delivered messages,
     // the disk cache (on the main thread), then the token check or fetch.
     void detachedDidFinishLaunchingWithOptions(const fnd::Value& options);
+    // Posted on the main thread (no object) once the start-up thread has
+    // read back the saved map views and the disk cache. The first screen is
+    // up before that: one that shows them reads them again.
+    static constexpr const char* kSavedStateLoadedNotification = "SavedStateLoaded";
     // Fades the splash out, once.
     void hideAdvertismentAndShowUI();
     void startupAnimationDone(bool finished);
