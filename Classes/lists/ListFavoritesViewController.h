@@ -137,7 +137,8 @@ private:
     void deleteSavedItem(long row);
     void savedItemDeleted(std::int32_t containerID);
     void lowerSavedItemCount(std::int64_t stored);
-    // The account's favourites could not be loaded: says so, with "Retry".
+    // The favourites could not be loaded (an account's) or refreshed (a
+    // guest's): says so, with "Retry".
     void showLoadFailure();
     // The help row stands in for the spots only where an answer said there
     // are none, never for spots that could not be loaded.
