@@ -15,6 +15,7 @@
 #include "Classes/settings/KRUpdateAccountViewController.h"
 #include "Classes/settings/SettingsScreenTest.h"
 #include "Classes/shell/AccountScreens.h"
+#include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -64,6 +65,25 @@ protected:
     }
     std::shared_ptr<ui::AlertView> alert() const {
         return std::dynamic_pointer_cast<ui::AlertView>(ui::Driver(window_).visibleAlert());
+    }
+    // A guest session signed in to the account through the application's
+    // sign-in dialog, as the user does it.
+    void signInThroughDialog(const std::string& username, const std::string& password) {
+        const auto api = KRAPI::sharedKRAPI();
+        api->saveSettingsValue(standin->session().issueToken(), "tl_token");
+        api->setAccessLevel(0);
+        api->setEmailAddress("");
+        api->removeSettingsKey("credentials_username");
+        api->removeSettingsKey("credentials_email_address");
+        app->showSignInView();
+        const auto dialog = alert();
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->numberOfTextFields(), 2);
+        dialog->textFieldAtIndex(0)->setText(username);
+        dialog->textFieldAtIndex(1)->setText(password);
+        dialog->pressButton(1);
+        ASSERT_TRUE(pumpUntil([&] { return api->emailAddress() == kGeneratedAddress; }));
+        ASSERT_TRUE(waitForIdleQueue());
     }
 
     std::string generatedPassword;
@@ -152,14 +172,13 @@ TEST_F(KRUpdateAccountViewControllerTest, ARefusedUpdateShowsItsAlertChecksTheTo
     }
 }
 
-// Signed in through the dialog, the generated account's credentials are
-// those typed there: the settings hold none.
+// Signed in through the application's dialog, the generated account's
+// credentials are those typed there: the settings hold none.
 TEST_F(KRUpdateAccountViewControllerTest, AnAccountSignedInThroughTheDialogSendsTheCredentialsTypedThere) {
     fnd::ScopeGuard forget([] { GeneratedAccountCredentials::forget(); });
     KRAPI::userDefaults()->removeObjectForKey("credentials_temp_username");
     KRAPI::userDefaults()->removeObjectForKey("credentials_temp_password");
-    KRAPI::sharedKRAPI()->setEmailAddress(kGeneratedAddress);
-    GeneratedAccountCredentials::signedIn(kGeneratedUser, kGeneratedAddress, generatedPassword);
+    signInThroughDialog(kGeneratedUser, generatedPassword);
 
     presentForm();
     standin->server().clearRecordedRequests();
