@@ -148,13 +148,15 @@ TEST_F(KRUpdateAccountViewControllerTest, ARefusedUpdateShowsItsAlertChecksTheTo
          "An account already exists with this email address.", 1},
         {"short password", true, "new@example.com", "abc",
          "Invalid password (at least 6 characters are required).", 1},
-        {"no generated account", false, "new@example.com", "secret-1", "Invalid email address.", 0},
+        {"no account's address", false, "new@example.com", "secret-1", "Invalid email address.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.credentialsStored) {
             KRAPI::userDefaults()->removeObjectForKey("credentials_temp_username");
             KRAPI::userDefaults()->removeObjectForKey("credentials_temp_password");
+            KRAPI::userDefaults()->removeObjectForKey("credentials_email_address");
+            KRAPI::sharedKRAPI()->setEmailAddress("");
         }
         presentForm();
         standin->server().clearRecordedRequests();
@@ -192,6 +194,31 @@ TEST_F(KRUpdateAccountViewControllerTest, AnAccountSignedInThroughTheDialogSends
     EXPECT_EQ(sent[0].queryValue("tl_username"), kGeneratedUser);
     EXPECT_TRUE(standin->session().accounts().passwordMatches("kiter7new@example.com", "newpass-2014"));
     EXPECT_FALSE(standin->session().accounts().hasAccount(kGeneratedUser));
+}
+
+// In a later run the password typed at the sign-in is gone: the form knows
+// the account from the session, sends nothing and asks the user to sign in
+// with it again, rather than blaming the address.
+TEST_F(KRUpdateAccountViewControllerTest, InALaterRunTheFormAsksToSignInAgainAndSendsNothing) {
+    KRAPI::userDefaults()->removeObjectForKey("credentials_temp_username");
+    KRAPI::userDefaults()->removeObjectForKey("credentials_temp_password");
+    // What the launch's token check leaves.
+    KRAPI::sharedKRAPI()->setEmailAddress(kGeneratedAddress);
+    EXPECT_EQ(KRUpdateAccountViewController::generatedUsername(), kGeneratedUser);
+
+    presentForm();
+    standin->server().clearRecordedRequests();
+    submit("kiter7new@example.com", "newpass-2014");
+    ASSERT_TRUE(pumpUntil([&] { return static_cast<bool>(alert()); }));
+    EXPECT_EQ(alert()->title(), "Sign In");
+    EXPECT_EQ(alert()->message(), "Please sign in with this account again first: its password is kept only "
+                                  "until the application closes.");
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
+    ASSERT_TRUE(waitForIdleQueue());
+    advance(1);
+    EXPECT_FALSE(navigation->presentedViewController()) << "the form closes";
+    EXPECT_TRUE(received("member/updateAccount").empty());
+    EXPECT_TRUE(standin->session().accounts().hasAccount(kGeneratedUser));
 }
 
 TEST_F(KRUpdateAccountViewControllerTest, DoneClosesAtOnceAndALateAnswerStillChecksTheToken) {
