@@ -185,10 +185,10 @@ TEST_F(KRUpdateAccountViewControllerTest, AnAccountSignedInThroughTheDialogSends
     presentForm();
     standin->server().clearRecordedRequests();
     submit("kiter7new@example.com", "newpass-2014");
-    ASSERT_TRUE(pumpUntil([&] { return !received("session/checkToken").empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return alert() || !received("session/checkToken").empty(); }));
+    ASSERT_FALSE(alert()) << alert()->message();
     ASSERT_TRUE(waitForIdleQueue());
     advance(1);
-    EXPECT_FALSE(alert());
     const auto sent = received("member/updateAccount");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].queryValue("tl_username"), kGeneratedUser);
