@@ -49,6 +49,7 @@ namespace {
 constexpr const char* kAlertListAlertsKey = "alerts";
 constexpr const char* kAlertListSpotCellIdentifier = "spotTableViewCell";
 constexpr const char* kAlertListAlertCellIdentifier = "alertTableViewCell";
+constexpr const char* kAlertListStatCellIdentifier = "alertStatTableViewCell";
 
 void alertListClearBadge() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -63,6 +64,9 @@ void alertListClearBadge() {
 KRActiveAlertsViewController::KRActiveAlertsViewController(fnd::Passkey key) : KRTableViewController(key) {}
 
 KRActiveAlertsViewController::~KRActiveAlertsViewController() {
+    if (devicesRequest_) {
+        devicesRequest_->clearDelegate();
+    }
     if (alertRequest_) {
         alertRequest_->clearDelegate();
     }
@@ -97,7 +101,7 @@ void KRActiveAlertsViewController::loadView() {
     }
     setTitle(fnd::localized("Active Alerts"));
     alertStatCell_ =
-        KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, "alertStatTableViewCell");
+        KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, kAlertListStatCellIdentifier);
     tableView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
                                      ui::AutoresizingMask::FlexibleHeight);
     loadFailureView_ = KRLoadFailureView::initWithFrame({});
@@ -184,6 +188,10 @@ void KRActiveAlertsViewController::showTitle() {
 }
 
 void KRActiveAlertsViewController::dropRequests() {
+    if (devicesRequest_) {
+        devicesRequest_->clearDelegate();
+        devicesRequest_.reset();
+    }
     if (alertRequest_) {
         alertRequest_->clearDelegate();
         alertRequest_.reset();
@@ -197,26 +205,57 @@ void KRActiveAlertsViewController::dropRequests() {
 void KRActiveAlertsViewController::reloadSpotData() {
     correctLayout();
     dropRequests();
-    if (loadFailureView_) {
-        loadFailureView_->hide();
-    }
+    showTitle();
     if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
         // Alerts belong to an account: a guest has none to ask for.
         answer_ = Answer::NoAlertsForAGuest;
         showEmptyList();
-        showTitle();
         return;
     }
+    // What the list said after an earlier answer or failure holds no more.
     answer_ = Answer::Awaited;
-    activityText()->setHidden(true);
-    showTitle();
+    updateView();
     kit::ProgressHUD::showWithStatus(
         fnd::localized(allAlertsMode_ ? "Updating Alerts..." : "Updating Active Alerts..."));
+    if (!KRAPI::sharedKRAPI()->iphoneAlertDevice()) {
+        devicesRequest_ = KRAPIAlertGetAlertDevicesRequest::requestWithDelegate(self());
+        return;
+    }
+    requestAlerts();
+}
+
+void KRActiveAlertsViewController::requestAlerts() {
     if (allAlertsMode_) {
         alertRequest_ = KRAPIAlertGetAlertsRequest::requestWithDelegate(self());
     } else {
         spotRequest_ = KRAPISpotGetSpotSetByActiveAlertsRequest::requestWithDelegate(self());
     }
+}
+
+void KRActiveAlertsViewController::alertDevicesRequestSucceeded(KRAPIAlertGetAlertDevicesRequest& request) {
+    if (&request != devicesRequest_.get()) {
+        return;
+    }
+    if (request.isFailedReply()) {
+        alertDevicesRequestFailed();
+        return;
+    }
+    devicesRequest_.reset();
+    const auto api = KRAPI::sharedKRAPI();
+    // A list the server gave without this phone's device leaves it unknown:
+    // its alerts then reach no device, which the answers below show.
+    if (request.receivedDevice() && api->accessLevel() != 0) {
+        api->setIphoneAlertDevice(request.receivedDevice());
+        // The sent-alerts row tells the counts of the moment it is made.
+        alertStatCell_ =
+            KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, kAlertListStatCellIdentifier);
+    }
+    requestAlerts();
+}
+
+void KRActiveAlertsViewController::alertDevicesRequestFailed() {
+    devicesRequest_.reset();
+    spotSetRequestFailed();
 }
 
 void KRActiveAlertsViewController::alertListRequestSucceeded(KRAPIAlertGetAlertsRequest& request) {

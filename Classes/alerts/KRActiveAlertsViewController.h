@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/controls/KRTableViewController.h"
+#include "Classes/server/KRAPIAlertGetAlertDevicesRequest.h"
 #include "Classes/server/KRAPIAlertGetAlertsRequest.h"
 #include "Classes/server/KRAPISpotRequest.h"
 
@@ -24,12 +25,15 @@ class SideMenuContainer;
 //   spot opens its station page;
 // - all alerts: every alert of this phone's push device, one section per
 //   spot (by name); an alert opens the alert editor.
-// A guest gets the empty list without asking the server. The list reloads
-// whenever it comes on screen, so the editor's changes show when it closes.
-// Main thread only.
+// A guest gets the empty list without asking the server. A member whose
+// phone's push device is unknown (the session could not fetch it) has it
+// asked for first: without it every alert would seem to reach no device. The
+// list reloads whenever it comes on screen, so the editor's changes show
+// when it closes. Main thread only.
 class KRActiveAlertsViewController : public KRTableViewController,
                                      public KRSpotSetRequestDelegate,
-                                     public KRAPIAlertGetAlertsRequestDelegate {
+                                     public KRAPIAlertGetAlertsRequestDelegate,
+                                     public KRAPIAlertGetAlertDevicesRequestDelegate {
 public:
     explicit KRActiveAlertsViewController(fnd::Passkey);
     ~KRActiveAlertsViewController() override;
@@ -61,6 +65,8 @@ public:
     void setSpotInDetailsView(const std::shared_ptr<KRSpot>& spot);
     void openAlertInDetailsView(const std::shared_ptr<KRAlert>& alert, const std::shared_ptr<KRSpot>& spot);
 
+    void alertDevicesRequestSucceeded(KRAPIAlertGetAlertDevicesRequest& request) override;
+    void alertDevicesRequestFailed() override;
     void alertListRequestSucceeded(KRAPIAlertGetAlertsRequest& request) override;
     void alertListRequestFailed() override;
     void spotSetRequestSucceeded(KRAPISpotRequest& request) override;
@@ -82,7 +88,10 @@ public:
     const std::shared_ptr<KRAlertStatCell>& alertStatCell() const { return alertStatCell_; }
     const std::shared_ptr<KRAlertViewController>& alertViewController() const { return alertViewController_; }
     // A request is on its way.
-    bool isLoading() const { return static_cast<bool>(alertRequest_) || static_cast<bool>(spotRequest_); }
+    bool isLoading() const {
+        return static_cast<bool>(devicesRequest_) || static_cast<bool>(alertRequest_) ||
+               static_cast<bool>(spotRequest_);
+    }
 
     static constexpr double kRowHeight = 80;
     static constexpr double kSectionHeaderHeight = 30;
@@ -91,6 +100,8 @@ private:
     std::shared_ptr<KRActiveAlertsViewController> self();
     std::shared_ptr<KRSpot> spotAt(long index) const;
     void dropRequests();
+    // The mode's own request, once this phone's device is known.
+    void requestAlerts();
     void showTitle();
     // Empties the list; updateView then tells a failed load from no alerts.
     void showEmptyList();
@@ -98,6 +109,7 @@ private:
     bool allAlertsMode_ = false;
     std::shared_ptr<KRAlertStatCell> alertStatCell_;
     std::shared_ptr<KRAlertViewController> alertViewController_;
+    std::shared_ptr<KRAPIAlertGetAlertDevicesRequest> devicesRequest_;
     std::shared_ptr<KRAPIAlertGetAlertsRequest> alertRequest_;
     std::shared_ptr<KRAPISpotRequest> spotRequest_;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;

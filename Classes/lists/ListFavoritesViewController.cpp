@@ -217,11 +217,12 @@ void ListFavoritesViewController::showLoadFailure() {
 }
 
 void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& request) {
+    const bool failed = request.isFailedReply();
     if (dynamic_cast<KRAPISpotGetSpotSetByListRequest*>(&request) != nullptr) {
         // An error status reads no spots; the list keeps what it shows. Once
         // the user has ordered the spots by hand, the device's list holds that
         // order, which the server's reply does not keep.
-        if (!request.isFailedReply()) {
+        if (!failed) {
             const bool ownOrder = favoritesSettings()->integerForKey("sort_favorite") == kUserSortOrder;
             setSpotSet(ownOrder ? KRAPIProfileLocalSpots::inStoredOrder(request.receivedSpots())
                                 : request.receivedSpots());
@@ -229,10 +230,18 @@ void ListFavoritesViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
     }
     kit::ProgressHUD::dismiss();
     stopLoading();
+    if (failed) {
+        showLoadFailure();
+    }
 }
 
+// The stored spots stay with the readings they had: the list says that they
+// could not be brought up to date.
 void ListFavoritesViewController::spotSetRequestFailed() {
     fnd::Log::error("The guest's favourite spots could not be refreshed.");
+    kit::ProgressHUD::dismiss();
+    stopLoading();
+    showLoadFailure();
 }
 
 void ListFavoritesViewController::setProfile(const std::shared_ptr<KRProfile>& profile) {
@@ -255,6 +264,14 @@ void ListFavoritesViewController::setSpotSet(std::vector<std::shared_ptr<KRSpot>
     if (isViewLoaded()) {
         tableView()->reloadData();
         adjustControlPlacement();
+    }
+}
+
+void ListFavoritesViewController::showSavedItems() {
+    if (AppDelegate::userIsSignedIn()) {
+        fetchSavedItems();
+    } else {
+        tableView()->reloadData();
     }
 }
 
@@ -405,6 +422,14 @@ void ListFavoritesViewController::viewDidLoad() {
                 screen->navigationItem()->setRightBarButtonItems({screen->bi1_, screen->bi2_});
             }
         });
+    // The list may be the first screen of a launch, up before the saved maps
+    // are read back.
+    center.addObserver(this, AppDelegate::kSavedStateLoadedNotification,
+                       [weakSelf](const fnd::Notification&) {
+                           if (const auto screen = weakSelf.lock(); screen && screen->viewInitialized_) {
+                               screen->showSavedItems();
+                           }
+                       });
 }
 
 void ListFavoritesViewController::setUpBars() {
@@ -490,11 +515,7 @@ void ListFavoritesViewController::viewDidAppear(bool animated) {
     if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
         setTitle(profile->name().value_or(""));
     }
-    if (AppDelegate::userIsSignedIn()) {
-        fetchSavedItems();
-    } else {
-        tableView()->reloadData();
-    }
+    showSavedItems();
     if (const auto container = menuContainerViewController()) {
         container->setRightMenuViewController(nullptr);
     }

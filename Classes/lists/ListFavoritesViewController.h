@@ -128,6 +128,8 @@ private:
     std::shared_ptr<ListFavoritesViewController> self();
     void setUpBars();
     void setUpTable();
+    // The account's saved items from the server, a guest's as they stand.
+    void showSavedItems();
     void fetchSavedItems();
     void selectSpotRow(long row);
     void selectOtherRow(long row);
@@ -135,7 +137,8 @@ private:
     void deleteSavedItem(long row);
     void savedItemDeleted(std::int32_t containerID);
     void lowerSavedItemCount(std::int64_t stored);
-    // The account's favourites could not be loaded: says so, with "Retry".
+    // The favourites could not be loaded (an account's) or refreshed (a
+    // guest's): says so, with "Retry".
     void showLoadFailure();
     // The help row stands in for the spots only where an answer said there
     // are none, never for spots that could not be loaded.

@@ -1,7 +1,14 @@
 #include "Classes/server/KRAlertDevice.h"
 
+#include <exception>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/server/DebugOutput.h"
+#include "Classes/server/KRException.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/TextCase.h"
 
 namespace {
 constexpr const char* kActiveKey = "Archiv_KRAlertDevice_Active";
@@ -17,6 +24,33 @@ std::shared_ptr<KRAlertDevice> KRAlertDevice::initWithAlertDeviceData(const KRDa
     device->maxMessageCount_ = device->readUnsignedInteger(&data, "max_message_count", true, 0);
     device->messageCount_ = device->readUnsignedInteger(&data, "message_count", true, 0);
     return device;
+}
+
+std::shared_ptr<KRAlertDevice> KRAlertDevice::phoneDeviceInList(const fnd::Value& devices) {
+    std::shared_ptr<KRAlertDevice> phone;
+    if (devices.is_array()) {
+        for (const fnd::Value& entry : devices) {
+            try {
+                const fnd::Value* type = fnd::member(entry, "type");
+                const auto typeText = type ? fnd::textValue(*type) : std::nullopt;
+                if (!typeText || !fnd::TextCase::equalIgnoringCase(*typeText, kPhoneDeviceType)) {
+                    continue;
+                }
+                if (phone) {
+                    KR_REPORT_ERROR("More than one Phone device within alert devices.");
+                    continue;
+                }
+                phone = initWithAlertDeviceData(KRDataRow(entry));
+            } catch (const std::exception& exception) {
+                KR_REPORT_ERROR("Exception on alert device creation. Caught %@: %@",
+                                KRException::nameOf(exception), exception.what());
+            }
+        }
+    }
+    if (!phone) {
+        KR_REPORT_ERROR("No Phone device found.");
+    }
+    return phone;
 }
 
 std::optional<std::string> KRAlertDevice::reportDescription() const {

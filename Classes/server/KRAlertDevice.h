@@ -17,6 +17,10 @@ class KRAlertDevice : public KRContainer, public fnd::Archivable {
 public:
     // One entry of the server's device list; all four fields are required.
     static std::shared_ptr<KRAlertDevice> initWithAlertDeviceData(const KRDataRow& data);
+    // This phone's device in the server's device list ("alert_devices" of a
+    // reply): the first entry of its type. A further one, an entry that
+    // cannot be read and a list without one are reported; none then.
+    static std::shared_ptr<KRAlertDevice> phoneDeviceInList(const fnd::Value& devices);
     static std::shared_ptr<KRAlertDevice> initWithCoder(fnd::KeyedUnarchiver& coder);
 
     bool active() const { return active_; }
@@ -29,6 +33,10 @@ public:
     void encodeWithCoder(fnd::KeyedArchiver& coder) const override;
 
     KRAlertDevice() = default;
+
+    // The type of this kind of phone in the server's device list (compared
+    // ignoring case).
+    static constexpr const char* kPhoneDeviceType = "iPhone";
 
 private:
     bool active_ = false;

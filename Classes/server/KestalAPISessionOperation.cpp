@@ -280,28 +280,8 @@ void KestalAPISessionOperation::requestAlertDevice() {
         KR_REPORT_STATUS(code, "Error on alert.getAlertDevices method.");
         return;
     }
-    if (const fnd::Value* devices = fnd::member(reply, "alert_devices"); devices && devices->is_array()) {
-        for (const fnd::Value& entry : *devices) {
-            try {
-                const fnd::Value* type = fnd::member(entry, "type");
-                const auto typeText = type ? fnd::textValue(*type) : std::nullopt;
-                if (!typeText || !fnd::TextCase::equalIgnoringCase(*typeText, kPhoneDeviceType)) {
-                    continue;
-                }
-                if (iphoneAlertDevice_) {
-                    KR_REPORT_ERROR("More than one Phone device within alert devices.");
-                    continue;
-                }
-                iphoneAlertDevice_ = KRAlertDevice::initWithAlertDeviceData(KRDataRow(entry));
-            } catch (const std::exception& exception) {
-                KR_REPORT_ERROR("Exception on alert device creation. Caught %@: %@",
-                                KRException::nameOf(exception), exception.what());
-            }
-        }
-    }
-    if (!iphoneAlertDevice_) {
-        KR_REPORT_ERROR("No Phone device found.");
-    }
+    const fnd::Value* devices = fnd::member(reply, "alert_devices");
+    iphoneAlertDevice_ = KRAlertDevice::phoneDeviceInList(devices ? *devices : fnd::Value());
 }
 
 std::optional<std::string> KestalAPISessionOperation::windUnitWord() const {

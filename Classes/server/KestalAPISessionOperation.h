@@ -105,9 +105,6 @@ protected:
     static constexpr const char* kSessionServicePath = "krengine/rest/session/";
     static constexpr const char* kAlertServicePath = "krengine/rest/alert/";
     static constexpr const char* kMemberServicePath = "krengine/rest/member/";
-    // The device type of this phone in the account's device list, as the
-    // server writes it (compared ignoring case).
-    static constexpr const char* kPhoneDeviceType = "iPhone";
 
 private:
     void readUserObject(const fnd::Value& user);

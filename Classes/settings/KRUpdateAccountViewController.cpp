@@ -30,6 +30,20 @@ std::optional<std::string> updateAccountStoredText(std::string_view key) {
     return value ? fnd::textValue(*value) : std::nullopt;
 }
 
+std::string updateAccountLocalPart(const std::string& address) {
+    return address.substr(0, address.find('@'));
+}
+
+// The signed-in account's address: as the last token check gave it, else
+// as it was stored (a check that could not reach the server gives none).
+std::string updateAccountSignedInAddress() {
+    std::string address = KRAPI::sharedKRAPI()->emailAddress();
+    if (address.empty()) {
+        address = updateAccountStoredText("credentials_email_address").value_or(std::string());
+    }
+    return address;
+}
+
 } // namespace
 
 KRUpdateAccountViewController::KRUpdateAccountViewController(fnd::Passkey key) : KRModalView(key) {}
@@ -88,28 +102,48 @@ void KRUpdateAccountViewController::viewDidAppear(bool animated) {
 }
 
 std::optional<std::string> KRUpdateAccountViewController::generatedUsername() {
-    const auto address = updateAccountStoredText("credentials_temp_username");
-    if (!address) {
+    if (const auto stored = updateAccountStoredText("credentials_temp_username")) {
+        return updateAccountLocalPart(*stored);
+    }
+    const std::string address = updateAccountSignedInAddress();
+    if (address.empty()) {
         return std::nullopt;
     }
-    return address->substr(0, address->find('@'));
+    return updateAccountLocalPart(address);
 }
 
 // The generated account's credentials: those the user signed in with during
-// this run, else those the settings hold. The operation answers a missing
-// user name or password itself, with its alert, before anything is sent.
+// this run, else those the settings hold, else the signed-in account's name
+// without a password. The operation answers a missing user name itself,
+// with its alert, before anything is sent.
 void KRUpdateAccountViewController::signUpAction(SXTableViewRow& row) {
     unhighlight(row);
-    enableControls(false);
-    keptForReply_ = sharedForm();
     std::string username = generatedUsername().value_or(std::string());
-    std::string password = updateAccountStoredText("credentials_temp_password").value_or(std::string());
-    if (const auto signedIn = GeneratedAccountCredentials::forAccount(KRAPI::sharedKRAPI()->emailAddress())) {
-        username = signedIn->emailAddress.substr(0, signedIn->emailAddress.find('@'));
+    auto password = updateAccountStoredText("credentials_temp_password");
+    if (const auto signedIn = GeneratedAccountCredentials::forAccount(updateAccountSignedInAddress())) {
+        username = updateAccountLocalPart(signedIn->emailAddress);
         password = signedIn->password;
     }
-    KRAPI::sharedKRAPI()->memberUpdateAccount(username, password, emailCell()->textField()->text(),
+    if (!username.empty() && (!password || password->empty())) {
+        askToSignInAgain();
+        return;
+    }
+    enableControls(false);
+    keptForReply_ = sharedForm();
+    KRAPI::sharedKRAPI()->memberUpdateAccount(username, password.value_or(std::string()),
+                                              emailCell()->textField()->text(),
                                               passwordCell()->textField()->text(), sharedForm());
+}
+
+// The password typed at the sign-in is gone with the run that kept it; the
+// server needs it, and only a new sign-in with the account gives it again.
+void KRUpdateAccountViewController::askToSignInAgain() {
+    KRApplicationServices::current()->showAlert(
+        fnd::localized("Sign In"),
+        fnd::localized("Please sign in with this account again first: its password is kept only until the "
+                       "application closes."),
+        fnd::localized("OK"));
+    close(true);
 }
 
 void KRUpdateAccountViewController::finish() {

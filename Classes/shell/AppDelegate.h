@@ -246,6 +246,10 @@ public:
     // runs on the main thread with the outcome.
     void saveActiveMapContainer(const std::string& name, bool asNew,
                                 std::function<void(bool saved)> completion = {});
+    // The profile a saved map or forecast goes to on the server: the one
+    // last viewed ("lastProfileViewed") when there is one, else the active
+    // profile, else 0. Any thread.
+    static fnd::Value profileForNewSavedItem();
     // "Map 1", "Map 2", ...; advances "mapContainerSeq".
     std::string getDefaultMapContainerName();
     // The region the screen shows around `center` at `zoomLevel`.
@@ -333,6 +337,10 @@ public:
     // The start-up thread's body: saved map views, the delivered messages,
     // the disk cache (on the main thread), then the token check or fetch.
     void detachedDidFinishLaunchingWithOptions(const fnd::Value& options);
+    // Posted on the main thread (no object) once the start-up thread has
+    // read back the saved map views and the disk cache. The first screen is
+    // up before that: one that shows them reads them again.
+    static constexpr const char* kSavedStateLoadedNotification = "SavedStateLoaded";
     // Fades the splash out, once.
     void hideAdvertismentAndShowUI();
     void startupAnimationDone(bool finished);

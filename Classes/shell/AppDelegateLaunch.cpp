@@ -334,6 +334,7 @@ void AppDelegate::loadSavedState() {
     userDefaults_->setObject("deliveredMessagesArray", fnd::Value::array());
     userDefaults_->synchronize();
     loadDiskCache();
+    fnd::NotificationCenter::defaultCenter().post(kSavedStateLoadedNotification);
 }
 
 // The push registration answers on the main loop; its answer, or 20 seconds,

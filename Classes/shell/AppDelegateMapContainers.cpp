@@ -51,17 +51,6 @@ void reportLocalContainersProblem(const std::string& problem) {
                                        "Saved maps file %@: %@", LocalContainersArchive::kFileName, problem);
 }
 
-// The profile a save goes to: the one last viewed when there is one, else
-// the active profile.
-fnd::Value profileForMapSave(fnd::SettingsSuite& suite) {
-    const auto lastViewed = suite.objectForKey(kLastProfileViewedKey);
-    if (lastViewed && fnd::integerValue(*lastViewed) != 0) {
-        return *lastViewed;
-    }
-    const auto profile = KRAPI::sharedKRAPI()->activeProfile();
-    return profile ? fnd::Value(profile->profileID()) : fnd::Value(0);
-}
-
 std::string mapSaveFailureText(const std::shared_ptr<Status>& status) {
     if (status && status->statusMessage() && !status->statusMessage()->empty()) {
         return *status->statusMessage();
@@ -264,7 +253,7 @@ void AppDelegate::saveActiveMapContainer(const std::string& name, bool asNew,
 
     const bool add =
         asNew || activeMapContainer_->container_id() == 0 || !activeMapContainer_->isCompatible();
-    const fnd::Value profile = profileForMapSave(*userDefaults_);
+    const fnd::Value profile = profileForNewSavedItem();
     const std::int32_t containerId = activeMapContainer_->container_id();
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     fnd::DispatchQueue::global().async([weakSelf, json, name, add, profile, containerId, finish] {
@@ -285,6 +274,15 @@ void AppDelegate::saveActiveMapContainer(const std::string& name, bool asNew,
             finish(true);
         });
     });
+}
+
+fnd::Value AppDelegate::profileForNewSavedItem() {
+    const auto lastViewed = KRAPI::userDefaults()->objectForKey(kLastProfileViewedKey);
+    if (lastViewed && fnd::integerValue(*lastViewed) != 0) {
+        return *lastViewed;
+    }
+    const auto profile = KRAPI::sharedKRAPI()->activeProfile();
+    return profile ? fnd::Value(profile->profileID()) : fnd::Value(0);
 }
 
 void AppDelegate::saveLocalMapContainer(const std::string& name, const fnd::Value& options,

@@ -299,20 +299,14 @@ void OperationalForecastViewController::saveBriefing() {
         kit::ProgressHUD::showErrorWithStatus(error.what());
         return;
     }
-    const auto profileSetting = KRAPI::sharedKRAPI()->settingsValueForKey(kLastProfileViewedKey);
-    const std::int64_t profileId = profileSetting ? fnd::integerValue(*profileSetting) : 0;
-    // Profile 0 is no profile: the server would file the forecast nowhere.
-    if (profileId == 0) {
-        fnd::Log::warning("saveBriefing: no profile was viewed; nothing is sent");
-        kit::ProgressHUD::showErrorWithStatus(fnd::localized("Unable to save forecast to active profile."));
-        return;
-    }
+    // Right after a sign-in no profile has been viewed yet: the forecast then
+    // goes where a saved map would.
+    const fnd::Value profileId = AppDelegate::profileForNewSavedItem();
     kit::ProgressHUD::show();
     auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
         .async([page = self(), client, profileId, options, name = forecastName_] {
-            const auto status =
-                client->addContainerToProfile(fnd::Value(profileId), kContainerType, options, name);
+            const auto status = client->addContainerToProfile(profileId, kContainerType, options, name);
             const bool saved = status && status->statusCode() == 0;
             if (!saved) {
                 fnd::Log::warning(

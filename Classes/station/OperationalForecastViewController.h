@@ -19,9 +19,10 @@ class WebView;
 // script from the forecast reply itself (see OperationalForecastDocument).
 // Each appearance asks for the forecast again; a forecast out of season is
 // announced instead of shown. The star saves the forecast into the profile
-// last viewed as a container of type "Operational Forecast"; "Feedback"
-// opens the feedback form. Opened with setForecastID and setForecastName by
-// the forecast list, the side menu and the favourites list, always pushed.
+// last viewed, else the active one, as a container of type "Operational
+// Forecast"; "Feedback" opens the feedback form. Opened with setForecastID
+// and setForecastName by the forecast list, the side menu and the
+// favourites list, always pushed.
 // Main thread only.
 class OperationalForecastViewController : public ui::ViewController,
                                           public web::WebViewDelegate,
@@ -29,7 +30,6 @@ class OperationalForecastViewController : public ui::ViewController,
 public:
     static constexpr int kOutOfSeasonAlertTag = 2;
     static constexpr const char* kContainerType = "Operational Forecast";
-    static constexpr const char* kLastProfileViewedKey = "lastProfileViewed";
 
     explicit OperationalForecastViewController(fnd::Passkey);
     ~OperationalForecastViewController() override;
@@ -50,7 +50,8 @@ public:
     const std::shared_ptr<web::WebView>& webView() const { return webView_; }
     const std::shared_ptr<KRAPIGetOperationalForecast>& operation() const { return operation_; }
 
-    // The star: saves the forecast into the profile last viewed.
+    // The star: saves the forecast where a saved map would go
+    // (AppDelegate::profileForNewSavedItem).
     void saveBriefing();
     // "Feedback": presents the feedback form.
     void review();

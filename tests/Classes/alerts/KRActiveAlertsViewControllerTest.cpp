@@ -13,6 +13,7 @@
 #include "Classes/lists/KRSpotTableCell.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAlert.h"
+#include "Classes/server/KRAlertDevice.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/station/StationDetailViewController.h"
@@ -39,6 +40,7 @@ using velmora::test::pixelIs;
 
 constexpr const char* kGetAlertsPath = "/krengine/rest/alert/getAlerts";
 constexpr const char* kActiveSpotsPath = "/krengine/rest/spot/getSpotSetByActiveAlerts";
+constexpr const char* kAlertDevicesPath = "/krengine/rest/alert/getAlertDevices";
 
 class KRActiveAlertsViewControllerTest : public velmora::test::AlertScreenTest {
 protected:
@@ -139,9 +141,10 @@ TEST_F(KRActiveAlertsViewControllerTest, TheMenuOpensTheListInEitherMode) {
 }
 
 // A user with alerts whose list could not be loaded is told so, not that
-// there are no alerts, and Retry loads it.
+// there are no alerts, and Retry loads it. Where the session could not fetch
+// this phone's push device, every alert would seem to reach no device: the
+// list asks for the device first, and Retry asks again.
 TEST_F(KRActiveAlertsViewControllerTest, AListThatCouldNotBeLoadedSaysSoAndRetryLoadsIt) {
-    signInTester();
     struct Case {
         const char* name;
         bool allAlerts;
@@ -155,15 +158,32 @@ TEST_F(KRActiveAlertsViewControllerTest, AListThatCouldNotBeLoadedSaysSoAndRetry
         {"all alerts, dropped", true, kGetAlertsPath, standin::Fault{.dropConnection = true, .times = 1}},
         {"active alerts, HTTP 503", false, kActiveSpotsPath, standin::Fault{.httpStatus = 503, .times = 1}},
         {"active alerts, empty body", false, kActiveSpotsPath, standin::Fault{.emptyBody = true, .times = 1}},
+        {"all alerts, device unknown, HTTP 500", true, kAlertDevicesPath,
+         standin::Fault{.httpStatus = 500, .times = 1}},
+        {"all alerts, device unknown, dropped", true, kAlertDevicesPath,
+         standin::Fault{.dropConnection = true, .times = 1}},
+        {"active alerts, device unknown, error status", false, kAlertDevicesPath,
+         standin::Fault{.setBody = R"({"status": {"status_code": 10, "status_message": "Failed"}})",
+                        .times = 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        signInTester();
+        const bool deviceUnknown = std::string(c.path) == kAlertDevicesPath;
+        if (deviceUnknown) {
+            KRAPI::sharedKRAPI()->setIphoneAlertDevice(nullptr);
+        }
         // The last case's good replies would answer without a request.
         KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().clearRecordedRequests();
         server().injectFault(c.path, c.fault);
         const auto list = showList(c.allAlerts);
         ui::Driver driver(window_);
         EXPECT_TRUE(list->spots().empty());
+        if (deviceUnknown) {
+            EXPECT_EQ(server().requestCount(c.allAlerts ? kGetAlertsPath : kActiveSpotsPath), 0u)
+                << "asked before this phone's device is known";
+        }
         EXPECT_FALSE(driver.findByText(c.allAlerts ? "You have no alerts currently."
                                                    : "You have no active alerts currently."));
         ASSERT_TRUE(driver.findByText("Your alerts could not be loaded."));
@@ -172,8 +192,24 @@ TEST_F(KRActiveAlertsViewControllerTest, AListThatCouldNotBeLoadedSaysSoAndRetry
         advance(0.5);
         ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }));
         advance(1);
+        window_->layoutIfNeeded();
         EXPECT_FALSE(list->spots().empty());
         EXPECT_FALSE(driver.findByText("Your alerts could not be loaded."));
+        if (!deviceUnknown) {
+            continue;
+        }
+        EXPECT_EQ(server().requestCount(kAlertDevicesPath), 2u);
+        const auto device = KRAPI::sharedKRAPI()->iphoneAlertDevice();
+        ASSERT_TRUE(device) << "the device found is kept for the editor and the next lists";
+        EXPECT_EQ(device->deviceID(), kTesterDevice);
+        if (c.allAlerts) {
+            EXPECT_EQ(list->spots().size(), 2u) << "both alerts reach the device";
+        } else {
+            EXPECT_EQ(cellAt(*list, {0, 1}), list->alertStatCell());
+            EXPECT_EQ(device->maxMessageCount(), 200u);
+            EXPECT_EQ(list->alertStatCell()->statLabel()->text(),
+                      "Sent Alerts " + std::to_string(device->messageCount()) + " / 200");
+        }
     }
 }
 

@@ -473,6 +473,48 @@ TEST_F(ListFavoritesViewControllerTest, AProfileThatCouldNotBeLoadedSaysSoAndRet
     }
 }
 
+// A guest's stored spots whose fresh readings could not be fetched stay
+// listed as they were, and the list says so; Retry fetches them again.
+TEST_F(ListFavoritesViewControllerTest, AGuestsSpotsThatCouldNotBeRefreshedSaySoAndRetryRefreshesThem) {
+    storeGuestFavorites(3);
+    app_->initilizeProfile();
+    constexpr const char* kListPath = "/krengine/rest/spot/getSpotSetByList";
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+    };
+    const std::vector<Case> cases{
+        {"HTTP 500", standin::Fault{.httpStatus = 500}},
+        {"error status",
+         standin::Fault{.setBody = R"({"status": {"status_code": 10, "status_message": "No"}})"}},
+        {"dropped connection", standin::Fault{.dropConnection = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api->clearKRAPIRequestCache();
+        server().injectFault(kListPath, c.fault);
+        const auto list = openList();
+        ui::Driver driver;
+        driver.layout();
+        EXPECT_EQ(favoriteNames().size(), 3u) << "the stored spots stay";
+        ASSERT_TRUE(driver.findByText("Your favorites could not be loaded."));
+        EXPECT_TRUE(driver.findByText("Retry"));
+        EXPECT_FALSE(kit::ProgressHUD::isVisible());
+
+        server().clearFaults();
+        server().clearRecordedRequests();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(waitUntilLoaded());
+        EXPECT_EQ(server().requestCount(kListPath), 1u);
+        ASSERT_EQ(favoriteNames().size(), 3u);
+        for (const auto& spot : list->favorites()) {
+            EXPECT_TRUE(spot->observation()) << "the server's reading came with it";
+        }
+        driver.layout();
+        EXPECT_FALSE(driver.findByText("Your favorites could not be loaded."));
+    }
+}
+
 TEST_F(ListFavoritesViewControllerTest, AnEmptyProfileIsAskedForSixTimesInAll) {
     signIn();
     // A profile without spots, made on the server and viewed.

@@ -30,6 +30,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/kit/FormRoot.h"
@@ -417,23 +418,34 @@ TEST_F(KRSettingsViewControllerTest, ASignOutFinishesAfterItsScreenHasBeenClosed
 }
 
 // A check of the account's token that the server answers only after the
-// sign-out speaks of a session that is over: it writes nothing back.
+// sign-out speaks of a session that is over: it writes nothing back. The
+// server gives no new token meanwhile, so the answer comes while the
+// account's token is still the one stored: only the sign-out itself tells
+// that the answer no longer counts.
 TEST_F(KRSettingsViewControllerTest, ASignOutLeavesNoTraceOfTheAccountEvenWhenAnOlderCheckAnswersAfterIt) {
-    signIn("tester", "tester@example.com");
+    const std::string token = signIn("tester", "tester@example.com");
     app->userDefaults()->setObject("userName", "tester");
     const std::string accountAnswer = R"({"status": {"status_code": 0, "status_message": "Success"},
         "tl_user": {"access_level": 1, "tl_username": "tester", "email": "tester@example.com",
                     "member_id": "501", "active_profile_id": 501, "messages": []}})";
     // The screen checks the token as it opens; the check held is the test's own.
     showSettings();
+    ASSERT_TRUE(waitForIdleQueue());
     standin->server().injectFault(standin::Service::restPath("session", "checkToken"),
                                   standin::Fault{.held = true, .setBody = accountAnswer, .times = 1});
+    standin->server().injectFault(standin::Service::restPath("session", "getToken"),
+                                  standin::Fault{.httpStatus = 500});
     KRAPI::sharedKRAPI()->sessionCheckTokenDelegate(app);
     ASSERT_TRUE(pumpUntil([&] { return standin->server().heldReplyCount() == 1; }));
 
     ASSERT_TRUE(tapRow(settings->accountSwitchCell()));
     ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
-    ASSERT_TRUE(pumpUntil([&] { return !received("session/getToken").empty(); }));
+    // The sign-out has ended in a refused token request: only the held check
+    // is left.
+    auto& queue = KRAPI::sharedKRAPI()->operationQueue();
+    ASSERT_TRUE(
+        pumpUntil([&] { return !received("session/getToken").empty() && queue.operationCount() == 1; }));
+    ASSERT_EQ(storedText("tl_token"), token);
     standin->server().releaseHeldReplies();
     ASSERT_TRUE(waitForIdleQueue());
     fnd::MainLoop::main().runPending();

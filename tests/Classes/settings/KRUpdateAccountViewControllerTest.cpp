@@ -15,6 +15,7 @@
 #include "Classes/settings/KRUpdateAccountViewController.h"
 #include "Classes/settings/SettingsScreenTest.h"
 #include "Classes/shell/AccountScreens.h"
+#include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -64,6 +65,25 @@ protected:
     }
     std::shared_ptr<ui::AlertView> alert() const {
         return std::dynamic_pointer_cast<ui::AlertView>(ui::Driver(window_).visibleAlert());
+    }
+    // A guest session signed in to the account through the application's
+    // sign-in dialog, as the user does it.
+    void signInThroughDialog(const std::string& username, const std::string& password) {
+        const auto api = KRAPI::sharedKRAPI();
+        api->saveSettingsValue(standin->session().issueToken(), "tl_token");
+        api->setAccessLevel(0);
+        api->setEmailAddress("");
+        api->removeSettingsKey("credentials_username");
+        api->removeSettingsKey("credentials_email_address");
+        app->showSignInView();
+        const auto dialog = alert();
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->numberOfTextFields(), 2);
+        dialog->textFieldAtIndex(0)->setText(username);
+        dialog->textFieldAtIndex(1)->setText(password);
+        dialog->pressButton(1);
+        ASSERT_TRUE(pumpUntil([&] { return api->emailAddress() == kGeneratedAddress; }));
+        ASSERT_TRUE(waitForIdleQueue());
     }
 
     std::string generatedPassword;
@@ -128,13 +148,15 @@ TEST_F(KRUpdateAccountViewControllerTest, ARefusedUpdateShowsItsAlertChecksTheTo
          "An account already exists with this email address.", 1},
         {"short password", true, "new@example.com", "abc",
          "Invalid password (at least 6 characters are required).", 1},
-        {"no generated account", false, "new@example.com", "secret-1", "Invalid email address.", 0},
+        {"no account's address", false, "new@example.com", "secret-1", "Invalid email address.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.credentialsStored) {
             KRAPI::userDefaults()->removeObjectForKey("credentials_temp_username");
             KRAPI::userDefaults()->removeObjectForKey("credentials_temp_password");
+            KRAPI::userDefaults()->removeObjectForKey("credentials_email_address");
+            KRAPI::sharedKRAPI()->setEmailAddress("");
         }
         presentForm();
         standin->server().clearRecordedRequests();
@@ -152,27 +174,51 @@ TEST_F(KRUpdateAccountViewControllerTest, ARefusedUpdateShowsItsAlertChecksTheTo
     }
 }
 
-// Signed in through the dialog, the generated account's credentials are
-// those typed there: the settings hold none.
+// Signed in through the application's dialog, the generated account's
+// credentials are those typed there: the settings hold none.
 TEST_F(KRUpdateAccountViewControllerTest, AnAccountSignedInThroughTheDialogSendsTheCredentialsTypedThere) {
     fnd::ScopeGuard forget([] { GeneratedAccountCredentials::forget(); });
     KRAPI::userDefaults()->removeObjectForKey("credentials_temp_username");
     KRAPI::userDefaults()->removeObjectForKey("credentials_temp_password");
-    KRAPI::sharedKRAPI()->setEmailAddress(kGeneratedAddress);
-    GeneratedAccountCredentials::signedIn(kGeneratedUser, kGeneratedAddress, generatedPassword);
+    signInThroughDialog(kGeneratedUser, generatedPassword);
 
     presentForm();
     standin->server().clearRecordedRequests();
     submit("kiter7new@example.com", "newpass-2014");
-    ASSERT_TRUE(pumpUntil([&] { return !received("session/checkToken").empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return alert() || !received("session/checkToken").empty(); }));
+    ASSERT_FALSE(alert()) << alert()->message();
     ASSERT_TRUE(waitForIdleQueue());
     advance(1);
-    EXPECT_FALSE(alert());
     const auto sent = received("member/updateAccount");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].queryValue("tl_username"), kGeneratedUser);
     EXPECT_TRUE(standin->session().accounts().passwordMatches("kiter7new@example.com", "newpass-2014"));
     EXPECT_FALSE(standin->session().accounts().hasAccount(kGeneratedUser));
+}
+
+// In a later run the password typed at the sign-in is gone: the form knows
+// the account from the session, sends nothing and asks the user to sign in
+// with it again, rather than blaming the address.
+TEST_F(KRUpdateAccountViewControllerTest, InALaterRunTheFormAsksToSignInAgainAndSendsNothing) {
+    KRAPI::userDefaults()->removeObjectForKey("credentials_temp_username");
+    KRAPI::userDefaults()->removeObjectForKey("credentials_temp_password");
+    // What the launch's token check leaves.
+    KRAPI::sharedKRAPI()->setEmailAddress(kGeneratedAddress);
+    EXPECT_EQ(KRUpdateAccountViewController::generatedUsername(), kGeneratedUser);
+
+    presentForm();
+    standin->server().clearRecordedRequests();
+    submit("kiter7new@example.com", "newpass-2014");
+    ASSERT_TRUE(pumpUntil([&] { return static_cast<bool>(alert()); }));
+    EXPECT_EQ(alert()->title(), "Sign In");
+    EXPECT_EQ(alert()->message(), "Please sign in with this account again first: its password is kept only "
+                                  "until the application closes.");
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
+    ASSERT_TRUE(waitForIdleQueue());
+    advance(1);
+    EXPECT_FALSE(navigation->presentedViewController()) << "the form closes";
+    EXPECT_TRUE(received("member/updateAccount").empty());
+    EXPECT_TRUE(standin->session().accounts().hasAccount(kGeneratedUser));
 }
 
 TEST_F(KRUpdateAccountViewControllerTest, DoneClosesAtOnceAndALateAnswerStillChecksTheToken) {

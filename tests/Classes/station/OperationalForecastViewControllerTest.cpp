@@ -10,6 +10,8 @@
 #include "Classes/controls/RotatingNavigationController.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetOperationalForecast.h"
+#include "Classes/server/KRDataRow.h"
+#include "Classes/server/KRProfile.h"
 #include "Classes/station/OperationalForecastFeedbackViewController.h"
 #include "Classes/station/OperationalForecastViewController.h"
 #include "OperationalForecastTestSupport.h"
@@ -17,6 +19,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
@@ -186,36 +189,50 @@ TEST_F(OperationalForecastPageTest, SavingFilesTheForecastInTheProfileOrSaysItFa
     constexpr const char* kSavePath = "/krengine/rest/profile/addContainerToProfile";
     struct Case {
         const char* name;
-        std::optional<std::int64_t> profile;
-        std::size_t requests;
+        std::optional<std::int64_t> profileViewed;
+        bool activeProfileKnown;
+        const char* profileSent;
         kit::ProgressHUDDisplay display;
         const char* status;
     };
+    // The tester's profiles: 501 (Favorites, the server's default) and 502
+    // (trip), here the active one.
     const std::vector<Case> cases = {
-        {"the tester's trip profile", 502, 1, kit::ProgressHUDDisplay::Image,
+        {"the profile viewed", 501, true, "501", kit::ProgressHUDDisplay::Image,
          "San Francisco Bay added to Orvenly: Favorites"},
-        {"a profile the account lacks", 999, 2, kit::ProgressHUDDisplay::Error,
+        {"a profile the account lacks", 999, true, "999", kit::ProgressHUDDisplay::Error,
          "Unable to save forecast to active profile."},
-        {"no profile viewed", std::nullopt, 2, kit::ProgressHUDDisplay::Error,
-         "Unable to save forecast to active profile."},
+        {"none viewed: the active profile", std::nullopt, true, "502", kit::ProgressHUDDisplay::Image,
+         "San Francisco Bay added to Orvenly: Favorites"},
+        {"profile 0 viewed: the active profile", 0, true, "502", kit::ProgressHUDDisplay::Image,
+         "San Francisco Bay added to Orvenly: Favorites"},
+        {"none viewed nor active: the server's default", std::nullopt, false, "0",
+         kit::ProgressHUDDisplay::Image, "San Francisco Bay added to Orvenly: Favorites"},
     };
+    const auto api = KRAPI::sharedKRAPI();
+    const fnd::ScopeGuard noActiveProfile([api] { api->setActiveProfile(nullptr); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         kit::ProgressHUD::resetForTests();
-        if (c.profile) {
-            KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value(*c.profile), "lastProfileViewed");
+        server().clearRecordedRequests();
+        if (c.profileViewed) {
+            api->saveSettingsValue(fnd::Value(*c.profileViewed), "lastProfileViewed");
         } else {
-            KRAPI::sharedKRAPI()->removeSettingsKey("lastProfileViewed");
+            api->removeSettingsKey("lastProfileViewed");
         }
+        api->setActiveProfile(c.activeProfileKnown ? KRProfile::initWithProfileData(KRDataRow(
+                                                         fnd::Value{{"profile_id", 502}, {"name", "Trip"}}))
+                                                   : nullptr);
         page->saveBriefing();
         ASSERT_TRUE(waitWhileBusy());
         EXPECT_EQ(kit::ProgressHUD::state().display, c.display);
         EXPECT_EQ(kit::ProgressHUD::state().status, c.status);
-        EXPECT_EQ(server().requestCount(kSavePath), c.requests);
+        const auto sent = server().recordedRequests(kSavePath);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].queryValue("profile_id"), c.profileSent);
     }
     const auto saved = server().recordedRequests(kSavePath);
     ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved[0].queryValue("profile_id"), "502");
     EXPECT_EQ(saved[0].queryValue("container_type_id"), "Operational Forecast");
     EXPECT_EQ(saved[0].queryValue("options"), R"({"forecastId":"812"})");
     EXPECT_EQ(saved[0].queryValue("name"), "San Francisco Bay");
