@@ -9,6 +9,7 @@
 #include "Classes/controls/PullRefreshTableViewController.h"
 #include "Classes/server/KRAPISpotRequest.h"
 #include "Classes/station/StationForecastTableCell.h"
+#include "platform/net/CachePolicy.h"
 #include "platform/ui/AlertViewDelegate.h"
 
 class KRAlertViewController;
@@ -237,10 +238,19 @@ private:
     double modelDataRowHeight_ = kDashboardForecastRowHeight;
     StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =
         StationForecastTableCell::ModelsAtSpot::NotYetKnown;
+    // The models whose steps the server refused since the load began.
+    std::vector<std::string> refusedModelIds_;
+    bool dashboardForecastFailed_ = false;
 
+    // Starts the forecast row's load: the models, then the chosen model's steps.
     void requestDashboardModels();
+    void askForDashboardModels(net::CachePolicy cachePolicy);
     // Tells the forecast row what the models reply listed.
     void showDashboardModelsAtSpot();
+    // The forecast row says that the forecast could not be loaded, with Retry.
+    void showDashboardForecastFailure();
+    // Gives the forecast row's cell the failure, or takes it away.
+    void showDashboardForecastState();
     void dropDashboardRequests();
     bool showsDashboard() const;
 };
