@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -203,6 +204,7 @@ void StationDetailViewController::viewDidLoad() {
 }
 
 void StationDetailViewController::viewWillAppear(bool animated) {
+    takeBackOwnSpot();
     PullRefreshTableViewController::viewWillAppear(animated);
     auto& center = fnd::NotificationCenter::defaultCenter();
     std::weak_ptr<StationDetailViewController> weakSelf = self();
@@ -266,6 +268,7 @@ void StationDetailViewController::viewDidAppear(bool animated) {
 }
 
 void StationDetailViewController::viewWillDisappear(bool animated) {
+    returnsFromUnderPresentation_ = isCoveredByPresentation();
     PullRefreshTableViewController::viewWillDisappear(animated);
     stopTimers();
     stopObserving();
@@ -283,6 +286,32 @@ void StationDetailViewController::didRotateFromInterfaceOrientation(
     }
     tableView()->reloadData();
     adjustControlPlacement();
+}
+
+// A screen presented over the whole hierarchy the page stands in, rather
+// than a pop or an opener taking the page elsewhere.
+bool StationDetailViewController::isCoveredByPresentation() const {
+    std::shared_ptr<ui::ViewController> top;
+    for (auto parent = parentViewController(); parent; parent = parent->parentViewController()) {
+        top = parent;
+    }
+    const auto presented = top ? top->presentedViewController() : presentedViewController();
+    return presented && !presented->isBeingDismissed();
+}
+
+// Openers make their spot the current spot before they show the page; a
+// screen presented over it (another spot's page from an address, say) may
+// have made another spot current meanwhile. Uncovered, the page shows its
+// own spot again, and that is the current spot once more, for whatever it
+// opens from there.
+void StationDetailViewController::takeBackOwnSpot() {
+    if (!std::exchange(returnsFromUnderPresentation_, false) || overrideActiveSpot_ || !spot_) {
+        return;
+    }
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setCurrentSpot(spot_);
+        app->setCurrentSpotId(static_cast<std::int64_t>(spot_->spotID()));
+    }
 }
 
 void StationDetailViewController::stopTimers() {

@@ -40,7 +40,9 @@ class Button;
 // keeps; the favourites list pushes that same page; the alert lists and the
 // URL handler make their own. Every opener first makes the spot the
 // application's current spot, from which the page takes it; the map hands a
-// forecast-map point over through the page's own properties instead.
+// forecast-map point over through the page's own properties instead. Back
+// from under a screen presented over it, the page keeps its own spot and
+// makes it the current spot again.
 //
 // The page refreshes on pull-down, on a timer of the cache lifetime, when
 // the application becomes active ("UpdateStationDetailIfApplicable") and
@@ -89,6 +91,10 @@ public:
     void setOverrideActiveSpot(bool override) { overrideActiveSpot_ = override; }
     bool isDashboard() const { return isDashboard_; }
     void setIsDashboard(bool dashboard) { isDashboard_ = dashboard; }
+    // An opener is about to show the page again: it takes the current spot,
+    // even when it went off screen under a presented screen, which otherwise
+    // leaves it its own spot when it goes.
+    void takeCurrentSpotWhenShown() { returnsFromUnderPresentation_ = false; }
 
     const std::string& graphLegendText() const { return graphLegendText_; }
     const std::shared_ptr<ui::Button>& addToProfileAndAlertsButton() const {
@@ -207,6 +213,8 @@ private:
     void installStarButton();
     void stopObserving();
     void stopTimers();
+    bool isCoveredByPresentation() const;
+    void takeBackOwnSpot();
     std::shared_ptr<ui::TableViewCell> topRowCell(ui::TableView& tableView);
     std::shared_ptr<ui::TableViewCell> navigationCell(ui::TableView& tableView, const std::string& text,
                                                       const std::string& detail, const char* imageName);
@@ -223,6 +231,9 @@ private:
     std::shared_ptr<fnd::Timer> timer_;
     std::shared_ptr<fnd::Timer> timer1_;
     bool eventLogged_ = false;
+    // Went off screen under a presented screen, rather than by a pop or an
+    // opener taking it elsewhere.
+    bool returnsFromUnderPresentation_ = false;
     // The latest spot-list request; replies of earlier ones are dropped.
     std::shared_ptr<KRAPISpotGetSpotSetByListRequest> spotRequest_;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
