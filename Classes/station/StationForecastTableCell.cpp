@@ -180,6 +180,12 @@ void StationForecastTableCell::setTableCell(const Steps& steps, const gfx::Rect&
     if (showsSteps_) {
         generateData(steps);
     }
+    // The label column names the rows of the steps: a cell filled again
+    // without steps (its host's forecast gone or failed) leaves none to name,
+    // and its texts take the column's place.
+    if (verticalAxis_) {
+        verticalAxis_->setHidden(!showsSteps_);
+    }
     button->addTarget(std::static_pointer_cast<StationForecastTableCell>(shared_from_this()),
                       &StationForecastTableCell::settingsClicked, ui::ControlEvent::TouchDown);
     settingsButton_ = button;
