@@ -149,8 +149,44 @@ void KRProfileListViewController::profileListRequestSucceeded(KRAPIProfileGetPro
     std::stable_sort(received.begin(), received.end(),
                      [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
     tableItems().assign(received.begin(), received.end());
+    nameShownProfileInOpenersTitle();
     kit::ProgressHUD::dismiss();
     updateView();
+}
+
+// With no active profile (the active one was just deleted, or its load
+// failed elsewhere) every screen shows the profile "lastProfileViewed" names,
+// or the master profile while it names none, as the server answers a request
+// that names none; the opener is told which as the list goes. Meanwhile the
+// list stars that one, and the opener's title, which the back button bears,
+// names it.
+std::optional<std::uint64_t> KRProfileListViewController::shownProfileID() const {
+    if (const auto active = KRAPI::sharedKRAPI()->activeProfile()) {
+        return active->profileID();
+    }
+    const std::int64_t viewed = profileListSettings()->integerForKey("lastProfileViewed");
+    if (viewed > 0) {
+        return static_cast<std::uint64_t>(viewed);
+    }
+    for (const auto& profile : profiles()) {
+        if (profile->isMaster()) {
+            return profile->profileID();
+        }
+    }
+    return std::nullopt;
+}
+
+void KRProfileListViewController::nameShownProfileInOpenersTitle() {
+    const auto opener = favoriteViewControllerDelegate_.lock();
+    const auto shown = shownProfileID();
+    if (!opener || !shown || KRAPI::sharedKRAPI()->activeProfile()) {
+        return;
+    }
+    for (const auto& profile : profiles()) {
+        if (profile->profileID() == *shown) {
+            opener->navigationItem()->setTitle(profile->name().value_or(""));
+        }
+    }
 }
 
 void KRProfileListViewController::profileListRequestFailed() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,10 @@ class KRProfileViewController;
 // life. The profiles are fetched again each time the list comes on screen.
 //
 // The screen that pushed the list (the map in profile mode, the favourites
-// list, the profile menu) is held weakly. When the list goes off screen
-// with no active profile, an opener that takes profile replies is sent the
-// default profile's spots, so that it can show something again.
+// list, the profile menu) is held weakly; each is titled with the name of
+// the profile it shows. When the list goes off screen with no active
+// profile, an opener that takes profile replies is sent the default
+// profile's spots, so that it can show something again.
 //
 // Main thread only.
 class KRProfileListViewController : public KRTableViewController,
@@ -55,6 +58,10 @@ public:
 
     // The profiles shown, in table order.
     std::vector<std::shared_ptr<KRProfile>> profiles() const;
+    // The id of the profile the screens show, which the list stars: the
+    // active profile, else the one "lastProfileViewed" names, else the
+    // listed master profile; none without any of them.
+    std::optional<std::uint64_t> shownProfileID() const;
     // None until the first add or edit.
     const std::shared_ptr<KRProfileViewController>& profileViewController() const {
         return profileViewController_;
@@ -70,6 +77,7 @@ private:
     std::shared_ptr<KRProfileListViewController> self();
     std::shared_ptr<KRProfileViewController> editor();
     void activateProfile(const std::shared_ptr<KRProfile>& profile);
+    void nameShownProfileInOpenersTitle();
     void loadProfiles();
     // Above the profiles shown before, which stay.
     void showLoadFailure();

@@ -89,9 +89,14 @@ void KRProfileTableCell::updateProfile(std::shared_ptr<KRProfile> profile) {
     profile_ = std::move(profile);
     nameLabel_->setText(profile_ ? profile_->name().value_or("") : std::string());
     masterLabel_->setHidden(!profile_ || !profile_->isMaster());
-    const auto api = dataManager_.lock();
-    const auto active = api ? api->activeProfile() : nullptr;
-    const bool isActive = profile_ && active && active->profileID() == profile_->profileID();
+    bool isActive = false;
+    if (const auto list = profileListViewController_.lock()) {
+        isActive = profile_ && list->shownProfileID() == profile_->profileID();
+    } else {
+        const auto api = dataManager_.lock();
+        const auto active = api ? api->activeProfile() : nullptr;
+        isActive = profile_ && active && active->profileID() == profile_->profileID();
+    }
     starImageName_ = isActive ? kActiveStarImage : kInactiveStarImage;
     profileImageView_->setImage(gfx::Image::named(starImageName_));
 }

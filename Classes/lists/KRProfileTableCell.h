@@ -15,10 +15,11 @@ class KRAPI;
 class KRProfile;
 class KRProfileListViewController;
 
-// One row of the profile list: a star (lit for the active profile), the
-// profile's name, the "Master Profile" note under it for the account's
-// master profile, and a detail button that asks the list to edit the
-// profile. Main thread only.
+// One row of the profile list: a star (lit for the profile the screens
+// show, which its list knows: the active one, or with none active the one
+// they load), the profile's name, the "Master Profile" note under it for
+// the account's master profile, and a detail button that asks the list to
+// edit the profile. Main thread only.
 class KRProfileTableCell : public ui::TableViewCell {
 public:
     KRProfileTableCell(fnd::Passkey, std::weak_ptr<KRAPI> dataManager,

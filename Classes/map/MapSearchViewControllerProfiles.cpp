@@ -20,6 +20,7 @@
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/MapContainerOverlay.h"
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapNameField.h"
 #include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/Format.h"
@@ -139,7 +140,9 @@ void MapSearchViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert
         }
     }
     if (alertView.tag() == kSaveMapDialogTag && buttonIndex == 1) {
-        saveMapWithName(profilesFieldText(alertView));
+        if (const auto field = alertView.textFieldAtIndex(0)) {
+            saveMapWithName(MapNameField::chosenName(*field));
+        }
     }
 }
 
@@ -269,7 +272,7 @@ void MapSearchViewController::saveMap() {
         dialog->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
         dialog->setTag(static_cast<int>(kSaveMapDialogTag));
         if (const auto field = dialog->textFieldAtIndex(0); field && app) {
-            field->setText(app->getDefaultMapContainerName());
+            MapNameField::offer(*field, app->getDefaultMapContainerName());
         }
         screen->openDialog_ = dialog;
         dialog->show();

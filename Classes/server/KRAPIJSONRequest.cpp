@@ -60,6 +60,10 @@ bool KRAPIJSONRequest::isFailedReply() {
     return !KRReplyStatus::isAnswer(code, *jsonResponse_, method_);
 }
 
+bool KRAPIJSONRequest::isRefusal() {
+    return isFailedReply() && statusCode() > 0;
+}
+
 bool KRAPIJSONRequest::isReplyWorthStoring() {
     return !isFailedReply();
 }

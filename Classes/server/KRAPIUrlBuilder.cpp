@@ -26,6 +26,8 @@ constexpr const char* kDefaultActivity = "Kite";
 constexpr const char* kBuilderAxisColor = "0xffffff";
 constexpr std::uint64_t kExtendedWindowHours = 36;
 constexpr std::uint64_t kShortWindowHours = 6;
+// The gauge's direction when there is none to draw.
+constexpr int kNoGaugeDirection = -1;
 
 bool isUsableGraphScale(float scale) {
     return std::isfinite(scale) && scale > 0.0f;
@@ -109,12 +111,16 @@ KRAPIUrlBuilder::GaugeKeys KRAPIUrlBuilder::gaugeKeysForSpot(const KRSpot& spot,
     keys.width = width;
     keys.height = height;
     const auto& observation = spot.observation();
-    // The reading stays in the unit the spot request asked for.
-    const double average = observation ? observation->averageInMPS().value_or(0.0) : 0.0;
-    const double direction = observation ? observation->directionInDegree().value_or(0.0) : 0.0;
-    keys.windSpeed = fnd::format("%.1f", average);
-    // A direction that no whole number holds goes as none does.
-    keys.windDirection = fnd::format("%d", fnd::WholeNumber::towardZero(direction).value_or(0));
+    // The reading stays in the unit the spot request asked for. What the
+    // station did not measure (or sent beyond any reading's range) goes as
+    // missing, never as a calm from the north: no speed, which leaves the
+    // dial without a number, and the direction -1, the server's word for
+    // none. A direction that no whole number holds goes as none does.
+    const auto average = observation ? observation->averageInMPS() : std::nullopt;
+    const auto direction = observation ? observation->directionInDegree() : std::nullopt;
+    const auto wholeDirection = direction ? fnd::WholeNumber::towardZero(*direction) : std::nullopt;
+    keys.windSpeed = average ? fnd::format("%.1f", *average) : std::string();
+    keys.windDirection = fnd::format("%d", wholeDirection.value_or(kNoGaugeDirection));
     keys.windDirectionText = observation ? observation->directionString().value_or("") : "";
     keys.arrowColor = gaugeColorForSpot(spot);
     return keys;
@@ -144,7 +150,7 @@ fnd::Value KRAPIUrlBuilder::gaugeParameters(const GaugeKeys& keys) {
         parameters["wind_speed"] = keys.windSpeed;
         parameters["wind_dir"] = keys.windDirection;
     } else {
-        parameters["wind_dir"] = -1;
+        parameters["wind_dir"] = kNoGaugeDirection;
         parameters["type"] = "dot";
         parameters["color_gauge_bg"] = keys.arrowColor;
         parameters["message_code"] = keys.spotStatus;

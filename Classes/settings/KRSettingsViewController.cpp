@@ -265,10 +265,13 @@ void KRSettingsViewController::viewDidLoad() {
                 }
             });
         // A sign-in through the delegate's dialog ends while this screen
-        // stays up: its rows would offer "Sign in" to a signed-in user.
+        // stays up: its rows would offer "Sign in" to a signed-in user, and
+        // "Show Ads" would keep the choice from before the account's answer,
+        // which stores the account's own.
         fnd::NotificationCenter::defaultCenter().addObserver(
             this, AppDelegate::kAccountChangedNotification, [weakSelf](const fnd::Notification&) {
                 if (const auto self = weakSelf.lock()) {
+                    ChoiceRow::markStored(*self->adsCell_, kSettingsAdsKey);
                     self->updateCredentialsSectionWithAccessLevel(KRAPI::sharedKRAPI()->accessLevel());
                 }
             });

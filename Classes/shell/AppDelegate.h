@@ -428,6 +428,9 @@ private:
     // Where an address's screen is presented (the topmost screen); none,
     // and a log line, when there is no window to show it in.
     std::shared_ptr<ui::ViewController> addressedScreenPresenter() const;
+    // Dismisses what is presented over the window's root, all but the
+    // first-run wizard.
+    void closeScreensOverTheMainScreens();
     // The first-run wizard over the screen the user sees, once at a time.
     void presentSettingsWizard();
 

@@ -60,7 +60,13 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&
         manuallySaveMapRegionToDisk(latitude, longitude, address->zoomLevel);
         if (!leftSideMenuController_) {
             fnd::Log::info("no side menu yet: only the map region is stored");
-        } else if (address->mode == "obs") {
+            break;
+        }
+        // Another mode only stores the region: nothing comes to the front.
+        if (address->mode == "obs" || address->mode == "fx" || address->mode == "os") {
+            closeScreensOverTheMainScreens();
+        }
+        if (address->mode == "obs") {
             leftSideMenuController_->navigateToObservationsMapWithOptions(latitude, longitude,
                                                                           address->zoomLevel, false);
         } else if (address->mode == "fx") {
@@ -74,6 +80,7 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&
     }
     case URLSchemeAddress::Kind::Spot:
     case URLSchemeAddress::Kind::FavoriteSpot: {
+        closeScreensOverTheMainScreens();
         const auto presenter = addressedScreenPresenter();
         if (!presenter) {
             break;
@@ -91,6 +98,7 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&
         break;
     }
     case URLSchemeAddress::Kind::Profile: {
+        closeScreensOverTheMainScreens();
         const auto presenter = addressedScreenPresenter();
         if (!presenter) {
             break;
@@ -144,6 +152,24 @@ void AppDelegate::storeWindMeterAnswer(const URLSchemeAddress& answer) {
     }
     userDefaults_->synchronize();
     fnd::Log::info(fnd::format("passed value: %@", passed));
+}
+
+// What an address leads to comes to the front, alone: the screens presented
+// over the main screens (a station page or favourites an earlier address
+// opened, with what was opened from it) close first, not animated, rather
+// than stay over the map the address moves or under the next page. The
+// first-run wizard stays, and whatever it has opened goes: the launch waits
+// for its answer.
+void AppDelegate::closeScreensOverTheMainScreens() {
+    auto host = window_ ? window_->rootViewController() : nullptr;
+    const auto wizard = settingsWizard_.lock();
+    while (host && wizard && host->presentedViewController() == wizard) {
+        host = wizard;
+    }
+    const auto presented = host ? host->presentedViewController() : nullptr;
+    if (presented && !presented->isBeingDismissed()) {
+        host->dismissViewController(false);
+    }
 }
 
 std::shared_ptr<ui::ViewController> AppDelegate::addressedScreenPresenter() const {

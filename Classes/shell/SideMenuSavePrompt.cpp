@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/MapNameField.h"
 #include "Classes/shell/MapSearchScreen.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -26,7 +27,7 @@ void SideMenuSavePrompt::show() {
         std::vector<std::string>{fnd::localized("Save")});
     alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
     if (const auto field = alert->textFieldAtIndex(0)) {
-        field->setText(app ? app->getDefaultMapContainerName() : std::string());
+        MapNameField::offer(*field, app ? app->getDefaultMapContainerName() : std::string());
     }
     alert->setTag(kSavePromptTag);
     alert->show();
@@ -38,7 +39,7 @@ void SideMenuSavePrompt::alertViewClickedButtonAtIndex(ui::AlertView& alert, lon
     }
     if (buttonIndex == kSaveButtonIndex) {
         const auto field = alert.textFieldAtIndex(0);
-        saveMap(field ? field->text() : std::string());
+        saveMap(field ? MapNameField::chosenName(*field) : std::string());
     }
     if (answered_) {
         answered_();

@@ -21,7 +21,7 @@ public:
     static constexpr int kSavePromptTag = 2;
     static constexpr long kSaveButtonIndex = 1;
 
-    // The prompt, its name field filled with the next free map name.
+    // The prompt, its name field offering the next free map name.
     void show();
 
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;

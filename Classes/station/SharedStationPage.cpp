@@ -31,6 +31,9 @@ std::shared_ptr<ui::ViewController> SharedStationPage::takeForShowing(const Fact
     if (shown) {
         takeOut(*shown);
     }
+    if (const auto station = std::dynamic_pointer_cast<StationDetailViewController>(shown)) {
+        station->takeCurrentSpotWhenShown();
+    }
     return shown;
 }
 

@@ -53,15 +53,20 @@ std::optional<std::string> SpotForecastRequests::savedModelIdForSpot(std::uint64
 }
 
 std::optional<std::string> SpotForecastRequests::modelToShow(std::uint64_t spotId,
-                                                             const std::vector<std::string>& availableIds) {
-    if (availableIds.empty()) {
-        return std::nullopt;
-    }
-    if (auto saved = savedModelIdForSpot(spotId);
-        saved && std::find(availableIds.begin(), availableIds.end(), *saved) != availableIds.end()) {
+                                                             const std::vector<std::string>& availableIds,
+                                                             const std::vector<std::string>& refusedIds) {
+    const auto servable = [&](const std::string& id) {
+        return std::find(availableIds.begin(), availableIds.end(), id) != availableIds.end() &&
+               std::find(refusedIds.begin(), refusedIds.end(), id) == refusedIds.end();
+    };
+    if (auto saved = savedModelIdForSpot(spotId); saved && servable(*saved)) {
         return saved;
     }
-    return availableIds.front();
+    const auto first = std::find_if(availableIds.begin(), availableIds.end(), servable);
+    if (first == availableIds.end()) {
+        return std::nullopt;
+    }
+    return *first;
 }
 
 void SpotForecastRequests::aimModelDataRequest(KRAPIGetModelDataBySpot& request, const KRSpot& spot,

@@ -33,8 +33,11 @@ public:
     static std::optional<std::string> savedModelIdForSpot(std::uint64_t spotId);
     // The saved model while the spot still serves it, else the first
     // available one; none without any. A model the server no longer lists
-    // at the spot would only ever fail to load.
-    static std::optional<std::string> modelToShow(std::uint64_t spotId, const std::vector<std::string>& availableIds);
+    // at the spot would only ever fail to load, and so would one whose steps
+    // it has just refused (`refusedIds`), listed or not.
+    static std::optional<std::string> modelToShow(std::uint64_t spotId,
+                                                  const std::vector<std::string>& availableIds,
+                                                  const std::vector<std::string>& refusedIds = {});
     // Asks for the steps of `modelId` at `spot`: a placed spot by its
     // favourite id, or by its position while it has no spot id; any other by
     // its spot id. The request is one the user started.

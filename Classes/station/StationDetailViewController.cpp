@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -203,6 +204,7 @@ void StationDetailViewController::viewDidLoad() {
 }
 
 void StationDetailViewController::viewWillAppear(bool animated) {
+    takeBackOwnSpot();
     PullRefreshTableViewController::viewWillAppear(animated);
     auto& center = fnd::NotificationCenter::defaultCenter();
     std::weak_ptr<StationDetailViewController> weakSelf = self();
@@ -266,6 +268,7 @@ void StationDetailViewController::viewDidAppear(bool animated) {
 }
 
 void StationDetailViewController::viewWillDisappear(bool animated) {
+    returnsFromUnderPresentation_ = isCoveredByPresentation();
     PullRefreshTableViewController::viewWillDisappear(animated);
     stopTimers();
     stopObserving();
@@ -283,6 +286,32 @@ void StationDetailViewController::didRotateFromInterfaceOrientation(
     }
     tableView()->reloadData();
     adjustControlPlacement();
+}
+
+// A screen presented over the whole hierarchy the page stands in, rather
+// than a pop or an opener taking the page elsewhere.
+bool StationDetailViewController::isCoveredByPresentation() const {
+    std::shared_ptr<ui::ViewController> top;
+    for (auto parent = parentViewController(); parent; parent = parent->parentViewController()) {
+        top = parent;
+    }
+    const auto presented = top ? top->presentedViewController() : presentedViewController();
+    return presented && !presented->isBeingDismissed();
+}
+
+// Openers make their spot the current spot before they show the page; a
+// screen presented over it (another spot's page from an address, say) may
+// have made another spot current meanwhile. Uncovered, the page shows its
+// own spot again, and that is the current spot once more, for whatever it
+// opens from there.
+void StationDetailViewController::takeBackOwnSpot() {
+    if (!std::exchange(returnsFromUnderPresentation_, false) || overrideActiveSpot_ || !spot_) {
+        return;
+    }
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->setCurrentSpot(spot_);
+        app->setCurrentSpotId(static_cast<std::int64_t>(spot_->spotID()));
+    }
 }
 
 void StationDetailViewController::stopTimers() {
@@ -600,6 +629,13 @@ bool StationDetailViewController::showsDashboard() const {
 }
 
 void StationDetailViewController::requestDashboardModels() {
+    refusedModelIds_.clear();
+    dashboardForecastFailed_ = false;
+    showDashboardForecastState();
+    askForDashboardModels(net::CachePolicy::UseCacheIfFreshElseRevalidate);
+}
+
+void StationDetailViewController::askForDashboardModels(net::CachePolicy cachePolicy) {
     if (!spot_ && !applicationCurrentSpot()) {
         return;
     }
@@ -610,6 +646,7 @@ void StationDetailViewController::requestDashboardModels() {
                                 &StationDetailViewController::availableModelsRequestFailed);
         operation_->setManualRequest(true);
     }
+    operation_->setCachePolicy(cachePolicy);
     SpotForecastRequests::aimModelsRequest(*operation_, *spot, spot->type() == KRSpot::UserDefinedSpot);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
 }
@@ -628,7 +665,7 @@ void StationDetailViewController::dropDashboardRequests() {
 
 void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request) {
     if (request.isFailedReply()) {
-        // No word on the models: the row stays as it was.
+        showDashboardForecastFailure();
         return;
     }
     request.copyModelNamesAndIds(availableModels_, availableModelIds_);
@@ -637,14 +674,19 @@ void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvaila
     if (!spot) {
         return;
     }
+    const auto modelId =
+        SpotForecastRequests::modelToShow(spot->spotID(), availableModelIds_, refusedModelIds_);
+    if (!modelId) {
+        // Listed models, each refused: the forecast could not be loaded.
+        if (!availableModelIds_.empty()) {
+            showDashboardForecastFailure();
+        }
+        return;
+    }
     if (!operation1_) {
         operation1_ = KRAPIGetModelDataBySpot::initWithToken();
         operation1_->setDelegate(self(), &StationDetailViewController::modelDataRequestSucceeded,
                                  &StationDetailViewController::modelDataRequestFailed);
-    }
-    const auto modelId = SpotForecastRequests::modelToShow(spot->spotID(), availableModelIds_);
-    if (!modelId) {
-        return;
     }
     selectedModelID_ = static_cast<std::int32_t>(std::strtol(modelId->c_str(), nullptr, 10));
     SpotForecastRequests::aimModelDataRequest(*operation1_, *spot, spot->type() == KRSpot::UserDefinedSpot,
@@ -676,9 +718,24 @@ void StationDetailViewController::showDashboardModelsAtSpot() {
     }
 }
 
-void StationDetailViewController::availableModelsRequestFailed() {}
+void StationDetailViewController::availableModelsRequestFailed() {
+    showDashboardForecastFailure();
+}
 
 void StationDetailViewController::modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request) {
+    // As on the forecast table screen: a model whose steps the server
+    // refuses gives way to the first other one it serves, from a list asked
+    // for afresh.
+    if (request.isRefusal()) {
+        refusedModelIds_.push_back(request.modelId().value_or(std::string()));
+        dropDashboardRequests();
+        askForDashboardModels(net::CachePolicy::ReloadIgnoringCacheData);
+        return;
+    }
+    if (request.isFailedReply()) {
+        showDashboardForecastFailure();
+        return;
+    }
     if (dashboardForecastCell_) {
         dashboardForecastCell_->cleanupForecastTableCell();
     }
@@ -703,7 +760,43 @@ void StationDetailViewController::modelDataRequestSucceeded(KRAPIGetModelDataByS
     adjustControlPlacement();
 }
 
-void StationDetailViewController::modelDataRequestFailed() {}
+void StationDetailViewController::modelDataRequestFailed() {
+    showDashboardForecastFailure();
+}
+
+// The dashboard's row has no room for the message beside a table: the
+// message and Retry take the table's place.
+void StationDetailViewController::showDashboardForecastFailure() {
+    fnd::Log::warning("dashboard: the forecast could not be loaded");
+    dashboardForecastFailed_ = true;
+    rawModelData_.clear();
+    modelDataRowHeight_ = kDashboardForecastRowHeight;
+    if (dashboardForecastCell_) {
+        dashboardForecastCell_->cleanupForecastTableCell();
+    }
+    if (isViewLoaded() && tableView()->numberOfRowsInSection(0) > 1) {
+        tableView()->reloadRowsAtIndexPaths({ui::IndexPath::forRow(1, 0)}, ui::TableViewRowAnimation::Fade);
+    }
+    adjustControlPlacement();
+}
+
+void StationDetailViewController::showDashboardForecastState() {
+    if (!dashboardForecastCell_) {
+        return;
+    }
+    if (!dashboardForecastFailed_) {
+        dashboardForecastCell_->setLoadFailure(nullptr);
+        return;
+    }
+    std::weak_ptr<StationDetailViewController> weakSelf = self();
+    dashboardForecastCell_->setLoadFailure([weakSelf] {
+        if (const auto page = weakSelf.lock()) {
+            // A request that has run is not sent again.
+            page->dropDashboardRequests();
+            page->requestDashboardModels();
+        }
+    });
+}
 
 // ---- tracking ---------------------------------------------------------------------------
 
@@ -945,8 +1038,11 @@ std::shared_ptr<ui::TableViewCell> StationDetailViewController::dashboardCell(ui
         dashboardGraphCell_ = cell;
         return cell;
     }
-    case 1:
-        return StationPageActions::current()->dashboardForecastCell(*this);
+    case 1: {
+        auto cell = StationPageActions::current()->dashboardForecastCell(*this);
+        showDashboardForecastState();
+        return cell;
+    }
     case 2:
         return navigationCell(tableView, "Nearby Tide Spots", "", nullptr);
     default:

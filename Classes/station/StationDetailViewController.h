@@ -9,6 +9,7 @@
 #include "Classes/controls/PullRefreshTableViewController.h"
 #include "Classes/server/KRAPISpotRequest.h"
 #include "Classes/station/StationForecastTableCell.h"
+#include "platform/net/CachePolicy.h"
 #include "platform/ui/AlertViewDelegate.h"
 
 class KRAlertViewController;
@@ -39,7 +40,9 @@ class Button;
 // keeps; the favourites list pushes that same page; the alert lists and the
 // URL handler make their own. Every opener first makes the spot the
 // application's current spot, from which the page takes it; the map hands a
-// forecast-map point over through the page's own properties instead.
+// forecast-map point over through the page's own properties instead. Back
+// from under a screen presented over it, the page keeps its own spot and
+// makes it the current spot again.
 //
 // The page refreshes on pull-down, on a timer of the cache lifetime, when
 // the application becomes active ("UpdateStationDetailIfApplicable") and
@@ -88,6 +91,10 @@ public:
     void setOverrideActiveSpot(bool override) { overrideActiveSpot_ = override; }
     bool isDashboard() const { return isDashboard_; }
     void setIsDashboard(bool dashboard) { isDashboard_ = dashboard; }
+    // An opener is about to show the page again: it takes the current spot,
+    // even when it went off screen under a presented screen, which otherwise
+    // leaves it its own spot when it goes.
+    void takeCurrentSpotWhenShown() { returnsFromUnderPresentation_ = false; }
 
     const std::string& graphLegendText() const { return graphLegendText_; }
     const std::shared_ptr<ui::Button>& addToProfileAndAlertsButton() const {
@@ -206,6 +213,8 @@ private:
     void installStarButton();
     void stopObserving();
     void stopTimers();
+    bool isCoveredByPresentation() const;
+    void takeBackOwnSpot();
     std::shared_ptr<ui::TableViewCell> topRowCell(ui::TableView& tableView);
     std::shared_ptr<ui::TableViewCell> navigationCell(ui::TableView& tableView, const std::string& text,
                                                       const std::string& detail, const char* imageName);
@@ -222,6 +231,9 @@ private:
     std::shared_ptr<fnd::Timer> timer_;
     std::shared_ptr<fnd::Timer> timer1_;
     bool eventLogged_ = false;
+    // Went off screen under a presented screen, rather than by a pop or an
+    // opener taking it elsewhere.
+    bool returnsFromUnderPresentation_ = false;
     // The latest spot-list request; replies of earlier ones are dropped.
     std::shared_ptr<KRAPISpotGetSpotSetByListRequest> spotRequest_;
     std::shared_ptr<KRLoadFailureView> loadFailureView_;
@@ -237,10 +249,19 @@ private:
     double modelDataRowHeight_ = kDashboardForecastRowHeight;
     StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =
         StationForecastTableCell::ModelsAtSpot::NotYetKnown;
+    // The models whose steps the server refused since the load began.
+    std::vector<std::string> refusedModelIds_;
+    bool dashboardForecastFailed_ = false;
 
+    // Starts the forecast row's load: the models, then the chosen model's steps.
     void requestDashboardModels();
+    void askForDashboardModels(net::CachePolicy cachePolicy);
     // Tells the forecast row what the models reply listed.
     void showDashboardModelsAtSpot();
+    // The forecast row says that the forecast could not be loaded, with Retry.
+    void showDashboardForecastFailure();
+    // Gives the forecast row's cell the failure, or takes it away.
+    void showDashboardForecastState();
     void dropDashboardRequests();
     bool showsDashboard() const;
 };

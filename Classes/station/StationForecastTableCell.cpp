@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRModelData.h"
@@ -34,6 +35,8 @@ constexpr double kForecastLogTimeoutSeconds = 10.0;
 constexpr double kNoForecastInset = 15;
 constexpr double kNoForecastTop = 50;
 constexpr double kNoForecastHeight = 60;
+// Below the settings button; its Retry ends above the bare row's foot.
+constexpr double kLoadFailureTop = 30;
 
 std::uint64_t forecastUnitSetting(const char* key) {
     return KRAPI::sharedKRAPI()->unitSettingIndex(key);
@@ -177,6 +180,12 @@ void StationForecastTableCell::setTableCell(const Steps& steps, const gfx::Rect&
     if (showsSteps_) {
         generateData(steps);
     }
+    // The label column names the rows of the steps: a cell filled again
+    // without steps (its host's forecast gone or failed) leaves none to name,
+    // and its texts take the column's place.
+    if (verticalAxis_) {
+        verticalAxis_->setHidden(!showsSteps_);
+    }
     button->addTarget(std::static_pointer_cast<StationForecastTableCell>(shared_from_this()),
                       &StationForecastTableCell::settingsClicked, ui::ControlEvent::TouchDown);
     settingsButton_ = button;
@@ -223,18 +232,41 @@ void StationForecastTableCell::showModelsState() {
     setNeedsLayout();
 }
 
-// The settings button keeps to the row's right edge and the text lies
+void StationForecastTableCell::setLoadFailure(std::function<void()> retry) {
+    if (!retry) {
+        if (loadFailureView_) {
+            loadFailureView_->hide();
+            loadFailureView_->removeFromSuperview();
+        }
+        return;
+    }
+    if (!loadFailureView_) {
+        loadFailureView_ = KRLoadFailureView::initWithFrame({});
+    }
+    if (loadFailureView_->superview() != contentView()) {
+        contentView()->addSubview(loadFailureView_);
+    }
+    loadFailureView_->showWithText(
+        fnd::LocalizedStrings::localizedString("The forecast could not be loaded."), std::move(retry));
+    setNeedsLayout();
+}
+
+// The settings button keeps to the row's right edge and the texts lie
 // under it, across the row as wide as it is, whatever width the page had
 // when it filled the row.
 void StationForecastTableCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
+    const gfx::Rect bounds = contentView()->bounds();
+    const double textWidth = std::max(0.0, bounds.width() - 2 * kNoForecastInset);
     if (settingsButton_) {
-        settingsButton_->setFrame(settingsButtonFrame(contentView()->bounds().width()));
+        settingsButton_->setFrame(settingsButtonFrame(bounds.width()));
     }
     if (noForecastLabel_ && noForecastLabel_->superview() == contentView()) {
-        const gfx::Rect bounds = contentView()->bounds();
-        noForecastLabel_->setFrame({kNoForecastInset, kNoForecastTop,
-                                    std::max(0.0, bounds.width() - 2 * kNoForecastInset), kNoForecastHeight});
+        noForecastLabel_->setFrame({kNoForecastInset, kNoForecastTop, textWidth, kNoForecastHeight});
+    }
+    if (loadFailureView_ && loadFailureView_->superview() == contentView()) {
+        loadFailureView_->setFrame(
+            {kNoForecastInset, kLoadFailureTop, textWidth, KRLoadFailureView::kHeaderHeight});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/TableViewCell.h"
 
+class KRLoadFailureView;
 class KRModelData;
 namespace ui {
 class Button;
@@ -57,6 +59,10 @@ public:
     // listed says that the spot has no forecast. Hosts tell the cell before
     // setTableCell and again when the models reply comes.
     void setModelsAtSpot(ModelsAtSpot models);
+    // While the host could not load the forecast: the row says so, with
+    // "Retry", which runs `retry`; an empty `retry` takes that away. The host
+    // shows no steps meanwhile.
+    void setLoadFailure(std::function<void()> retry);
     void layoutSubviews() override;
     // Builds the whole table; `steps` must not be empty.
     void generateData(const Steps& steps);
@@ -89,6 +95,8 @@ public:
     const std::shared_ptr<ui::Label>& footerLabel() const { return footerLabel_; }
     // Shown only while the spot has no model and the cell no steps.
     const std::shared_ptr<ui::Label>& noForecastLabel() const { return noForecastLabel_; }
+    // Made on the first failure; in the row while it lasts.
+    const std::shared_ptr<KRLoadFailureView>& loadFailureView() const { return loadFailureView_; }
     const std::vector<std::int64_t>& forecastHeaders() const { return forecastHeaders_; }
     const std::vector<std::string>& forecastHeadersLabels1() const { return forecastHeadersLabels1_; }
     const std::vector<std::string>& forecastHeadersLabels2() const { return forecastHeadersLabels2_; }
@@ -117,4 +125,5 @@ private:
     ModelsAtSpot modelsAtSpot_ = ModelsAtSpot::NotYetKnown;
     bool showsSteps_ = false;
     std::shared_ptr<ui::Label> noForecastLabel_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
 };

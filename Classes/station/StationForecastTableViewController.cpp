@@ -15,6 +15,7 @@
 #include "Classes/station/StationForecastScreenFrame.h"
 #include "Classes/station/StationForecastTableCell.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -81,6 +82,11 @@ void StationForecastTableViewController::loadForecast() {
     if (rawModelData_.empty()) {
         modelDataRowHeight_ = kInitialRowHeight;
     }
+    refusedModelIds_.clear();
+    askForModels(net::CachePolicy::UseCacheIfFreshElseRevalidate);
+}
+
+void StationForecastTableViewController::askForModels(net::CachePolicy cachePolicy) {
     if (!spot_) {
         kit::ProgressHUD::dismiss();
         return;
@@ -93,6 +99,7 @@ void StationForecastTableViewController::loadForecast() {
             &StationForecastTableViewController::availableModelsRequestFailed);
         operation_->setManualRequest(true);
     }
+    operation_->setCachePolicy(cachePolicy);
     SpotForecastRequests::aimModelsRequest(*operation_, *spot_, spotIsVirtual());
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
 }
@@ -152,6 +159,12 @@ void StationForecastTableViewController::availableModelsRequestSucceeded(
         kit::ProgressHUD::dismiss();
         return;
     }
+    const auto chosen =
+        SpotForecastRequests::modelToShow(spot_->spotID(), availableModelIds_, refusedModelIds_);
+    if (!chosen) {
+        showEveryModelRefused();
+        return;
+    }
     if (!operation1_) {
         operation1_ = KRAPIGetModelDataBySpot::initWithToken();
         operation1_->setDelegate(
@@ -159,7 +172,7 @@ void StationForecastTableViewController::availableModelsRequestSucceeded(
             &StationForecastTableViewController::modelDataRequestSucceeded,
             &StationForecastTableViewController::modelDataRequestFailed);
     }
-    const std::string modelId = *SpotForecastRequests::modelToShow(spot_->spotID(), availableModelIds_);
+    const std::string& modelId = *chosen;
     selectedModelID_ = static_cast<std::int32_t>(std::strtol(modelId.c_str(), nullptr, 10));
     SpotForecastRequests::aimModelDataRequest(*operation1_, *spot_, spotIsVirtual(), modelId);
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation1_);
@@ -198,6 +211,10 @@ void StationForecastTableViewController::availableModelsRequestFailed() {
 }
 
 void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request) {
+    if (request.isRefusal()) {
+        fallBackFromRefusedModel(request.modelId().value_or(std::string()));
+        return;
+    }
     if (request.isFailedReply()) {
         modelDataRequestFailed();
         return;
@@ -228,6 +245,32 @@ void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModel
 
 void StationForecastTableViewController::modelDataRequestFailed() {
     kit::ProgressHUD::dismiss();
+    showLoadFailure();
+}
+
+// The server lists a model whose steps it then refuses: the list it gave
+// (kept in the cache) may be out of date, so it is asked for afresh, and
+// the model shown is the first it serves besides those refused meanwhile.
+void StationForecastTableViewController::fallBackFromRefusedModel(const std::string& modelId) {
+    fnd::Log::info(fnd::format("the steps of model %@ were refused; asking for the models again", modelId));
+    refusedModelIds_.push_back(modelId);
+    dropRequests();
+    askForModels(net::CachePolicy::ReloadIgnoringCacheData);
+}
+
+// No model left that the server would give the steps of: no table stays
+// under the message, since any would be titled with a model just refused.
+void StationForecastTableViewController::showEveryModelRefused() {
+    kit::ProgressHUD::dismiss();
+    if (!rawModelData_.empty() && isViewLoaded()) {
+        if (const auto cell = std::dynamic_pointer_cast<StationForecastTableCell>(
+                tableView()->cellForRowAtIndexPath({0, 0}))) {
+            cell->cleanupForecastTableCell();
+        }
+        rawModelData_.clear();
+        modelDataRowHeight_ = kInitialRowHeight;
+        tableView()->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+    }
     showLoadFailure();
 }
 

@@ -7,6 +7,7 @@
 
 #include "Classes/station/SpotForecastRequests.h"
 #include "Classes/station/StationForecastTableCell.h"
+#include "platform/net/CachePolicy.h"
 #include "platform/ui/TableViewController.h"
 
 class KRAPIGetAvailableModelsRequest;
@@ -71,6 +72,9 @@ public:
 private:
     // Asks for the models at the spot, then for the chosen model's steps.
     void loadForecast();
+    void askForModels(net::CachePolicy cachePolicy);
+    void fallBackFromRefusedModel(const std::string& modelId);
+    void showEveryModelRefused();
     void dropRequests();
     bool spotIsVirtual() const;
     // A reply that did not come, or came unreadable or with an error, says
@@ -86,6 +90,8 @@ private:
     std::vector<std::string> availableModels_;
     std::vector<std::string> availableModelIds_;
     std::int32_t selectedModelID_ = 0;
+    // The models whose steps the server refused since the load began.
+    std::vector<std::string> refusedModelIds_;
     std::vector<std::shared_ptr<KRModelData>> rawModelData_;
     double modelDataRowHeight_ = kInitialRowHeight;
     StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =

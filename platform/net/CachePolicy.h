@@ -10,6 +10,9 @@ enum class CachePolicy {
     DoNotReadFromNorWriteToCache,
     // Any stored reply answers, however old; otherwise the reply is loaded and stored.
     UseCacheAnyAgeElseLoad,
+    // No stored reply answers, however fresh: the reply is loaded and stored
+    // in place of the one before, for the uses after it.
+    ReloadIgnoringCacheData,
 };
 
 // Where a download cache keeps a reply: for the running process only, or on

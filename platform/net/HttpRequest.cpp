@@ -154,7 +154,7 @@ bool HttpRequest::usesCache() const {
 }
 
 bool HttpRequest::answerFromCache() {
-    if (!usesCache()) {
+    if (!usesCache() || cachePolicy_ == CachePolicy::ReloadIgnoringCacheData) {
         return false;
     }
     auto cached = downloadCache_->cachedResponse(url_);

@@ -8,14 +8,17 @@
 #include "Classes/controls/KRButtonTableCell.h"
 #include "Classes/controls/KRTextFieldTableCell.h"
 #include "Classes/lists/KRProfileListViewController.h"
+#include "Classes/lists/KRProfileTableCell.h"
 #include "Classes/lists/KRProfileViewController.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
 #include "ProfileScreensTest.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -164,12 +167,18 @@ TEST_F(KRProfileViewControllerTest, EachFailureAlertsAndKeepsTheFormOpen) {
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"Favorites", "Baltic"}));
 }
 
-TEST_F(KRProfileViewControllerTest, DeletingAsksFirstAndClearsTheActiveProfile) {
+// The deleted profile was the active one: the master profile, which every
+// screen shows from then on, takes its place in the list and on the back
+// button, which bears the opener's title (the favourites list is titled with
+// the name of the profile it shows). The opener is told once the list goes.
+TEST_F(KRProfileViewControllerTest, DeletingAsksFirstAndTheMasterProfileTakesTheDeletedActiveOnesPlace) {
     openList();
     list_->tableView()->selectRowByUser({0, rowOf("North Sea Trip")});
     ASSERT_TRUE(settle());
     ASSERT_TRUE(KRAPI::sharedKRAPI()->activeProfile());
-    openList();
+    auto opener = fnd::make<ui::ViewController>();
+    opener->setTitle("North Sea Trip");
+    openList(opener);
     openEditor("North Sea Trip");
     // The keyboard would cover the delete row.
     editor_->nameCell()->textField()->resignFirstResponder();
@@ -198,10 +207,18 @@ TEST_F(KRProfileViewControllerTest, DeletingAsksFirstAndClearsTheActiveProfile) 
     ASSERT_TRUE(settle());
     pressAlertButton(0);
     EXPECT_EQ(alertText(), "");
-    EXPECT_FALSE(KRAPI::sharedKRAPI()->activeProfile());
     EXPECT_EQ(topScreen(), list_);
     EXPECT_EQ(serverProfileNames(), (std::vector<std::string>{"Favorites"}));
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"Favorites"}));
+    EXPECT_EQ(KRAPI::userDefaults()->integerForKey("lastProfileViewed"), 0);
+    EXPECT_FALSE(KRAPI::sharedKRAPI()->activeProfile());
+    const auto row = std::dynamic_pointer_cast<KRProfileTableCell>(
+        list_->tableView()->cellForRowAtIndexPath({0, rowOf("Favorites")}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->starImageName(), KRProfileTableCell::kActiveStarImage);
+    ui::Driver(window_).layout();
+    ASSERT_TRUE(nav_->navigationBar()->backButton());
+    EXPECT_EQ(nav_->navigationBar()->backButton()->currentTitle(), "Favorites");
 }
 
 TEST_F(KRProfileViewControllerTest, SaveAndCancelWaitForTheRequestUnderWay) {

@@ -579,9 +579,13 @@ TEST_F(MapSearchViewControllerProfilesTest, SavingTheMapStoresItsViewAndTheSaved
     EXPECT_EQ(dialog->title(), "Map Name");
     EXPECT_EQ(dialog->message(), "Would you like to save this map?");
     ASSERT_TRUE(dialog->textFieldAtIndex(0));
-    EXPECT_EQ(dialog->textFieldAtIndex(0)->text(), "Map 1");
+    // Offered, not typed: what the keyboard types is the whole name, without
+    // the blanks at its ends.
+    EXPECT_EQ(dialog->textFieldAtIndex(0)->placeholder(), "Map 1");
+    EXPECT_EQ(dialog->textFieldAtIndex(0)->text(), "");
     const std::string name = "Bucht & Küste Süd";
-    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {name}));
+    dialog->textFieldAtIndex(0)->insertText("  " + name + " ");
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {}));
     ASSERT_TRUE(settle());
 
     ASSERT_FALSE(app_->localContainers().empty());

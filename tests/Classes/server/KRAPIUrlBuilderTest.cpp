@@ -229,13 +229,37 @@ TEST_F(KRAPIUrlBuilderTest, GaugeAddressesFollowTheSpotsStatusAndKind) {
         EXPECT_EQ(query["color_image_bg"], "0x2B2B2B");
         EXPECT_EQ(query.count("spot_id"), 0u) << "the gauge is drawn from the values alone";
     }
+}
 
-    // A direction that no whole number holds is sent as none is.
-    auto spot = builderSpot({{"provider", 1}, {"spot_status", 1}});
-    spot->setObservation(KRObservation::initWithObservationData(
-        KRDataRow(fnd::Value{{"timestamp", "2014-03-05 04:00:00-08"}, {"avg", 12.46}, {"dir", 3e9}}), "f",
-        "mph", nullptr));
-    EXPECT_EQ(queryOf(KRAPIUrlBuilder::init()->getGaugeUrl(*spot, 150, 100))["wind_dir"], "0");
+// The server draws the dial from these values alone: what the station did
+// not give (or gave beyond any reading's range) must reach it as missing, a
+// dial without a speed or without an arrow, never as a calm from the north.
+TEST_F(KRAPIUrlBuilderTest, AReadingTheStationDidNotGiveReachesTheGaugeAsMissing) {
+    struct Case {
+        const char* name;
+        fnd::Value reading;
+        const char* speed;
+        const char* direction;
+    };
+    const std::vector<Case> cases{
+        {"no average", {{"dir", 315}, {"dir_text", "NW"}}, "", "315"},
+        {"an average beyond any reading", {{"avg", 3e9}, {"dir", 315}, {"dir_text", "NW"}}, "", "315"},
+        {"no direction", {{"avg", 12.46}}, "12.5", "-1"},
+        {"a direction that no whole number holds", {{"avg", 12.46}, {"dir", 3e9}}, "12.5", "-1"},
+        {"a measured calm from the north", {{"avg", 0}, {"dir", 0}, {"dir_text", "N"}}, "0.0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reading = c.reading;
+        reading["timestamp"] = "2014-03-05 04:00:00-08";
+        auto spot = builderSpot({{"provider", 1}, {"spot_status", 1}});
+        spot->setObservation(KRObservation::initWithObservationData(KRDataRow(reading), "f", "mph", nullptr));
+        auto query = queryOf(KRAPIUrlBuilder::init()->getGaugeUrl(*spot, 150, 100));
+        ASSERT_EQ(query.count("wind_speed"), 1u) << "the full dial, as for any reporting station";
+        EXPECT_EQ(query["wind_speed"], c.speed);
+        EXPECT_EQ(query["wind_dir"], c.direction);
+        EXPECT_EQ(query.count("type"), 0u);
+    }
 }
 
 TEST_F(KRAPIUrlBuilderTest, SettingsAreReadWhenTheAddressIsBuilt) {

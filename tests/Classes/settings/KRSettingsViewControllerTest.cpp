@@ -31,6 +31,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/UrlEscape.h"
 #include "platform/kit/FormRoot.h"
@@ -295,6 +296,28 @@ TEST_F(KRSettingsViewControllerTest, TheCredentialsRowsFollowTheSessionWhileTheS
     app->sessionCheckTokenFailed();
     EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Sign in", "Reset Password"}));
     ASSERT_TRUE(waitForIdleQueue());
+}
+
+// Signed in from the screen's own row to an account without ads: the
+// account's answer stores its choice, and "Show Ads" shows it at once.
+TEST_F(KRSettingsViewControllerTest, TheAdsRowFollowsAnAccountSignedInWhileTheScreenShows) {
+    SettingsHooks::setSignInView([this] { app->showSignInView(); });
+    fnd::ScopeGuard unhook([] { SettingsHooks::setSignInView(nullptr); });
+    KRAPI::sharedKRAPI()->saveSettingsValue(0, "ads");
+    showSettings();
+    ASSERT_EQ(settings->adsCell()->value()->text(), "Yes");
+    KRAPI::sharedKRAPI()->saveSettingsValue(standin->session().issueToken(), "tl_token");
+
+    ASSERT_TRUE(tapRow(settings->accountSwitchCell()));
+    const auto dialog = alert();
+    ASSERT_TRUE(dialog && dialog->numberOfTextFields() == 2);
+    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {"tester", "breeze-2014"}));
+    ASSERT_TRUE(pumpUntil([] { return KRAPI::sharedKRAPI()->accessLevel() != 0; }));
+    ASSERT_TRUE(waitForIdleQueue());
+
+    EXPECT_EQ(storedText("ads"), "1") << "the account shows no ads";
+    EXPECT_EQ(settings->adsCell()->value()->text(), "No");
+    EXPECT_EQ(credentialsRows(), (std::vector<std::string>{"Username", "Sign out", "Reset Password"}));
 }
 
 TEST_F(KRSettingsViewControllerTest, AGuestsSignInRowOpensTheSignInDialogAndChangesNothing) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/lists/ListFavoritesViewController.h"
+#include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/shell/MapZoomRegion.h"
 #include "Classes/station/StationDetailViewController.h"
@@ -159,27 +160,60 @@ TEST_F(AppDelegateUrlSchemeTest, ProfileAddressStoresTheProfile) {
     EXPECT_EQ(seen.presented, "ListFavoritesViewController");
 }
 
-// An address opened while another's screen is up (a station page, here)
-// shows its screen over that one; an address whose screen cannot be shown,
-// with no window, stores nothing of what it carries.
-TEST_F(AppDelegateUrlSchemeTest, AnAddressShowsOverTheTopmostScreenOrStoresNothing) {
+// An address opened while another's screen is up (a station page, here,
+// with a screen it opened) shows its own screen in that one's place, or
+// the map it names; the first-run wizard stays, with the address's screen
+// over it. An address whose screen cannot be shown, with no window, stores
+// nothing of what it carries.
+TEST_F(AppDelegateUrlSchemeTest, AnAddressShowsInPlaceOfThePresentedScreensOrStoresNothing) {
     EXPECT_TRUE(open("velmora:spot/4711"));
     const auto first = root->presentedViewController();
     ASSERT_TRUE(first);
+    first->presentViewController(fnd::make<ui::NavigationController>(fnd::make<ui::ViewController>()), false);
     EXPECT_TRUE(open("velmora:profile/12"));
-    const auto second = std::dynamic_pointer_cast<ui::NavigationController>(first->presentedViewController());
+    const auto second = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->topViewController()->className(), "ListFavoritesViewController");
+    EXPECT_FALSE(second->presentedViewController());
+    EXPECT_EQ(first->presentingViewController(), nullptr);
     EXPECT_EQ(effects().lastProfileViewed, fnd::Value(12));
 
-    // The list closing (animated) as the next address comes: that one's
-    // screen shows over the page the list leaves, not over the list.
-    second->dismissViewController(true);
-    EXPECT_TRUE(open("velmora:profile/14"));
-    const auto third = std::dynamic_pointer_cast<ui::NavigationController>(first->presentedViewController());
-    ASSERT_TRUE(third);
-    EXPECT_NE(third, second);
+    EXPECT_TRUE(open("velmora:map/37.8/-122.45/10/obs"));
+    EXPECT_FALSE(root->presentedViewController()) << "the map the address moves shows";
     EXPECT_EQ(second->presentingViewController(), nullptr);
+    EXPECT_FALSE(menu->commands.empty());
+
+    // The list closing (animated) as the next address comes: that one's
+    // screen shows alone.
+    EXPECT_TRUE(open("velmora:profile/13"));
+    const auto closing = root->presentedViewController();
+    ASSERT_TRUE(closing);
+    closing->dismissViewController(true);
+    EXPECT_TRUE(open("velmora:profile/14"));
+    const auto third = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(third);
+    EXPECT_NE(third, closing);
+    EXPECT_FALSE(third->presentedViewController());
+
+    // The first-run wizard waits for its answer: an address's screen shows
+    // over it, and the next one's in that screen's place.
+    root->dismissViewController(false);
+    KRAPI::sharedKRAPI()->removeSettingsKey("primaryActivity");
+    app->sessionGetTokenSucceeded("0123456789abcdef0123456789abcdef");
+    const auto wizard = root->presentedViewController();
+    ASSERT_TRUE(wizard);
+    EXPECT_TRUE(open("velmora:spot/4711"));
+    EXPECT_TRUE(open("velmora:spot/4712"));
+    EXPECT_EQ(root->presentedViewController(), wizard);
+    ASSERT_TRUE(wizard->presentedViewController());
+    EXPECT_FALSE(wizard->presentedViewController()->presentedViewController());
+    EXPECT_EQ(effects().spotID, 4712u);
+    EXPECT_TRUE(open("velmora:map/37.8/-122.45/10/obs"));
+    EXPECT_EQ(root->presentedViewController(), wizard);
+    EXPECT_FALSE(wizard->presentedViewController());
+    root->dismissViewController(false);
+    EXPECT_TRUE(open("velmora:profile/14"));
+    EXPECT_TRUE(open("velmora:spot/4711"));
     root->dismissViewController(false);
 
     struct Case {

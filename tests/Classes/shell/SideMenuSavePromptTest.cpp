@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,8 @@ TEST_F(SideMenuSavePromptTest, SaveKeepsTheTypedNameAndThePlaceDiscardKeepsNothi
         ASSERT_TRUE(alert && alert->textFieldAtIndex(0));
         EXPECT_EQ(alert->title(), "Map Name");
         // The next free name the application offers for a new map.
-        EXPECT_EQ(alert->textFieldAtIndex(0)->text().rfind("Map ", 0), 0u)
-            << alert->textFieldAtIndex(0)->text();
+        EXPECT_EQ(alert->textFieldAtIndex(0)->placeholder().rfind("Map ", 0), 0u)
+            << alert->textFieldAtIndex(0)->placeholder();
         alert->textFieldAtIndex(0)->setText("Strait");
         alert->pressButton(c.button);
         fnd::MainLoop::main().runPending();
@@ -81,6 +82,39 @@ TEST_F(SideMenuSavePromptTest, SaveKeepsTheTypedNameAndThePlaceDiscardKeepsNothi
             EXPECT_NEAR(saved->options()->lon(), -5.6044, 1e-3);
             EXPECT_EQ(saved->options()->zoom(), 11) << "the screen's level, as the map's own star saves it";
         }
+    }
+}
+
+// What the keyboard types is the whole name: the offered name is no prefix
+// of it, and blanks at its ends go.
+TEST_F(SideMenuSavePromptTest, TheTypedNameReplacesTheOfferedOneWithoutTheBlanksAtItsEnds) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::optional<std::string> saved;
+    };
+    const Case cases[] = {
+        {"a name typed with blanks around it", "  My very long name  ", "My very long name"},
+        {"blanks within stay", "Cove  North", "Cove  North"},
+        {"nothing typed", "", std::nullopt},
+        {"only blanks", "   ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt_->show();
+        const auto alert = shownPrompt();
+        ASSERT_TRUE(alert && alert->textFieldAtIndex(0));
+        const auto field = alert->textFieldAtIndex(0);
+        const std::string offered = field->placeholder();
+        EXPECT_EQ(field->text(), "");
+        for (const char character : c.typed) {
+            field->insertText(std::string(1, character));
+        }
+        alert->pressButton(SideMenuSavePrompt::kSaveButtonIndex);
+        fnd::MainLoop::main().runPending();
+
+        ASSERT_FALSE(app_->localContainers().empty());
+        EXPECT_EQ(app_->localContainers().back()->name(), c.saved.value_or(offered));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "Classes/station/KRGraphView.h"
 #include "Classes/station/MetaDataViewController.h"
 #include "Classes/station/ModelDataInfoTableCell.h"
+#include "Classes/station/SharedStationPage.h"
 #include "Classes/station/StationCellSupport.h"
 #include "Classes/station/StationDetailViewController.h"
 #include "Classes/station/StationGeneralInfoGraphTableCell.h"
@@ -473,6 +474,44 @@ TEST_F(StationDetailPageTest, PushedFromTheFavouritesListShowsEachNewCurrentSpot
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
     }
     EXPECT_EQ(StationDetailViewController::sharedStationPage(), page) << "one kept page";
+}
+
+// A screen presented over the page may make another spot current (a spot
+// address's page does): uncovered, the page keeps its own spot and makes it
+// current again. An opener that takes the page while it is covered shows
+// the spot it made current.
+TEST_F(StationDetailPageTest, UncoveredThePageKeepsItsOwnSpotUnlessAnOpenerTakesIt) {
+    const auto& first = stationWithStatus(standin::SpotCodes::reporting, true);
+    const auto& second = stationWithStatus(standin::SpotCodes::reporting, false, first.id);
+    const auto page = openFromMap(listSpot(first));
+    ASSERT_TRUE(page->spot());
+    ASSERT_EQ(page->spot()->spotID(), first.id);
+
+    const auto cover = fnd::make<ui::NavigationController>(fnd::make<ui::ViewController>());
+    navigation_->presentViewController(cover, false);
+    app_->setCurrentSpot(listSpot(second));
+    app_->setCurrentSpotId(static_cast<std::int64_t>(second.id));
+    cover->dismissViewController(false);
+    advance(0.5);
+    ASSERT_TRUE(waitForSpot(*page));
+    ASSERT_TRUE(page->spot());
+    EXPECT_EQ(page->spot()->spotID(), first.id);
+    EXPECT_EQ(page->title(), first.name);
+    ASSERT_TRUE(app_->currentSpot());
+    EXPECT_EQ(app_->currentSpot()->spotID(), first.id);
+    EXPECT_EQ(app_->currentSpotId(), static_cast<std::int64_t>(first.id));
+
+    const auto list = fnd::make<ui::NavigationController>(fnd::make<ui::ViewController>());
+    navigation_->presentViewController(list, false);
+    app_->setCurrentSpot(listSpot(second));
+    list->pushViewController(SharedStationPage::takeForShowing(), false);
+    advance(0.5);
+    ASSERT_TRUE(waitForSpot(*page));
+    ASSERT_TRUE(page->spot());
+    EXPECT_EQ(page->spot()->spotID(), second.id);
+    EXPECT_EQ(page->title(), second.name);
+    list->dismissViewController(false);
+    advance(0.5);
 }
 
 TEST_F(StationDetailPageTest, PutsTheEmptyOptionsFormOnTheRightHandMenu) {

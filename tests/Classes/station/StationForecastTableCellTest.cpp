@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/station/ForecastColumn.h"
 #include "Classes/station/NearestSearcher.h"
 #include "Classes/station/StationForecastTableCell.h"
+#include "Classes/station/StationForecastTableViewController.h"
 #include "ForecastTestSupport.h"
 #include "SXLibrary/TableViewController/SXScreenTest.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -370,6 +372,39 @@ TEST_F(StationForecastTableCellTest, AnEmptyListDrawsNothingAndTheButtonAsksTheH
         EXPECT_NE(view->className(), "ScrollView");
     }
     EXPECT_TRUE(cell->verticalAxis()->superview());
+}
+
+// A host that cannot load the forecast fills its kept cell again without
+// steps: the message and Retry take the table's place, the label column of
+// the steps before goes with them, and both come back with new steps.
+TEST_F(StationForecastTableCellTest, AFailureTakesTheStepsPlaceAndItsRetryAsksTheHost) {
+    const StationForecastTableCell::Steps steps{forecastStep({.wind = 5, .direction = 10})};
+    const auto cell = makeCell(steps);
+    ASSERT_TRUE(cell->verticalAxis());
+    int retries = 0;
+    cell->cleanupForecastTableCell();
+    cell->setTableCell({}, {0, 0, 375, 667});
+    cell->setLoadFailure([&retries] { ++retries; });
+    cell->layoutIfNeeded();
+
+    const auto& failure = cell->loadFailureView();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->superview(), cell->contentView());
+    EXPECT_FALSE(failure->isHidden());
+    EXPECT_EQ(failure->messageLabel()->text(), "The forecast could not be loaded.");
+    EXPECT_TRUE(cell->verticalAxis()->isHidden()) << "no label column beside the message";
+    const gfx::Rect area = failure->frame();
+    EXPECT_GE(area.minY(), cell->settingsButton()->frame().minY());
+    EXPECT_LE(area.maxX(), 375);
+    EXPECT_LE(area.maxY(), StationForecastTableViewController::kInitialRowHeight);
+    failure->retryButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(retries, 1);
+
+    cell->setLoadFailure(nullptr);
+    cell->setTableCell(steps, {0, 0, 375, 667});
+    EXPECT_FALSE(failure->superview());
+    EXPECT_FALSE(cell->verticalAxis()->isHidden());
+    EXPECT_TRUE(cell->forecastTableScrollView() && cell->forecastTableScrollView()->superview());
 }
 
 TEST_F(StationForecastTableCellTest, AStepWithoutALocalDateSendsTheTimeBugLineAndTheTableGoesOn) {

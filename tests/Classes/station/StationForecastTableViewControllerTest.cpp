@@ -342,6 +342,55 @@ TEST_F(ForecastScreenTest, ASavedModelTheSpotNoLongerServesGivesWayToTheFirst) {
     EXPECT_TRUE(cell->settingsButton()->isEnabled());
 }
 
+// The server lists a model (its list kept in the cache) whose steps it then
+// refuses: the list is asked for again from the server, and the first
+// model it serves besides the refused one shows; with none left, the screen
+// says that the forecast could not be loaded, without the table of a model
+// refused meanwhile.
+TEST_F(ForecastScreenTest, AModelWhoseStepsAreRefusedGivesWayToTheFirstOtherOfAFreshList) {
+    const auto station = seaStation();
+    server().setReply(kModelsPath, standin::Reply{.status = 200, .body = R"({"status":{"status_code":0},
+        "model_summary":[{"model_id":7,"model_name":"Coastal HD"},{"model_id":42,"model_name":"Harbour Fine"}]})"});
+    KRAPI::userDefaults()->setObject(
+        "modelRequestParams",
+        fnd::Value::array({fnd::Value::array({std::to_string(station->spotID()), "42"})}));
+    const auto screen = present<StationForecastTableViewController>(station);
+    ASSERT_TRUE(waitWhileBusy());
+    fnd::MainLoop::main().pumpUntil([] { return true; });
+
+    std::vector<std::string> asked;
+    for (const auto& query : sent(kDataBySpotPath)) {
+        asked.push_back(query.at("model_id"));
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"42", "7"}));
+    EXPECT_EQ(sent(kModelsPath).size(), 2u) << "the second list comes from the server, not from the cache";
+    EXPECT_EQ(screen->selectedModelID(), 7);
+    ASSERT_FALSE(screen->rawModelData().empty());
+    EXPECT_EQ(screen->rawModelData().front()->modelName(), std::optional<std::string>("Coastal HD"));
+    screen->tableView()->layoutIfNeeded();
+    ui::Driver driver(window_);
+    EXPECT_FALSE(driver.findByText(kFailureText));
+
+    // Every model refused: no table stays under the message; Retry starts over.
+    server().setReply(
+        kDataBySpotPath,
+        standin::Reply{.status = 200,
+                       .body = R"({"status":{"status_code":11,"status_message":"Model not found"}})"});
+    KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+    screen->viewWillDisappear(false);
+    screen->viewDidAppear(false);
+    ASSERT_TRUE(waitWhileBusy());
+    fnd::MainLoop::main().pumpUntil([] { return true; });
+    screen->tableView()->layoutIfNeeded();
+    EXPECT_TRUE(driver.findByText(kFailureText));
+    EXPECT_TRUE(screen->rawModelData().empty());
+    EXPECT_EQ(screen->modelDataRowHeight(), StationForecastTableViewController::kInitialRowHeight);
+    const auto cell = tableCell(*screen);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->forecastTableScrollView() && cell->forecastTableScrollView()->superview());
+    EXPECT_TRUE(cell->settingsButton()->isEnabled()) << "another model can still be chosen";
+}
+
 // A spot whose models have all gone takes the table of an earlier answer away.
 TEST_F(ForecastScreenTest, ModelsGoneSinceTheLastAnswerEmptyTheTable) {
     const auto screen = present<StationForecastTableViewController>(seaStation());

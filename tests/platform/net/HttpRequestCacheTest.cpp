@@ -75,6 +75,24 @@ TEST_F(HttpRequestCacheTest, PolicyDecidesWhetherTheSecondRequestGoesToTheServer
     }
 }
 
+// A reply its user knows to be out of date (the server refused what it
+// offered) is asked for again while it is still fresh, and the new reply
+// answers the uses after it.
+TEST_F(HttpRequestCacheTest, AReloadAsksTheServerDespiteAFreshReplyAndStoresItsOwn) {
+    server().setReply("/models", replyWith("models v1"));
+    fetch(cachedRequestFor("/models"));
+    server().setReply("/models", replyWith("models v2"));
+
+    auto reloaded = fetch(cachedRequestFor("/models", CachePolicy::ReloadIgnoringCacheData));
+    auto afterwards = fetch(cachedRequestFor("/models"));
+
+    EXPECT_EQ(server().requestCount("/models"), 2u);
+    EXPECT_FALSE(reloaded->didUseCachedResponse());
+    EXPECT_EQ(reloaded->responseData(), "models v2");
+    EXPECT_TRUE(afterwards->didUseCachedResponse());
+    EXPECT_EQ(afterwards->responseData(), "models v2");
+}
+
 struct ValidatorCase {
     const char* replyHeader;
     const char* value;
