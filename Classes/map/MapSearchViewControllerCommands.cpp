@@ -304,8 +304,13 @@ void MapSearchViewController::presentModallyFromScreen(const std::shared_ptr<ui:
 }
 
 // The server call runs off the main thread; the spot and the profile are
-// taken here, so that a later selection cannot change what is saved.
+// taken here, so that a later selection cannot change what is saved. One
+// save at a time: a second tap before the answer (a quick double tap) would
+// add the spot twice.
 void MapSearchViewController::saveCurrentSpotToProfile() {
+    if (spotSaveInFlight_) {
+        return;
+    }
     fnd::MainLoop::main().post([] { kit::ProgressHUD::show(); });
     const auto app = AppDelegate::sharedDelegate();
     const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
@@ -320,10 +325,12 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
         saveCurrentSpotOnDevice(spot);
         return;
     }
+    spotSaveInFlight_ = true;
     const maps::Coordinate coordinate = spot->coordinate();
     const std::uint64_t spotId = spot->spotID();
     const std::int64_t profileId = suite()->integerForKey("lastProfileViewed");
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([coordinate, spotId, profileId] {
+    const std::weak_ptr<MapSearchViewController> weak = self();
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([weak, coordinate, spotId, profileId] {
         std::shared_ptr<Status> status;
         try {
             const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
@@ -339,7 +346,10 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
             fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
         }
         const bool saved = status && status->statusCode() == 0;
-        fnd::MainLoop::main().post([saved] {
+        fnd::MainLoop::main().post([weak, saved] {
+            if (const auto screen = weak.lock()) {
+                screen->spotSaveInFlight_ = false;
+            }
             if (saved) {
                 kit::ProgressHUD::showSuccessWithStatus(
                     fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
