@@ -160,9 +160,15 @@ MapCalloutLayer::calloutContainerForAnnotation(maps::MapView& mapView,
     const std::shared_ptr<CalloutView>& content = contentView(face.content);
     if (content) {
         selectionMoveContent(content, face.contentTop);
-        fillCallout(*content, face);
     }
-    followUpCallout(face);
+    if (face.content == CalloutFace::Content::Station) {
+        fillStationCallout();
+    } else {
+        if (content) {
+            fillCallout(*content, face);
+        }
+        followUpCallout(face);
+    }
     const auto& container = containers[static_cast<std::size_t>(face.content)];
     if (content) {
         container->contentView()->addSubview(content);
@@ -237,13 +243,17 @@ CalloutFace::Kind MapCalloutLayer::calloutKind() const {
 }
 
 void MapCalloutLayer::fillCallout(CalloutView& content, const CalloutFace& face) {
+    selectionShowSpinner(content, face.spinning);
+    selectionSetHidden(content.detailIndicator(), !face.detailShown);
+    selectionClearImage(content);
+    fillCalloutTexts(content, face);
+}
+
+void MapCalloutLayer::fillCalloutTexts(CalloutView& content, const CalloutFace& face) {
     const auto app = AppDelegate::sharedDelegate();
     // The spot may be gone (a mode change clears it): the callout then
     // shows no texts rather than another spot's.
     const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
-    selectionShowSpinner(content, face.spinning);
-    selectionSetHidden(content.detailIndicator(), !face.detailShown);
-    selectionClearImage(content);
     const std::pair<const std::shared_ptr<ui::Label>&, CalloutFace::Text> labels[] = {
         {content.calloutLabel1(), face.label1},
         {content.calloutLabel1a(), face.label1a},
@@ -300,13 +310,35 @@ std::string MapCalloutLayer::calloutText(CalloutFace::Text text, const KRSpot* s
 
 // The reply that brought the spot has already made it the current spot.
 void MapCalloutLayer::refreshSelectedSpotCallout() {
-    fnd::MainLoop::main().post(layerReplies_.bind([this] {
-        if (calloutView1_) {
-            const CalloutFace& station = CalloutFace::of(CalloutFace::Kind::Station);
-            fillCallout(*calloutView1_, station);
-            followUpCallout(station);
-        }
-    }));
+    fnd::MainLoop::main().post(layerReplies_.bind([this] { fillStationCallout(); }));
+}
+
+// The spot is asked for again at every move of the map, and the map moves
+// after a selection as often as the banner, a turn or the callout itself
+// reshape it: a graph drawn from the reading the callout already has (or
+// one on its way) stays, and only the texts follow the fresh spot.
+void MapCalloutLayer::fillStationCallout() {
+    if (!calloutView1_) {
+        return;
+    }
+    const CalloutFace& station = CalloutFace::of(CalloutFace::Kind::Station);
+    if (graphReading_ && graphReading_ == currentReading()) {
+        fillCalloutTexts(*calloutView1_, station);
+        return;
+    }
+    fillCallout(*calloutView1_, station);
+    followUpCallout(station);
+}
+
+std::optional<std::string> MapCalloutLayer::currentReading() const {
+    const auto app = AppDelegate::sharedDelegate();
+    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
+    if (!spot) {
+        return std::nullopt;
+    }
+    const auto& observation = spot->observation();
+    return fnd::format("%lu %@", spot->spotID(),
+                       observation ? observation->timestampString().value_or("") : std::string());
 }
 
 // The callout stays on the map when its point is deselected, and when a
@@ -348,6 +380,7 @@ void MapCalloutLayer::queueCalloutGraphRequest() {
         calloutGraphReceiver_ =
             std::make_shared<CalloutGraphReceiver>(weak_from_this(), calloutReplies_.ticket());
     }
+    graphReading_ = currentReading();
     // Queued from here rather than from a background queue: the spot's
     // fields are the main thread's, and queueing does not wait for anything.
     KRAPIGraphGetGraphRequest::requestWithSpot(*spot, kCalloutGraphWidth, kCalloutGraphHeight,
@@ -359,6 +392,7 @@ void MapCalloutLayer::renewCalloutReplies() {
     calloutReplies_.renew();
     pointForecast_.renew();
     calloutGraphReceiver_.reset();
+    graphReading_.reset();
 }
 
 void MapCalloutLayer::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) {
@@ -397,6 +431,8 @@ void MapCalloutLayer::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) 
 }
 
 void MapCalloutLayer::graphRequestFailed() {
+    // The next refresh of the spot asks again.
+    graphReading_.reset();
     if (calloutView1_) {
         selectionShowSpinner(*calloutView1_, false);
     }

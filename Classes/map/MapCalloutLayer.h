@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,11 @@ private:
     std::shared_ptr<CalloutView>& contentView(CalloutFace::Content content);
     CalloutFace::Kind calloutKind() const;
     void fillCallout(CalloutView& content, const CalloutFace& face);
+    void fillCalloutTexts(CalloutView& content, const CalloutFace& face);
+    void fillStationCallout();
+    // The current spot's reading, "<spot id> <reading time>"; none without
+    // a current spot.
+    std::optional<std::string> currentReading() const;
     // Asks for what a callout of `face` shows next, once it is filled.
     void followUpCallout(const CalloutFace& face);
     std::string calloutText(CalloutFace::Text text, const KRSpot* spot) const;
@@ -132,4 +138,7 @@ private:
     // Receives the graph replies of the present callout; replaced with each
     // new callout so that replies of earlier ones find no receiver.
     std::shared_ptr<KRAPIGraphGetGraphRequestDelegate> calloutGraphReceiver_;
+    // The reading the station callout's graph was asked for, until the
+    // callout closes or the graph fails to come.
+    std::optional<std::string> graphReading_;
 };
