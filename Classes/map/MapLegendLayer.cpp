@@ -290,9 +290,14 @@ MapLegendLayer::Pages MapLegendLayer::pagesForMode() {
     }
     if (mode == MapSearchViewController::kModeCustomize) {
         Pages shown;
-        if (tablet) {
+        // The marker symbols explain markers; a map without stations and
+        // nowcast spots (a saved radar or sea-temperature map) shows only
+        // its layers' scales.
+        const bool markersShown =
+            defaults->integerForKey("weather_stations") == 0 || defaults->integerForKey("virtual_stations") == 0;
+        if (markersShown && tablet) {
             shown = {allStationsEnabledViewCombinedIpad1(), allStationsEnabledViewCombinedIpad2()};
-        } else {
+        } else if (markersShown) {
             shown = {allStationsEnabledViewSplit1(), allStationsEnabledViewSplit2(),
                      allStationsEnabledViewSplit3()};
         }
