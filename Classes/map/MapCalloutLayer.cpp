@@ -38,6 +38,7 @@
 #include "platform/maps/UserLocation.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -134,6 +135,21 @@ private:
     std::weak_ptr<MapCalloutLayer> layer_;
     fnd::ReplyScope::Ticket callout_;
 };
+
+// How far down from the callout's top edge a finger needs it: to the foot of
+// the lowest control it holds, shown or still hidden (a forecast point's
+// buttons show once its values are in, and the callout does not move then);
+// 0 without one.
+double calloutReach(const ui::View& callout, const ui::View& view) {
+    double reach = 0;
+    if (dynamic_cast<const ui::Control*>(&view) != nullptr) {
+        reach = view.convertRectToView(view.bounds(), &callout).maxY();
+    }
+    for (const auto& child : view.subviews()) {
+        reach = std::max(reach, calloutReach(callout, *child));
+    }
+    return reach;
+}
 
 constexpr std::int32_t kTypeSpot = MapSearchViewController::kAnnotationTypeSpot;
 constexpr std::int32_t kTypeOnsiteReport = MapSearchViewController::kAnnotationTypeOnsiteReport;
@@ -586,28 +602,37 @@ bool MapCalloutLayer::showAddedCalloutWhole(const std::vector<std::shared_ptr<ma
 // width and covers that much of it: while it is open the callout moves into
 // the part still in view, where that part can hold it (on a phone it
 // cannot, and the map stays put along that axis). The legend bar covers the
-// map's top likewise: the callout moves down below it.
+// map's top likewise, and the forecast toolbar or the loop's controls its
+// foot: the callout moves in between, where its buttons take taps.
 bool MapCalloutLayer::showCalloutWhole() {
     const auto& map = host_.map();
-    if (!map || !selectedAnnotationView_ || !calloutAnnotation_) {
+    if (!map || !calloutAnnotation_) {
         return false;
     }
+    // A forecast point's callout stays open after a reload has taken its
+    // point off the map, and nothing is selected then.
     const auto callout = map->viewForAnnotation(calloutAnnotation_);
     if (!callout || !callout->superview()) {
         return false;
     }
     constexpr double kMargin = 10;
-    gfx::EdgeInsets margins{kMargin + host_.mapTopUnderLegend(), kMargin, kMargin, kMargin};
+    const double top = host_.mapTopUnderLegend();
+    const double bottom = host_.mapBottomUnderBars();
+    gfx::EdgeInsets margins{kMargin + top, kMargin, kMargin + bottom, kMargin};
     if (const auto container = host_.menuContainerViewController();
         container && container->menuState() == kit::SideMenuState::RightMenuOpen) {
         margins.left += container->rightMenuWidth();
     }
-    // A map too short for the whole callout below the bar (a phone held
-    // sideways) shows its top, the texts and buttons, and lets its foot,
-    // the pointer, run off the bottom edge.
-    const double room = map->bounds().height() - margins.top - margins.bottom;
-    if (callout->frame().height() > room) {
-        margins.bottom -= callout->frame().height() - room;
+    // A map too short for the whole callout between its bars (a phone held
+    // sideways) shows the callout's top, the texts and buttons, under the
+    // top bar, as far below it as the buttons still clear the bottom one,
+    // and lets its foot, the pointer, run under that.
+    const double height = callout->frame().height();
+    const double room = map->bounds().height() - top - bottom;
+    if (height > room - 2 * kMargin) {
+        const double reach = calloutReach(*callout, *callout);
+        margins.top = top + std::clamp(room - reach, 0.0, kMargin);
+        margins.bottom = map->bounds().height() - margins.top - height;
     }
     try {
         return map->moveToShow(callout->frame(), margins);

@@ -73,8 +73,8 @@ public:
     // callout shows whole; whether it moved.
     bool showAddedCalloutWhole(const std::vector<std::shared_ptr<maps::AnnotationView>>& views);
     // The map moves so that the open callout shows whole, below the legend
-    // bar and beside an open right-hand panel; whether it moved. Nothing
-    // happens without an open callout.
+    // bar, above the bars over the map's foot and beside an open right-hand
+    // panel; whether it moved. Nothing happens without an open callout.
     bool showCalloutWhole();
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
     void graphRequestFailed();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/ReplyScope.h"
+#include "platform/graphics/Rect.h"
 
 namespace gfx {
 class Image;
@@ -86,6 +87,8 @@ public:
     void createToolbar();
     void removeToolbar();
     void adjustToolbarAndMetaLabel();
+    // How tall the toolbar stands over the map's foot; 0 without one.
+    double toolbarHeight() const;
     void decrementTimeStep();
     void incrementTimeStep();
     // Opens the chooser of time steps in a popover pointing at `sender`.
@@ -107,6 +110,8 @@ private:
     void applyActiveModel(const Model& model, const std::string& timeZone);
     void placePicture(std::shared_ptr<gfx::Image> picture);
     void refreshLabelAndButton();
+    gfx::Rect metaLabelFrame(const gfx::Rect& mapFrame) const;
+    void presentChooser(bool animated);
     void enableTimeStepArrows();
     std::int32_t storedTimeStepPosition() const;
     std::vector<std::string> timeStepLabelsOfActiveModel();
@@ -126,4 +131,6 @@ private:
     std::shared_ptr<ui::BarButtonItem> backButton_;
     std::shared_ptr<ui::BarButtonItem> forwardButton_;
     std::shared_ptr<kit::PopoverController> chooserPopover_;
+    // The step labels the open chooser lists.
+    std::vector<std::string> chooserSteps_;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "Classes/map/ImageAnimatorViewController.h"
 #include "Classes/map/OnsiteReportAnnotation.h"
 #include "Classes/map/WildcardGestureRecognizer.h"
 #include "Classes/server/Container.h"
@@ -41,6 +42,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/Toolbar.h"
 
 namespace {
 
@@ -818,6 +820,27 @@ double MapSearchViewController::mapTopUnderLegend() const {
     }
     const gfx::Rect inMap = bar->convertRectToView(bar->bounds(), mapView_.get());
     return std::max(0.0, inMap.maxY() - mapView_->bounds().minY());
+}
+
+double MapSearchViewController::mapBottomUnderBars() const {
+    if (!mapView_) {
+        return 0;
+    }
+    const double foot = mapView_->bounds().maxY();
+    double covered = 0;
+    const auto coverBy = [&](const ui::View& holder, const gfx::Rect& frame) {
+        const gfx::Rect inMap = holder.convertRectToView(frame, mapView_.get());
+        covered = std::max(covered, foot - inMap.minY());
+    };
+    if (const auto& toolbar = forecastLayer_->toolbar(); toolbar && toolbar->superview() && !toolbar->isHidden()) {
+        coverBy(*toolbar, toolbar->bounds());
+    }
+    if (const auto& player = radarLoopLayer_->player(); player && player->superview()) {
+        if (const gfx::Rect controls = player->controlsFrame(); !controls.isEmpty()) {
+            coverBy(*player, controls);
+        }
+    }
+    return std::max(0.0, covered);
 }
 
 void MapSearchViewController::mapViewDidAddAnnotationViews(

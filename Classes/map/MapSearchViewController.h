@@ -304,6 +304,7 @@ public:
     virtual void showHelperInfoWindow();
     void placeHelperInfoWindow() override;
     double mapTopUnderLegend() const override;
+    double mapBottomUnderBars() const override;
     void hideHelperInfoWindow(bool remember) override;
     void saveMap();
     // Stores the visible map in the active map container and saves that as
