@@ -851,10 +851,9 @@ void MapSearchViewController::mapViewDidAddAnnotationViews(
 
 // In a forecast mode a move that shows a callout whole is the callout's, not
 // the user's: it asks only for the picture of the map it brings in, not for
-// the area's models again. So is the move for an onsite pin's callout: a
-// region change takes every pin off, the selected one and its callout with
-// it. Elsewhere the move loads the markers it brings into view, as any move
-// does.
+// the area's models again. So is the move for an onsite pin's callout: the
+// pins it brings into view come with the user's next move. Elsewhere the
+// move loads the markers it brings into view, as any move does.
 void MapSearchViewController::moveForCallout(const std::function<bool()>& move) {
     const auto& selected = calloutLayer_->selectedAnnotationView();
     bool onsitePin = false;
