@@ -317,8 +317,7 @@ bool ScriptRunner::expectMapType(const ScriptStep& step) {
         return fail(step, "no map is shown");
     }
     const std::string_view drawn = maps::mapTypeName(map->mapType());
-    return drawn == step.text || fail(step, "the map draws the " + std::string(drawn) + " map, not the " +
-                                                step.text + " map");
+    return drawn == step.text || fail(step, "the map draws " + std::string(drawn) + ", not " + step.text);
 }
 
 bool ScriptRunner::expectOverlay(const ScriptStep& step) {

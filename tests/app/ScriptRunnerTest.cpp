@@ -283,7 +283,7 @@ TEST_F(ScriptRunnerTest, ExpectMapTypeAndOverlayReadTheShownMap) {
     window_->addSubview(map);
     EXPECT_TRUE(run("expect-map-type Hybrid")) << runner_->failure();
     EXPECT_FALSE(run("expect-map-type Satellite"));
-    EXPECT_NE(runner_->failure().find("the map draws the Hybrid map, not the Satellite map"), std::string::npos)
+    EXPECT_NE(runner_->failure().find("the map draws Hybrid, not Satellite"), std::string::npos)
         << runner_->failure();
 
     EXPECT_TRUE(run("expect-no-overlay sea_temperature")) << runner_->failure();
