@@ -24,6 +24,7 @@
 #include "platform/kit/PopoverView.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
@@ -558,6 +559,46 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
     EXPECT_EQ(screen_->forecastLayer().popoverControllerTime()->popoverContentSize().height, 400);
     screen_->forecastLayer().popoverControllerTime()->dismissPopoverAnimated(false);
     fnd::Device::resetForTests();
+}
+
+// A chooser open when the device turns stays open, sized for the new way up
+// and standing on the toolbar where the turn put it, and still chooses.
+TEST_F(MapSearchViewControllerForecastTest, AnOpenChooserStaysOpenThroughATurnOnTheToolbar) {
+    showBay(MapSearchViewController::kModeWindForecast);
+    ui::Driver driver(window_);
+    ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_time_step"));
+    advance(0.3);
+    const auto popover = screen_->forecastLayer().popoverControllerTime();
+    ASSERT_TRUE(popover);
+    const struct {
+        const char* name;
+        fnd::InterfaceOrientation orientation;
+        double height;
+    } turns[] = {{"sideways", fnd::InterfaceOrientation::LandscapeLeft, 100},
+                 {"upright", fnd::InterfaceOrientation::Portrait, 250}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.name);
+        ASSERT_TRUE(ui::Application::shared().rotateTo(turn.orientation));
+        ASSERT_TRUE(settle());
+        advance(0.3);
+        EXPECT_EQ(screen_->forecastLayer().popoverControllerTime(), popover);
+        ASSERT_TRUE(popover->isPopoverVisible()) << "the chooser closed with the turn";
+        EXPECT_EQ(popover->popoverContentSize().height, turn.height);
+        const auto bubble = driver.findOfType<kit::PopoverView>();
+        ASSERT_TRUE(bubble);
+        const gfx::Rect shown = bubble->convertRectToView(bubble->bounds(), nullptr);
+        const auto& toolbar = screen_->forecastLayer().toolbar();
+        EXPECT_TRUE(window_->bounds().contains(shown)) << shown << " beyond the window " << window_->bounds();
+        EXPECT_LE(shown.maxY(), toolbar->convertRectToView(toolbar->bounds(), nullptr).minY() + 0.01)
+            << "the chooser " << shown << " lies over the toolbar";
+    }
+    const auto table = driver.findOfType<ui::TableView>();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(driver.tapRow(table, {0, 1}));
+    advance(0.3);
+    EXPECT_EQ(posted_, (std::vector<std::int64_t>{1}));
+    EXPECT_FALSE(popover->isPopoverVisible());
+    ASSERT_TRUE(settle());
 }
 
 TEST_F(MapSearchViewControllerForecastTest, TheForecastMapIsDrawnWithItsPictureLabelAndToolbar) {
