@@ -183,8 +183,8 @@ void ImageAnimatorViewController::layoutSubviews() {
     }
     const double width = controlsWidth();
     const double barHeight = 2 * kRowHeight;
-    const gfx::Rect bar{std::round((own.width() - width) / 2), own.height() - kControlsBottomInset - barHeight,
-                        width, barHeight};
+    const gfx::Rect bar{std::round((own.width() - width) / 2),
+                        own.height() - kControlsBottomInset - barHeight, width, barHeight};
     progressView_->setFrame(bar);
     const gfx::Rect play{bar.minX(), bar.minY() + kRowHeight, kPlayButtonWidth, kRowHeight};
     playPauseButton_->setFrame(play);

@@ -293,8 +293,8 @@ MapLegendLayer::Pages MapLegendLayer::pagesForMode() {
         // The marker symbols explain markers; a map without stations and
         // nowcast spots (a saved radar or sea-temperature map) shows only
         // its layers' scales.
-        const bool markersShown =
-            defaults->integerForKey("weather_stations") == 0 || defaults->integerForKey("virtual_stations") == 0;
+        const bool markersShown = defaults->integerForKey("weather_stations") == 0 ||
+                                  defaults->integerForKey("virtual_stations") == 0;
         if (markersShown && tablet) {
             shown = {allStationsEnabledViewCombinedIpad1(), allStationsEnabledViewCombinedIpad2()};
         } else if (markersShown) {

@@ -278,11 +278,11 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
         return;
     }
     auto kept = selectedPin();
-    const bool stillReported = kept && reports.is_array() &&
-                               std::any_of(reports.begin(), reports.end(), [&kept](const fnd::Value& report) {
-                                   return report.is_object() &&
-                                          onsiteWhole(report, "onsite_report_id") == kept->report_id();
-                               });
+    const bool stillReported =
+        kept && reports.is_array() &&
+        std::any_of(reports.begin(), reports.end(), [&kept](const fnd::Value& report) {
+            return report.is_object() && onsiteWhole(report, "onsite_report_id") == kept->report_id();
+        });
     if (!stillReported) {
         kept.reset();
     }

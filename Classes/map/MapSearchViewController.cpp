@@ -832,7 +832,8 @@ double MapSearchViewController::mapBottomUnderBars() const {
         const gfx::Rect inMap = holder.convertRectToView(frame, mapView_.get());
         covered = std::max(covered, foot - inMap.minY());
     };
-    if (const auto& toolbar = forecastLayer_->toolbar(); toolbar && toolbar->superview() && !toolbar->isHidden()) {
+    if (const auto& toolbar = forecastLayer_->toolbar();
+        toolbar && toolbar->superview() && !toolbar->isHidden()) {
         coverBy(*toolbar, toolbar->bounds());
     }
     if (const auto& player = radarLoopLayer_->player(); player && player->superview()) {

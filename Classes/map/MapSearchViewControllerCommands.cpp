@@ -330,35 +330,36 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
     const std::uint64_t spotId = spot->spotID();
     const std::int64_t profileId = suite()->integerForKey("lastProfileViewed");
     const std::weak_ptr<MapSearchViewController> weak = self();
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([weak, coordinate, spotId, profileId] {
-        std::shared_ptr<Status> status;
-        try {
-            const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-            if (spotId != 0) {
-                status = client->addSpotToProfile(static_cast<std::int64_t>(spotId), profileId);
-            } else {
-                const std::string name =
-                    fnd::format("(%.4f,%.4f)", coordinate.latitude, coordinate.longitude);
-                status = client->addSpotToProfileByLatLon(coordinate.latitude, coordinate.longitude, name,
-                                                          static_cast<std::int32_t>(profileId));
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
+        .async([weak, coordinate, spotId, profileId] {
+            std::shared_ptr<Status> status;
+            try {
+                const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+                if (spotId != 0) {
+                    status = client->addSpotToProfile(static_cast<std::int64_t>(spotId), profileId);
+                } else {
+                    const std::string name =
+                        fnd::format("(%.4f,%.4f)", coordinate.latitude, coordinate.longitude);
+                    status = client->addSpotToProfileByLatLon(coordinate.latitude, coordinate.longitude, name,
+                                                              static_cast<std::int32_t>(profileId));
+                }
+            } catch (const std::exception& error) {
+                fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
             }
-        } catch (const std::exception& error) {
-            fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
-        }
-        const bool saved = status && status->statusCode() == 0;
-        fnd::MainLoop::main().post([weak, saved] {
-            if (const auto screen = weak.lock()) {
-                screen->spotSaveInFlight_ = false;
-            }
-            if (saved) {
-                kit::ProgressHUD::showSuccessWithStatus(
-                    fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
-            } else {
-                kit::ProgressHUD::showErrorWithStatus(
-                    fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
-            }
+            const bool saved = status && status->statusCode() == 0;
+            fnd::MainLoop::main().post([weak, saved] {
+                if (const auto screen = weak.lock()) {
+                    screen->spotSaveInFlight_ = false;
+                }
+                if (saved) {
+                    kit::ProgressHUD::showSuccessWithStatus(
+                        fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
+                } else {
+                    kit::ProgressHUD::showErrorWithStatus(
+                        fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
+                }
+            });
         });
-    });
 }
 
 // A guest's favourites are the local profile's, kept on the device as the

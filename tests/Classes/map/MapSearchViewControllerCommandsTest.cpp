@@ -611,7 +611,9 @@ TEST_F(MapSearchViewControllerCommandsTest, ADoubleTapOnSaveSpotSavesTheSpotOnce
     KRAPI::sharedKRAPI()->setAccessLevel(1);
     fnd::ScopeGuard guestAgain([] { KRAPI::sharedKRAPI()->setAccessLevel(0); });
     app_->userDefaults()->setObject("lastProfileViewed", 502);
-    const auto saves = [&] { return server().recordedRequests("/krengine/rest/profile/addSpotToProfile").size(); };
+    const auto saves = [&] {
+        return server().recordedRequests("/krengine/rest/profile/addSpotToProfile").size();
+    };
     const auto answered = [] {
         const auto& history = kit::ProgressHUD::history();
         return std::any_of(history.begin(), history.end(), [](const auto& record) {

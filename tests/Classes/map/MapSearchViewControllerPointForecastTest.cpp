@@ -40,8 +40,8 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Toolbar.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "tools/standin-server/Fault.h"
 
@@ -333,18 +333,21 @@ TEST_F(MapSearchViewControllerPointForecastTest, SidewaysOnAPhoneTheCalloutsButt
     const auto dropPointAt = [&](gfx::Point at) {
         tapAt(map->convertPointToCoordinate(at, map.get()));
         waitForPointCalls();
-        ASSERT_FALSE(screen_->calloutLayer().calloutView2()->button2()->isHidden()) << "the point's values came";
+        ASSERT_FALSE(screen_->calloutLayer().calloutView2()->button2()->isHidden())
+            << "the point's values came";
     };
     const auto expectButtonsInReach = [&] {
         window_->layoutIfNeeded();
         const auto& callout = *screen_->calloutLayer().calloutView2();
-        for (const auto& button : {callout.button1(), callout.button2(), callout.button3(), callout.button4()}) {
+        for (const auto& button :
+             {callout.button1(), callout.button2(), callout.button3(), callout.button4()}) {
             const gfx::Point centre =
                 button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, nullptr);
             const auto hit = window_->hitTest(centre);
             EXPECT_TRUE(hit && (hit == button || hit->isDescendantOfView(button.get())))
-                << button->description() << " is out of reach: "
-                << (hit ? hit->description() : std::string("nothing")) << " takes a tap at its centre";
+                << button->description()
+                << " is out of reach: " << (hit ? hit->description() : std::string("nothing"))
+                << " takes a tap at its centre";
             const auto& toolbar = screen_->forecastLayer().toolbar();
             const gfx::Rect shown = button->convertRectToView(button->bounds(), nullptr);
             EXPECT_LE(shown.maxY(), toolbar->convertRectToView(toolbar->bounds(), nullptr).minY())

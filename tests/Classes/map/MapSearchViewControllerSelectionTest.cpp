@@ -549,7 +549,8 @@ TEST_F(MapSearchViewControllerSelectionTest, ReloadingTheRegionKeepsTheSelectedM
         ASSERT_TRUE(settle());
     }
     EXPECT_GT(regionRequestsSent(), regionRequests);
-    EXPECT_EQ(server().recordedRequests(kGraphPath).size(), graphRequests) << "the same reading's graph stays";
+    EXPECT_EQ(server().recordedRequests(kGraphPath).size(), graphRequests)
+        << "the same reading's graph stays";
     EXPECT_EQ(screen_->map()->viewForAnnotation(spot), marker);
     EXPECT_EQ(callout(), container);
     EXPECT_EQ(screen_->calloutLayer().selectedAnnotationView(), marker);

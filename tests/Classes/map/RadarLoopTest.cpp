@@ -107,7 +107,8 @@ protected:
         EXPECT_TRUE(outer.contains(play)) << "play " << play << " outside the bar " << outer;
         const gfx::Rect slider = loop->slider()->convertRectToView(loop->slider()->bounds(), loop.get());
         EXPECT_LE(play.maxX(), slider.minX()) << "play " << play << " slider " << slider;
-        EXPECT_GE(play.minY(), loop->timeLabel()->convertRectToView(loop->timeLabel()->bounds(), loop.get()).maxY());
+        EXPECT_GE(play.minY(),
+                  loop->timeLabel()->convertRectToView(loop->timeLabel()->bounds(), loop.get()).maxY());
         EXPECT_LE(loop->playPauseButtonTrans()->frame().maxX(), slider.minX())
             << "the play button's touch area ends short of the slider";
         EXPECT_NEAR(outer.midX(), loop->bounds().midX(), 0.5) << "the bar stands centred";
