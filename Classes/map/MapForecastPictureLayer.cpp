@@ -669,10 +669,6 @@ gfx::Rect MapForecastPictureLayer::metaLabelFrame(const gfx::Rect& mapFrame) con
             kForecastMetaLabelWidth, kForecastMetaLabelHeight};
 }
 
-double MapForecastPictureLayer::toolbarHeight() const {
-    return toolbar_ ? toolbar_->frame().height() : 0;
-}
-
 // ---- stepping ------------------------------------------------------------------------------------
 
 void MapForecastPictureLayer::decrementTimeStep() {

@@ -87,8 +87,6 @@ public:
     void createToolbar();
     void removeToolbar();
     void adjustToolbarAndMetaLabel();
-    // How tall the toolbar stands over the map's foot; 0 without one.
-    double toolbarHeight() const;
     void decrementTimeStep();
     void incrementTimeStep();
     // Opens the chooser of time steps in a popover pointing at `sender`.

@@ -106,6 +106,15 @@ protected:
         MapScreenTest::TearDown();
     }
 
+    // A signed-in member, whose profile last viewed is 502.
+    void signInMember() {
+        const std::string token = standin_->session().issueToken();
+        ASSERT_TRUE(standin_->session().signIn(token, "tester"));
+        KRAPI::sharedKRAPI()->saveSettingsValue(token, "tl_token");
+        KRAPI::sharedKRAPI()->setAccessLevel(1);
+        app_->userDefaults()->setObject("lastProfileViewed", 502);
+    }
+
     // The screen inside the side-menu container, as the application shows it.
     void showInContainer(const std::string& mode) {
         screen_->setMode(mode);
@@ -579,12 +588,8 @@ TEST_F(MapSearchViewControllerCommandsTest, CalloutButtonsOpenThePanelTheForecas
     EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/addSpotToProfile").empty());
     app_->setCurrentSpot(makeSpot(station.id, station.name, station.latitude(), station.longitude()));
 
-    const std::string token = standin_->session().issueToken();
-    ASSERT_TRUE(standin_->session().signIn(token, "tester"));
-    KRAPI::sharedKRAPI()->saveSettingsValue(token, "tl_token");
-    KRAPI::sharedKRAPI()->setAccessLevel(1);
+    signInMember();
     fnd::ScopeGuard guestAgain([] { KRAPI::sharedKRAPI()->setAccessLevel(0); });
-    app_->userDefaults()->setObject("lastProfileViewed", 502);
     EXPECT_EQ(saveAndWait(), "Spot saved to active profile.");
     auto sent = server().recordedRequests("/krengine/rest/profile/addSpotToProfile");
     ASSERT_EQ(sent.size(), 1u);
@@ -605,12 +610,8 @@ TEST_F(MapSearchViewControllerCommandsTest, ADoubleTapOnSaveSpotSavesTheSpotOnce
     showInContainer(MapSearchViewController::kModeWindObs);
     const auto& station = server().service<standin::SpotService>()->catalog().spots().front();
     app_->setCurrentSpot(makeSpot(station.id, station.name, station.latitude(), station.longitude()));
-    const std::string token = standin_->session().issueToken();
-    ASSERT_TRUE(standin_->session().signIn(token, "tester"));
-    KRAPI::sharedKRAPI()->saveSettingsValue(token, "tl_token");
-    KRAPI::sharedKRAPI()->setAccessLevel(1);
+    signInMember();
     fnd::ScopeGuard guestAgain([] { KRAPI::sharedKRAPI()->setAccessLevel(0); });
-    app_->userDefaults()->setObject("lastProfileViewed", 502);
     const auto saves = [&] {
         return server().recordedRequests("/krengine/rest/profile/addSpotToProfile").size();
     };

@@ -67,6 +67,16 @@ protected:
     // San Francisco Bay: every model of the stand-in runs there.
     void showBay(const std::string& mode) { showScreen(mode, 37.8, -122.45, 9); }
 
+    // The time-step chooser, opened by a tap; none when the tap opens
+    // nothing.
+    std::shared_ptr<kit::PopoverController> openChooser(ui::Driver& driver) {
+        if (!driver.tapAccessibilityLabel("forecast_time_step")) {
+            return nullptr;
+        }
+        advance(0.3);
+        return screen_->forecastLayer().popoverControllerTime();
+    }
+
     std::string storedStep() const { return app_->userDefaults()->stringForKey(kStepKey).value_or("<none>"); }
 
     std::vector<std::shared_ptr<ImageMapOverlay>> pictureOverlays() const {
@@ -503,9 +513,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheToolbarStandsAboveTheMapsBottomAn
 TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOneChosen) {
     showBay(MapSearchViewController::kModeWindForecast);
     ui::Driver driver(window_);
-    ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_time_step"));
-    advance(0.3);
-    const auto popover = screen_->forecastLayer().popoverControllerTime();
+    const auto popover = openChooser(driver);
     ASSERT_TRUE(popover);
     EXPECT_TRUE(popover->isPopoverVisible());
     EXPECT_EQ(popover->title(), "Available Time Steps");
@@ -566,9 +574,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
 TEST_F(MapSearchViewControllerForecastTest, AnOpenChooserStaysOpenThroughATurnOnTheToolbar) {
     showBay(MapSearchViewController::kModeWindForecast);
     ui::Driver driver(window_);
-    ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_time_step"));
-    advance(0.3);
-    const auto popover = screen_->forecastLayer().popoverControllerTime();
+    const auto popover = openChooser(driver);
     ASSERT_TRUE(popover);
     const struct {
         const char* name;
