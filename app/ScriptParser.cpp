@@ -9,6 +9,7 @@
 
 #include "app/InstanceMessage.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/maps/MapType.h"
 
 namespace host {
 
@@ -293,6 +294,27 @@ void parseShownTextOfLabel(ScriptStep& step, const Tokens& tokens) {
     }
 }
 
+// expect-map-type Map|Satellite|Hybrid: which base map the map draws.
+void parseExpectMapType(ScriptStep& step, const Tokens& tokens) {
+    const std::string form = "expect-map-type Map|Satellite|Hybrid";
+    expectCount(tokens, 1, 1, form);
+    if (!maps::mapTypeNamed(tokens[1].text)) {
+        throw std::invalid_argument("expected: " + form);
+    }
+    step.text = tokens[1].text;
+}
+
+// expect-overlay TITLE, expect-no-overlay TITLE: a layer over the base map
+// (sea temperature, nautical charts) shows no text of its own.
+void parseOverlayTitle(ScriptStep& step, const Tokens& tokens) {
+    const std::string form = tokens[0].text + " TITLE";
+    expectCount(tokens, 1, 1, form);
+    step.text = tokens[1].text;
+    if (step.text.empty()) {
+        throw std::invalid_argument("expected: " + form + " with a title that is not empty");
+    }
+}
+
 // expect-page label LABEL PAGE COUNT: a page control shows no text, only
 // which of its pages is the current one.
 void parseExpectPage(ScriptStep& step, const Tokens& tokens) {
@@ -486,6 +508,9 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"expect", {Kind::Expect, parseExpectation}},
         {"expect-no", {Kind::ExpectNo, parseExpectation}},
         {"expect-map", {Kind::ExpectMap, parseExpectMap}},
+        {"expect-map-type", {Kind::ExpectMapType, parseExpectMapType}},
+        {"expect-overlay", {Kind::ExpectOverlay, parseOverlayTitle}},
+        {"expect-no-overlay", {Kind::ExpectNoOverlay, parseOverlayTitle}},
         {"expect-match", {Kind::ExpectMatch, parsePattern}},
         {"tap-match", {Kind::TapMatch, parsePattern}},
         {"expect-order", {Kind::ExpectOrder, parseExpectOrder}},

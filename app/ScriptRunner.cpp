@@ -15,7 +15,9 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/maps/LocationProvider.h"
+#include "platform/maps/MapType.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/Overlay.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Application.h"
@@ -151,6 +153,13 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         break;
     case Kind::ExpectMap:
         done = expectMap(step);
+        break;
+    case Kind::ExpectMapType:
+        done = expectMapType(step);
+        break;
+    case Kind::ExpectOverlay:
+    case Kind::ExpectNoOverlay:
+        done = expectOverlay(step);
         break;
     case Kind::Drag:
         done = drag(step);
@@ -300,6 +309,30 @@ bool ScriptRunner::expectMap(const ScriptStep& step) {
     found << "the map shows " << center.latitude << ", " << center.longitude << " at zoom " << map->zoomLevel()
           << ", not " << latitude << ", " << longitude << " at zoom " << zoom << " (within " << tolerance << ")";
     return fail(step, found.str());
+}
+
+bool ScriptRunner::expectMapType(const ScriptStep& step) {
+    const auto map = ui::Driver().findOfType<maps::MapView>();
+    if (!map) {
+        return fail(step, "no map is shown");
+    }
+    const std::string_view drawn = maps::mapTypeName(map->mapType());
+    return drawn == step.text || fail(step, "the map draws " + std::string(drawn) + ", not " + step.text);
+}
+
+bool ScriptRunner::expectOverlay(const ScriptStep& step) {
+    const auto map = ui::Driver().findOfType<maps::MapView>();
+    if (!map) {
+        return fail(step, "no map is shown");
+    }
+    const auto& overlays = map->overlays();
+    const bool carried = std::any_of(overlays.begin(), overlays.end(), [&step](const auto& overlay) {
+        return overlay && overlay->title() == step.text;
+    });
+    if (step.kind == ScriptStep::Kind::ExpectOverlay) {
+        return carried || fail(step, "the map carries no overlay titled " + quotedScriptText(step.text));
+    }
+    return !carried || fail(step, "the map carries an overlay titled " + quotedScriptText(step.text));
 }
 
 bool ScriptRunner::drag(const ScriptStep& step) {

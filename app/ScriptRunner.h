@@ -75,6 +75,8 @@ private:
     bool expectOrder(const ScriptStep& step);
     bool tapMatch(const ScriptStep& step);
     bool expectMap(const ScriptStep& step);
+    bool expectMapType(const ScriptStep& step);
+    bool expectOverlay(const ScriptStep& step);
     bool drag(const ScriptStep& step);
     bool pinch(const ScriptStep& step);
     bool rotate(const ScriptStep& step);

@@ -1,5 +1,6 @@
 #include "Classes/map/ImageAnimatorViewController.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -95,23 +96,27 @@ void ImageAnimatorViewController::loadView() {
     animationNumFrames_ = static_cast<std::int64_t>(animationURLs_.size());
 
     addSubview(imageView_);
-    // Shown before the controls exist: the bar and the slider stay at the
-    // start until the user steps or plays.
+    // Shown before the controls exist: the progress stays at the start
+    // until the user steps or plays.
     animationShowFrame(animationNumFrames_ - 1);
-    const double barWidth = fnd::Device::isTablet() ? 575 : 200;
-    // The time takes the bar's upper row and the slider the lower one, next
-    // to the play button: text over the scrubber would hide where to drag.
-    slider_ = fnd::make<ui::Slider>(gfx::Rect{0, kRowHeight, barWidth, kRowHeight});
+    const double barWidth = controlsWidth();
+    // The time takes the bar's upper row; the lower one holds the play
+    // button and, beside it, the slider: text over the scrubber would hide
+    // where to drag.
+    slider_ = fnd::make<ui::Slider>(
+        gfx::Rect{kPlayColumnWidth, kRowHeight, barWidth - kPlayColumnWidth - kSliderEndInset, kRowHeight});
     slider_->addTarget(self(), &ImageAnimatorViewController::sliderAction, ui::ControlEvent::ValueChanged);
     slider_->setBackgroundColor(gfx::Color::blackColor());
-    // The platform slider draws its tracks in colours rather than images.
-    slider_->setMinimumTrackTintColor(gfx::Color::clearColor());
-    slider_->setMaximumTrackTintColor(gfx::Color::clearColor());
+    // Its track shows how far into the loop the frame shown lies, and where
+    // a finger can drag; there is no thumb to hide the frames it passes.
+    slider_->setMinimumTrackTintColor(gfx::Color::whiteColor());
+    slider_->setMaximumTrackTintColor(gfx::Color::withWhite(1, 0.35));
     slider_->setThumbImage(imageWithColor(gfx::Color::clearColor()));
     slider_->setMinimumValue(0);
     slider_->setMaximumValue(static_cast<double>(animationNumFrames_ - 1));
     slider_->setContinuous(true);
-    slider_->setValue(0);
+    // At the frame shown, which its track now shows.
+    slider_->setValue(static_cast<double>(animationNumFrames_ - 1));
 
     timeLabel_ = fnd::make<ui::Label>(gfx::Rect{0, 0, barWidth, kRowHeight});
     timeLabel_->setAccessibilityLabel(kTimeLabelAccessibilityLabel);
@@ -123,6 +128,21 @@ void ImageAnimatorViewController::loadView() {
     timeLabel_->setTextAlignment(gfx::TextAlignment::Center);
 
     const gfx::Color shade = gfx::Color::withRGB(0, 0, 0, 0.5);
+    progressView_ = CustomProgressView::initWithProgressViewStyle(ui::ProgressViewStyle::Default);
+    progressView_->setProgress(0);
+    progressView_->setTintColor(shade);
+    // One black bar around its rows and the play button, however they
+    // leave room between them.
+    progressView_->setBackgroundColor(gfx::Color::blackColor());
+    progressView_->layer().setBorderColor(gfx::Color::blackColor());
+    progressView_->layer().setBorderWidth(0.15);
+    progressView_->layer().setCornerRadius(10);
+    progressView_->layer().setMasksToBounds(true);
+    progressView_->addSubview(slider_);
+    progressView_->addSubview(timeLabel_);
+    addSubview(progressView_);
+
+    // Over the bar, in its lower row.
     playPauseButton_ = CustomUIButton::initWithFrame({});
     playPauseButton_->setTintColor(shade);
     setPlayPauseImage("play");
@@ -142,23 +162,17 @@ void ImageAnimatorViewController::loadView() {
     playPauseButtonTrans_->addTarget(self(), &ImageAnimatorViewController::playPauseAction,
                                      ui::ControlEvent::TouchDown);
     addSubview(playPauseButtonTrans_);
-
-    progressView_ = CustomProgressView::initWithProgressViewStyle(ui::ProgressViewStyle::Default);
-    progressView_->setProgress(0);
-    progressView_->setTintColor(shade);
-    progressView_->layer().setBorderColor(gfx::Color::blackColor());
-    progressView_->layer().setBorderWidth(0.15);
-    progressView_->layer().setCornerRadius(10);
-    progressView_->layer().setMasksToBounds(true);
-    progressView_->addSubview(slider_);
-    progressView_->addSubview(timeLabel_);
-    addSubview(progressView_);
     layoutSubviews();
 }
 
-// The image fills the player, which lies over the whole map; the controls
-// stand at its foot, clear of the map's credit in the bottom-left corner,
-// wherever the map's size now puts that.
+double ImageAnimatorViewController::controlsWidth() {
+    return (fnd::Device::isTablet() ? 575 : 200) + kPlayColumnWidth;
+}
+
+// The image fills the player, which lies over the whole map; the controls,
+// one bar with the time above and the play button and the slider below,
+// stand centred at its foot, clear of the map's credit in the bottom-left
+// corner, wherever the map's size now puts that.
 void ImageAnimatorViewController::layoutSubviews() {
     const gfx::Rect own = bounds();
     if (imageView_) {
@@ -167,18 +181,25 @@ void ImageAnimatorViewController::layoutSubviews() {
     if (!playPauseButton_ || !playPauseButtonTrans_ || !progressView_) {
         return;
     }
-    const double w = own.width();
-    const double bottom = own.height() - kControlsBottomInset;
+    const double width = controlsWidth();
     const double barHeight = 2 * kRowHeight;
-    if (fnd::Device::isTablet()) {
-        playPauseButton_->setFrame({75, bottom - kRowHeight, 35, kRowHeight});
-        playPauseButtonTrans_->setFrame({250, bottom - kRowHeight - 10, 44, 44});
-        progressView_->setFrame({115, bottom - barHeight, 575, barHeight});
-    } else {
-        playPauseButton_->setFrame({w / 2 - 120, bottom - kRowHeight, 35, kRowHeight});
-        playPauseButtonTrans_->setFrame({w / 2 - 110, bottom - kRowHeight, 44, 44});
-        progressView_->setFrame({w / 2 - 80, bottom - barHeight, 200, barHeight});
+    const gfx::Rect bar{std::round((own.width() - width) / 2),
+                        own.height() - kControlsBottomInset - barHeight, width, barHeight};
+    progressView_->setFrame(bar);
+    const gfx::Rect play{bar.minX(), bar.minY() + kRowHeight, kPlayButtonWidth, kRowHeight};
+    playPauseButton_->setFrame(play);
+    // A finger's width around the button, ending short of the slider
+    // beside it.
+    constexpr double kTouchSide = 44;
+    playPauseButtonTrans_->setFrame(
+        {play.midX() - kTouchSide / 2, play.midY() - kTouchSide / 2, kTouchSide, kTouchSide});
+}
+
+gfx::Rect ImageAnimatorViewController::controlsFrame() const {
+    if (!progressView_ || !playPauseButtonTrans_) {
+        return {};
     }
+    return progressView_->frame().unionWith(playPauseButtonTrans_->frame());
 }
 
 void ImageAnimatorViewController::setPlayPauseImage(const char* name) {

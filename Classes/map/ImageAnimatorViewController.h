@@ -45,8 +45,14 @@ public:
     // The button draws only an image; its label names what a tap does now.
     static constexpr const char* kPlayAccessibilityLabel = "radar_play";
     static constexpr const char* kPauseAccessibilityLabel = "radar_pause";
-    // The height of the bar's rows: the time above, the slider below.
+    // The height of the bar's rows: the time above, the play button and
+    // the slider below.
     static constexpr double kRowHeight = 30;
+    // The play button at the left end of the lower row, and its column.
+    static constexpr double kPlayButtonWidth = 35;
+    static constexpr double kPlayColumnWidth = 40;
+    // The slider's track ends short of the bar's rounded right end.
+    static constexpr double kSliderEndInset = 10;
     // Between the player's foot and its controls: room for the map's credit
     // line under them.
     static constexpr double kControlsBottomInset = 24;
@@ -102,11 +108,16 @@ public:
     void playPauseAction(ui::Control& sender);
     void sliderAction(ui::Control& sender);
     void layoutSubviews() override;
+    // Where the controls stand, in the player's coordinates; empty before
+    // they are built.
+    gfx::Rect controlsFrame() const;
     // Touches on the player's own surface go through to the map.
     std::shared_ptr<ui::View> hitTest(gfx::Point point) override;
 
 private:
     std::shared_ptr<ImageAnimatorViewController> self();
+    // The bar's width on this device.
+    static double controlsWidth();
     void setPlayPauseImage(const char* name);
 
     std::vector<std::string> animationURLs_;

@@ -38,6 +38,7 @@
 #include "platform/maps/UserLocation.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -135,6 +136,21 @@ private:
     fnd::ReplyScope::Ticket callout_;
 };
 
+// How far down from the callout's top edge a finger needs it: to the foot of
+// the lowest control it holds, shown or still hidden (a forecast point's
+// buttons show once its values are in, and the callout does not move then);
+// 0 without one.
+double calloutReach(const ui::View& callout, const ui::View& view) {
+    double reach = 0;
+    if (dynamic_cast<const ui::Control*>(&view) != nullptr) {
+        reach = view.convertRectToView(view.bounds(), &callout).maxY();
+    }
+    for (const auto& child : view.subviews()) {
+        reach = std::max(reach, calloutReach(callout, *child));
+    }
+    return reach;
+}
+
 constexpr std::int32_t kTypeSpot = MapSearchViewController::kAnnotationTypeSpot;
 constexpr std::int32_t kTypeOnsiteReport = MapSearchViewController::kAnnotationTypeOnsiteReport;
 constexpr std::int32_t kTypeMapPoint = MapSearchViewController::kAnnotationTypeMapPoint;
@@ -160,9 +176,15 @@ MapCalloutLayer::calloutContainerForAnnotation(maps::MapView& mapView,
     const std::shared_ptr<CalloutView>& content = contentView(face.content);
     if (content) {
         selectionMoveContent(content, face.contentTop);
-        fillCallout(*content, face);
     }
-    followUpCallout(face);
+    if (face.content == CalloutFace::Content::Station) {
+        fillStationCallout();
+    } else {
+        if (content) {
+            fillCallout(*content, face);
+        }
+        followUpCallout(face);
+    }
     const auto& container = containers[static_cast<std::size_t>(face.content)];
     if (content) {
         container->contentView()->addSubview(content);
@@ -237,13 +259,17 @@ CalloutFace::Kind MapCalloutLayer::calloutKind() const {
 }
 
 void MapCalloutLayer::fillCallout(CalloutView& content, const CalloutFace& face) {
+    selectionShowSpinner(content, face.spinning);
+    selectionSetHidden(content.detailIndicator(), !face.detailShown);
+    selectionClearImage(content);
+    fillCalloutTexts(content, face);
+}
+
+void MapCalloutLayer::fillCalloutTexts(CalloutView& content, const CalloutFace& face) {
     const auto app = AppDelegate::sharedDelegate();
     // The spot may be gone (a mode change clears it): the callout then
     // shows no texts rather than another spot's.
     const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
-    selectionShowSpinner(content, face.spinning);
-    selectionSetHidden(content.detailIndicator(), !face.detailShown);
-    selectionClearImage(content);
     const std::pair<const std::shared_ptr<ui::Label>&, CalloutFace::Text> labels[] = {
         {content.calloutLabel1(), face.label1},
         {content.calloutLabel1a(), face.label1a},
@@ -300,13 +326,35 @@ std::string MapCalloutLayer::calloutText(CalloutFace::Text text, const KRSpot* s
 
 // The reply that brought the spot has already made it the current spot.
 void MapCalloutLayer::refreshSelectedSpotCallout() {
-    fnd::MainLoop::main().post(layerReplies_.bind([this] {
-        if (calloutView1_) {
-            const CalloutFace& station = CalloutFace::of(CalloutFace::Kind::Station);
-            fillCallout(*calloutView1_, station);
-            followUpCallout(station);
-        }
-    }));
+    fnd::MainLoop::main().post(layerReplies_.bind([this] { fillStationCallout(); }));
+}
+
+// The spot is asked for again at every move of the map, and the map moves
+// after a selection as often as the banner, a turn or the callout itself
+// reshape it: a graph drawn from the reading the callout already has (or
+// one on its way) stays, and only the texts follow the fresh spot.
+void MapCalloutLayer::fillStationCallout() {
+    if (!calloutView1_) {
+        return;
+    }
+    const CalloutFace& station = CalloutFace::of(CalloutFace::Kind::Station);
+    if (graphReading_ && graphReading_ == currentReading()) {
+        fillCalloutTexts(*calloutView1_, station);
+        return;
+    }
+    fillCallout(*calloutView1_, station);
+    followUpCallout(station);
+}
+
+std::optional<std::string> MapCalloutLayer::currentReading() const {
+    const auto app = AppDelegate::sharedDelegate();
+    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
+    if (!spot) {
+        return std::nullopt;
+    }
+    const auto& observation = spot->observation();
+    return fnd::format("%lu %@", spot->spotID(),
+                       observation ? observation->timestampString().value_or("") : std::string());
 }
 
 // The callout stays on the map when its point is deselected, and when a
@@ -348,6 +396,7 @@ void MapCalloutLayer::queueCalloutGraphRequest() {
         calloutGraphReceiver_ =
             std::make_shared<CalloutGraphReceiver>(weak_from_this(), calloutReplies_.ticket());
     }
+    graphReading_ = currentReading();
     // Queued from here rather than from a background queue: the spot's
     // fields are the main thread's, and queueing does not wait for anything.
     KRAPIGraphGetGraphRequest::requestWithSpot(*spot, kCalloutGraphWidth, kCalloutGraphHeight,
@@ -359,6 +408,7 @@ void MapCalloutLayer::renewCalloutReplies() {
     calloutReplies_.renew();
     pointForecast_.renew();
     calloutGraphReceiver_.reset();
+    graphReading_.reset();
 }
 
 void MapCalloutLayer::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) {
@@ -397,6 +447,8 @@ void MapCalloutLayer::graphRequestSucceeded(KRAPIGraphGetGraphRequest& request) 
 }
 
 void MapCalloutLayer::graphRequestFailed() {
+    // The next refresh of the spot asks again.
+    graphReading_.reset();
     if (calloutView1_) {
         selectionShowSpinner(*calloutView1_, false);
     }
@@ -550,28 +602,37 @@ bool MapCalloutLayer::showAddedCalloutWhole(const std::vector<std::shared_ptr<ma
 // width and covers that much of it: while it is open the callout moves into
 // the part still in view, where that part can hold it (on a phone it
 // cannot, and the map stays put along that axis). The legend bar covers the
-// map's top likewise: the callout moves down below it.
+// map's top likewise, and the forecast toolbar or the loop's controls its
+// foot: the callout moves in between, where its buttons take taps.
 bool MapCalloutLayer::showCalloutWhole() {
     const auto& map = host_.map();
-    if (!map || !selectedAnnotationView_ || !calloutAnnotation_) {
+    if (!map || !calloutAnnotation_) {
         return false;
     }
+    // A forecast point's callout stays open after a reload has taken its
+    // point off the map, and nothing is selected then.
     const auto callout = map->viewForAnnotation(calloutAnnotation_);
     if (!callout || !callout->superview()) {
         return false;
     }
     constexpr double kMargin = 10;
-    gfx::EdgeInsets margins{kMargin + host_.mapTopUnderLegend(), kMargin, kMargin, kMargin};
+    const double top = host_.mapTopUnderLegend();
+    const double bottom = host_.mapBottomUnderBars();
+    gfx::EdgeInsets margins{kMargin + top, kMargin, kMargin + bottom, kMargin};
     if (const auto container = host_.menuContainerViewController();
         container && container->menuState() == kit::SideMenuState::RightMenuOpen) {
         margins.left += container->rightMenuWidth();
     }
-    // A map too short for the whole callout below the bar (a phone held
-    // sideways) shows its top, the texts and buttons, and lets its foot,
-    // the pointer, run off the bottom edge.
-    const double room = map->bounds().height() - margins.top - margins.bottom;
-    if (callout->frame().height() > room) {
-        margins.bottom -= callout->frame().height() - room;
+    // A map too short for the whole callout between its bars (a phone held
+    // sideways) shows the callout's top, the texts and buttons, under the
+    // top bar, as far below it as the buttons still clear the bottom one,
+    // and lets its foot, the pointer, run under that.
+    const double height = callout->frame().height();
+    const double room = map->bounds().height() - top - bottom;
+    if (height > room - 2 * kMargin) {
+        const double reach = calloutReach(*callout, *callout);
+        margins.top = top + std::clamp(room - reach, 0.0, kMargin);
+        margins.bottom = map->bounds().height() - margins.top - height;
     }
     try {
         return map->moveToShow(callout->frame(), margins);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,8 @@ public:
     // callout shows whole; whether it moved.
     bool showAddedCalloutWhole(const std::vector<std::shared_ptr<maps::AnnotationView>>& views);
     // The map moves so that the open callout shows whole, below the legend
-    // bar and beside an open right-hand panel; whether it moved. Nothing
-    // happens without an open callout.
+    // bar, above the bars over the map's foot and beside an open right-hand
+    // panel; whether it moved. Nothing happens without an open callout.
     bool showCalloutWhole();
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
     void graphRequestFailed();
@@ -104,6 +105,11 @@ private:
     std::shared_ptr<CalloutView>& contentView(CalloutFace::Content content);
     CalloutFace::Kind calloutKind() const;
     void fillCallout(CalloutView& content, const CalloutFace& face);
+    void fillCalloutTexts(CalloutView& content, const CalloutFace& face);
+    void fillStationCallout();
+    // The current spot's reading, "<spot id> <reading time>"; none without
+    // a current spot.
+    std::optional<std::string> currentReading() const;
     // Asks for what a callout of `face` shows next, once it is filled.
     void followUpCallout(const CalloutFace& face);
     std::string calloutText(CalloutFace::Text text, const KRSpot* spot) const;
@@ -132,4 +138,7 @@ private:
     // Receives the graph replies of the present callout; replaced with each
     // new callout so that replies of earlier ones find no receiver.
     std::shared_ptr<KRAPIGraphGetGraphRequestDelegate> calloutGraphReceiver_;
+    // The reading the station callout's graph was asked for, until the
+    // callout closes or the graph fails to come.
+    std::optional<std::string> graphReading_;
 };

@@ -66,6 +66,10 @@ constexpr std::int64_t kForecastMostTimeSteps = 2000;
 
 constexpr int kForecastToolbarTag = 456;
 constexpr double kForecastToolbarHeight = 50;
+// A phone held sideways leaves the map little height between the legend
+// and the banner: its toolbar and arrows are as low as the phone's own
+// bars are then.
+constexpr double kForecastCompactToolbarHeight = 32;
 constexpr double kForecastMetaLabelWidth = 280;
 constexpr double kForecastMetaLabelHeight = 44;
 constexpr double kForecastMetaLabelRightMargin = 5;
@@ -81,6 +85,14 @@ constexpr double kForecastChooserTabletHeight = 400;
 constexpr double kForecastChooserLandscapeHeight = 100;
 constexpr double kForecastChooserPortraitHeight = 250;
 constexpr double kForecastMinimumTextScale = 0.5;
+
+bool forecastToolbarIsCompact() {
+    return !fnd::Device::isTablet() && fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
+}
+
+double forecastToolbarHeight() {
+    return forecastToolbarIsCompact() ? kForecastCompactToolbarHeight : kForecastToolbarHeight;
+}
 
 // The text form of a setting: numbers and texts alike; none when absent.
 std::optional<std::string> forecastSettingText(const fnd::SettingsSuite& suite, const char* key) {
@@ -354,7 +366,10 @@ void MapForecastPictureLayer::applyAvailableModels(const std::shared_ptr<ModelSe
             applyActiveModel(*model, modelSet->local_timezone().value_or(""));
         }
     }
-    if (chooserPopover_) {
+    // The chooser lists the steps it was opened with: it closes when the
+    // area's models give others, and stays open for the same steps (a turn
+    // or a new banner moves the map under it).
+    if (chooserPopover_ && timeStepLabelsOfActiveModel() != chooserSteps_) {
         chooserPopover_->dismissPopoverAnimated(true);
     }
     fetchPicture();
@@ -537,8 +552,8 @@ void MapForecastPictureLayer::createToolbar() {
         const double navigationBarHeight =
             host_.navigationBarHeight().value_or(kForecastDefaultNavigationBarHeight);
         toolbar_ = fnd::make<ui::Toolbar>(
-            gfx::Rect(0, mapFrame.maxY() - navigationBarHeight - kForecastToolbarHeight, mapFrame.width(),
-                      kForecastToolbarHeight));
+            gfx::Rect(0, mapFrame.maxY() - navigationBarHeight - forecastToolbarHeight(), mapFrame.width(),
+                      forecastToolbarHeight()));
         toolbar_->setTag(kForecastToolbarTag);
         toolbar_->setBarStyle(ui::BarStyle::Black);
         toolbar_->setTranslucent(false);
@@ -546,17 +561,17 @@ void MapForecastPictureLayer::createToolbar() {
         // white, where a bar tint here would paint the bar itself.
         toolbar_->setAlpha(1);
 
-        metaLabel_ = fnd::make<ui::Label>(
-            gfx::Rect(mapFrame.maxX() - kForecastMetaLabelWidth - kForecastMetaLabelRightMargin,
-                      toolbar_->frame().maxY() - kForecastMetaLabelRise, kForecastMetaLabelWidth,
-                      kForecastMetaLabelHeight));
+        metaLabel_ = fnd::make<ui::Label>(metaLabelFrame(mapFrame));
         metaLabel_->setBackgroundColor(gfx::Color::clearColor());
         metaLabel_->setNumberOfLines(1);
         metaLabel_->setFont(gfx::Font::boldSystemFont(12));
         metaLabel_->setTextColor(gfx::Color::blackColor());
         metaLabel_->setTextAlignment(gfx::TextAlignment::Right);
         metaLabel_->setHidden(true);
-        screenView->addSubview(metaLabel_);
+        // On the map, under its markers and callouts: a callout opened over
+        // the label's corner covers the label, never the label the callout's
+        // texts and buttons.
+        map->insertSubview(metaLabel_, 0);
 
         const auto arrow = createBackArrowImageRef();
         const auto arrowButton = [this](std::shared_ptr<const gfx::Image> image,
@@ -624,16 +639,34 @@ void MapForecastPictureLayer::adjustToolbarAndMetaLabel() {
         return;
     }
     const gfx::Rect mapFrame = map->frame();
-    toolbar_->setFrame(
-        {0, mapFrame.maxY() - kForecastToolbarHeight, mapFrame.width(), kForecastToolbarHeight});
+    const double height = forecastToolbarHeight();
+    const double arrowSide = std::min(kForecastArrowSide, height);
+    for (const auto& arrow : {backButton_, forwardButton_}) {
+        if (const auto view = arrow ? arrow->customView() : nullptr) {
+            view->setFrame({0, 0, arrowSide, arrowSide});
+        }
+    }
+    toolbar_->setFrame({0, mapFrame.maxY() - height, mapFrame.width(), height});
+    toolbar_->setNeedsLayout();
     if (timeStepButton_) {
         timeStepButton_->setWidth(std::max(kForecastArrowSide, mapFrame.width() - kForecastArrowsRoom));
     }
     if (metaLabel_) {
-        metaLabel_->setFrame({mapFrame.maxX() - kForecastMetaLabelWidth - kForecastMetaLabelRightMargin,
-                              toolbar_->frame().maxY() - kForecastMetaLabelRise,
-                              kForecastMetaLabelWidth, kForecastMetaLabelHeight});
+        metaLabel_->setFrame(metaLabelFrame(mapFrame));
     }
+    // An open chooser follows its button to where the turn put it.
+    if (chooserPopover_ && chooserPopover_->isPopoverVisible()) {
+        presentChooser(false);
+    }
+}
+
+// In the map's coordinates: its right end above the toolbar's, its text just
+// clear of the bar however tall the bar is.
+gfx::Rect MapForecastPictureLayer::metaLabelFrame(const gfx::Rect& mapFrame) const {
+    const double toolbarTop = toolbar_ ? toolbar_->frame().minY() : mapFrame.maxY() - forecastToolbarHeight();
+    return {mapFrame.width() - kForecastMetaLabelWidth - kForecastMetaLabelRightMargin,
+            toolbarTop - mapFrame.minY() + kForecastToolbarHeight - kForecastMetaLabelRise,
+            kForecastMetaLabelWidth, kForecastMetaLabelHeight};
 }
 
 // ---- stepping ------------------------------------------------------------------------------------
@@ -659,7 +692,7 @@ void MapForecastPictureLayer::incrementTimeStep() {
 
 // ---- the chooser ---------------------------------------------------------------------------------
 
-void MapForecastPictureLayer::showAvailableTimeSteps(ui::BarButtonItem& sender) {
+void MapForecastPictureLayer::showAvailableTimeSteps([[maybe_unused]] ui::BarButtonItem& sender) {
     if (!toolbar_) {
         return;
     }
@@ -668,30 +701,36 @@ void MapForecastPictureLayer::showAvailableTimeSteps(ui::BarButtonItem& sender) 
     }
     auto chooser =
         fnd::make<ForecastTimeStepTableViewController>(weak_from_this());
+    chooserPopover_ = fnd::make<kit::PopoverController>(chooser);
+    chooserPopover_->setCornerRadius(5);
+    chooserPopover_->setTitle("Available Time Steps");
+    chooserPopover_->setTintColor(gfx::Color::blackColor());
+    chooserPopover_->setGradient(true);
+    chooserSteps_ = timeStepLabelsOfActiveModel();
+    presentChooser(true);
+}
+
+// Sized for the device as it is held now, pointing down at the time-step
+// button from the toolbar's top edge, over the map, leaving the button's
+// title in view.
+void MapForecastPictureLayer::presentChooser(bool animated) {
     double height = kForecastChooserPortraitHeight;
     if (fnd::Device::isTablet()) {
         height = kForecastChooserTabletHeight;
     } else if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
         height = kForecastChooserLandscapeHeight;
     }
-    chooserPopover_ = fnd::make<kit::PopoverController>(chooser);
     chooserPopover_->setPopoverContentSize({kForecastChooserWidth, height});
-    chooserPopover_->setCornerRadius(5);
-    chooserPopover_->setTitle("Available Time Steps");
-    chooserPopover_->setTintColor(gfx::Color::blackColor());
-    chooserPopover_->setGradient(true);
-
-    // The tap lands on the button: the popover points down at it from the
-    // toolbar's top edge, over the map, leaving the button's title in view.
     gfx::Point point{toolbar_->bounds().midX(), toolbar_->bounds().minY()};
     const auto& items = toolbar_->items();
+    toolbar_->layoutIfNeeded();
     const auto& views = toolbar_->itemViews();
     for (std::size_t index = 0; index < items.size() && index < views.size(); ++index) {
-        if (items[index].get() == &sender && views[index]) {
+        if (items[index] == timeStepButton_ && views[index]) {
             point.x = views[index]->frame().midX();
         }
     }
-    chooserPopover_->presentPopoverFromPoint(point, toolbar_, true);
+    chooserPopover_->presentPopoverFromPoint(point, toolbar_, animated);
 }
 
 long MapForecastPictureLayer::numberOfSectionsInTableView([[maybe_unused]] ui::TableView& tableView) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/ReplyScope.h"
+#include "platform/graphics/Rect.h"
 
 namespace gfx {
 class Image;
@@ -107,6 +108,8 @@ private:
     void applyActiveModel(const Model& model, const std::string& timeZone);
     void placePicture(std::shared_ptr<gfx::Image> picture);
     void refreshLabelAndButton();
+    gfx::Rect metaLabelFrame(const gfx::Rect& mapFrame) const;
+    void presentChooser(bool animated);
     void enableTimeStepArrows();
     std::int32_t storedTimeStepPosition() const;
     std::vector<std::string> timeStepLabelsOfActiveModel();
@@ -126,4 +129,6 @@ private:
     std::shared_ptr<ui::BarButtonItem> backButton_;
     std::shared_ptr<ui::BarButtonItem> forwardButton_;
     std::shared_ptr<kit::PopoverController> chooserPopover_;
+    // The step labels the open chooser lists.
+    std::vector<std::string> chooserSteps_;
 };

@@ -59,6 +59,10 @@ public:
     // How far down from the map's top edge the legend bar covers the map; 0
     // while no bar shows.
     virtual double mapTopUnderLegend() const = 0;
+    // How far up from the map's bottom edge the bars over its foot (the
+    // forecast toolbar, the loop player's controls) cover the map; 0 while
+    // none shows.
+    virtual double mapBottomUnderBars() const = 0;
     // Replaces the spot markers by `spots`, keeping the selected one.
     virtual void setSpotSet(const std::vector<std::shared_ptr<KRSpot>>& spots) = 0;
     // Receives the active profile's replies.

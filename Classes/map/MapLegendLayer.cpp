@@ -290,9 +290,14 @@ MapLegendLayer::Pages MapLegendLayer::pagesForMode() {
     }
     if (mode == MapSearchViewController::kModeCustomize) {
         Pages shown;
-        if (tablet) {
+        // The marker symbols explain markers; a map without stations and
+        // nowcast spots (a saved radar or sea-temperature map) shows only
+        // its layers' scales.
+        const bool markersShown = defaults->integerForKey("weather_stations") == 0 ||
+                                  defaults->integerForKey("virtual_stations") == 0;
+        if (markersShown && tablet) {
             shown = {allStationsEnabledViewCombinedIpad1(), allStationsEnabledViewCombinedIpad2()};
-        } else {
+        } else if (markersShown) {
             shown = {allStationsEnabledViewSplit1(), allStationsEnabledViewSplit2(),
                      allStationsEnabledViewSplit3()};
         }
@@ -350,7 +355,7 @@ void MapLegendLayer::showLegendPage(const std::shared_ptr<ui::View>& bar,
     bar->insertSubview(page, 0);
 }
 
-std::shared_ptr<ui::View> MapLegendLayer::makeBar() {
+std::shared_ptr<ui::View> MapLegendLayer::makeBar(std::int64_t page) {
     const auto& map = host_.map();
     const auto screenView = host_.loadedView();
     const double width = map ? map->bounds().width() : (screenView ? screenView->bounds().width() : 0);
@@ -358,24 +363,25 @@ std::shared_ptr<ui::View> MapLegendLayer::makeBar() {
     bar->setBackgroundColor(gfx::Color::blackColor());
     bar->setAutoresizingMask(kLegendStretch);
 
+    const auto pages = static_cast<std::int64_t>(legendArray_.size());
+    page = page < pages ? page : 0;
     if (!legendArray_.empty()) {
         // The caller installs the bar first; the page shown is the one of the
         // page list as it stands then.
         const std::weak_ptr<ui::View> weakBar = bar;
-        fnd::MainLoop::main().post(replies_.bind([this, weakBar] {
+        fnd::MainLoop::main().post(replies_.bind([this, weakBar, page] {
             const auto shownBar = weakBar.lock();
-            if (shownBar && !legendArray_.empty()) {
-                showLegendPage(shownBar, legendArray_.front());
+            if (shownBar && static_cast<std::size_t>(page) < legendArray_.size()) {
+                showLegendPage(shownBar, legendArray_[static_cast<std::size_t>(page)]);
             }
         }));
     }
 
-    const auto pages = static_cast<std::int64_t>(legendArray_.size());
     auto indicator = fnd::make<ui::PageControl>(gfx::Rect(0, 28, width, 20));
     indicator->setBackgroundColor(gfx::Color::clearColor());
     indicator->setAutoresizingMask(kLegendStretch);
     indicator->setNumberOfPages(pages);
-    indicator->setCurrentPage(0);
+    indicator->setCurrentPage(page);
     indicator->setAccessibilityLabel("legend_pages");
     bar->addSubview(indicator);
 
@@ -387,6 +393,7 @@ std::shared_ptr<ui::View> MapLegendLayer::makeBar() {
     pager->setShowsHorizontalScrollIndicator(false);
     pager->setShowsVerticalScrollIndicator(false);
     pager->setScrollsToTop(false);
+    pager->setContentOffset({static_cast<double>(page) * width, 0});
     if (!legendScrollDelegate_) {
         legendScrollDelegate_ = std::make_shared<MapLegendScrollDelegate>(weak_from_this());
     }
@@ -475,19 +482,28 @@ void MapLegendLayer::hide() {
     }
 }
 
-// A new bar drops what the old one still had to show.
+// A new bar drops what the old one still had to show. It opens on the page
+// the old one showed while the mode and the number of pages stay (a turn,
+// the map laid out again, the screen shown again), and on the first for
+// other pages.
 void MapLegendLayer::refresh() {
     const auto screenView = host_.loadedView();
     if (!screenView) {
         return;
     }
     replies_.renew();
+    const std::string mode = host_.mode();
+    const auto previousCount = static_cast<std::int64_t>(legendArray_.size());
+    const std::int64_t previousPage = pageControl_ ? pageControl_->currentPage() : 0;
     legendArray_.clear();
     updateVisibility();
+    const bool samePages =
+        mode == barMode_ && static_cast<std::int64_t>(legendArray_.size()) == previousCount;
     if (legendView_) {
         legendView_->removeFromSuperview();
     }
-    legendView_ = makeBar();
+    legendView_ = makeBar(samePages ? previousPage : 0);
+    barMode_ = mode;
     host_.preconfigBarButtons();
     screenView->addSubview(legendView_);
     updateVisibility();

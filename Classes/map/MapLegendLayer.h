@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +58,9 @@ public:
     std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad1();
     std::shared_ptr<ui::View> allStationsEnabledViewCombinedIpad2();
 
-    // A new bar for the present pages, not yet installed.
-    std::shared_ptr<ui::View> makeBar();
+    // A new bar for the present pages, not yet installed, showing `page`
+    // (the first page when the bar has no such page).
+    std::shared_ptr<ui::View> makeBar(std::int64_t page = 0);
     // Builds the pages and the bar anew (a change of mode, unit or layers).
     void refresh();
     // Shows or hides the bar by the setting and the pages there are.
@@ -90,5 +92,7 @@ private:
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::PageControl> pageControl_;
     bool pageControlUsed_ = false;
+    // The mode the installed bar's pages are for.
+    std::string barMode_;
     std::shared_ptr<ui::ScrollViewDelegate> legendScrollDelegate_;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -240,15 +241,31 @@ void MapOnsiteLayer::modeDidChange() {
 
 // ---- the pins -----------------------------------------------------------------------------
 
-void MapOnsiteLayer::removePins() {
-    bubbleReplies_.renew();
+std::shared_ptr<OnsiteReportAnnotation> MapOnsiteLayer::selectedPin() const {
+    const auto& map = host_.map();
+    if (!map) {
+        return nullptr;
+    }
+    for (const auto& annotation : map->selectedAnnotations()) {
+        if (annotation && isExactlyOnsiteReport(*annotation)) {
+            return std::static_pointer_cast<OnsiteReportAnnotation>(annotation);
+        }
+    }
+    return nullptr;
+}
+
+void MapOnsiteLayer::removePins(bool keepSelected) {
     const auto& map = host_.map();
     if (!map) {
         return;
     }
+    const auto kept = keepSelected ? selectedPin() : nullptr;
+    if (!kept) {
+        bubbleReplies_.renew();
+    }
     std::vector<std::shared_ptr<maps::Annotation>> gone;
     for (const auto& annotation : map->annotations()) {
-        if (isExactlyOnsiteReport(*annotation)) {
+        if (isExactlyOnsiteReport(*annotation) && annotation != kept) {
             gone.push_back(annotation);
         }
     }
@@ -260,7 +277,16 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
     if (!map) {
         return;
     }
-    removePins();
+    auto kept = selectedPin();
+    const bool stillReported =
+        kept && reports.is_array() &&
+        std::any_of(reports.begin(), reports.end(), [&kept](const fnd::Value& report) {
+            return report.is_object() && onsiteWhole(report, "onsite_report_id") == kept->report_id();
+        });
+    if (!stillReported) {
+        kept.reset();
+    }
+    removePins(kept != nullptr);
 
     if (!dateReader_) {
         dateReader_ = std::make_shared<fnd::DateFormatter>();
@@ -282,6 +308,9 @@ void MapOnsiteLayer::setReports(const fnd::Value& reports) {
             // A report without a place has no pin: (0, 0) is a real place.
             if (!report.is_object() || !latitude || !longitude) {
                 fnd::Log::debug(fnd::format("onsite report without a position skipped: %@", report));
+                continue;
+            }
+            if (kept && onsiteWhole(report, "onsite_report_id") == kept->report_id()) {
                 continue;
             }
             auto pin = std::make_shared<OnsiteReportAnnotation>();

@@ -54,13 +54,18 @@ public:
     // Replies to fetches started for another mode no longer apply.
     void modeDidChange();
     // Replaces every pin by the pins of `reports` (a list of report objects;
-    // null for none) and makes the one zoom a posted report asked for.
+    // null for none) and makes the one zoom a posted report asked for. The
+    // selected pin stays, with its callout, while `reports` hold its report.
     void setReports(const fnd::Value& reports);
-    void removePins();
+    // Takes the pins off the map; with `keepSelected`, all but the selected
+    // one.
+    void removePins(bool keepSelected = false);
     void setPinImage(maps::AnnotationView& pinView, const OnsiteReportAnnotation& report);
 
 private:
     void zoomToUserOnceAfterPosting();
+    // The selected pin; none while no pin is selected.
+    std::shared_ptr<OnsiteReportAnnotation> selectedPin() const;
 
     MapLayerHost& host_;
     fnd::ReplyScope replies_;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "Classes/map/ImageAnimatorViewController.h"
 #include "Classes/map/OnsiteReportAnnotation.h"
 #include "Classes/map/WildcardGestureRecognizer.h"
 #include "Classes/server/Container.h"
@@ -41,6 +42,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/Toolbar.h"
 
 namespace {
 
@@ -820,6 +822,28 @@ double MapSearchViewController::mapTopUnderLegend() const {
     return std::max(0.0, inMap.maxY() - mapView_->bounds().minY());
 }
 
+double MapSearchViewController::mapBottomUnderBars() const {
+    if (!mapView_) {
+        return 0;
+    }
+    const double foot = mapView_->bounds().maxY();
+    double covered = 0;
+    const auto coverBy = [&](const ui::View& holder, const gfx::Rect& frame) {
+        const gfx::Rect inMap = holder.convertRectToView(frame, mapView_.get());
+        covered = std::max(covered, foot - inMap.minY());
+    };
+    if (const auto& toolbar = forecastLayer_->toolbar();
+        toolbar && toolbar->superview() && !toolbar->isHidden()) {
+        coverBy(*toolbar, toolbar->bounds());
+    }
+    if (const auto& player = radarLoopLayer_->player(); player && player->superview()) {
+        if (const gfx::Rect controls = player->controlsFrame(); !controls.isEmpty()) {
+            coverBy(*player, controls);
+        }
+    }
+    return std::max(0.0, covered);
+}
+
 void MapSearchViewController::mapViewDidAddAnnotationViews(
     maps::MapView& mapView, const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {
     calloutLayer_->mapViewDidAddAnnotationViews(mapView, views);
@@ -828,10 +852,9 @@ void MapSearchViewController::mapViewDidAddAnnotationViews(
 
 // In a forecast mode a move that shows a callout whole is the callout's, not
 // the user's: it asks only for the picture of the map it brings in, not for
-// the area's models again. So is the move for an onsite pin's callout: a
-// region change takes every pin off, the selected one and its callout with
-// it. Elsewhere the move loads the markers it brings into view, as any move
-// does.
+// the area's models again. So is the move for an onsite pin's callout: the
+// pins it brings into view come with the user's next move. Elsewhere the
+// move loads the markers it brings into view, as any move does.
 void MapSearchViewController::moveForCallout(const std::function<bool()>& move) {
     const auto& selected = calloutLayer_->selectedAnnotationView();
     bool onsitePin = false;

@@ -304,8 +304,13 @@ void MapSearchViewController::presentModallyFromScreen(const std::shared_ptr<ui:
 }
 
 // The server call runs off the main thread; the spot and the profile are
-// taken here, so that a later selection cannot change what is saved.
+// taken here, so that a later selection cannot change what is saved. One
+// save at a time: a second tap before the answer (a quick double tap) would
+// add the spot twice.
 void MapSearchViewController::saveCurrentSpotToProfile() {
+    if (spotSaveInFlight_) {
+        return;
+    }
     fnd::MainLoop::main().post([] { kit::ProgressHUD::show(); });
     const auto app = AppDelegate::sharedDelegate();
     const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
@@ -320,35 +325,41 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
         saveCurrentSpotOnDevice(spot);
         return;
     }
+    spotSaveInFlight_ = true;
     const maps::Coordinate coordinate = spot->coordinate();
     const std::uint64_t spotId = spot->spotID();
     const std::int64_t profileId = suite()->integerForKey("lastProfileViewed");
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([coordinate, spotId, profileId] {
-        std::shared_ptr<Status> status;
-        try {
-            const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-            if (spotId != 0) {
-                status = client->addSpotToProfile(static_cast<std::int64_t>(spotId), profileId);
-            } else {
-                const std::string name =
-                    fnd::format("(%.4f,%.4f)", coordinate.latitude, coordinate.longitude);
-                status = client->addSpotToProfileByLatLon(coordinate.latitude, coordinate.longitude, name,
-                                                          static_cast<std::int32_t>(profileId));
+    const std::weak_ptr<MapSearchViewController> weak = self();
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
+        .async([weak, coordinate, spotId, profileId] {
+            std::shared_ptr<Status> status;
+            try {
+                const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+                if (spotId != 0) {
+                    status = client->addSpotToProfile(static_cast<std::int64_t>(spotId), profileId);
+                } else {
+                    const std::string name =
+                        fnd::format("(%.4f,%.4f)", coordinate.latitude, coordinate.longitude);
+                    status = client->addSpotToProfileByLatLon(coordinate.latitude, coordinate.longitude, name,
+                                                              static_cast<std::int32_t>(profileId));
+                }
+            } catch (const std::exception& error) {
+                fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
             }
-        } catch (const std::exception& error) {
-            fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
-        }
-        const bool saved = status && status->statusCode() == 0;
-        fnd::MainLoop::main().post([saved] {
-            if (saved) {
-                kit::ProgressHUD::showSuccessWithStatus(
-                    fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
-            } else {
-                kit::ProgressHUD::showErrorWithStatus(
-                    fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
-            }
+            const bool saved = status && status->statusCode() == 0;
+            fnd::MainLoop::main().post([weak, saved] {
+                if (const auto screen = weak.lock()) {
+                    screen->spotSaveInFlight_ = false;
+                }
+                if (saved) {
+                    kit::ProgressHUD::showSuccessWithStatus(
+                        fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
+                } else {
+                    kit::ProgressHUD::showErrorWithStatus(
+                        fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
+                }
+            });
         });
-    });
 }
 
 // A guest's favourites are the local profile's, kept on the device as the

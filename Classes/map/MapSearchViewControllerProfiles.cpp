@@ -211,6 +211,8 @@ void MapSearchViewController::showHelperInfoWindow() {
         helperInfoView_->setBackgroundColor(gfx::Color::blackColor());
         helperInfoView_->setAlpha(0.7);
         helperInfoView_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+        // A tap on the hint is a tap on the map it lies over, as it says.
+        helperInfoView_->setUserInteractionEnabled(false);
         helperInfoLabel_ = fnd::make<ui::Label>(frame);
         helperInfoLabel_->setBackgroundColor(gfx::Color::clearColor());
         helperInfoLabel_->setTextColor(gfx::Color::whiteColor());

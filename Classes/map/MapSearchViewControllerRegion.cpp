@@ -170,7 +170,14 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         }
     }
     mapView.removeAnnotations(gone);
-    onsiteLayer_->removePins();
+    const bool fingerDown = defaults->integerForKey(WildcardGestureRecognizer::kMapMovingKey) != 0;
+    const bool fetchesOnsiteReports =
+        mode_ != kModeProfiles && updateSpotsOnMapRegionChange_ && !fingerDown &&
+        (mode_ == kModeOnsite ||
+         (mode_ == kModeCustomize && regionSettingInteger(*defaults, "onsite_reports") >= 1));
+    // The selected pin waits for the answer, which keeps it (and its open
+    // callout) when it still lists its report.
+    onsiteLayer_->removePins(fetchesOnsiteReports);
 
     const double scale = mapView.zoomScale();
     [[maybe_unused]] const std::int32_t level = zoomScaleToZoomLevel(scale);
@@ -187,10 +194,8 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
     }
 
     if (mode_ != kModeProfiles) {
-        const bool fingerDown = defaults->integerForKey(WildcardGestureRecognizer::kMapMovingKey) != 0;
         if (updateSpotsOnMapRegionChange_ && !fingerDown) {
-            if (mode_ == kModeOnsite ||
-                (mode_ == kModeCustomize && regionSettingInteger(*defaults, "onsite_reports") >= 1)) {
+            if (fetchesOnsiteReports) {
                 onsiteLayer_->fetchReports();
                 recordInContainer([](MapContainerOptions& options) {
                     options.overlays()->setOnsitereports(

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Classes/map/OffsetWorldTileOverlay.h"
 
@@ -12,4 +14,8 @@ public:
     static std::shared_ptr<SSTTileOverlay> init();
 
     std::string urlForPointWithX(unsigned long x, unsigned long y, unsigned long zoomLevel) override;
+    // Names the layer where a test or an assistive reader asks for it.
+    std::optional<std::string> title() const override { return kTitle; }
+
+    static constexpr const char* kTitle = "sea_temperature";
 };

@@ -7,6 +7,10 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/maps/MapRect.h"
+#include "platform/maps/MapType.h"
+#include "platform/maps/MapView.h"
+#include "platform/maps/Overlay.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -260,6 +264,40 @@ TEST_F(ScriptRunnerTest, ExpectPageReadsThePageControl) {
     EXPECT_NE(runner_->failure().find("no page control shows the accessibility label \"page_text\""),
               std::string::npos)
         << runner_->failure();
+}
+
+// A titled layer over the map, as the sea temperature is.
+class TitledOverlay : public maps::Overlay {
+public:
+    maps::Coordinate coordinate() const override { return {0, 0}; }
+    maps::MapRect boundingMapRect() const override { return maps::MapRect::make(0, 0, 1000, 1000); }
+    std::optional<std::string> title() const override { return "sea_temperature"; }
+};
+
+TEST_F(ScriptRunnerTest, ExpectMapTypeAndOverlayReadTheShownMap) {
+    EXPECT_FALSE(run("expect-map-type Map"));
+    EXPECT_NE(runner_->failure().find("no map is shown"), std::string::npos) << runner_->failure();
+
+    auto map = fnd::make<maps::MapView>(gfx::Rect{0, 40, 320, 400});
+    map->setMapType(maps::MapType::Hybrid);
+    window_->addSubview(map);
+    EXPECT_TRUE(run("expect-map-type Hybrid")) << runner_->failure();
+    EXPECT_FALSE(run("expect-map-type Satellite"));
+    EXPECT_NE(runner_->failure().find("the map draws Hybrid, not Satellite"), std::string::npos)
+        << runner_->failure();
+
+    EXPECT_TRUE(run("expect-no-overlay sea_temperature")) << runner_->failure();
+    EXPECT_FALSE(run("expect-overlay sea_temperature"));
+    EXPECT_NE(runner_->failure().find("the map carries no overlay titled \"sea_temperature\""),
+              std::string::npos)
+        << runner_->failure();
+    map->addOverlay(std::make_shared<TitledOverlay>());
+    EXPECT_TRUE(run("expect-overlay sea_temperature")) << runner_->failure();
+    EXPECT_FALSE(run("expect-no-overlay sea_temperature"));
+    EXPECT_NE(runner_->failure().find("the map carries an overlay titled \"sea_temperature\""),
+              std::string::npos)
+        << runner_->failure();
+    map->removeFromSuperview();
 }
 
 // The whole text must match: a time is told from an age that only contains

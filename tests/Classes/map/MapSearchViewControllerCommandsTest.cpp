@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -103,6 +104,15 @@ protected:
         maps::LocationProvider::shared().reset();
         counting_.reset();
         MapScreenTest::TearDown();
+    }
+
+    // A signed-in member, whose profile last viewed is 502.
+    void signInMember() {
+        const std::string token = standin_->session().issueToken();
+        ASSERT_TRUE(standin_->session().signIn(token, "tester"));
+        KRAPI::sharedKRAPI()->saveSettingsValue(token, "tl_token");
+        KRAPI::sharedKRAPI()->setAccessLevel(1);
+        app_->userDefaults()->setObject("lastProfileViewed", 502);
     }
 
     // The screen inside the side-menu container, as the application shows it.
@@ -578,12 +588,8 @@ TEST_F(MapSearchViewControllerCommandsTest, CalloutButtonsOpenThePanelTheForecas
     EXPECT_TRUE(server().recordedRequests("/krengine/rest/profile/addSpotToProfile").empty());
     app_->setCurrentSpot(makeSpot(station.id, station.name, station.latitude(), station.longitude()));
 
-    const std::string token = standin_->session().issueToken();
-    ASSERT_TRUE(standin_->session().signIn(token, "tester"));
-    KRAPI::sharedKRAPI()->saveSettingsValue(token, "tl_token");
-    KRAPI::sharedKRAPI()->setAccessLevel(1);
+    signInMember();
     fnd::ScopeGuard guestAgain([] { KRAPI::sharedKRAPI()->setAccessLevel(0); });
-    app_->userDefaults()->setObject("lastProfileViewed", 502);
     EXPECT_EQ(saveAndWait(), "Spot saved to active profile.");
     auto sent = server().recordedRequests("/krengine/rest/profile/addSpotToProfile");
     ASSERT_EQ(sent.size(), 1u);
@@ -596,6 +602,39 @@ TEST_F(MapSearchViewControllerCommandsTest, CalloutButtonsOpenThePanelTheForecas
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].queryValue("name"), "(36.0123,-5.6000)");
     EXPECT_FALSE(sent[0].hasQuery("spot_id"));
+}
+
+// A quick double tap on Save Spot saves the spot once; once the server has
+// answered, the next tap saves again.
+TEST_F(MapSearchViewControllerCommandsTest, ADoubleTapOnSaveSpotSavesTheSpotOnce) {
+    showInContainer(MapSearchViewController::kModeWindObs);
+    const auto& station = server().service<standin::SpotService>()->catalog().spots().front();
+    app_->setCurrentSpot(makeSpot(station.id, station.name, station.latitude(), station.longitude()));
+    signInMember();
+    fnd::ScopeGuard guestAgain([] { KRAPI::sharedKRAPI()->setAccessLevel(0); });
+    const auto saves = [&] {
+        return server().recordedRequests("/krengine/rest/profile/addSpotToProfile").size();
+    };
+    const auto answered = [] {
+        const auto& history = kit::ProgressHUD::history();
+        return std::any_of(history.begin(), history.end(), [](const auto& record) {
+            return record.display == kit::ProgressHUDDisplay::Success;
+        });
+    };
+
+    kit::ProgressHUD::clearHistory();
+    server().clearRecordedRequests();
+    post("AnnotationButtonAction", "button3");
+    post("AnnotationButtonAction", "button3");
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(answered));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saves(), 1u) << "the second tap came before the answer";
+
+    kit::ProgressHUD::clearHistory();
+    post("AnnotationButtonAction", "button3");
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(answered));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saves(), 2u) << "a tap after the answer saves again";
 }
 
 TEST_F(MapSearchViewControllerCommandsTest, ProfilesModeListPushesANewFavouritesListEachTime) {

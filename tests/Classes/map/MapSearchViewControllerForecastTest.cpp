@@ -24,6 +24,7 @@
 #include "platform/kit/PopoverView.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
@@ -65,6 +66,16 @@ protected:
 
     // San Francisco Bay: every model of the stand-in runs there.
     void showBay(const std::string& mode) { showScreen(mode, 37.8, -122.45, 9); }
+
+    // The time-step chooser, opened by a tap; none when the tap opens
+    // nothing.
+    std::shared_ptr<kit::PopoverController> openChooser(ui::Driver& driver) {
+        if (!driver.tapAccessibilityLabel("forecast_time_step")) {
+            return nullptr;
+        }
+        advance(0.3);
+        return screen_->forecastLayer().popoverControllerTime();
+    }
 
     std::string storedStep() const { return app_->userDefaults()->stringForKey(kStepKey).value_or("<none>"); }
 
@@ -502,9 +513,7 @@ TEST_F(MapSearchViewControllerForecastTest, TheToolbarStandsAboveTheMapsBottomAn
 TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOneChosen) {
     showBay(MapSearchViewController::kModeWindForecast);
     ui::Driver driver(window_);
-    ASSERT_TRUE(driver.tapAccessibilityLabel("forecast_time_step"));
-    advance(0.3);
-    const auto popover = screen_->forecastLayer().popoverControllerTime();
+    const auto popover = openChooser(driver);
     ASSERT_TRUE(popover);
     EXPECT_TRUE(popover->isPopoverVisible());
     EXPECT_EQ(popover->title(), "Available Time Steps");
@@ -558,6 +567,44 @@ TEST_F(MapSearchViewControllerForecastTest, TheChooserListsTheStepsAndPostsTheOn
     EXPECT_EQ(screen_->forecastLayer().popoverControllerTime()->popoverContentSize().height, 400);
     screen_->forecastLayer().popoverControllerTime()->dismissPopoverAnimated(false);
     fnd::Device::resetForTests();
+}
+
+// A chooser open when the device turns stays open, sized for the new way up
+// and standing on the toolbar where the turn put it, and still chooses.
+TEST_F(MapSearchViewControllerForecastTest, AnOpenChooserStaysOpenThroughATurnOnTheToolbar) {
+    showBay(MapSearchViewController::kModeWindForecast);
+    ui::Driver driver(window_);
+    const auto popover = openChooser(driver);
+    ASSERT_TRUE(popover);
+    const struct {
+        const char* name;
+        fnd::InterfaceOrientation orientation;
+        double height;
+    } turns[] = {{"sideways", fnd::InterfaceOrientation::LandscapeLeft, 100},
+                 {"upright", fnd::InterfaceOrientation::Portrait, 250}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.name);
+        ASSERT_TRUE(ui::Application::shared().rotateTo(turn.orientation));
+        ASSERT_TRUE(settle());
+        advance(0.3);
+        EXPECT_EQ(screen_->forecastLayer().popoverControllerTime(), popover);
+        ASSERT_TRUE(popover->isPopoverVisible()) << "the chooser closed with the turn";
+        EXPECT_EQ(popover->popoverContentSize().height, turn.height);
+        const auto bubble = driver.findOfType<kit::PopoverView>();
+        ASSERT_TRUE(bubble);
+        const gfx::Rect shown = bubble->convertRectToView(bubble->bounds(), nullptr);
+        const auto& toolbar = screen_->forecastLayer().toolbar();
+        EXPECT_TRUE(window_->bounds().contains(shown)) << shown << " beyond the window " << window_->bounds();
+        EXPECT_LE(shown.maxY(), toolbar->convertRectToView(toolbar->bounds(), nullptr).minY() + 0.01)
+            << "the chooser " << shown << " lies over the toolbar";
+    }
+    const auto table = driver.findOfType<ui::TableView>();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(driver.tapRow(table, {0, 1}));
+    advance(0.3);
+    EXPECT_EQ(posted_, (std::vector<std::int64_t>{1}));
+    EXPECT_FALSE(popover->isPopoverVisible());
+    ASSERT_TRUE(settle());
 }
 
 TEST_F(MapSearchViewControllerForecastTest, TheForecastMapIsDrawnWithItsPictureLabelAndToolbar) {

@@ -91,6 +91,9 @@ TEST_F(MapSearchViewControllerLegendTest, EachModeHasItsPagesOnPhonesAndTablets)
         std::vector<std::string> pages;
         std::vector<std::string> scales;
         std::int64_t parameterAfter;
+        // 0 shows the layer, as the Customize form stores it.
+        std::int64_t weatherStations = 0;
+        std::int64_t nowcastSpots = 0;
     };
     const Case cases[] = {
         {"phone observations",
@@ -156,6 +159,39 @@ TEST_F(MapSearchViewControllerLegendTest, EachModeHasItsPagesOnPhonesAndTablets)
          {stations + "|~Nowcast Spot", noDirectionAndDown + "|~Late Station (> 90 min)", "scale", "scale"},
          {"sst", "radar-reflect"},
          1},
+        {"phone customize with radar and nowcast spots alone",
+         fnd::DeviceIdiom::Phone,
+         "customize",
+         1,
+         0,
+         1,
+         {stations, nowcastAndLate, noDirectionAndDown, "scale"},
+         {"radar-reflect"},
+         1,
+         1,
+         0},
+        {"phone customize with the radar alone",
+         fnd::DeviceIdiom::Phone,
+         "customize",
+         1,
+         0,
+         1,
+         {"scale"},
+         {"radar-reflect"},
+         1,
+         1,
+         1},
+        {"tablet customize with the sea temperature alone",
+         fnd::DeviceIdiom::Tablet,
+         "customize",
+         0,
+         1,
+         1,
+         {"scale"},
+         {"sst"},
+         1,
+         1,
+         1},
         {"plain forecast shows wind",
          fnd::DeviceIdiom::Phone,
          "wind_forecast",
@@ -208,6 +244,8 @@ TEST_F(MapSearchViewControllerLegendTest, EachModeHasItsPagesOnPhonesAndTablets)
         screen_->setMode(c.mode);
         defaults->setObject("sst_layer", c.sstLayer);
         defaults->setObject("radar_layer", c.radarLayer);
+        defaults->setObject("weather_stations", c.weatherStations);
+        defaults->setObject("virtual_stations", c.nowcastSpots);
         defaults->setObject("active_model_parameter_setting", c.parameter);
         velmora::test::LogCapture log;
         std::vector<std::string> pages;

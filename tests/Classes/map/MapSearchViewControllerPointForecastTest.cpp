@@ -35,11 +35,13 @@
 #include "platform/maps/AnnotationView.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "tools/standin-server/Fault.h"
 
@@ -310,6 +312,76 @@ TEST_F(MapSearchViewControllerPointForecastTest, ThePointsCalloutShowsWholeAndTh
         tapAt(map->convertPointToCoordinate({300, 120}, map.get()));
         ASSERT_TRUE(forecastPoints().empty());
     }
+}
+
+// On a phone held sideways the map between the legend and the banner is
+// short: a point's callout stands between the legend and the toolbar, and a
+// tap at the centre of each of its buttons lands on that button, whether
+// the point was dropped upright and the phone turned, or dropped sideways.
+TEST_F(MapSearchViewControllerPointForecastTest, SidewaysOnAPhoneTheCalloutsButtonsTakeTapsAtTheirCentres) {
+    showInContainer(MapSearchViewController::kModeWindForecast, 54.2, 8.2, 8);
+    app_->setContainerViewController(container_);
+    fnd::ScopeGuard noBanner([&] {
+        app_->removeAdsFromView();
+        app_->setContainerViewController(nullptr);
+    });
+    app_->setRefreshAdTimeStamp(0);
+    screen_->refreshMap();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(app_->dfpAdBanner());
+    const auto& map = screen_->map();
+    const auto dropPointAt = [&](gfx::Point at) {
+        tapAt(map->convertPointToCoordinate(at, map.get()));
+        waitForPointCalls();
+        ASSERT_FALSE(screen_->calloutLayer().calloutView2()->button2()->isHidden())
+            << "the point's values came";
+    };
+    const auto expectButtonsInReach = [&] {
+        window_->layoutIfNeeded();
+        const auto& callout = *screen_->calloutLayer().calloutView2();
+        for (const auto& button :
+             {callout.button1(), callout.button2(), callout.button3(), callout.button4()}) {
+            const gfx::Point centre =
+                button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, nullptr);
+            const auto hit = window_->hitTest(centre);
+            EXPECT_TRUE(hit && (hit == button || hit->isDescendantOfView(button.get())))
+                << button->description()
+                << " is out of reach: " << (hit ? hit->description() : std::string("nothing"))
+                << " takes a tap at its centre";
+            const auto& toolbar = screen_->forecastLayer().toolbar();
+            const gfx::Rect shown = button->convertRectToView(button->bounds(), nullptr);
+            EXPECT_LE(shown.maxY(), toolbar->convertRectToView(toolbar->bounds(), nullptr).minY())
+                << button->description() << " runs under the toolbar";
+        }
+    };
+
+    dropPointAt({160, 200});
+    ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
+    ASSERT_TRUE(settle());
+    {
+        SCOPED_TRACE("dropped upright, then turned");
+        expectButtonsInReach();
+    }
+    // Closed and taken off; then a point dropped sideways.
+    tapAt(map->convertPointToCoordinate({60, 150}, map.get()));
+    tapAt(map->convertPointToCoordinate({60, 150}, map.get()));
+    ASSERT_TRUE(forecastPoints().empty());
+    dropPointAt({420, 120});
+    {
+        SCOPED_TRACE("dropped sideways");
+        expectButtonsInReach();
+    }
+    // A reload takes the point off and leaves its callout open, near the
+    // right edge; turned upright, the callout moves wholly into view.
+    screen_->refreshMap();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(forecastPoints().empty());
+    ASSERT_TRUE(ui::Application::shared().rotateTo(fnd::InterfaceOrientation::Portrait));
+    ASSERT_TRUE(settle());
+    const auto callout = map->viewForAnnotation(screen_->calloutLayer().calloutAnnotation());
+    ASSERT_TRUE(callout) << "the callout is open";
+    EXPECT_TRUE(map->bounds().contains(callout->frame()))
+        << "the open callout " << callout->frame() << " reaches beyond the map " << map->bounds();
 }
 
 // The point's model data arrive a moment after the tap. By then the user

@@ -527,7 +527,9 @@ TEST_F(MapSearchViewControllerSelectionTest, ASlowGraphForASpotTheUserHasLeftIsN
 }
 
 // A new region replaces the markers but keeps the selected one, its callout
-// and the graph in it.
+// and the graph in it: the selected spot is asked for again at each move,
+// but while its reading is the one the graph was drawn from, the graph is
+// not.
 TEST_F(MapSearchViewControllerSelectionTest, ReloadingTheRegionKeepsTheSelectedMarkerAndItsCallout) {
     showMap(MapSearchViewController::kModeWindObs, 54.0, 8.0, 8);
     const auto markers = stationMarkers();
@@ -539,13 +541,16 @@ TEST_F(MapSearchViewControllerSelectionTest, ReloadingTheRegionKeepsTheSelectedM
     const auto container = callout();
     ASSERT_TRUE(container);
     const std::size_t regionRequests = regionRequestsSent();
+    const std::size_t graphRequests = server().recordedRequests(kGraphPath).size();
 
     const maps::Coordinate centre = screen_->map()->centerCoordinate();
-    moveTo(centre.latitude + 0.05, centre.longitude + 0.05);
-    // The selected spot's fresh reading refills the callout and asks for
-    // its graph again.
-    ASSERT_TRUE(settle());
+    for (int move = 1; move <= 2; ++move) {
+        moveTo(centre.latitude + 0.05 * move, centre.longitude + 0.05 * move);
+        ASSERT_TRUE(settle());
+    }
     EXPECT_GT(regionRequestsSent(), regionRequests);
+    EXPECT_EQ(server().recordedRequests(kGraphPath).size(), graphRequests)
+        << "the same reading's graph stays";
     EXPECT_EQ(screen_->map()->viewForAnnotation(spot), marker);
     EXPECT_EQ(callout(), container);
     EXPECT_EQ(screen_->calloutLayer().selectedAnnotationView(), marker);

@@ -99,6 +99,20 @@ protected:
         const gfx::Rect bar = loop->progressView()->bounds();
         EXPECT_TRUE(bar.contains(loop->slider()->frame())) << loop->slider()->frame();
         EXPECT_TRUE(bar.contains(loop->timeLabel()->frame())) << loop->timeLabel()->frame();
+        // One bar: the time across its upper row, the play button at the
+        // left end of its lower row and the slider beside it; the slider
+        // stands at the frame shown.
+        const gfx::Rect outer = loop->progressView()->frame();
+        const gfx::Rect play = loop->playPauseButton()->frame();
+        EXPECT_TRUE(outer.contains(play)) << "play " << play << " outside the bar " << outer;
+        const gfx::Rect slider = loop->slider()->convertRectToView(loop->slider()->bounds(), loop.get());
+        EXPECT_LE(play.maxX(), slider.minX()) << "play " << play << " slider " << slider;
+        EXPECT_GE(play.minY(),
+                  loop->timeLabel()->convertRectToView(loop->timeLabel()->bounds(), loop.get()).maxY());
+        EXPECT_LE(loop->playPauseButtonTrans()->frame().maxX(), slider.minX())
+            << "the play button's touch area ends short of the slider";
+        EXPECT_NEAR(outer.midX(), loop->bounds().midX(), 0.5) << "the bar stands centred";
+        EXPECT_EQ(loop->slider()->value(), 12);
         // The spinner of the next download turns over the middle of the map.
         EXPECT_EQ(screen_->radarActivityIndicator()->center(), screen_->map()->center());
         // The controls stand clear of the map's credit, the play button beside
