@@ -13,6 +13,10 @@ class View;
 class AdvertisingColumn {
 public:
     static constexpr double kWidth = 160;
+    // Posted when the column came or went other than by a turn (the
+    // account changed what advertising the member sees): screens fitted
+    // beside it fit again.
+    static constexpr const char* kChangedNotification = "AdvertisingColumnChanged";
 
     // Whether the member sees advertising: the setting "hasAds" is absent
     // or the text "true".

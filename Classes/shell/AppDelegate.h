@@ -315,6 +315,9 @@ public:
     void bannerFollowsTurn();
     // Has bannerFollowsTurn() run after every turn.
     void followTurnsWithBanner();
+    // A change of account may take the advertising away or bring it back:
+    // the tablet's column goes or comes at once.
+    void bannerFollowsAccount();
     // Hosts that lose the banner when ads are reduced ("hasAds" "false").
     std::vector<std::shared_ptr<ui::ViewController>> excludedViewControllersForAds();
     // Class names of centre root screens that never get the banner, unless the
@@ -426,6 +429,11 @@ private:
     // The banner host's view, in the coordinates of the view that holds the
     // banner; the screen where there is no host.
     gfx::Rect bannerHostArea() const;
+    // Whether the banner lies in a window, in its host's view.
+    bool bannerIsOnShow() const;
+    // The screen that holds the banner while that is on show, else the
+    // side-menu container.
+    std::shared_ptr<ui::ViewController> bannerHostOnShow() const;
 
     void observeSessionNotifications();
     void announceAccountChange();

@@ -306,29 +306,54 @@ void AppDelegate::followTurnsWithBanner() {
         });
 }
 
+bool AppDelegate::bannerIsOnShow() const {
+    const auto holder = bannerHolder_.lock();
+    return dfpAdBanner_ && !bannerHost_.expired() && holder && holder->window();
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::bannerHostOnShow() const {
+    return bannerIsOnShow() ? bannerHost_.lock() : containerViewController_;
+}
+
 // The screens on screen have heard of the turn by now, and those that ask
 // for the banner after a turn have asked; what none asked for is done here.
 void AppDelegate::bannerFollowsTurn() {
     if (!dfpAdBanner_) {
         return;
     }
-    auto host = bannerHost_.lock();
     const bool landscape = fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation());
-    const auto holder = bannerHolder_.lock();
-    if (!host || !holder || !holder->window()) {
-        // The screen that held it has gone: the container takes it.
-        host = containerViewController_;
-    } else if (!fnd::Device::isTablet() || landscape == bannerIsTower_) {
-        const bool belowBar = host == containerViewController_ ? false : bannerBelowBar_;
+    if (bannerIsOnShow() && (!fnd::Device::isTablet() || landscape == bannerIsTower_)) {
+        const bool belowBar = bannerHost_.lock() == containerViewController_ ? false : bannerBelowBar_;
         adjustAdFrame(bannerShortensTower_, belowBar);
+        const auto holder = bannerHolder_.lock();
         if (dfpAdBannerBackingView_) {
             holder->bringSubviewToFront(dfpAdBannerBackingView_);
         }
         holder->bringSubviewToFront(dfpAdBanner_);
         return;
     }
+    // The screen that held it may have gone: the container takes it then.
     refreshAdTimeStamp_ = 0;
-    dfpGetAdBanner(bannerShortensTower_, host, bannerBelowBar_);
+    dfpGetAdBanner(bannerShortensTower_, bannerHostOnShow(), bannerBelowBar_);
+}
+
+// Only the column follows: a strip stays for the screens that ask for one
+// with themselves as host, as with fewer ads it does.
+void AppDelegate::bannerFollowsAccount() {
+    if (!fnd::Device::isTablet() || !fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation())) {
+        return;
+    }
+    const bool columnShown = dfpAdBanner_ && bannerIsTower_;
+    if (columnShown == AdvertisingColumn::advertisingShown()) {
+        return;
+    }
+    if (columnShown) {
+        removeAdsFromView();
+    } else {
+        refreshAdTimeStamp_ = 0;
+        dfpGetAdBanner(bannerShortensTower_, bannerHostOnShow(), bannerBelowBar_);
+    }
+    fnd::NotificationCenter::defaultCenter().post(AdvertisingColumn::kChangedNotification);
 }
 
 bool AppDelegate::webViewShouldStartLoadWithRequest(web::WebView&, const web::NavigationRequest& request) {
