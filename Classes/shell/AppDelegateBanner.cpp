@@ -134,7 +134,10 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
         // distance too. A tablet turned since the last load needs the other
         // page (tower or strip) whenever it asks.
         const bool turned = fnd::Device::isTablet() && dfpAdBanner_ && landscape != bannerIsTower_;
-        if (std::fabs(std::trunc(refreshAdTimeStamp_ - now)) < kBannerReloadSeconds && !turned) {
+        // A banner whose screen has left the window shows nowhere: the
+        // screen that asks takes it, however recent the last load.
+        const bool shownNowhere = dfpAdBanner_ && !bannerIsOnShow();
+        if (std::fabs(std::trunc(refreshAdTimeStamp_ - now)) < kBannerReloadSeconds && !turned && !shownNowhere) {
             return;
         }
         if (!host) {
