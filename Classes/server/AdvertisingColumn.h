@@ -13,9 +13,8 @@ class View;
 class AdvertisingColumn {
 public:
     static constexpr double kWidth = 160;
-    // Posted when the column came or went other than by a turn (the
-    // account changed what advertising the member sees): screens fitted
-    // beside it fit again.
+    // Posted when the column went other than by a turn (a sign-in to an
+    // account without advertising): screens fitted beside it fit again.
     static constexpr const char* kChangedNotification = "AdvertisingColumnChanged";
 
     // Whether the member sees advertising: the setting "hasAds" is absent

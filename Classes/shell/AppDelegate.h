@@ -315,8 +315,8 @@ public:
     void bannerFollowsTurn();
     // Has bannerFollowsTurn() run after every turn.
     void followTurnsWithBanner();
-    // A change of account may take the advertising away or bring it back:
-    // the tablet's column goes or comes at once.
+    // A change of account that takes the advertising away takes the
+    // tablet's column with it at once.
     void bannerFollowsAccount();
     // Hosts that lose the banner when ads are reduced ("hasAds" "false").
     std::vector<std::shared_ptr<ui::ViewController>> excludedViewControllersForAds();

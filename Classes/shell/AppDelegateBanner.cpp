@@ -341,21 +341,16 @@ void AppDelegate::bannerFollowsTurn() {
 }
 
 // Only the column follows: a strip stays for the screens that ask for one
-// with themselves as host, as with fewer ads it does.
+// with themselves as host, as with fewer ads it does. A column that the
+// advertising brings back comes with the next screen that asks, which makes
+// its room as it does.
 void AppDelegate::bannerFollowsAccount() {
-    if (!fnd::Device::isTablet() || !fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation())) {
+    const bool columnShown = dfpAdBanner_ && bannerIsTower_ &&
+                             fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation());
+    if (!columnShown || AdvertisingColumn::advertisingShown()) {
         return;
     }
-    const bool columnShown = dfpAdBanner_ && bannerIsTower_;
-    if (columnShown == AdvertisingColumn::advertisingShown()) {
-        return;
-    }
-    if (columnShown) {
-        removeAdsFromView();
-    } else {
-        refreshAdTimeStamp_ = 0;
-        dfpGetAdBanner(bannerShortensTower_, bannerHostOnShow(), bannerBelowBar_);
-    }
+    removeAdsFromView();
     fnd::NotificationCenter::defaultCenter().post(AdvertisingColumn::kChangedNotification);
 }
 
