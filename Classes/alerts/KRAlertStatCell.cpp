@@ -12,8 +12,8 @@
 
 namespace {
 
-// The counts end this far from the row's right edge.
 constexpr double kStatLabelLeft = 33;
+// The counts end this far from the row's right edge.
 constexpr double kStatLabelRightRoom = 17;
 
 } // namespace

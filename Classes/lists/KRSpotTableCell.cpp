@@ -35,9 +35,10 @@
 
 namespace {
 
-constexpr double kSpotCellTimeRightInset = 185;
-// The age and the distance: right-aligned in labels this wide.
+// The age and the distance: right-aligned in labels this wide, ending this
+// far from the row's right edge.
 constexpr double kSpotCellRightColumnWidth = 180;
+constexpr double kSpotCellRightInset = 5;
 constexpr double kSpotCellTimeHeight = 16;
 // Short enough for the distance's letters to end above the disclosure mark.
 constexpr double kSpotCellDistanceHeight = 14;
@@ -148,8 +149,7 @@ double KRSpotTableCell::lineRoom() const {
 // Out of editing the row's right edge less a small inset; while editing the
 // data container has moved left, and the two stand further right in it.
 double KRSpotTableCell::rightColumnEdge() const {
-    return contentView()->bounds().width() - (kSpotCellTimeRightInset - kSpotCellRightColumnWidth) +
-           (isEditing() ? kSpotCellEditingTimeShift : 0);
+    return contentView()->bounds().width() - kSpotCellRightInset + (isEditing() ? kSpotCellEditingTimeShift : 0);
 }
 
 // The forecast bars end where the age and the distance leave room: the
