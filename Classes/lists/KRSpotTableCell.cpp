@@ -90,6 +90,16 @@ double spotCellTextWidth(const ui::Label& label) {
     return gfx::TextLayout::measure(label.text(), style).width;
 }
 
+// At most `width` from `left`, ending before the text of `neighbour` on the
+// same line where it shows one.
+double spotCellWidthBefore(const ui::Label& neighbour, double left, double width) {
+    if (neighbour.text().empty()) {
+        return width;
+    }
+    const double textLeft = neighbour.frame().maxX() - spotCellTextWidth(neighbour);
+    return std::max(0.0, std::min(width, textLeft - kSpotCellNameGap - left));
+}
+
 std::int64_t spotCellIntegerSetting(KRAPI& api, const char* key) {
     const auto value = api.settingsValueForKey(key);
     return value ? fnd::integerValue(*value, 0) : 0;
@@ -379,26 +389,15 @@ void KRSpotTableCell::showDistance(bool distanceLabel) {
 
 void KRSpotTableCell::fitName() {
     gfx::Rect nameFrame = windstationName_->frame();
-    // A reused row starts from the full width, whatever its last spot took.
-    nameFrame.size.width = nameWidth();
-    // The time shares the name's line at the right: the name ends before
-    // its text (a long name ends in its ellipsis there).
-    if (!timeLabel_->text().empty()) {
-        const double timeTextLeft = timeLabel_->frame().maxX() - spotCellTextWidth(*timeLabel_);
-        nameFrame.size.width =
-            std::max(0.0, std::min(nameFrame.size.width, timeTextLeft - kSpotCellNameGap - nameFrame.minX()));
-    }
+    // A reused row starts from the full width, whatever its last spot took;
+    // a long name ends in its ellipsis before the age.
+    nameFrame.size.width = spotCellWidthBefore(*timeLabel_, nameFrame.minX(), nameWidth());
     windstationName_->setFrame(nameFrame);
 }
 
 void KRSpotTableCell::fitValues() {
     gfx::Rect values = valuesLabel_->frame();
-    values.size.width = lineRoom();
-    if (!distanceLabel_->text().empty()) {
-        const double distanceTextLeft = distanceLabel_->frame().maxX() - spotCellTextWidth(*distanceLabel_);
-        values.size.width =
-            std::max(0.0, std::min(values.size.width, distanceTextLeft - kSpotCellNameGap - values.minX()));
-    }
+    values.size.width = spotCellWidthBefore(*distanceLabel_, values.minX(), lineRoom());
     valuesLabel_->setFrame(values);
 }
 

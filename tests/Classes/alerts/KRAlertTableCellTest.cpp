@@ -15,7 +15,6 @@
 #include "Classes/server/KRDataRow.h"
 #include "SXLibrary/TableViewController/SXScreenTest.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
@@ -178,12 +177,7 @@ TEST_F(KRAlertTableCellTest, SentAlertsRowShowsTheDevicesCountsOfTheMomentItIsMa
 // narrower than the screen: the counts end inside the row, whether the list
 // was that wide when the row was made or turned to it later.
 TEST_F(KRAlertTableCellTest, SentAlertsRowKeepsItsCountsInsideTheRowsOwnWidth) {
-    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
-    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
-    const fnd::ScopeGuard phone([] {
-        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
-        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
-    });
+    const velmora::test::HeldDevice sideways(fnd::DeviceIdiom::Tablet, fnd::InterfaceOrientation::LandscapeLeft);
     const auto window = showWindow();
     for (const double width : {1024.0 - 160, 768.0, 1024.0}) {
         SCOPED_TRACE(width);

@@ -48,6 +48,31 @@ int greyAt(const gfx::Image& image, int x, int y) {
     return static_cast<int>(std::lround(image.colorAtPixel(x, y).green() * 255));
 }
 
+// The widths a list gives its rows: a phone's and a tablet's, upright and
+// turned, a tablet's beside the advertising column; and whether a long wind
+// line fits whole there.
+struct RowWidth {
+    const char* name;
+    fnd::DeviceIdiom idiom;
+    fnd::InterfaceOrientation orientation;
+    double rowWidth;
+    bool windLineWhole;
+};
+
+const std::vector<RowWidth>& rowWidths() {
+    const auto upright = fnd::InterfaceOrientation::Portrait;
+    const auto sideways = fnd::InterfaceOrientation::LandscapeLeft;
+    static const std::vector<RowWidth> widths = {
+        {"phone", fnd::DeviceIdiom::Phone, upright, 320, false},
+        {"phone sideways", fnd::DeviceIdiom::Phone, sideways, 568, true},
+        // The age or the clock's time takes its room beside the forecast bars.
+        {"tablet", fnd::DeviceIdiom::Tablet, upright, 768, false},
+        {"tablet sideways, beside the advertising column", fnd::DeviceIdiom::Tablet, sideways, 864, true},
+        {"tablet sideways", fnd::DeviceIdiom::Tablet, sideways, 1024, true},
+    };
+    return widths;
+}
+
 class KRSpotTableCellTest : public velmora::test::ListsScreenTest {
 protected:
     void SetUp() override {
@@ -225,19 +250,8 @@ TEST_F(KRSpotTableCellTest, DistanceInTheUsersUnitStandsUnderTheAge) {
 // the advertising column) and while the list is edited. A tablet's wind
 // line takes what a row wider than an upright tablet's has.
 TEST_F(KRSpotTableCellTest, TheAgeAndTheDistanceStandClearOfTheRestOfTheRow) {
-    struct Case {
-        const char* name;
-        fnd::DeviceIdiom idiom;
-        fnd::InterfaceOrientation orientation;
-        double rowWidth;
-        bool windLineWhole;
-    };
-    const auto upright = fnd::InterfaceOrientation::Portrait;
-    const auto sideways = fnd::InterfaceOrientation::LandscapeLeft;
-    const fnd::ScopeGuard phone([] {
-        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
-        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
-    });
+    // Each case holds the device its own way.
+    const velmora::test::HeldDevice phone(fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::Portrait);
     api->saveSettingsValue(1, "units_distance");
     const auto spot = spotFromRow({{"name", "Saint Tamena Lighthouse"},
                                    {"timestamp", "2026-12-14 10:00:00+0000"},
@@ -247,12 +261,7 @@ TEST_F(KRSpotTableCellTest, TheAgeAndTheDistanceStandClearOfTheRestOfTheRow) {
                                    {"wind_desc", "WSW 16 mph, gusting 24, steady"},
                                    {"atemp", 52},
                                    {"distance", 37}});
-    for (const Case& c : {Case{"phone", fnd::DeviceIdiom::Phone, upright, 320, false},
-                          Case{"phone sideways", fnd::DeviceIdiom::Phone, sideways, 568, true},
-                          Case{"tablet", fnd::DeviceIdiom::Tablet, upright, 768, false},
-                          Case{"tablet sideways, beside the advertising column", fnd::DeviceIdiom::Tablet,
-                               sideways, 864, true},
-                          Case{"tablet sideways", fnd::DeviceIdiom::Tablet, sideways, 1024, true}}) {
+    for (const RowWidth& c : rowWidths()) {
         for (const bool editing : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (editing ? ", editing" : ""));
             fnd::Device::setIdiom(c.idiom);
@@ -290,25 +299,8 @@ TEST_F(KRSpotTableCellTest, TheAgeAndTheDistanceStandClearOfTheRestOfTheRow) {
 // a long name, a full wind line and the time beside the name passes the
 // layout check either way.
 TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) {
-    struct Case {
-        const char* name;
-        fnd::DeviceIdiom idiom;
-        fnd::InterfaceOrientation orientation;
-        double rowWidth;
-        bool windLineWhole;
-    };
-    const auto upright = fnd::InterfaceOrientation::Portrait;
-    const fnd::ScopeGuard phone([] {
-        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
-        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
-    });
-    for (const Case& c : {Case{"phone", fnd::DeviceIdiom::Phone, upright, 320, false},
-                          Case{"phone sideways", fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::LandscapeLeft,
-                               568, true},
-                          // The clock's time takes more room beside the forecast bars than an age.
-                          Case{"tablet", fnd::DeviceIdiom::Tablet, upright, 768, false},
-                          Case{"tablet sideways, beside the advertising column", fnd::DeviceIdiom::Tablet,
-                               fnd::InterfaceOrientation::LandscapeLeft, 864, true}}) {
+    const velmora::test::HeldDevice phone(fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::Portrait);
+    for (const RowWidth& c : rowWidths()) {
         SCOPED_TRACE(c.name);
         fnd::Device::setIdiom(c.idiom);
         fnd::Device::setStatusBarOrientation(c.orientation);

@@ -18,7 +18,6 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
@@ -338,12 +337,7 @@ TEST_F(LeadTableViewControllerTest, TermsAreShownAsPairsOrCapitalisedWords) {
 // tablet held sideways, then narrowed beside the advertising column or
 // turned, keeps a long search inside the header, ending in an ellipsis.
 TEST_F(LeadTableViewControllerTest, TheHeaderLineTakesTheListsWidthAsItIsNow) {
-    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
-    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
-    const fnd::ScopeGuard phone([] {
-        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
-        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
-    });
+    const velmora::test::HeldDevice sideways(fnd::DeviceIdiom::Tablet, fnd::InterfaceOrientation::LandscapeLeft);
     const auto list = openList(std::string(kBayPair));
     list->displaySearchTerm("saint tamena lighthouse and the long reef beyond the point past the old harbour "
                             "wall where the kites fly on a northwesterly afternoon until the sun goes down "

@@ -22,7 +22,6 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/FormRoot.h"
@@ -408,12 +407,7 @@ TEST_F(ProfileTableViewControllerTest, AGuestKeepsItemsOnTheDeviceAndIsAskedToSi
 // room, so that the saved items' delete buttons stay in reach, and takes
 // the room back as soon as the column goes with the account's advertising.
 TEST_F(ProfileTableViewControllerTest, TheMenuStandsBesideTheAdvertisingColumnWhileThatShows) {
-    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
-    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
-    const fnd::ScopeGuard phone([] {
-        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
-        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
-    });
+    const velmora::test::HeldDevice sideways(fnd::DeviceIdiom::Tablet, fnd::InterfaceOrientation::LandscapeLeft);
     app_->setLocalContainers({Container::initWithDictionary1(KRDataRow(
         nlohmann::json{{"container_id", 1}, {"container_type_id", "Map"}, {"container_name", "Local 1"},
                        {"options", nlohmann::json::parse(kSavedMapOptions)}}))});

@@ -23,7 +23,6 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -103,12 +102,7 @@ TEST_F(StationGraphCellsTest, TheTopRowAndTheDashboardWriteTheValuesAsTheListsDo
 // graph out against its own width: the values line wraps whole under the
 // gauge, clear of the window's edge and of the graph.
 TEST_F(StationGraphCellsTest, TheDashboardRowLaysItsLinesAndGraphOutAtItsOwnWidth) {
-    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
-    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
-    const fnd::ScopeGuard phone([] {
-        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
-        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
-    });
+    const velmora::test::HeldDevice sideways(fnd::DeviceIdiom::Tablet, fnd::InterfaceOrientation::LandscapeLeft);
     auto spot = KRSpot::initWithSpotData(KRDataRow(fnd::Value{
         {"spot_id", 42}, {"name", "Harbour"}, {"type", 1}, {"provider", 3}, {"spot_status", 1}}));
     const fnd::DateFormatter input("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::utc());
