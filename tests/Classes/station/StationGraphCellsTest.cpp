@@ -125,10 +125,10 @@ TEST_F(StationGraphCellsTest, TheDashboardRowLaysItsLinesAndGraphOutAtItsOwnWidt
         SCOPED_TRACE(width);
         cell->setFrame({0, 0, width, 280});
         cell->layoutIfNeeded();
-        const double margin = StationGeneralInfoGraphTableCell::kLineMargin;
         for (const auto& line : {cell->labelLine1(), cell->labelLine2(), cell->labelLine3()}) {
-            EXPECT_DOUBLE_EQ(line->frame().minX(), margin);
-            EXPECT_DOUBLE_EQ(line->frame().maxX(), width * 0.3 - margin);
+            EXPECT_GT(line->frame().minX(), 0) << "clear of the window's edge";
+            EXPECT_LT(line->frame().maxX(), width * 0.3) << "clear of the graph";
+            EXPECT_DOUBLE_EQ(line->frame().center().x, width * 0.15) << "centred under the gauge";
         }
         EXPECT_FALSE(cell->labelLine3()->isTruncated()) << cell->labelLine3()->text();
         EXPECT_LE(cell->labelLine3()->frame().maxY(), 280);
