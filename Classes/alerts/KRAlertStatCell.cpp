@@ -1,9 +1,10 @@
 #include "Classes/alerts/KRAlertStatCell.h"
 
+#include <algorithm>
+
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAlertDevice.h"
-#include "Classes/server/Utils.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/graphics/Font.h"
@@ -11,10 +12,9 @@
 
 namespace {
 
-gfx::Rect alertStatLabelFrame() {
-    const gfx::Rect screen = Utils::getCurrentScreenBoundsDependOnOrientation();
-    return {33, 3, screen.width() - 50, 20};
-}
+constexpr double kStatLabelLeft = 33;
+// The counts end this far from the row's right edge.
+constexpr double kStatLabelRightRoom = 17;
 
 } // namespace
 
@@ -22,13 +22,14 @@ KRAlertStatCell::KRAlertStatCell(fnd::Passkey key, ui::TableViewCellStyle style,
     : ui::TableViewCell(key, style, std::move(reuseIdentifier)) {
     setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame({0, 0, bounds().width(), kRowHeight}));
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    statLabel_ = fnd::make<ui::Label>(alertStatLabelFrame());
+    statLabel_ = fnd::make<ui::Label>();
     statLabel_->setFont(gfx::Font::systemFont(12));
     statLabel_->setTextAlignment(gfx::TextAlignment::Right);
     statLabel_->setTextColor(gfx::Color::withWhite(193 / 255.0));
     statLabel_->setBackgroundColor(gfx::Color::clearColor());
     statLabel_->setText(sentAlertsText());
     contentView()->addSubview(statLabel_);
+    updateFrame();
 }
 
 KRAlertStatCell::~KRAlertStatCell() = default;
@@ -49,6 +50,12 @@ std::string KRAlertStatCell::sentAlertsText() {
     return fnd::format(fnd::LocalizedStrings::localizedString("Sent Alerts %lu / %lu"), sent, allowed);
 }
 
+void KRAlertStatCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    updateFrame();
+}
+
 void KRAlertStatCell::updateFrame() {
-    statLabel_->setFrame(alertStatLabelFrame());
+    const double width = contentView()->bounds().width();
+    statLabel_->setFrame({kStatLabelLeft, 3, std::max(0.0, width - kStatLabelLeft - kStatLabelRightRoom), 20});
 }

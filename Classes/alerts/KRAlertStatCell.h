@@ -22,8 +22,10 @@ public:
 
     std::string className() const override;
 
-    // Lays the label out again for the current screen width.
+    // Lays the label out against the row's own width: the width the list
+    // has now, beside the advertising column or not.
     void updateFrame();
+    void layoutSubviews() override;
 
     // The row's own label, in place of the platform cell's.
     const std::shared_ptr<ui::Label>& statLabel() const { return statLabel_; }

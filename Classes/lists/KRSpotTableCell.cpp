@@ -35,7 +35,13 @@
 
 namespace {
 
-constexpr double kSpotCellTimeRightInset = 185;
+// The age and the distance: right-aligned in labels this wide, ending this
+// far from the row's right edge.
+constexpr double kSpotCellRightColumnWidth = 180;
+constexpr double kSpotCellRightInset = 5;
+constexpr double kSpotCellTimeHeight = 16;
+// Short enough for the distance's letters to end above the disclosure mark.
+constexpr double kSpotCellDistanceHeight = 14;
 constexpr double kSpotCellTextLeft = 95;
 // The disclosure mark stands this far from the row's right edge.
 constexpr double kSpotCellIndicatorRoom = 20;
@@ -71,6 +77,27 @@ std::shared_ptr<ui::Label> makeSpotCellLabel(const gfx::Rect& frame, const gfx::
     label->setTextAlignment(alignment);
     label->setBackgroundColor(gfx::Color::clearColor());
     return label;
+}
+
+// What the label's text takes on one line; 0 without text.
+double spotCellTextWidth(const ui::Label& label) {
+    if (label.text().empty()) {
+        return 0;
+    }
+    gfx::TextStyle style;
+    style.font = label.font();
+    style.numberOfLines = 1;
+    return gfx::TextLayout::measure(label.text(), style).width;
+}
+
+// At most `width` from `left`, ending before the text of `neighbour` on the
+// same line where it shows one.
+double spotCellWidthBefore(const ui::Label& neighbour, double left, double width) {
+    if (neighbour.text().empty()) {
+        return width;
+    }
+    const double textLeft = neighbour.frame().maxX() - spotCellTextWidth(neighbour);
+    return std::max(0.0, std::min(width, textLeft - kSpotCellNameGap - left));
 }
 
 std::int64_t spotCellIntegerSetting(KRAPI& api, const char* key) {
@@ -114,8 +141,7 @@ std::string KRSpotTableCell::className() const {
 // rest of its line to the age, and takes what a row wider than an upright
 // phone's has beyond it.
 double KRSpotTableCell::nameWidth() const {
-    return fnd::Device::isTablet() ? std::min(kTabletNameWidth, lineRoom(contentView()->bounds().width()))
-                                   : kNameWidth + widthBeyondUpright();
+    return fnd::Device::isTablet() ? std::min(kTabletNameWidth, lineRoom()) : kNameWidth + widthBeyondUpright();
 }
 
 double KRSpotTableCell::widthBeyondUpright() const {
@@ -124,10 +150,24 @@ double KRSpotTableCell::widthBeyondUpright() const {
 
 // A text line from the left of the data takes the row up to what stands at
 // its right: the tablet's forecast picture, or the disclosure mark.
-double KRSpotTableCell::lineRoom(double contentWidth) {
-    const double right =
-        fnd::Device::isTablet() ? kForecastPictureFrame.minX() : contentWidth - kSpotCellIndicatorRoom;
+double KRSpotTableCell::lineRoom() const {
+    const double right = forecastImageView_ ? forecastImageView_->frame().minX()
+                                            : contentView()->bounds().width() - kSpotCellIndicatorRoom;
     return std::max(0.0, right - kSpotCellLineGap - kSpotCellTextLeft);
+}
+
+// Out of editing the row's right edge less a small inset; while editing the
+// data container has moved left, and the two stand further right in it.
+double KRSpotTableCell::rightColumnEdge() const {
+    return contentView()->bounds().width() - kSpotCellRightInset + (isEditing() ? kSpotCellEditingTimeShift : 0);
+}
+
+// The forecast bars end where the age and the distance leave room: the
+// room kept for them, or what their texts need beyond it.
+double KRSpotTableCell::forecastPictureLeft() const {
+    const double texts = std::max(spotCellTextWidth(*timeLabel_), spotCellTextWidth(*distanceLabel_));
+    const double room = std::max(kTabletRightColumnRoom, texts + kSpotCellNameGap);
+    return std::max(kSpotCellTextLeft, rightColumnEdge() - room - kForecastPictureSize.width);
 }
 
 void KRSpotTableCell::buildViews(double contentWidth) {
@@ -149,16 +189,18 @@ void KRSpotTableCell::buildViews(double contentWidth) {
 
     dataMainView_ = fnd::make<ui::View>(gfx::Rect{});
     content->addSubview(dataMainView_);
+    // The labels against the right edge and the lines up to them take their
+    // places in layOutForWidth().
     windstationName_ =
-        makeSpotCellLabel({95, 6, nameWidth(), 22}, gfx::Font::boldSystemFont(14), gfx::TextAlignment::Left);
+        makeSpotCellLabel({95, 6, 0, 22}, gfx::Font::boldSystemFont(14), gfx::TextAlignment::Left);
     dataMainView_->addSubview(windstationName_);
     arrowImage_ = fnd::make<ui::ImageView>(gfx::Rect{88, 40, 40, 40});
     dataMainView_->addSubview(arrowImage_);
     windSpeedLabel_ = makeSpotCellLabel({130, arrowImage_->center().y - 11, 160, 22},
                                         gfx::Font::boldSystemFont(18), gfx::TextAlignment::Left);
     dataMainView_->addSubview(windSpeedLabel_);
-    valuesLabel_ = makeSpotCellLabel({kSpotCellTextLeft, 21, lineRoom(contentWidth), 22},
-                                     gfx::Font::systemFont(12), gfx::TextAlignment::Left);
+    valuesLabel_ =
+        makeSpotCellLabel({kSpotCellTextLeft, 21, 0, 22}, gfx::Font::systemFont(12), gfx::TextAlignment::Left);
     // A row's name and wind line are one-line summaries where the row has
     // no more room; the station page shows them whole.
     windstationName_->setTruncatesByDesign(true);
@@ -173,16 +215,17 @@ void KRSpotTableCell::buildViews(double contentWidth) {
     avgSpeedPercentage_->setFrame({160, 51, 136, 16});
     avgSpeedPercentage_->setAlpha(0.9);
     dataMainView_->addSubview(avgSpeedPercentage_);
-    distanceLabel_ = makeSpotCellLabel({contentWidth - kSpotCellTimeRightInset, 13, 180, 16},
+    distanceLabel_ = makeSpotCellLabel({0, kDistanceTop, kSpotCellRightColumnWidth, kSpotCellDistanceHeight},
                                        gfx::Font::systemFont(10), gfx::TextAlignment::Right);
     dataMainView_->addSubview(distanceLabel_);
-    timeLabel_ = makeSpotCellLabel({contentWidth - kSpotCellTimeRightInset, 6, 180, 16},
+    timeLabel_ = makeSpotCellLabel({0, kTimeTop, kSpotCellRightColumnWidth, kSpotCellTimeHeight},
                                    gfx::Font::systemFont(10), gfx::TextAlignment::Right);
     dataMainView_->addSubview(timeLabel_);
     if (fnd::Device::isTablet()) {
-        forecastImageView_ = fnd::make<ui::ImageView>(kForecastPictureFrame);
+        forecastImageView_ = fnd::make<ui::ImageView>(gfx::Rect{{0, kForecastPictureTop}, kForecastPictureSize});
         dataMainView_->addSubview(forecastImageView_);
     }
+    layOutForWidth();
 }
 
 void KRSpotTableCell::setArrowImage(const std::string& name) {
@@ -287,15 +330,13 @@ void KRSpotTableCell::layoutSubviews() {
 void KRSpotTableCell::layOutForWidth() {
     const double contentWidth = contentView()->bounds().width();
     tableIndicator_->setFrame({contentWidth - kSpotCellIndicatorRoom, 33, 10, 15});
-    gfx::Rect values = valuesLabel_->frame();
-    values.size.width = lineRoom(contentWidth);
-    valuesLabel_->setFrame(values);
-    gfx::Rect distance = distanceLabel_->frame();
-    distance.origin.x = contentWidth - kSpotCellTimeRightInset;
-    distanceLabel_->setFrame(distance);
-    gfx::Rect time = timeLabel_->frame();
-    time.origin.x = contentWidth - kSpotCellTimeRightInset + (isEditing() ? kSpotCellEditingTimeShift : 0);
-    timeLabel_->setFrame(time);
+    const double columnLeft = rightColumnEdge() - kSpotCellRightColumnWidth;
+    timeLabel_->setFrame({columnLeft, kTimeTop, kSpotCellRightColumnWidth, kSpotCellTimeHeight});
+    distanceLabel_->setFrame({columnLeft, kDistanceTop, kSpotCellRightColumnWidth, kSpotCellDistanceHeight});
+    if (forecastImageView_) {
+        forecastImageView_->setFrame({{forecastPictureLeft(), kForecastPictureTop}, kForecastPictureSize});
+    }
+    fitValues();
     fitName();
 }
 
@@ -344,34 +385,20 @@ void KRSpotTableCell::showDistance(bool distanceLabel) {
     } else {
         distanceLabel_->setText("");
     }
-    fitName();
 }
 
 void KRSpotTableCell::fitName() {
     gfx::Rect nameFrame = windstationName_->frame();
-    // A reused row starts from the full width, whatever its last spot took.
-    nameFrame.size.width = nameWidth();
-    if (!distanceLabel_->text().empty() && !fnd::Device::isTablet()) {
-        gfx::TextStyle style;
-        style.font = distanceLabel_->font();
-        style.numberOfLines = 1;
-        nameFrame.size.width = kNameAndDistanceWidth + widthBeyondUpright() -
-                               gfx::TextLayout::measure(distanceLabel_->text(), style).width - kSpotCellNameGap;
-    }
-    // The time shares the name's line at the right: the name ends before
-    // its text (a long name ends in its ellipsis there).
-    if (!timeLabel_->text().empty()) {
-        gfx::TextStyle style;
-        style.font = timeLabel_->font();
-        style.numberOfLines = 1;
-        // Where the time rests, out of editing, whenever the row is filled.
-        const double timeRight =
-            contentView()->bounds().width() - kSpotCellTimeRightInset + timeLabel_->frame().width();
-        const double timeTextLeft = timeRight - gfx::TextLayout::measure(timeLabel_->text(), style).width;
-        nameFrame.size.width =
-            std::max(0.0, std::min(nameFrame.size.width, timeTextLeft - kSpotCellNameGap - nameFrame.minX()));
-    }
+    // A reused row starts from the full width, whatever its last spot took;
+    // a long name ends in its ellipsis before the age.
+    nameFrame.size.width = spotCellWidthBefore(*timeLabel_, nameFrame.minX(), nameWidth());
     windstationName_->setFrame(nameFrame);
+}
+
+void KRSpotTableCell::fitValues() {
+    gfx::Rect values = valuesLabel_->frame();
+    values.size.width = spotCellWidthBefore(*distanceLabel_, values.minX(), lineRoom());
+    valuesLabel_->setFrame(values);
 }
 
 void KRSpotTableCell::showArrow() {
@@ -439,17 +466,14 @@ void KRSpotTableCell::graphArrived(GraphKind kind, const std::weak_ptr<KRSpot>& 
 
 void KRSpotTableCell::setEditing(bool editing, bool animated) {
     ui::TableViewCell::setEditing(editing, animated);
-    const double contentWidth = contentView()->bounds().width();
     ui::AnimationOptions options;
     options.curve = ui::AnimationCurve::EaseInOut;
-    ui::View::animate(0.2, options, [this, editing, contentWidth] {
+    ui::View::animate(0.2, options, [this, editing] {
         leftAccessoryView_->setAlpha(editing ? 0 : 1);
         gfx::Rect data = dataMainView_->frame();
         data.origin.x = editing ? -kSpotCellEditingShift : 0;
         dataMainView_->setFrame(data);
-        gfx::Rect time = timeLabel_->frame();
-        time.origin.x = contentWidth - kSpotCellTimeRightInset + (editing ? kSpotCellEditingTimeShift : 0);
-        timeLabel_->setFrame(time);
+        layOutForWidth();
     });
 }
 

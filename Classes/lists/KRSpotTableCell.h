@@ -77,10 +77,19 @@ public:
     // Name label widths on a phone held upright and, at most, on a tablet.
     static constexpr double kNameWidth = 170;
     static constexpr double kTabletNameWidth = 300;
-    // Where a tablet's row shows the spot's forecast bars.
-    static constexpr gfx::Rect kForecastPictureFrame{320, 15, 380, 60};
-    // Room the distance shares with the name on a phone held upright.
-    static constexpr double kNameAndDistanceWidth = 215;
+    // A tablet row's forecast bars: their size and their top. They stand
+    // left of the age and the distance, so that on a wider row the name and
+    // the wind line before them take the room it has beyond an upright one.
+    static constexpr gfx::Size kForecastPictureSize{380, 60};
+    static constexpr double kForecastPictureTop = 15;
+    // What a tablet row keeps right of its forecast bars for the age and
+    // the distance (more where their texts need it): an upright tablet's row
+    // shows its bars from x 320.
+    static constexpr double kTabletRightColumnRoom = 63;
+    // The age stands on the name's line, the distance under it on the wind
+    // line's, both against the row's right edge.
+    static constexpr double kTimeTop = 6;
+    static constexpr double kDistanceTop = 20;
     // The row's width on a phone held upright, which the widths above are
     // for; a wider row (the phone turned sideways) gives the name the rest.
     static constexpr double kUprightPhoneRowWidth = 320;
@@ -94,11 +103,16 @@ private:
     void showGauge();
     void showDistance(bool distanceLabel);
     // What stands against the row's right edge (the age, the distance, the
-    // disclosure mark) and the lines that run up to it, for the row's width
-    // now.
+    // disclosure mark, a tablet's forecast bars) and the lines that run up
+    // to it, for the row's width now.
     void layOutForWidth();
-    // The name ends before the distance beside it and the age on its line.
+    // Where the age and the distance end, in the data container.
+    double rightColumnEdge() const;
+    double forecastPictureLeft() const;
+    // The name ends before the age on its line.
     void fitName();
+    // The wind line ends before the distance on its line.
+    void fitValues();
     void showArrow();
     void startGraphFetch(GraphKind kind);
     void graphArrived(GraphKind kind, const std::weak_ptr<KRSpot>& forSpot,
@@ -106,7 +120,9 @@ private:
     double nameWidth() const;
     // What a phone's row has beyond an upright phone's, for the name.
     double widthBeyondUpright() const;
-    static double lineRoom(double contentWidth);
+    // The width a line from the left of the data has up to what stands at
+    // its right.
+    double lineRoom() const;
 
     std::shared_ptr<KRAPI> dataManager_;
     std::shared_ptr<KRSpot> spot_;

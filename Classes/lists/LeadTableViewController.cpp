@@ -190,7 +190,12 @@ void LeadTableViewController::createTableViewHeader() {
     const double width = table->bounds().width();
     auto header = fnd::make<ui::View>(gfx::Rect{0, 0, width, kHeaderHeight});
     header->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("headerGradient")));
-    tvHeaderLabel_ = fnd::make<ui::Label>(gfx::Rect{15, 1, width - 40, 20});
+    tvHeaderLabel_ = fnd::make<ui::Label>(gfx::Rect{15, 1, std::max(0.0, width - 40), 20});
+    // The header follows the list's width (beside the advertising column,
+    // after a turn), and the line with it; a long search runs out in an
+    // ellipsis there.
+    tvHeaderLabel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    tvHeaderLabel_->setTruncatesByDesign(true);
     tvHeaderLabel_->setText("");
     tvHeaderLabel_->setTextColor(gfx::Color::whiteColor());
     tvHeaderLabel_->setFont(gfx::Font::named("ProximaNova-Extrabld", 12));

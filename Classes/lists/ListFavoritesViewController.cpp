@@ -405,6 +405,11 @@ void ListFavoritesViewController::viewDidLoad() {
             screen->receiveActionSheetNotification(notification);
         }
     });
+    center.addObserver(this, AdvertisingColumn::kChangedNotification, [weakSelf](const fnd::Notification&) {
+        if (const auto screen = weakSelf.lock()) {
+            screen->shrinkTableViewForAd();
+        }
+    });
     center.addObserver(
         this, kit::SideMenuContainer::kStateNotification, [weakSelf](const fnd::Notification& notification) {
             const auto screen = weakSelf.lock();

@@ -10,6 +10,7 @@
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/lists/KRProfileListViewController.h"
 #include "Classes/lists/ListFavoritesViewController.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
@@ -78,7 +79,9 @@ bool profileMenuIsSavedItem(const std::shared_ptr<Container>& container) {
 ProfileTableViewController::ProfileTableViewController(fnd::Passkey key)
     : ui::TableViewController(key, ui::TableViewStyle::Plain) {}
 
-ProfileTableViewController::~ProfileTableViewController() = default;
+ProfileTableViewController::~ProfileTableViewController() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 std::shared_ptr<ProfileTableViewController> ProfileTableViewController::init() {
     return fnd::make<ProfileTableViewController>();
@@ -121,6 +124,12 @@ void ProfileTableViewController::viewDidLoad() {
             screen->tableView()->reloadData();
         }
     });
+    fnd::NotificationCenter::defaultCenter().addObserver(this, AdvertisingColumn::kChangedNotification,
+                                                         [weakSelf](const fnd::Notification&) {
+                                                             if (const auto screen = weakSelf.lock()) {
+                                                                 screen->fitBesideColumn();
+                                                             }
+                                                         });
     const bool tablet = fnd::Device::isTablet();
     table->setContentInset({0, 0, tablet ? 160.0 : 50.0, 0});
     auto wrench = ui::BarButtonItem::withImage(gfx::Image::named("nav_button_wrench"),
@@ -141,8 +150,25 @@ void ProfileTableViewController::viewDidLoad() {
     })));
 }
 
+void ProfileTableViewController::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    fitBesideColumn();
+}
+
+void ProfileTableViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    ui::TableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    fitBesideColumn();
+}
+
+void ProfileTableViewController::fitBesideColumn() {
+    const auto table = tableView();
+    AdvertisingColumn::fitBeside(*table, table->superview().get());
+}
+
 void ProfileTableViewController::viewDidAppear(bool animated) {
     ui::TableViewController::viewDidAppear(animated);
+    // The navigation has given the table its whole area by now.
+    fitBesideColumn();
     if (const auto tracker = kit::Analytics::shared().defaultTracker()) {
         tracker->sendView(fnd::format("/%@/orvenly_profile", "velmora"));
     }

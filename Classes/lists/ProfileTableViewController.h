@@ -52,7 +52,9 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
 
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;
     std::shared_ptr<ui::TableViewCell>
@@ -74,6 +76,9 @@ public:
 
 private:
     std::shared_ptr<ProfileTableViewController> self();
+    // Beside the tablet's advertising column, where it shows: the rows'
+    // delete buttons stand at the table's right edge.
+    void fitBesideColumn();
     void fetchSavedItems();
     // Above the rows shown before, which stay.
     void showLoadFailure();

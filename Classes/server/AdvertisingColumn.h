@@ -13,6 +13,9 @@ class View;
 class AdvertisingColumn {
 public:
     static constexpr double kWidth = 160;
+    // Posted when the column went other than by a turn (a sign-in to an
+    // account without advertising): screens fitted beside it fit again.
+    static constexpr const char* kChangedNotification = "AdvertisingColumnChanged";
 
     // Whether the member sees advertising: the setting "hasAds" is absent
     // or the text "true".

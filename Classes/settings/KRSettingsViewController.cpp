@@ -275,6 +275,12 @@ void KRSettingsViewController::viewDidLoad() {
                     self->updateCredentialsSectionWithAccessLevel(KRAPI::sharedKRAPI()->accessLevel());
                 }
             });
+        fnd::NotificationCenter::defaultCenter().addObserver(
+            this, AdvertisingColumn::kChangedNotification, [weakSelf](const fnd::Notification&) {
+                if (const auto self = weakSelf.lock()) {
+                    self->shrinkTableViewForAd();
+                }
+            });
         observing_ = true;
     }
 

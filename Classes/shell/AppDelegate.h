@@ -319,6 +319,9 @@ public:
     void bannerFollowsTurn();
     // Has bannerFollowsTurn() run after every turn.
     void followTurnsWithBanner();
+    // A change of account that takes the advertising away takes the
+    // tablet's column with it at once.
+    void bannerFollowsAccount();
     // Hosts that lose the banner when ads are reduced ("hasAds" "false").
     std::vector<std::shared_ptr<ui::ViewController>> excludedViewControllersForAds();
     // Class names of centre root screens that never get the banner, unless the
@@ -437,6 +440,11 @@ private:
     // The banner host's view, in the coordinates of the view that holds the
     // banner; the screen where there is no host.
     gfx::Rect bannerHostArea() const;
+    // Whether the banner lies in a window, in its host's view.
+    bool bannerIsOnShow() const;
+    // The screen that holds the banner while that is on show, else the
+    // side-menu container.
+    std::shared_ptr<ui::ViewController> bannerHostOnShow() const;
 
     void observeSessionNotifications();
     void announceAccountChange();

@@ -134,7 +134,10 @@ void AppDelegate::dfpGetAdBanner(bool shortenTower, const std::shared_ptr<ui::Vi
         // distance too. A tablet turned since the last load needs the other
         // page (tower or strip) whenever it asks.
         const bool turned = fnd::Device::isTablet() && dfpAdBanner_ && landscape != bannerIsTower_;
-        if (std::fabs(std::trunc(refreshAdTimeStamp_ - now)) < kBannerReloadSeconds && !turned) {
+        // A banner whose screen has left the window shows nowhere: the
+        // screen that asks takes it, however recent the last load.
+        const bool shownNowhere = dfpAdBanner_ && !bannerIsOnShow();
+        if (std::fabs(std::trunc(refreshAdTimeStamp_ - now)) < kBannerReloadSeconds && !turned && !shownNowhere) {
             return;
         }
         if (!host) {
@@ -306,29 +309,49 @@ void AppDelegate::followTurnsWithBanner() {
         });
 }
 
+bool AppDelegate::bannerIsOnShow() const {
+    const auto holder = bannerHolder_.lock();
+    return dfpAdBanner_ && !bannerHost_.expired() && holder && holder->window();
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::bannerHostOnShow() const {
+    return bannerIsOnShow() ? bannerHost_.lock() : containerViewController_;
+}
+
 // The screens on screen have heard of the turn by now, and those that ask
 // for the banner after a turn have asked; what none asked for is done here.
 void AppDelegate::bannerFollowsTurn() {
     if (!dfpAdBanner_) {
         return;
     }
-    auto host = bannerHost_.lock();
     const bool landscape = fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation());
-    const auto holder = bannerHolder_.lock();
-    if (!host || !holder || !holder->window()) {
-        // The screen that held it has gone: the container takes it.
-        host = containerViewController_;
-    } else if (!fnd::Device::isTablet() || landscape == bannerIsTower_) {
-        const bool belowBar = host == containerViewController_ ? false : bannerBelowBar_;
+    if (bannerIsOnShow() && (!fnd::Device::isTablet() || landscape == bannerIsTower_)) {
+        const bool belowBar = bannerHost_.lock() == containerViewController_ ? false : bannerBelowBar_;
         adjustAdFrame(bannerShortensTower_, belowBar);
+        const auto holder = bannerHolder_.lock();
         if (dfpAdBannerBackingView_) {
             holder->bringSubviewToFront(dfpAdBannerBackingView_);
         }
         holder->bringSubviewToFront(dfpAdBanner_);
         return;
     }
+    // The screen that held it may have gone: the container takes it then.
     refreshAdTimeStamp_ = 0;
-    dfpGetAdBanner(bannerShortensTower_, host, bannerBelowBar_);
+    dfpGetAdBanner(bannerShortensTower_, bannerHostOnShow(), bannerBelowBar_);
+}
+
+// Only the column follows: a strip stays for the screens that ask for one
+// with themselves as host, as with fewer ads it does. A column that the
+// advertising brings back comes with the next screen that asks, which makes
+// its room as it does.
+void AppDelegate::bannerFollowsAccount() {
+    const bool columnShown = dfpAdBanner_ && bannerIsTower_ &&
+                             fnd::Device::isLandscape(ui::Application::shared().statusBarOrientation());
+    if (!columnShown || AdvertisingColumn::advertisingShown()) {
+        return;
+    }
+    removeAdsFromView();
+    fnd::NotificationCenter::defaultCenter().post(AdvertisingColumn::kChangedNotification);
 }
 
 bool AppDelegate::webViewShouldStartLoadWithRequest(web::WebView&, const web::NavigationRequest& request) {

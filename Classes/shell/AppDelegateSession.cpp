@@ -193,6 +193,7 @@ void AppDelegate::sessionCheckTokenFailed() {
 }
 
 void AppDelegate::announceAccountChange() {
+    bannerFollowsAccount();
     fnd::NotificationCenter::defaultCenter().post(kAccountChangedNotification);
 }
 

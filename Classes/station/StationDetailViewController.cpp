@@ -79,9 +79,9 @@ bool stationPageIsLandscape() {
     return fnd::Device::isLandscape(fnd::Device::statusBarOrientation());
 }
 
-// The dashboard's banner is laid out for the page presented over the
-// side-menu container, and loaded anew each time.
-void askForDashboardBanner(const std::shared_ptr<ui::ViewController>& page) {
+// A page presented over the side-menu container has the banner laid out
+// over itself, loaded anew each time.
+void askForOwnBanner(const std::shared_ptr<ui::ViewController>& page) {
     if (const auto app = AppDelegate::sharedDelegate()) {
         app->setRefreshAdTimeStamp(0);
         app->dfpGetAdBanner(false, page, true);
@@ -250,15 +250,17 @@ void StationDetailViewController::viewDidAppear(bool animated) {
         tracker->sendView(fnd::format("/%@/spot_details", std::string("velmora")));
     }
     refresh();
-    if (showsDashboard()) {
-        askForDashboardBanner(self());
-    } else {
-        KRApplicationServices::current()->dfpGetAdBanner();
-    }
+    askForBanner();
     fnd::NotificationCenter::defaultCenter().addObserver(this, kit::SideMenuContainer::kStateNotification,
                                                          [weakSelf](const fnd::Notification& notification) {
                                                              if (const auto page = weakSelf.lock()) {
                                                                  page->menuStateEventOccurred(notification);
+                                                             }
+                                                         });
+    fnd::NotificationCenter::defaultCenter().addObserver(this, AdvertisingColumn::kChangedNotification,
+                                                         [weakSelf](const fnd::Notification&) {
+                                                             if (const auto page = weakSelf.lock()) {
+                                                                 page->shrinkTableViewForAd();
                                                              }
                                                          });
     eventLogged_ = false;
@@ -279,11 +281,7 @@ void StationDetailViewController::didRotateFromInterfaceOrientation(
     fnd::InterfaceOrientation fromOrientation) {
     PullRefreshTableViewController::didRotateFromInterfaceOrientation(fromOrientation);
     shrinkTableViewForAd();
-    if (showsDashboard()) {
-        askForDashboardBanner(self());
-    } else {
-        KRApplicationServices::current()->dfpGetAdBanner();
-    }
+    askForBanner();
     tableView()->reloadData();
     adjustControlPlacement();
 }
@@ -455,11 +453,7 @@ void StationDetailViewController::spotSetRequestSucceeded(KRAPISpotRequest& requ
         return;
     }
     hideLoadFailure();
-    if (showsDashboard()) {
-        askForDashboardBanner(self());
-    } else {
-        KRApplicationServices::current()->dfpGetAdBanner();
-    }
+    askForBanner();
     const auto& spots = request.receivedSpots();
     spot_ = spots.empty() ? nullptr : spots.front();
     if (isDashboard_) {
@@ -842,6 +836,17 @@ void StationDetailViewController::shrinkTableViewForAd() {
     const gfx::Rect frame = table->frame();
     table->setFrame(
         {frame.origin, {holder->bounds().width(), std::max(0.0, holder->bounds().height() - frame.minY())}});
+}
+
+// The dashboard, or a page an address opened, is presented over the
+// side-menu container: the container's banner would lie under it, and the
+// column beside the page would stand empty.
+void StationDetailViewController::askForBanner() {
+    if (showsDashboard() || isModal()) {
+        askForOwnBanner(self());
+    } else {
+        KRApplicationServices::current()->dfpGetAdBanner();
+    }
 }
 
 bool StationDetailViewController::showsInSidePanel() const {

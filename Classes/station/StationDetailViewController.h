@@ -171,6 +171,7 @@ public:
     static std::string trackingEventAddress(const KRSpot& spot);
 
     void shrinkTableViewForAd();
+    void askForBanner();
     // Whether the page is in one of the side-menu container's panels rather
     // than in its centre.
     bool showsInSidePanel() const;

@@ -47,7 +47,8 @@ bool StationGeneralInfoGraphTableCell::isLoadingGauge() const {
 }
 
 std::shared_ptr<ui::Label> StationGeneralInfoGraphTableCell::makeLine(double top) const {
-    auto label = fnd::make<ui::Label>(gfx::Rect(0, top, rect_.size.width * kGaugeSideShare, kLineHeight));
+    auto label = fnd::make<ui::Label>(gfx::Rect(
+        kLineMargin, top, std::max(0.0, rect_.size.width * kGaugeSideShare - 2 * kLineMargin), kLineHeight));
     label->setNumberOfLines(0);
     label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label->setTextAlignment(gfx::TextAlignment::Center);
@@ -157,13 +158,15 @@ void StationGeneralInfoGraphTableCell::layoutSubviews() {
     const double side = content.width() * kGaugeSideShare;
     rect_.size.width = content.width();
     if (labelLine1_) {
-        labelLine1_->setFrame({0, kFirstLineTop, side, kLineHeight});
-        labelLine2_->setFrame({0, kFirstLineTop + kLineHeight, side, kLineHeight});
+        const double lineWidth = std::max(0.0, side - 2 * kLineMargin);
+        labelLine1_->setFrame({kLineMargin, kFirstLineTop, lineWidth, kLineHeight});
+        labelLine2_->setFrame({kLineMargin, kFirstLineTop + kLineHeight, lineWidth, kLineHeight});
         // The values line wraps onto as many lines as its text needs, down
         // to the row's foot.
         const double top = kFirstLineTop + 2 * kLineHeight;
-        const double needed = labelLine3_->sizeThatFits({side, 0}).height;
-        labelLine3_->setFrame({0, top, side, std::clamp(needed, kLineHeight, std::max(kLineHeight, content.maxY() - top))});
+        const double needed = labelLine3_->sizeThatFits({lineWidth, 0}).height;
+        labelLine3_->setFrame({kLineMargin, top, lineWidth,
+                               std::clamp(needed, kLineHeight, std::max(kLineHeight, content.maxY() - top))});
     }
     if (graphScrollView_) {
         gfx::Rect graph = graphScrollView_->frame();

@@ -46,6 +46,9 @@ public:
     // The reading's lines under the gauge.
     static constexpr double kFirstLineTop = 180;
     static constexpr double kLineHeight = 20;
+    // What the lines keep clear on either side: the window's edge on the
+    // left, the graph on the right.
+    static constexpr double kLineMargin = 10;
 
 private:
     void requestGauge();

@@ -16,8 +16,10 @@
 #include "SXLibrary/TableViewController/SXScreenTest.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/Renderer.h"
 
 namespace alert_row_cells_test {
@@ -169,6 +171,26 @@ TEST_F(KRAlertTableCellTest, SentAlertsRowShowsTheDevicesCountsOfTheMomentItIsMa
     KRAPI::sharedKRAPI()->setIphoneAlertDevice(nullptr);
     cell->updateFrame();
     EXPECT_EQ(cell->statLabel()->text(), "Sent Alerts 17 / 200") << "the text is made once";
+}
+
+// A tablet held sideways shows the list beside the advertising column,
+// narrower than the screen: the counts end inside the row, whether the list
+// was that wide when the row was made or turned to it later.
+TEST_F(KRAlertTableCellTest, SentAlertsRowKeepsItsCountsInsideTheRowsOwnWidth) {
+    const velmora::test::HeldDevice sideways(fnd::DeviceIdiom::Tablet, fnd::InterfaceOrientation::LandscapeLeft);
+    const auto window = showWindow();
+    for (const double width : {1024.0 - 160, 768.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        const auto cell =
+            KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, "alertStatTableViewCell");
+        cell->setFrame({0, 100, width, KRAlertStatCell::kRowHeight});
+        window->addSubview(cell);
+        window->layoutIfNeeded();
+        EXPECT_EQ(cell->statLabel()->frame().maxX(), width - 17);
+        const auto findings = ui::Driver(window).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
+        cell->removeFromSuperview();
+    }
 }
 
 } // namespace alert_row_cells_test

@@ -48,6 +48,31 @@ int greyAt(const gfx::Image& image, int x, int y) {
     return static_cast<int>(std::lround(image.colorAtPixel(x, y).green() * 255));
 }
 
+// The widths a list gives its rows: a phone's and a tablet's, upright and
+// turned, a tablet's beside the advertising column; and whether a long wind
+// line fits whole there.
+struct RowWidth {
+    const char* name;
+    fnd::DeviceIdiom idiom;
+    fnd::InterfaceOrientation orientation;
+    double rowWidth;
+    bool windLineWhole;
+};
+
+const std::vector<RowWidth>& rowWidths() {
+    const auto upright = fnd::InterfaceOrientation::Portrait;
+    const auto sideways = fnd::InterfaceOrientation::LandscapeLeft;
+    static const std::vector<RowWidth> widths = {
+        {"phone", fnd::DeviceIdiom::Phone, upright, 320, false},
+        {"phone sideways", fnd::DeviceIdiom::Phone, sideways, 568, true},
+        // The age or the clock's time takes its room beside the forecast bars.
+        {"tablet", fnd::DeviceIdiom::Tablet, upright, 768, false},
+        {"tablet sideways, beside the advertising column", fnd::DeviceIdiom::Tablet, sideways, 864, true},
+        {"tablet sideways", fnd::DeviceIdiom::Tablet, sideways, 1024, true},
+    };
+    return widths;
+}
+
 class KRSpotTableCellTest : public velmora::test::ListsScreenTest {
 protected:
     void SetUp() override {
@@ -192,7 +217,7 @@ TEST_F(KRSpotTableCellTest, FillsTheRowFromTheSpot) {
     EXPECT_NEAR(row->arrowImage()->transform().a, -1.0, 1e-9);
 }
 
-TEST_F(KRSpotTableCellTest, DistanceInTheUsersUnitSharesTheNameRow) {
+TEST_F(KRSpotTableCellTest, DistanceInTheUsersUnitStandsUnderTheAge) {
     struct Case {
         const char* name;
         int unit;
@@ -212,11 +237,59 @@ TEST_F(KRSpotTableCellTest, DistanceInTheUsersUnitSharesTheNameRow) {
         api->saveSettingsValue(c.unit, "units_distance");
         row->updateSpot(spotFromRow({{"avg", 3}, {"distance", c.kilometres}}), c.shown, false);
         EXPECT_EQ(row->distanceLabel()->text(), c.expected);
-        if (c.expected.empty()) {
-            EXPECT_EQ(row->windstationName()->frame().width(), KRSpotTableCell::kNameWidth);
-        } else {
-            EXPECT_LT(row->windstationName()->frame().width(), KRSpotTableCell::kNameAndDistanceWidth - 3);
-            EXPECT_GT(row->windstationName()->frame().width(), 100);
+        EXPECT_EQ(row->windstationName()->frame().width(), KRSpotTableCell::kNameWidth)
+            << "the distance leaves the name's line to the name and the age";
+        EXPECT_EQ(row->distanceLabel()->frame().minY(), KRSpotTableCell::kDistanceTop);
+        EXPECT_EQ(row->distanceLabel()->frame().maxX(), row->timeLabel()->frame().maxX());
+    }
+}
+
+// The age on the name's line and the distance under it stand against the
+// row's right edge; the name, the wind line and a tablet's forecast bars end
+// before them, at every width a list gives its rows (upright, turned, beside
+// the advertising column) and while the list is edited. A tablet's wind
+// line takes what a row wider than an upright tablet's has.
+TEST_F(KRSpotTableCellTest, TheAgeAndTheDistanceStandClearOfTheRestOfTheRow) {
+    // Each case holds the device its own way.
+    const velmora::test::HeldDevice phone(fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::Portrait);
+    api->saveSettingsValue(1, "units_distance");
+    const auto spot = spotFromRow({{"name", "Saint Tamena Lighthouse"},
+                                   {"timestamp", "2026-12-14 10:00:00+0000"},
+                                   {"avg", 16},
+                                   {"gust", 24},
+                                   {"dir", 247},
+                                   {"wind_desc", "WSW 16 mph, gusting 24, steady"},
+                                   {"atemp", 52},
+                                   {"distance", 37}});
+    for (const RowWidth& c : rowWidths()) {
+        for (const bool editing : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (editing ? ", editing" : ""));
+            fnd::Device::setIdiom(c.idiom);
+            fnd::Device::setStatusBarOrientation(c.orientation);
+            const auto row =
+                KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
+            row->updateSpot(spot, true, false);
+            ASSERT_EQ(row->distanceLabel()->text(), "Dist: 23 mi");
+            ASSERT_NE(row->timeLabel()->text().find(" ago"), std::string::npos);
+            if (const auto& bars = row->forecastImageView()) {
+                bars->setImage(gfx::Image::named("background-tile"));
+            }
+            const auto window = showWindow();
+            window->addSubview(row);
+            if (editing) {
+                // As the favourites list edits its rows: delete and reorder.
+                row->applyTableSettings(ui::TableViewCellSeparatorStyle::SingleLine, gfx::Color::whiteColor(), {},
+                                        ui::TableViewCellEditingStyle::Delete);
+                row->setShowsReorderControl(true);
+                row->setEditing(true, true);
+                advance(1);
+            }
+            window->layoutIfNeeded();
+            const auto findings = ui::Driver(window).checkLayout();
+            EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
+            if (!editing) {
+                EXPECT_EQ(!row->valuesLabel()->isTruncated(), c.windLineWhole) << row->valuesLabel()->text();
+            }
         }
     }
 }
@@ -226,24 +299,8 @@ TEST_F(KRSpotTableCellTest, DistanceInTheUsersUnitSharesTheNameRow) {
 // a long name, a full wind line and the time beside the name passes the
 // layout check either way.
 TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) {
-    struct Case {
-        const char* name;
-        fnd::DeviceIdiom idiom;
-        fnd::InterfaceOrientation orientation;
-        double rowWidth;
-        bool windLineWhole;
-    };
-    const auto upright = fnd::InterfaceOrientation::Portrait;
-    const fnd::ScopeGuard phone([] {
-        fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
-        fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
-    });
-    for (const Case& c : {Case{"phone", fnd::DeviceIdiom::Phone, upright, 320, false},
-                          Case{"phone sideways", fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::LandscapeLeft,
-                               568, true},
-                          Case{"tablet", fnd::DeviceIdiom::Tablet, upright, 768, true},
-                          Case{"tablet sideways, beside the advertising column", fnd::DeviceIdiom::Tablet,
-                               fnd::InterfaceOrientation::LandscapeLeft, 864, true}}) {
+    const velmora::test::HeldDevice phone(fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::Portrait);
+    for (const RowWidth& c : rowWidths()) {
         SCOPED_TRACE(c.name);
         fnd::Device::setIdiom(c.idiom);
         fnd::Device::setStatusBarOrientation(c.orientation);
@@ -574,10 +631,10 @@ TEST_F(KRSpotTableCellGraphTest, ARefreshedRecordKeepsItsGraphsAnotherStationLos
 TEST_F(KRSpotTableCellGraphTest, ATabletRowAlsoFetchesTheBarGraph) {
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
     const fnd::ScopeGuard phone([] { fnd::Device::setIdiom(fnd::DeviceIdiom::Phone); });
-    const auto row = makeRow();
+    const auto row = KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 0, 768, 80});
     ASSERT_TRUE(row->forecastImageView());
     // Up to the forecast picture, which would hide the rest.
-    const double nameRoom = KRSpotTableCell::kForecastPictureFrame.minX() - 4 - 95;
+    const double nameRoom = row->forecastImageView()->frame().minX() - 4 - 95;
     EXPECT_EQ(row->windstationName()->frame().width(), nameRoom);
     row->updateSpot(standinStation(), true, false);
     ASSERT_TRUE(waitForBackgroundWork());

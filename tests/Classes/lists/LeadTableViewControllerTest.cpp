@@ -15,6 +15,7 @@
 #include "Classes/shell/SideMenuScreen.h"
 #include "Classes/station/TideStationViewController.h"
 #include "ListsScreenTest.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -328,6 +330,30 @@ TEST_F(LeadTableViewControllerTest, TermsAreShownAsPairsOrCapitalisedWords) {
         SCOPED_TRACE(c.term);
         EXPECT_EQ(LeadTableViewController::isLatLonSearch(c.term), c.pair);
         EXPECT_EQ(LeadTableViewController::headerTextForTerm(c.term), c.header);
+    }
+}
+
+// The header's line spans the list as wide as it is now: a list made on a
+// tablet held sideways, then narrowed beside the advertising column or
+// turned, keeps a long search inside the header, ending in an ellipsis.
+TEST_F(LeadTableViewControllerTest, TheHeaderLineTakesTheListsWidthAsItIsNow) {
+    const velmora::test::HeldDevice sideways(fnd::DeviceIdiom::Tablet, fnd::InterfaceOrientation::LandscapeLeft);
+    const auto list = openList(std::string(kBayPair));
+    list->displaySearchTerm("saint tamena lighthouse and the long reef beyond the point past the old harbour "
+                            "wall where the kites fly on a northwesterly afternoon until the sun goes down "
+                            "behind the headland and the fishing boats come home to the quay");
+    const auto table = list->tableView();
+    const auto& label = list->tvHeaderLabel();
+    for (const double width : {1024.0 - 160, 768.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        gfx::Rect frame = table->frame();
+        frame.size.width = width;
+        table->setFrame(frame);
+        table->layoutIfNeeded();
+        EXPECT_EQ(label->frame().maxX(), width - 25);
+        EXPECT_TRUE(label->isTruncated());
+        const auto findings = ui::Driver(window_).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
     }
 }
 

@@ -11,13 +11,16 @@
 #include "Classes/lists/ProfileTableViewController.h"
 #include "Classes/map/MapScreenTestSupport.h"
 #include "Classes/map/MapSearchViewController.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/OptionsMenuViewController.h"
 #include "Classes/shell/SideMenuViewController.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
@@ -398,6 +401,27 @@ TEST_F(ProfileTableViewControllerTest, AGuestKeepsItemsOnTheDeviceAndIsAskedToSi
     EXPECT_EQ(alertTitle(), "Sign In");
     EXPECT_EQ(centreStack().size(), 1u);
     ASSERT_TRUE(ui::Driver(window_).pressAlertButton(2));
+}
+
+// On a tablet held sideways the menu leaves the advertising column its
+// room, so that the saved items' delete buttons stay in reach, and takes
+// the room back as soon as the column goes with the account's advertising.
+TEST_F(ProfileTableViewControllerTest, TheMenuStandsBesideTheAdvertisingColumnWhileThatShows) {
+    const velmora::test::HeldDevice sideways(fnd::DeviceIdiom::Tablet, fnd::InterfaceOrientation::LandscapeLeft);
+    app_->setLocalContainers({Container::initWithDictionary1(KRDataRow(
+        nlohmann::json{{"container_id", 1}, {"container_type_id", "Map"}, {"container_name", "Local 1"},
+                       {"options", nlohmann::json::parse(kSavedMapOptions)}}))});
+    KRAPI::userDefaults()->setObject("hasAds", "true");
+    showProfileMenu();
+    const auto table = profileMenu_->tableView();
+    EXPECT_EQ(table->frame().width(), 1024 - AdvertisingColumn::kWidth);
+    const auto button = ui::Driver(window_).findByTag(1);
+    ASSERT_TRUE(button);
+    EXPECT_LE(button->convertRectToView(button->bounds(), nullptr).maxX(), 1024 - AdvertisingColumn::kWidth);
+
+    KRAPI::userDefaults()->setObject("hasAds", "false");
+    fnd::NotificationCenter::defaultCenter().post(AdvertisingColumn::kChangedNotification);
+    EXPECT_EQ(table->frame().width(), 1024);
 }
 
 TEST_F(ProfileTableViewControllerTest, TheWrenchPushesTheProfileListForASignedInUser) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/shell/AppDelegate.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/SideMenuContainer.h"
@@ -171,11 +174,12 @@ TEST_F(AppDelegateBannerTest, ATableHostsBannerLeavesItsDoneButtonFree) {
 }
 
 TEST_F(AppDelegateBannerTest, ReloadsAtMostEveryFifteenSeconds) {
+    window->addSubview(screen->view());
     app->dfpGetAdBanner(false, screen, true);
     const auto first = banner();
     ASSERT_TRUE(first);
     const auto other = fnd::make<NamedScreen>("AlertsViewController");
-    other->view();
+    window->addSubview(other->view());
     advance(10);
     app->dfpGetAdBanner(false, other, true);
     EXPECT_EQ(banner(), first) << "inside 15 seconds the banner stays where it was";
@@ -192,11 +196,61 @@ TEST_F(AppDelegateBannerTest, ReloadsAtMostEveryFifteenSeconds) {
     EXPECT_FALSE(banner());
 }
 
+// A banner whose screen has left the window (a page closed, a list popped)
+// shows nowhere: the next screen that asks takes it, however recent the
+// last load.
+TEST_F(AppDelegateBannerTest, ABannerWhoseScreenHasGoneGoesToTheNextScreenThatAsks) {
+    window->addSubview(screen->view());
+    app->dfpGetAdBanner(false, screen, true);
+    const auto first = banner();
+    ASSERT_TRUE(first);
+    screen->view()->removeFromSuperview();
+    advance(5);
+    const auto other = fnd::make<NamedScreen>("AlertsViewController");
+    window->addSubview(other->view());
+    app->dfpGetAdBanner(false, other, true);
+    ASSERT_TRUE(banner());
+    EXPECT_NE(banner(), first);
+    EXPECT_EQ(banner()->superview(), other->view());
+}
+
+// A sign-in to an account without advertising takes the tablet's column
+// away at once, and the screens beside it hear of it; a column while the
+// member sees advertising, and a strip, stay.
+TEST_F(AppDelegateBannerTest, TheColumnGoesAtOnceWithTheAccountsAdvertising) {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    int told = 0;
+    fnd::NotificationCenter::defaultCenter().addObserver(this, AdvertisingColumn::kChangedNotification,
+                                                         [&told](const fnd::Notification&) { ++told; });
+    const fnd::ScopeGuard stopListening([this] { fnd::NotificationCenter::defaultCenter().removeObserver(this); });
+    window->addSubview(screen->view());
+    app->dfpGetAdBanner(false, screen, true);
+    ASSERT_TRUE(banner());
+    app->bannerFollowsAccount();
+    EXPECT_TRUE(banner()) << "the member sees advertising";
+
+    app->userDefaults()->setObject("hasAds", "false");
+    app->bannerFollowsAccount();
+    EXPECT_FALSE(banner());
+    EXPECT_FALSE(app->dfpAdBannerBackingView());
+    EXPECT_EQ(told, 1);
+
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+    app->setRefreshAdTimeStamp(0);
+    app->dfpGetAdBanner(false, screen, true);
+    ASSERT_TRUE(banner());
+    app->bannerFollowsAccount();
+    EXPECT_TRUE(banner()) << "a screen's own strip stays with fewer ads";
+    EXPECT_EQ(told, 1);
+}
+
 // The tower and the strip are different pages: a tablet turned since the
 // last load gets the other one when a screen asks, even within 15 seconds.
 TEST_F(AppDelegateBannerTest, ATabletTurnedSinceTheLastLoadGetsTheOtherShape) {
     fnd::Device::setIdiom(fnd::DeviceIdiom::Tablet);
     fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::LandscapeLeft);
+    window->addSubview(screen->view());
     app->dfpGetAdBanner(false, screen, true);
     const auto tower = banner();
     ASSERT_TRUE(tower);

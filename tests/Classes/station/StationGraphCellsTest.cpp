@@ -20,6 +20,7 @@
 #include "Classes/station/StationWindGraphStaticTableCell.h"
 #include "StationPageTestSupport.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimeZone.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -97,9 +99,10 @@ TEST_F(StationGraphCellsTest, TheTopRowAndTheDashboardWriteTheValuesAsTheListsDo
 
 // The dashboard's row, filled with the page's width and then given its own
 // (beside the advertising column, turned either way), lays its lines and its
-// graph out against its own width, and the values line wraps whole under the
-// gauge.
+// graph out against its own width: the values line wraps whole under the
+// gauge, clear of the window's edge and of the graph.
 TEST_F(StationGraphCellsTest, TheDashboardRowLaysItsLinesAndGraphOutAtItsOwnWidth) {
+    const velmora::test::HeldDevice sideways(fnd::DeviceIdiom::Tablet, fnd::InterfaceOrientation::LandscapeLeft);
     auto spot = KRSpot::initWithSpotData(KRDataRow(fnd::Value{
         {"spot_id", 42}, {"name", "Harbour"}, {"type", 1}, {"provider", 3}, {"spot_status", 1}}));
     const fnd::DateFormatter input("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::utc());
@@ -107,11 +110,15 @@ TEST_F(StationGraphCellsTest, TheDashboardRowLaysItsLinesAndGraphOutAtItsOwnWidt
         KRDataRow(fnd::Value{{"timestamp", "2015-06-01 18:00:00+0000"},
                              {"wind_desc", "W 12 kts"},
                              {"atemp", 53.0},
+                             {"wtemp", 51.0},
                              {"pres", 1010.0},
                              {"wave_height", 1.8},
                              {"wave_period", 9.0}}),
         "F", "kts", &input));
     const auto cell = StationGeneralInfoGraphTableCell::initWithStyle(ui::TableViewCellStyle::Default, "Graph");
+    const auto root = fnd::make<ui::ViewController>();
+    window_ = showWindow(root);
+    root->view()->addSubview(cell);
     cell->setTableCell(spot, {0, 0, 1024, 748});
     ASSERT_NE(cell->labelLine3()->text().find("Waves"), std::string::npos) << cell->labelLine3()->text();
     for (const double width : {864.0, 768.0, 1024.0}) {
@@ -119,12 +126,16 @@ TEST_F(StationGraphCellsTest, TheDashboardRowLaysItsLinesAndGraphOutAtItsOwnWidt
         cell->setFrame({0, 0, width, 280});
         cell->layoutIfNeeded();
         for (const auto& line : {cell->labelLine1(), cell->labelLine2(), cell->labelLine3()}) {
-            EXPECT_DOUBLE_EQ(line->frame().width(), width * 0.3);
+            EXPECT_GT(line->frame().minX(), 0) << "clear of the window's edge";
+            EXPECT_LT(line->frame().maxX(), width * 0.3) << "clear of the graph";
+            EXPECT_DOUBLE_EQ(line->frame().center().x, width * 0.15) << "centred under the gauge";
         }
         EXPECT_FALSE(cell->labelLine3()->isTruncated()) << cell->labelLine3()->text();
         EXPECT_LE(cell->labelLine3()->frame().maxY(), 280);
         EXPECT_DOUBLE_EQ(cell->graphScrollView()->frame().minX(), width * 0.3);
         EXPECT_DOUBLE_EQ(cell->graphScrollView()->frame().maxX(), width);
+        const auto findings = ui::Driver(window_).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
     }
     ASSERT_TRUE(pumpUntil([&] { return !cell->isLoadingGraph() && !cell->isLoadingGauge(); }));
 }

@@ -54,6 +54,16 @@ void UiTest::TearDown() {
     ui::Recording::setOn(false);
 }
 
+HeldDevice::HeldDevice(fnd::DeviceIdiom idiom, fnd::InterfaceOrientation orientation) {
+    fnd::Device::setIdiom(idiom);
+    fnd::Device::setStatusBarOrientation(orientation);
+}
+
+HeldDevice::~HeldDevice() {
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
+    fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait);
+}
+
 std::shared_ptr<ui::Window> UiTest::showWindow(std::shared_ptr<ui::ViewController> root) {
     auto window = fnd::make<ui::Window>();
     if (root) {

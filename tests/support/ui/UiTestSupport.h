@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Device.h"
 #include "platform/graphics/Color.h"
 
 namespace gfx {
@@ -32,6 +33,16 @@ protected:
     std::shared_ptr<ui::Window> showWindow(std::shared_ptr<ui::ViewController> root = nullptr);
     // Runs the main loop's clock forward.
     static void advance(double seconds);
+};
+
+// Holds the device as `idiom`, in `orientation`, while it lives; then as
+// the phone held upright that every UI test starts from.
+class HeldDevice {
+public:
+    HeldDevice(fnd::DeviceIdiom idiom, fnd::InterfaceOrientation orientation);
+    ~HeldDevice();
+    HeldDevice(const HeldDevice&) = delete;
+    HeldDevice& operator=(const HeldDevice&) = delete;
 };
 
 // Whether the pixel at (x, y) has about this colour (each channel within
