@@ -1,6 +1,7 @@
 #include "platform/ui/LayoutCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <unordered_set>
@@ -11,6 +12,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TapReach.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
@@ -316,11 +319,18 @@ bool rowHasRoomFor(const Label& label, const std::vector<LayoutCheck::Shown>& sh
            room - label.bounds().width() >= rowArea.width() * kUnusedShareOfRow;
 }
 
+// Whether the label is a text field's own text, which the field scrolls
+// when it is longer than the field: what it does not show is not cut.
+bool scrolledByTextField(const Label& label) {
+    const auto holder = label.superview();
+    return holder && dynamic_cast<const TextField*>(holder.get());
+}
+
 void reviewText(Window& window, const LayoutCheck::Shown& entry, const std::vector<LayoutCheck::Shown>& shown,
                 std::vector<LayoutFinding>& findings) {
     const auto& view = entry.view;
     const auto& label = static_cast<const Label&>(*view);
-    if (label.text().empty()) {
+    if (label.text().empty() || scrolledByTextField(label)) {
         return;
     }
     if (label.isTruncated()) {
@@ -417,10 +427,25 @@ void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown
     }
 }
 
-// The nearest view around `view` (or itself) that reserves its area.
-const View* reservingView(const std::shared_ptr<View>& view) {
+// Whether `area` (window coordinates) lies wholly above the content of a
+// scroll view around `view` that a finger pulls down past its top: a
+// list's pull-to-refresh header waits there out of sight.
+bool abovePulledContent(const View& view, const gfx::Rect& area) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
+        if (scroll && scroll->isScrollEnabled() && scroll->bounces() &&
+            scroll->convertRectFromView(area, nullptr).maxY() <= LayoutCheck::kTolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The nearest view around `view` (or itself) that takes its room from the
+// content: a bar, a toolbar, or a view that reserves its area.
+const View* roomTakerAround(const std::shared_ptr<View>& view) {
     for (auto each = view; each; each = each->superview()) {
-        if (each->reservesArea()) {
+        if (TapReach::takesRoomFromContent(*each)) {
             return each.get();
         }
     }
@@ -484,16 +509,17 @@ std::shared_ptr<View> hitPassingOver(Window& window, gfx::Point point,
     return hit;
 }
 
-// Labels, controls and pictures under a view that reserves its area, where
-// it lies on top of them and nothing else would hide them (a sheet or an
-// alert in front hides both; a menu's tap catcher covers a screen slid
-// aside). A picture takes no touches, so a finger there reaches the view it
-// lies in.
+// Labels, controls and pictures under a bar, a toolbar or a view that
+// reserves its area, where it lies on top of them and nothing else would
+// hide them (a sheet or an alert in front hides both; a menu's tap catcher
+// covers a screen slid aside). A picture takes no touches, so a finger there
+// reaches the view it lies in. A list's pull-to-refresh header waits under
+// the bar by design.
 void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown,
                     std::vector<LayoutFinding>& findings) {
     std::vector<const LayoutCheck::Shown*> covers;
     for (const auto& entry : shown) {
-        if (entry.view->reservesArea()) {
+        if (TapReach::takesRoomFromContent(*entry.view)) {
             covers.push_back(&entry);
         }
     }
@@ -503,7 +529,7 @@ void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown
     const gfx::Rect windowRect = window.convertRectToView(window.bounds(), nullptr);
     for (const auto& entry : shown) {
         const gfx::Rect area = anyFootprint(entry);
-        if (area.isEmpty() || reservingView(entry.view)) {
+        if (area.isEmpty() || roomTakerAround(entry.view) || abovePulledContent(*entry.view, area)) {
             continue;
         }
         for (const auto* cover : covers) {
@@ -513,7 +539,7 @@ void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown
                 continue;
             }
             const auto hit = window.hitTest(shared.center());
-            if (!hit || !reservingView(hit) || scrollFrees(*entry.view, area, cover->rect, windowRect)) {
+            if (!hit || !roomTakerAround(hit) || scrollFrees(*entry.view, area, cover->rect, windowRect)) {
                 continue;
             }
             const auto beneath = hitPassingOver(window, shared.center(), covers);
@@ -554,20 +580,6 @@ void reviewPlacement(Window& window, const LayoutCheck::Shown& entry, std::vecto
     findings.push_back({LayoutFinding::Kind::OutsideWindow, entry.view, nullptr,
                         "outside: " + where(view) + " reaches to " + rectText(area) +
                             ", beyond what the window shows"});
-}
-
-// Whether `area` (window coordinates) lies wholly above the content of a
-// scroll view around `view` that a finger pulls down past its top: a
-// list's pull-to-refresh header waits there out of sight.
-bool abovePulledContent(const View& view, const gfx::Rect& area) {
-    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
-        const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
-        if (scroll && scroll->isScrollEnabled() && scroll->bounces() &&
-            scroll->convertRectFromView(area, nullptr).maxY() <= LayoutCheck::kTolerance) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Labels, controls and pictures that nothing hides (no hidden or
@@ -645,6 +657,78 @@ void reviewRows(const std::vector<LayoutCheck::Shown>& shown, const std::unorder
     }
 }
 
+// Whether the view and every view around it take touches: a control that
+// the screen made untouchable is out of reach on purpose.
+bool takesTouches(const View& view) {
+    for (const View* each = &view; each; each = each->superview().get()) {
+        if (!each->isUserInteractionEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string pointText(gfx::Point point) {
+    std::ostringstream text;
+    text << "(" << point.x << "," << point.y << ")";
+    return text.str();
+}
+
+std::string sizeText(gfx::Size size) {
+    std::ostringstream text;
+    text << size.width << "x" << size.height;
+    return text.str();
+}
+
+// A control in front of another takes the taps where they meet: an overlap
+// where it shows, and by design where the one behind is a clear tap area
+// (a callout's, under its buttons).
+bool coveredByControl(const TapReach::Result& result) {
+    return result.taker && (dynamic_cast<const Control*>(result.taker.get()) || insideControl(*result.taker));
+}
+
+// Enabled controls that a tap at their centre does not reach, wherever
+// their scroll views go. What the user pans into view (a map's markers)
+// moves where the finger wants it.
+void reviewReach(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                 const std::unordered_set<const View*>& reported, std::vector<LayoutFinding>& findings) {
+    const TapReach reach(window);
+    for (const auto& entry : shown) {
+        const auto* control = dynamic_cast<const Control*>(entry.view.get());
+        if (!control || !control->isEnabled() || reported.contains(control) || insideControl(*control) ||
+            !takesTouches(*control) || pannedAround(*control)) {
+            continue;
+        }
+        const TapReach::Result result = reach.of(entry.view);
+        if (result.verdict == TapReach::Verdict::Reached || result.verdict == TapReach::Verdict::HiddenByDesign ||
+            (result.verdict == TapReach::Verdict::Covered && coveredByControl(result))) {
+            continue;
+        }
+        const std::string taker = result.taker ? "lands on " + where(*result.taker) : "reaches no view";
+        const std::string why = result.verdict == TapReach::Verdict::Outside
+                                    ? ", outside the views that hold it"
+                                    : ", and no scrolling brings it clear";
+        findings.push_back({LayoutFinding::Kind::OutOfReach, entry.view, result.taker,
+                            "out of reach: " + where(*control) + ": a tap at its centre " +
+                                pointText(result.centre) + " " + taker + why});
+    }
+}
+
+// Views that show a picture made for another size than their own.
+void reviewPictureSizes(const std::vector<LayoutCheck::Shown>& shown, std::vector<LayoutFinding>& findings) {
+    constexpr double t = LayoutCheck::kTolerance;
+    for (const auto& entry : shown) {
+        const auto made = entry.view->shownPictureSize();
+        const gfx::Size own = entry.view->bounds().size;
+        if (!made || (std::abs(made->width - own.width) <= t && std::abs(made->height - own.height) <= t)) {
+            continue;
+        }
+        findings.push_back({LayoutFinding::Kind::PictureOfOtherSize, entry.view, nullptr,
+                            "picture of another size: " + where(*entry.view) + " shows a picture made for " +
+                                sizeText(*made) + ", not for its own " + sizeText(own)});
+    }
+}
+
 } // namespace
 
 std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector<Shown>& shown) {
@@ -668,6 +752,11 @@ std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector
     reviewRows(shown, reported, findings);
     reviewOverlaps(window, shown, findings);
     reviewCovering(window, shown, findings);
+    for (const auto& finding : findings) {
+        reported.insert(finding.view.get());
+    }
+    reviewReach(window, shown, reported, findings);
+    reviewPictureSizes(shown, findings);
     return findings;
 }
 
