@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapReach.h"
 #include "platform/ui/TextField.h"
@@ -509,6 +510,119 @@ std::shared_ptr<View> hitPassingOver(Window& window, gfx::Point point,
     return hit;
 }
 
+// Whether a scroll view around `view` moves its content along the axis.
+bool outerScrollMoves(const View& view, bool horizontal) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
+        if (scroll && scroll->isScrollEnabled()) {
+            const gfx::Point low = scroll->minimumContentOffset();
+            const gfx::Point high = scroll->maximumContentOffset();
+            if (horizontal ? high.x > low.x + LayoutCheck::kTolerance : high.y > low.y + LayoutCheck::kTolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What a scroll view holds, in its content's coordinates: a table's rows
+// and its header and footer views (the spacing around its sections shows
+// nothing), another scroll view's whole content.
+gfx::Rect heldContent(ScrollView& scroll) {
+    auto* table = dynamic_cast<TableView*>(&scroll);
+    if (!table) {
+        return {{0, 0}, scroll.contentSize()};
+    }
+    gfx::Rect held = gfx::Rect::null();
+    const auto hold = [&held](const gfx::Rect& part) {
+        if (!part.isEmpty()) {
+            held = held.isNull() ? part : held.unionWith(part);
+        }
+    };
+    for (long section = 0; section < table->numberOfSections(); ++section) {
+        const long rows = table->numberOfRowsInSection(section);
+        if (rows > 0) {
+            hold(table->rectForRowAtIndexPath({section, 0}));
+            hold(table->rectForRowAtIndexPath({section, rows - 1}));
+        }
+    }
+    for (const auto& edge : {table->tableHeaderView(), table->tableFooterView()}) {
+        if (edge && !edge->isHidden()) {
+            hold(edge->frame());
+        }
+    }
+    return held;
+}
+
+// Whether the content of `scroll` can move out from under `overlap`, the
+// part of what it shows (`viewport`, window coordinates) that a cover along
+// one whole edge hides: its far end scrolled up to the cover's inner edge.
+// Content drawn by its own views (a graph) is held to it as much as labels.
+bool contentScrollsClear(ScrollView& scroll, const gfx::Rect& viewport, const gfx::Rect& overlap) {
+    constexpr double t = LayoutCheck::kTolerance;
+    const gfx::Rect held = heldContent(scroll);
+    if (held.isEmpty()) {
+        return true;
+    }
+    const gfx::Rect content = scroll.convertRectToView(held, nullptr);
+    const gfx::Point offset = scroll.contentOffset();
+    const gfx::Point low = scroll.isScrollEnabled() ? scroll.minimumContentOffset() : offset;
+    const gfx::Point high = scroll.isScrollEnabled() ? scroll.maximumContentOffset() : offset;
+    const bool acrossWhole = overlap.width() >= viewport.width() - t;
+    const bool downWhole = overlap.height() >= viewport.height() - t;
+    if (acrossWhole && overlap.maxY() >= viewport.maxY() - t && !outerScrollMoves(scroll, false)) {
+        return content.maxY() - (high.y - offset.y) <= overlap.minY() + t;
+    }
+    if (acrossWhole && overlap.minY() <= viewport.minY() + t && !outerScrollMoves(scroll, false)) {
+        return content.minY() + (offset.y - low.y) >= overlap.maxY() - t;
+    }
+    if (downWhole && overlap.maxX() >= viewport.maxX() - t && !outerScrollMoves(scroll, true)) {
+        return content.maxX() - (high.x - offset.x) <= overlap.minX() + t;
+    }
+    if (downWhole && overlap.minX() <= viewport.minX() + t && !outerScrollMoves(scroll, true)) {
+        return content.minX() + (offset.x - low.x) >= overlap.maxX() - t;
+    }
+    return true;
+}
+
+// Whether a view within `holder` was found under a cover already.
+bool coveredWithin(const View& holder, const std::vector<LayoutFinding>& findings) {
+    return std::any_of(findings.begin(), findings.end(), [&](const LayoutFinding& finding) {
+        return finding.kind == LayoutFinding::Kind::Covered && finding.view->isDescendantOfView(&holder);
+    });
+}
+
+// What a table or another scroll view holds scrolls clear of the bars,
+// toolbars and advertising that lie over an edge of it, whatever draws it
+// (a graph drawn by its own view); reported once, for the scroll view,
+// unless a label, control or picture in it was.
+void reviewScrolledContent(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                           const std::vector<const LayoutCheck::Shown*>& covers, std::vector<LayoutFinding>& findings) {
+    for (const auto& entry : shown) {
+        auto* scroll = dynamic_cast<ScrollView*>(entry.view.get());
+        if (!scroll || roomTakerAround(entry.view) || coveredWithin(*scroll, findings)) {
+            continue;
+        }
+        for (const auto* cover : covers) {
+            const gfx::Rect overlap = entry.rect.intersection(cover->rect);
+            if (overlap.isNull() || overlap.width() <= LayoutCheck::kTolerance ||
+                overlap.height() <= LayoutCheck::kTolerance || cover->view->isDescendantOfView(scroll)) {
+                continue;
+            }
+            const auto hit = window.hitTest(overlap.center());
+            const auto beneath = hitPassingOver(window, overlap.center(), covers);
+            if (!hit || !roomTakerAround(hit) || !beneath || !beneath->isDescendantOfView(scroll) ||
+                contentScrollsClear(*scroll, entry.rect, overlap)) {
+                continue;
+            }
+            findings.push_back({LayoutFinding::Kind::Covered, entry.view, cover->view,
+                                "covered: what " + where(*scroll) + " holds lies under " + where(*cover->view) +
+                                    " at " + rectText(overlap) + ", and no scrolling brings it clear"});
+            break;
+        }
+    }
+}
+
 // Labels, controls and pictures under a bar, a toolbar or a view that
 // reserves its area, where it lies on top of them and nothing else would
 // hide them (a sheet or an alert in front hides both; a menu's tap catcher
@@ -552,6 +666,7 @@ void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown
             break;
         }
     }
+    reviewScrolledContent(window, shown, covers, findings);
 }
 
 // What a view that the check places shows, in its own coordinates: a
@@ -688,8 +803,9 @@ bool coveredByControl(const TapReach::Result& result) {
 }
 
 // Enabled controls that a tap at their centre does not reach, wherever
-// their scroll views go. What the user pans into view (a map's markers)
-// moves where the finger wants it.
+// their scroll views go, or that no scrolling brings wholly into the
+// window. What the user pans into view (a map's markers) moves where the
+// finger wants it.
 void reviewReach(Window& window, const std::vector<LayoutCheck::Shown>& shown,
                  const std::unordered_set<const View*>& reported, std::vector<LayoutFinding>& findings) {
     const TapReach reach(window);
@@ -700,7 +816,16 @@ void reviewReach(Window& window, const std::vector<LayoutCheck::Shown>& shown,
             continue;
         }
         const TapReach::Result result = reach.of(entry.view);
-        if (result.verdict == TapReach::Verdict::Reached || result.verdict == TapReach::Verdict::HiddenByDesign ||
+        if (result.verdict == TapReach::Verdict::HiddenByDesign) {
+            continue;
+        }
+        if (!reach.fitsByScrolling(*control)) {
+            findings.push_back({LayoutFinding::Kind::OutsideWindow, entry.view, nullptr,
+                                "outside: " + where(*control) +
+                                    ": no scrolling brings all of it into the window at once"});
+            continue;
+        }
+        if (result.verdict == TapReach::Verdict::Reached ||
             (result.verdict == TapReach::Verdict::Covered && coveredByControl(result))) {
             continue;
         }

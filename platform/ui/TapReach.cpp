@@ -133,9 +133,6 @@ TapReach::TapReach(Window& window) : window_(window) {
     }
 }
 
-// Beneath bars and views in front that cover part of its screen (a legend,
-// a form sheet) may lie a view over the whole screen that hides them all
-// (the dimming under the sheet): looking past each in turn tells.
 TapReach::Result TapReach::of(const std::shared_ptr<View>& control) const {
     Result result;
     result.centre = control->convertPointToView(control->bounds().center(), nullptr);
@@ -143,39 +140,83 @@ TapReach::Result TapReach::of(const std::shared_ptr<View>& control) const {
     if (landsIn(result.taker, *control)) {
         return result;
     }
+    // A control whose centre lies past the window's edge (on a screen a menu
+    // slid aside) may show its other part under a view over the whole screen
+    // (the menu's tap catcher).
+    const gfx::Rect window = window_.bounds();
+    const gfx::Rect shown = control->convertRectToView(control->bounds(), nullptr).intersection(window);
+    if (!window.contains(result.centre) && !shown.isEmpty() &&
+        lookPast(shown.center(), control).verdict == Verdict::HiddenByDesign) {
+        result.verdict = Verdict::HiddenByDesign;
+        return result;
+    }
+    const Result look = lookPast(result.centre, control);
+    result.verdict = look.verdict;
+    if (look.taker) {
+        result.taker = look.taker;
+    }
+    if (result.verdict != Verdict::HiddenByDesign && reachedByScrolling(control, result.centre)) {
+        result.verdict = Verdict::Reached;
+    }
+    return result;
+}
+
+// Beneath bars and views in front that cover part of its screen (a legend,
+// a form sheet) may lie a view over the whole screen that hides them all
+// (the dimming under the sheet): looking past each in turn tells.
+TapReach::Result TapReach::lookPast(gfx::Point point, const std::shared_ptr<View>& control) const {
     std::vector<View*> passed;
     for (const auto& bar : bars_) {
         if (!control->isDescendantOfView(bar.get())) {
             passed.push_back(bar.get());
         }
     }
-    std::shared_ptr<View> cover;
+    Result look;
+    look.centre = point;
     for (;;) {
-        const auto hit = hitPassingOver(result.centre, passed);
+        const auto hit = hitPassingOver(point, passed);
         if (landsIn(hit, *control)) {
-            result.verdict = cover ? Verdict::Covered : Verdict::UnderBar;
-            break;
+            look.verdict = look.taker ? Verdict::Covered : Verdict::UnderBar;
+            return look;
         }
         if (!hit || !drawnOver(hit, control)) {
-            result.verdict = cover ? Verdict::Covered : Verdict::Outside;
-            break;
+            look.verdict = look.taker ? Verdict::Covered : Verdict::Outside;
+            return look;
         }
         if (spansScreenOf(hit, control, window_.bounds())) {
-            result.verdict = Verdict::HiddenByDesign;
-            return result;
+            look.verdict = Verdict::HiddenByDesign;
+            return look;
         }
-        if (!cover) {
-            cover = hit;
+        if (!look.taker) {
+            look.taker = hit;
         }
         passed.push_back(branchUnder(*nearestCommonAncestor(*hit, *control), hit).get());
     }
-    if (cover) {
-        result.taker = cover;
+}
+
+bool TapReach::fitsByScrolling(const View& control) const {
+    const gfx::Rect window = window_.bounds();
+    const gfx::Rect area = control.convertRectToView(control.bounds(), nullptr);
+    for (const bool horizontal : {true, false}) {
+        const ScrollView* scroll = movableAround(control, horizontal);
+        if (!scroll) {
+            continue;
+        }
+        const auto along = [horizontal](gfx::Point point) { return horizontal ? point.x : point.y; };
+        const gfx::Rect viewport = scroll->convertRectToView(scroll->bounds(), nullptr).intersection(window);
+        const double offset = along(scroll->contentOffset());
+        const double shownLow = horizontal ? viewport.minX() : viewport.minY();
+        const double shownHigh = horizontal ? viewport.maxX() : viewport.maxY();
+        const double low = horizontal ? area.minX() : area.minY();
+        const double high = horizontal ? area.maxX() : area.maxY();
+        // The travels that bring both ends in, and those the content allows.
+        const double least = std::max(high - shownHigh, along(scroll->minimumContentOffset()) - offset);
+        const double most = std::min(low - shownLow, along(scroll->maximumContentOffset()) - offset);
+        if (least > most + kReachTolerance) {
+            return false;
+        }
     }
-    if (reachedByScrolling(control, result.centre)) {
-        result.verdict = Verdict::Reached;
-    }
-    return result;
+    return true;
 }
 
 std::shared_ptr<View> TapReach::hitPassingOver(gfx::Point point, const std::vector<View*>& passed) const {

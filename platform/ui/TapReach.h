@@ -50,6 +50,10 @@ public:
     explicit TapReach(Window& window);
 
     Result of(const std::shared_ptr<View>& control) const;
+    // Whether the scroll views that hold the control can bring all of it
+    // into the window at once: not when it is larger than what they show (a
+    // row laid out for a wider screen in a list that scrolls sideways).
+    bool fitsByScrolling(const View& control) const;
 
     // Whether the view takes its room from the content beside it, which is
     // never to lie under it: a bar, a toolbar, a view that reserves its area.
@@ -59,6 +63,9 @@ private:
     // The hit at `point` (window coordinates) were the views in `passed`
     // not there.
     std::shared_ptr<View> hitPassingOver(gfx::Point point, const std::vector<View*>& passed) const;
+    // What takes a tap at `point` (window coordinates) instead of the
+    // control: the verdict, and the first view in front that is not a bar.
+    Result lookPast(gfx::Point point, const std::shared_ptr<View>& control) const;
     // Whether scrolling can bring the control's centre where a tap reaches it.
     bool reachedByScrolling(const std::shared_ptr<View>& control, gfx::Point centre) const;
 

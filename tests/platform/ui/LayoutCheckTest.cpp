@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -191,6 +192,20 @@ void listOverAToolbar(ui::View& window, double bottomInset, bool scrolledToItsEn
     }
     window.addSubview(rows);
     window.addSubview(fnd::make<ui::Toolbar>(Rect{0, 524, 320, 44}));
+}
+
+// A page scrolled to its end, its foot a graph that its own view draws, and
+// the banner over the foot of the screen.
+void pageWithAGraphOverABanner(ui::View& window, double bottomInset) {
+    auto page = fnd::make<ui::ScrollView>(Rect{0, 20, 320, 548});
+    page->setContentSize({320, 600});
+    page->setContentInset({0, 0, bottomInset, 0});
+    auto graph = fnd::make<ui::View>(Rect{0, 320, 320, 280});
+    graph->setBackgroundColor(gfx::Color::darkGrayColor());
+    page->addSubview(graph);
+    page->setContentOffset(page->maximumContentOffset());
+    window.addSubview(page);
+    window.addSubview(reservedArea({0, 523, 320, 45}));
 }
 
 // One screen, built on a phone window (320 by 568), and what the check
@@ -720,6 +735,14 @@ TEST_F(LayoutCheckTest, FindsWhatAFingerCannotReach) {
              w.addSubview(legend);
          },
          {Kind::OutOfReach}},
+        {"a button on a screen a menu slid aside, past the window's edge and under the menu's tap catcher",
+         [](ui::View& w) {
+             auto screen = fnd::make<ui::View>(Rect{280, 20, 320, 548});
+             screen->addSubview(button({0, 100, 100, 40}, "Sort"));
+             w.addSubview(screen);
+             w.addSubview(fnd::make<ui::View>(Rect{280, 20, 320, 548}));
+         },
+         {}},
         {"a button past its panel behind a dimming over the whole screen",
          [](ui::View& w) {
              w.addSubview(panelWith({0, 30, 320, 100}, button({10, 90, 120, 40}, "Use Wind Meter")));
@@ -757,6 +780,21 @@ TEST_F(LayoutCheckTest, FindsWhatAFingerCannotReach) {
         {"the last row's button under a toolbar, with no room to scroll out",
          [](ui::View& w) { listOverAToolbar(w, 0, true); },
          {Kind::Covered, Kind::Covered}},
+        {"a slider wider than the page that scrolls sideways to it",
+         [](ui::View& w) {
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 64, 320, 504});
+             page->setContentSize({568, 504});
+             auto direction = fnd::make<ui::Slider>(Rect{40, 190, 488, 40});
+             page->addSubview(direction);
+             w.addSubview(page);
+         },
+         {Kind::OutsideWindow}},
+        {"a graph drawn by its own view at the foot of a page that runs under the banner",
+         [](ui::View& w) { pageWithAGraphOverABanner(w, 0); },
+         {Kind::Covered}},
+        {"a graph at the foot of a page with room below to scroll it out from under the banner",
+         [](ui::View& w) { pageWithAGraphOverABanner(w, 45); },
+         {}},
         {"a button partly scrolled out of its list's sight",
          [](ui::View& w) {
              auto rows = list({0, 20, 320, 300}, 14, 0);
