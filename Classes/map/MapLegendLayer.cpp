@@ -377,6 +377,8 @@ std::shared_ptr<ui::View> MapLegendLayer::makeBar() {
     indicator->setNumberOfPages(pages);
     indicator->setCurrentPage(0);
     indicator->setAccessibilityLabel("legend_pages");
+    // It only shows the page: the pager in front of it turns the pages.
+    indicator->setUserInteractionEnabled(false);
     bar->addSubview(indicator);
 
     auto pager = fnd::make<ui::ScrollView>(bar->frame());
