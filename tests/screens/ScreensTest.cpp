@@ -58,7 +58,8 @@ std::vector<Walk> walks() {
         if (!phoneOnly) {
             found.push_back({name, kTablet});
         }
-        if (name == "menu.script" || name == "settings.script" || name == "wizard.script") {
+        if (name == "menu.script" || name == "settings.script" || name == "wizard.script" ||
+            name == "account.script") {
             found.push_back({name, kTabletLandscape});
         }
     }
