@@ -558,6 +558,9 @@ gfx::Rect heldContent(ScrollView& scroll) {
 // part of what it shows (`viewport`, window coordinates) that a cover along
 // one whole edge hides: its far end scrolled up to the cover's inner edge.
 // Content drawn by its own views (a graph) is held to it as much as labels.
+// A cover at a side (the column) is held to content that scrolls sideways;
+// a list's rows span its width, and what they show beside the column is
+// for the labels, controls and pictures in them to keep clear of.
 bool contentScrollsClear(ScrollView& scroll, const gfx::Rect& viewport, const gfx::Rect& overlap) {
     constexpr double t = LayoutCheck::kTolerance;
     const gfx::Rect held = heldContent(scroll);
@@ -569,7 +572,7 @@ bool contentScrollsClear(ScrollView& scroll, const gfx::Rect& viewport, const gf
     const gfx::Point low = scroll.isScrollEnabled() ? scroll.minimumContentOffset() : offset;
     const gfx::Point high = scroll.isScrollEnabled() ? scroll.maximumContentOffset() : offset;
     const bool acrossWhole = overlap.width() >= viewport.width() - t;
-    const bool downWhole = overlap.height() >= viewport.height() - t;
+    const bool downWhole = overlap.height() >= viewport.height() - t && high.x > low.x + t;
     if (acrossWhole && overlap.maxY() >= viewport.maxY() - t && !outerScrollMoves(scroll, false)) {
         return content.maxY() - (high.y - offset.y) <= overlap.minY() + t;
     }

@@ -795,6 +795,24 @@ TEST_F(LayoutCheckTest, FindsWhatAFingerCannotReach) {
         {"a graph at the foot of a page with room below to scroll it out from under the banner",
          [](ui::View& w) { pageWithAGraphOverABanner(w, 45); },
          {}},
+        {"a list's rows reaching under the column, their texts ending before it",
+         [](ui::View& w) {
+             w.addSubview(list({0, 20, 320, 548}, 3, 0));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {}},
+        {"a strip of forecast columns that scrolls sideways, its last drawn under the column for good",
+         [](ui::View& w) {
+             auto strip = fnd::make<ui::ScrollView>(Rect{0, 30, 320, 80});
+             strip->setContentSize({640, 80});
+             auto last = fnd::make<ui::View>(Rect{320, 0, 320, 80});
+             last->setBackgroundColor(gfx::Color::darkGrayColor());
+             strip->addSubview(last);
+             strip->setContentOffset(strip->maximumContentOffset());
+             w.addSubview(strip);
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {Kind::Covered}},
         {"a button partly scrolled out of its list's sight",
          [](ui::View& w) {
              auto rows = list({0, 20, 320, 300}, 14, 0);
