@@ -625,7 +625,11 @@ bool ScriptRunner::checkLayout(const ScriptStep& step) {
     if (!turnAndSettle(step, landscape, turned)) {
         return turned ? false : fail(step, "the screen does not turn back to " + orientationName(landscape));
     }
-    return checkLayoutNow(step, " turned back to " + orientationName(landscape));
+    if (!checkLayoutNow(step, " turned back to " + orientationName(landscape))) {
+        return false;
+    }
+    output() << "checked turned to " << orientationName(!landscape) << " and back" << std::endl;
+    return true;
 }
 
 bool ScriptRunner::turnAndSettle(const ScriptStep& step, bool landscape, bool& turned) {

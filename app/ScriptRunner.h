@@ -35,7 +35,7 @@ public:
         double limitScale = 1;
         // check-layout also turns the device to the other orientation,
         // settles and checks, then turns it back, settles and checks again
-        // (where the screen on top turns).
+        // (where the screen on top turns), and says so on the output.
         bool turnAtChecks = false;
         // Asked between steps and while waiting: true ends the run as failed.
         std::function<bool()> stopRequested;

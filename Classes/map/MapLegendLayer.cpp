@@ -383,6 +383,8 @@ std::shared_ptr<ui::View> MapLegendLayer::makeBar(std::int64_t page) {
     indicator->setNumberOfPages(pages);
     indicator->setCurrentPage(page);
     indicator->setAccessibilityLabel("legend_pages");
+    // It only shows the page: the pager in front of it turns the pages.
+    indicator->setUserInteractionEnabled(false);
     bar->addSubview(indicator);
 
     auto pager = fnd::make<ui::ScrollView>(bar->frame());

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/station/ForecastTableModelSelectionViewController.h"
 #include "Classes/station/ForecastTableParametersViewController.h"
@@ -32,7 +33,19 @@ void ForecastTableSettingsViewController::viewDidLoad() {
 
 void ForecastTableSettingsViewController::viewDidAppear(bool animated) {
     ui::TableViewController::viewDidAppear(animated);
+    fitBesideColumn();
     tableView()->reloadData();
+}
+
+void ForecastTableSettingsViewController::didRotateFromInterfaceOrientation(
+    fnd::InterfaceOrientation fromOrientation) {
+    ui::TableViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    fitBesideColumn();
+}
+
+void ForecastTableSettingsViewController::fitBesideColumn() {
+    const auto table = tableView();
+    AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
 ui::InterfaceOrientationMask ForecastTableSettingsViewController::supportedInterfaceOrientations() const {

@@ -29,6 +29,7 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
     ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
 
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;
@@ -37,6 +38,8 @@ public:
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 private:
+    void fitBesideColumn();
+
     std::vector<std::string> availableModels_;
     std::vector<std::string> availableModelIds_;
     std::int64_t modelID_ = 0;

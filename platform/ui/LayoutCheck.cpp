@@ -1,6 +1,7 @@
 #include "platform/ui/LayoutCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <unordered_set>
@@ -10,7 +11,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TapReach.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
@@ -316,11 +320,18 @@ bool rowHasRoomFor(const Label& label, const std::vector<LayoutCheck::Shown>& sh
            room - label.bounds().width() >= rowArea.width() * kUnusedShareOfRow;
 }
 
+// Whether the label is a text field's own text, which the field scrolls
+// when it is longer than the field: what it does not show is not cut.
+bool scrolledByTextField(const Label& label) {
+    const auto holder = label.superview();
+    return holder && dynamic_cast<const TextField*>(holder.get());
+}
+
 void reviewText(Window& window, const LayoutCheck::Shown& entry, const std::vector<LayoutCheck::Shown>& shown,
                 std::vector<LayoutFinding>& findings) {
     const auto& view = entry.view;
     const auto& label = static_cast<const Label&>(*view);
-    if (label.text().empty()) {
+    if (label.text().empty() || scrolledByTextField(label)) {
         return;
     }
     if (label.isTruncated()) {
@@ -417,10 +428,25 @@ void reviewOverlaps(Window& window, const std::vector<LayoutCheck::Shown>& shown
     }
 }
 
-// The nearest view around `view` (or itself) that reserves its area.
-const View* reservingView(const std::shared_ptr<View>& view) {
+// Whether `area` (window coordinates) lies wholly above the content of a
+// scroll view around `view` that a finger pulls down past its top: a
+// list's pull-to-refresh header waits there out of sight.
+bool abovePulledContent(const View& view, const gfx::Rect& area) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
+        if (scroll && scroll->isScrollEnabled() && scroll->bounces() &&
+            scroll->convertRectFromView(area, nullptr).maxY() <= LayoutCheck::kTolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The nearest view around `view` (or itself) that takes its room from the
+// content: a bar, a toolbar, or a view that reserves its area.
+const View* roomTakerAround(const std::shared_ptr<View>& view) {
     for (auto each = view; each; each = each->superview()) {
-        if (each->reservesArea()) {
+        if (TapReach::takesRoomFromContent(*each)) {
             return each.get();
         }
     }
@@ -484,16 +510,133 @@ std::shared_ptr<View> hitPassingOver(Window& window, gfx::Point point,
     return hit;
 }
 
-// Labels, controls and pictures under a view that reserves its area, where
-// it lies on top of them and nothing else would hide them (a sheet or an
-// alert in front hides both; a menu's tap catcher covers a screen slid
-// aside). A picture takes no touches, so a finger there reaches the view it
-// lies in.
+// Whether a scroll view around `view` moves its content along the axis.
+bool outerScrollMoves(const View& view, bool horizontal) {
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
+        if (scroll && scroll->isScrollEnabled()) {
+            const gfx::Point low = scroll->minimumContentOffset();
+            const gfx::Point high = scroll->maximumContentOffset();
+            if (horizontal ? high.x > low.x + LayoutCheck::kTolerance : high.y > low.y + LayoutCheck::kTolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What a scroll view holds, in its content's coordinates: a table's rows
+// and its header and footer views (the spacing around its sections shows
+// nothing), another scroll view's whole content.
+gfx::Rect heldContent(ScrollView& scroll) {
+    auto* table = dynamic_cast<TableView*>(&scroll);
+    if (!table) {
+        return {{0, 0}, scroll.contentSize()};
+    }
+    gfx::Rect held = gfx::Rect::null();
+    const auto hold = [&held](const gfx::Rect& part) {
+        if (!part.isEmpty()) {
+            held = held.isNull() ? part : held.unionWith(part);
+        }
+    };
+    for (long section = 0; section < table->numberOfSections(); ++section) {
+        const long rows = table->numberOfRowsInSection(section);
+        if (rows > 0) {
+            hold(table->rectForRowAtIndexPath({section, 0}));
+            hold(table->rectForRowAtIndexPath({section, rows - 1}));
+        }
+    }
+    for (const auto& edge : {table->tableHeaderView(), table->tableFooterView()}) {
+        if (edge && !edge->isHidden()) {
+            hold(edge->frame());
+        }
+    }
+    return held;
+}
+
+// Whether the content of `scroll` can move out from under `overlap`, the
+// part of what it shows (`viewport`, window coordinates) that a cover along
+// one whole edge hides: its far end scrolled up to the cover's inner edge.
+// Content drawn by its own views (a graph) is held to it as much as labels.
+// A cover at a side (the column) is held to content that scrolls sideways;
+// a list's rows span its width, and what they show beside the column is
+// for the labels, controls and pictures in them to keep clear of.
+bool contentScrollsClear(ScrollView& scroll, const gfx::Rect& viewport, const gfx::Rect& overlap) {
+    constexpr double t = LayoutCheck::kTolerance;
+    const gfx::Rect held = heldContent(scroll);
+    if (held.isEmpty()) {
+        return true;
+    }
+    const gfx::Rect content = scroll.convertRectToView(held, nullptr);
+    const gfx::Point offset = scroll.contentOffset();
+    const gfx::Point low = scroll.isScrollEnabled() ? scroll.minimumContentOffset() : offset;
+    const gfx::Point high = scroll.isScrollEnabled() ? scroll.maximumContentOffset() : offset;
+    const bool acrossWhole = overlap.width() >= viewport.width() - t;
+    const bool downWhole = overlap.height() >= viewport.height() - t && high.x > low.x + t;
+    if (acrossWhole && overlap.maxY() >= viewport.maxY() - t && !outerScrollMoves(scroll, false)) {
+        return content.maxY() - (high.y - offset.y) <= overlap.minY() + t;
+    }
+    if (acrossWhole && overlap.minY() <= viewport.minY() + t && !outerScrollMoves(scroll, false)) {
+        return content.minY() + (offset.y - low.y) >= overlap.maxY() - t;
+    }
+    if (downWhole && overlap.maxX() >= viewport.maxX() - t && !outerScrollMoves(scroll, true)) {
+        return content.maxX() - (high.x - offset.x) <= overlap.minX() + t;
+    }
+    if (downWhole && overlap.minX() <= viewport.minX() + t && !outerScrollMoves(scroll, true)) {
+        return content.minX() + (offset.x - low.x) >= overlap.maxX() - t;
+    }
+    return true;
+}
+
+// Whether a view within `holder` was found under a cover already.
+bool coveredWithin(const View& holder, const std::vector<LayoutFinding>& findings) {
+    return std::any_of(findings.begin(), findings.end(), [&](const LayoutFinding& finding) {
+        return finding.kind == LayoutFinding::Kind::Covered && finding.view->isDescendantOfView(&holder);
+    });
+}
+
+// What a table or another scroll view holds scrolls clear of the bars,
+// toolbars and advertising that lie over an edge of it, whatever draws it
+// (a graph drawn by its own view); reported once, for the scroll view,
+// unless a label, control or picture in it was.
+void reviewScrolledContent(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                           const std::vector<const LayoutCheck::Shown*>& covers, std::vector<LayoutFinding>& findings) {
+    for (const auto& entry : shown) {
+        auto* scroll = dynamic_cast<ScrollView*>(entry.view.get());
+        if (!scroll || roomTakerAround(entry.view) || coveredWithin(*scroll, findings)) {
+            continue;
+        }
+        for (const auto* cover : covers) {
+            const gfx::Rect overlap = entry.rect.intersection(cover->rect);
+            if (overlap.isNull() || overlap.width() <= LayoutCheck::kTolerance ||
+                overlap.height() <= LayoutCheck::kTolerance || cover->view->isDescendantOfView(scroll)) {
+                continue;
+            }
+            const auto hit = window.hitTest(overlap.center());
+            const auto beneath = hitPassingOver(window, overlap.center(), covers);
+            if (!hit || !roomTakerAround(hit) || !beneath || !beneath->isDescendantOfView(scroll) ||
+                contentScrollsClear(*scroll, entry.rect, overlap)) {
+                continue;
+            }
+            findings.push_back({LayoutFinding::Kind::Covered, entry.view, cover->view,
+                                "covered: what " + where(*scroll) + " holds lies under " + where(*cover->view) +
+                                    " at " + rectText(overlap) + ", and no scrolling brings it clear"});
+            break;
+        }
+    }
+}
+
+// Labels, controls and pictures under a bar, a toolbar or a view that
+// reserves its area, where it lies on top of them and nothing else would
+// hide them (a sheet or an alert in front hides both; a menu's tap catcher
+// covers a screen slid aside). A picture takes no touches, so a finger there
+// reaches the view it lies in. A list's pull-to-refresh header waits under
+// the bar by design.
 void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown,
                     std::vector<LayoutFinding>& findings) {
     std::vector<const LayoutCheck::Shown*> covers;
     for (const auto& entry : shown) {
-        if (entry.view->reservesArea()) {
+        if (TapReach::takesRoomFromContent(*entry.view)) {
             covers.push_back(&entry);
         }
     }
@@ -503,7 +646,7 @@ void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown
     const gfx::Rect windowRect = window.convertRectToView(window.bounds(), nullptr);
     for (const auto& entry : shown) {
         const gfx::Rect area = anyFootprint(entry);
-        if (area.isEmpty() || reservingView(entry.view)) {
+        if (area.isEmpty() || roomTakerAround(entry.view) || abovePulledContent(*entry.view, area)) {
             continue;
         }
         for (const auto* cover : covers) {
@@ -513,7 +656,7 @@ void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown
                 continue;
             }
             const auto hit = window.hitTest(shared.center());
-            if (!hit || !reservingView(hit) || scrollFrees(*entry.view, area, cover->rect, windowRect)) {
+            if (!hit || !roomTakerAround(hit) || scrollFrees(*entry.view, area, cover->rect, windowRect)) {
                 continue;
             }
             const auto beneath = hitPassingOver(window, shared.center(), covers);
@@ -526,6 +669,7 @@ void reviewCovering(Window& window, const std::vector<LayoutCheck::Shown>& shown
             break;
         }
     }
+    reviewScrolledContent(window, shown, covers, findings);
 }
 
 // What a view that the check places shows, in its own coordinates: a
@@ -554,20 +698,6 @@ void reviewPlacement(Window& window, const LayoutCheck::Shown& entry, std::vecto
     findings.push_back({LayoutFinding::Kind::OutsideWindow, entry.view, nullptr,
                         "outside: " + where(view) + " reaches to " + rectText(area) +
                             ", beyond what the window shows"});
-}
-
-// Whether `area` (window coordinates) lies wholly above the content of a
-// scroll view around `view` that a finger pulls down past its top: a
-// list's pull-to-refresh header waits there out of sight.
-bool abovePulledContent(const View& view, const gfx::Rect& area) {
-    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
-        const auto* scroll = dynamic_cast<const ScrollView*>(ancestor.get());
-        if (scroll && scroll->isScrollEnabled() && scroll->bounces() &&
-            scroll->convertRectFromView(area, nullptr).maxY() <= LayoutCheck::kTolerance) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Labels, controls and pictures that nothing hides (no hidden or
@@ -645,6 +775,88 @@ void reviewRows(const std::vector<LayoutCheck::Shown>& shown, const std::unorder
     }
 }
 
+// Whether the view and every view around it take touches: a control that
+// the screen made untouchable is out of reach on purpose.
+bool takesTouches(const View& view) {
+    for (const View* each = &view; each; each = each->superview().get()) {
+        if (!each->isUserInteractionEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string pointText(gfx::Point point) {
+    std::ostringstream text;
+    text << "(" << point.x << "," << point.y << ")";
+    return text.str();
+}
+
+std::string sizeText(gfx::Size size) {
+    std::ostringstream text;
+    text << size.width << "x" << size.height;
+    return text.str();
+}
+
+// A control in front of another takes the taps where they meet: an overlap
+// where it shows, and by design where the one behind is a clear tap area
+// (a callout's, under its buttons).
+bool coveredByControl(const TapReach::Result& result) {
+    return result.taker && (dynamic_cast<const Control*>(result.taker.get()) || insideControl(*result.taker));
+}
+
+// Enabled controls that a tap at their centre does not reach, wherever
+// their scroll views go, or that no scrolling brings wholly into the
+// window. What the user pans into view (a map's markers) moves where the
+// finger wants it.
+void reviewReach(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                 const std::unordered_set<const View*>& reported, std::vector<LayoutFinding>& findings) {
+    const TapReach reach(window);
+    for (const auto& entry : shown) {
+        const auto* control = dynamic_cast<const Control*>(entry.view.get());
+        if (!control || !control->isEnabled() || reported.contains(control) || insideControl(*control) ||
+            !takesTouches(*control) || pannedAround(*control)) {
+            continue;
+        }
+        const TapReach::Result result = reach.of(entry.view);
+        if (result.verdict == TapReach::Verdict::HiddenByDesign) {
+            continue;
+        }
+        if (!reach.fitsByScrolling(*control)) {
+            findings.push_back({LayoutFinding::Kind::OutsideWindow, entry.view, nullptr,
+                                "outside: " + where(*control) +
+                                    ": no scrolling brings all of it into the window at once"});
+            continue;
+        }
+        if (result.verdict == TapReach::Verdict::Reached ||
+            (result.verdict == TapReach::Verdict::Covered && coveredByControl(result))) {
+            continue;
+        }
+        const std::string taker = result.taker ? "lands on " + where(*result.taker) : "reaches no view";
+        const std::string why = result.verdict == TapReach::Verdict::Outside
+                                    ? ", outside the views that hold it"
+                                    : ", and no scrolling brings it clear";
+        findings.push_back({LayoutFinding::Kind::OutOfReach, entry.view, result.taker,
+                            "out of reach: " + where(*control) + ": a tap at its centre " +
+                                pointText(result.centre) + " " + taker + why});
+    }
+}
+
+// Views that show a picture made for another size than their own.
+void reviewPictureSizes(const std::vector<LayoutCheck::Shown>& shown, std::vector<LayoutFinding>& findings) {
+    constexpr double t = LayoutCheck::kTolerance;
+    for (const auto& entry : shown) {
+        const auto made = entry.view->shownPictureSize();
+        const gfx::Size own = entry.view->bounds().size;
+        if (!made || (std::abs(made->width - own.width) <= t && std::abs(made->height - own.height) <= t)) {
+            continue;
+        }
+        findings.push_back({LayoutFinding::Kind::PictureOfOtherSize, entry.view, nullptr,
+                            "picture of another size: " + where(*entry.view) + " shows a picture made for " +
+                                sizeText(*made) + ", not for its own " + sizeText(own)});
+    }
+}
+
 } // namespace
 
 std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector<Shown>& shown) {
@@ -668,6 +880,11 @@ std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector
     reviewRows(shown, reported, findings);
     reviewOverlaps(window, shown, findings);
     reviewCovering(window, shown, findings);
+    for (const auto& finding : findings) {
+        reported.insert(finding.view.get());
+    }
+    reviewReach(window, shown, reported, findings);
+    reviewPictureSizes(shown, findings);
     return findings;
 }
 

@@ -28,12 +28,20 @@ struct LayoutFinding {
         // brings it in.
         OutsideWindow,
         // A label, control or image lies under a view that reserves its
-        // area (an advertising strip or column), where no scrolling brings it
-        // out.
+        // area (an advertising strip or column), a bar or a toolbar, where
+        // no scrolling brings it out.
         Covered,
         // A label's letters, a control or an image of a table row reach
         // beyond the row.
         OutsideRow,
+        // A tap at an enabled control's centre does not land on it, with
+        // its scroll views as they stand nor scrolled as far as they go: a
+        // bar, a toolbar, the advertising or another view in front takes
+        // it, or it lies outside a view around it (see TapReach).
+        OutOfReach,
+        // A view shows a picture made for another size than its own: a web
+        // page's frame from before the view changed size.
+        PictureOfOtherSize,
     };
 
     Kind kind = Kind::CutText;
@@ -50,7 +58,9 @@ struct LayoutFinding {
 // image drawn after a label cover it; no label, control or image hangs off
 // the screen or lies beyond it; a row's parts keep within the row; and
 // nothing a user reads or touches lies under a view that reserves its area
-// (View::reservesArea).
+// (View::reservesArea) or under a bar or toolbar; a finger reaches every
+// control; a picture made for a size (a web page's frame) has the size of
+// the view that shows it.
 //
 // What can be scrolled into view does not count as cut or outside: along an
 // axis in which a scroll view between a view and the window can move, the

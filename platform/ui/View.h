@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,12 @@ public:
     // shown): a screen that draws only on demand draws the window while any
     // view waits so.
     virtual bool awaitsDrawing() const { return false; }
+    // The size, in points, that the picture the view shows was made for,
+    // for a view whose picture comes made for a size of its own (a web
+    // page's frame, which the engine renders anew after the view changed
+    // size): the layout check reports one that is not the view's own. None
+    // for other views, and while the view shows no such picture.
+    virtual std::optional<gfx::Size> shownPictureSize() const { return std::nullopt; }
 
     // A view drawn unchanged frame after frame, many times over (a map
     // marker), may have the renderer keep the pixels of its whole subtree: it

@@ -242,6 +242,13 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     bool frameShowsSomething = false;
     bool frameUndrawn = false;
     unsigned long frames = 0;
+    // Until then a frame of the view's present size is awaited (see
+    // awaitsFrameOfItsSize()).
+    std::chrono::steady_clock::time_point resizeDeadline;
+    // What holdFramesForTests() keeps from the view.
+    bool holdingFrames = false;
+    std::shared_ptr<gfx::Image> heldFrame;
+    bool heldFrameShowsSomething = false;
     bool warnedAboutFormat = false;
 
     int pendingCallbacks = 0;
@@ -285,7 +292,13 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     void failWithoutEngine(std::string url);
     void failBadAddress(std::string url);
     void receiveFrame(wpe_fdo_shm_exported_buffer* buffer);
+    void showFrame(std::shared_ptr<gfx::Image> image, bool showsSomething);
     void acknowledgeFrame();
+    bool frameFitsView() const;
+    // After the view changed size its old frame no longer shows the page as
+    // it now lies out: the page is not at rest until the engine has sent a
+    // frame of the new size, or the time for it ran out.
+    bool awaitsFrameOfItsSize() const;
     void finishLoad();
     void fitPageToWidth();
     void awaitPaint();
@@ -931,14 +944,33 @@ void WebView::Page::receiveFrame(wpe_fdo_shm_exported_buffer* buffer) {
     }
     wl_shm_buffer_end_access(shm);
     cairo_surface_mark_dirty(surface);
-    frame = gfx::Image::adoptSurface(surface, deviceScale);
-    frameShowsSomething = showsSomething;
+    auto image = gfx::Image::adoptSurface(surface, deviceScale);
+    if (holdingFrames) {
+        heldFrame = std::move(image);
+        heldFrameShowsSomething = showsSomething;
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(sink->exportable);
+        return;
+    }
+    showFrame(std::move(image), showsSomething);
     frameUndrawn = true;
+    after(kUndrawnFrameMilliseconds, &Page::acknowledgeFrame);
+}
+
+void WebView::Page::showFrame(std::shared_ptr<gfx::Image> image, bool showsSomething) {
+    frame = std::move(image);
+    frameShowsSomething = showsSomething;
     ++frames;
     if (owner) {
         owner->setNeedsDisplay();
     }
-    after(kUndrawnFrameMilliseconds, &Page::acknowledgeFrame);
+}
+
+bool WebView::Page::frameFitsView() const {
+    return frame && std::abs(frame->size().width - width) < 1 && std::abs(frame->size().height - height) < 1;
+}
+
+bool WebView::Page::awaitsFrameOfItsSize() const {
+    return view && frame && !frameFitsView() && std::chrono::steady_clock::now() < resizeDeadline;
 }
 
 void WebView::Page::acknowledgeFrame() {
@@ -1017,7 +1049,8 @@ bool WebView::anyPageInProgress() {
     // Between the engine's finish and the delegate hearing of it the page
     // reads its title: neither loading nor painting yet, but not at rest.
     return std::any_of(views.begin(), views.end(), [](const WebView* view) {
-        return view->isLoading() || view->page_->painting || view->hasPendingCallbacks();
+        return view->isLoading() || view->page_->painting || view->hasPendingCallbacks() ||
+               view->page_->awaitsFrameOfItsSize();
     });
 }
 
@@ -1210,6 +1243,15 @@ void WebView::terminateWebProcessForTests() {
     }
 }
 
+void WebView::holdFramesForTests(bool hold) {
+    page_->holdingFrames = hold;
+    if (!hold && page_->heldFrame) {
+        // The engine had it taken when it came.
+        page_->showFrame(std::move(page_->heldFrame), page_->heldFrameShowsSomething);
+        page_->heldFrame.reset();
+    }
+}
+
 void WebView::insertText(const std::string& text) {
     const char* cursor = text.c_str();
     const char* end = cursor + text.size();
@@ -1261,9 +1303,16 @@ void WebView::pressKey(WebKey key) {
 
 void WebView::drawRect(gfx::DrawingContext& context, const gfx::Rect&) {
     if (page_->frame) {
-        context.drawImage(*page_->frame, gfx::Rect({0, 0}, bounds().size));
+        // A frame of another size stays at its own: stretched, the page
+        // would look distorted until the next frame comes.
+        const gfx::Size size = page_->frameFitsView() ? bounds().size : page_->frame->size();
+        context.drawImage(*page_->frame, gfx::Rect({0, 0}, size));
     }
     page_->acknowledgeFrame();
+}
+
+std::optional<gfx::Size> WebView::shownPictureSize() const {
+    return page_->frame ? std::optional(page_->frame->size()) : std::nullopt;
 }
 
 void WebView::didMoveToWindow() {
@@ -1304,6 +1353,7 @@ void WebView::boundsSizeDidChange(gfx::Size oldSize) {
     ui::View::boundsSizeDidChange(oldSize);
     page_->width = std::max(1, static_cast<int>(std::lround(bounds().width())));
     page_->height = std::max(1, static_cast<int>(std::lround(bounds().height())));
+    page_->resizeDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPaintFenceSeconds);
     if (auto* wpeBackend = page_->backend()) {
         wpe_view_backend_dispatch_set_size(wpeBackend, static_cast<uint32_t>(page_->width),
                                            static_cast<uint32_t>(page_->height));

@@ -119,6 +119,10 @@ public:
     // renders the next one only after it is drawn).
     bool hasUndrawnFrame() const;
     bool awaitsDrawing() const override { return hasUndrawnFrame(); }
+    // The size the last frame was rendered for; the engine renders a frame
+    // of the view's new size some time after the view changed size, and
+    // until then the view shows the old one at that old size, unstretched.
+    std::optional<gfx::Size> shownPictureSize() const override;
 
     // ---- keys ------------------------------------------------------------------------------
     // Typed into the page's focused element, one key per character.
@@ -130,6 +134,11 @@ public:
     // Tests: ends the page's process, as a crash would; a load under way
     // fails, and the next load starts a new process.
     void terminateWebProcessForTests();
+    // Tests: while held, the frames the engine renders are taken from it at
+    // once (so the page's animation frames run on) but kept from the view,
+    // which goes on showing the frame it had; letting go shows the last
+    // frame held.
+    void holdFramesForTests(bool hold);
 
     // ---- ui::View ----------------------------------------------------------------------------
     void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;

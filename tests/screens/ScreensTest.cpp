@@ -58,7 +58,8 @@ std::vector<Walk> walks() {
         if (!phoneOnly) {
             found.push_back({name, kTablet});
         }
-        if (name == "menu.script" || name == "settings.script" || name == "wizard.script") {
+        if (name == "menu.script" || name == "settings.script" || name == "wizard.script" ||
+            name == "account.script") {
             found.push_back({name, kTabletLandscape});
         }
     }
@@ -163,6 +164,12 @@ TEST_P(ScreensTest, EveryScreenOnTheWayPassesTheLayoutCheck) {
     const auto run = velmora::test::ChildProcess::run(VELMORA_HOST_PROGRAM, arguments);
     ASSERT_TRUE(run.exitStatus.has_value()) << "the run did not end";
     EXPECT_EQ(*run.exitStatus, 0) << run.errors;
+    if (*run.exitStatus == 0) {
+        // A walk that passed without turning was never checked turned.
+        EXPECT_NE(run.output.find("checked turned to "), std::string::npos)
+            << "no check on the way turned the device:\n"
+            << run.output;
+    }
     for (const auto& [name, check] : shotChecks()) {
         if (!fs::exists(out / name)) {
             continue;

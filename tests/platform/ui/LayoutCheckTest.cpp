@@ -1,5 +1,6 @@
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,27 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 
 using gfx::Rect;
 using Kind = ui::LayoutFinding::Kind;
+
+namespace ui {
+
+// A kind by its name in a failed expectation.
+void PrintTo(LayoutFinding::Kind kind, std::ostream* out) {
+    static const char* const kNames[] = {"CutText",    "Overlap",    "OutsideWindow",     "Covered",
+                                         "OutsideRow", "OutOfReach", "PictureOfOtherSize"};
+    *out << kNames[static_cast<int>(kind)];
+}
+
+} // namespace ui
 
 namespace layout_check_test {
 
@@ -148,6 +162,60 @@ std::shared_ptr<ui::ScrollView> list(const Rect& frame, int rows, double bottomI
     return scroll;
 }
 
+// A view that shows a picture rendered for a size of its own, as a web
+// page shows the engine's frame.
+class RenderedPicture : public ui::View {
+public:
+    RenderedPicture(fnd::Passkey key, const Rect& frame, gfx::Size madeFor) : View(key, frame), madeFor_(madeFor) {}
+    std::optional<gfx::Size> shownPictureSize() const override { return madeFor_; }
+
+private:
+    gfx::Size madeFor_;
+};
+
+// A panel at the top of the screen holding a button.
+std::shared_ptr<ui::View> panelWith(const Rect& frame, const std::shared_ptr<ui::Button>& held) {
+    auto panel = fnd::make<ui::View>(frame);
+    panel->addSubview(held);
+    return panel;
+}
+
+// A list of 14 rows 44 high with a button at the right of each row, with
+// `bottomInset` below its last, and a toolbar over the foot of the screen.
+void listOverAToolbar(ui::View& window, double bottomInset, bool scrolledToItsEnd) {
+    auto rows = list({0, 20, 320, 548}, 14, bottomInset);
+    for (int row = 0; row < 14; ++row) {
+        rows->addSubview(button({260, row * 44.0 + 7, 50, 30}, "Edit"));
+    }
+    if (scrolledToItsEnd) {
+        rows->setContentOffset(rows->maximumContentOffset());
+    }
+    window.addSubview(rows);
+    window.addSubview(fnd::make<ui::Toolbar>(Rect{0, 524, 320, 44}));
+}
+
+// A page scrolled to its end, its foot a graph that its own view draws, and
+// the banner over the foot of the screen.
+void pageWithAGraphOverABanner(ui::View& window, double bottomInset) {
+    auto page = fnd::make<ui::ScrollView>(Rect{0, 20, 320, 548});
+    page->setContentSize({320, 600});
+    page->setContentInset({0, 0, bottomInset, 0});
+    auto graph = fnd::make<ui::View>(Rect{0, 320, 320, 280});
+    graph->setBackgroundColor(gfx::Color::darkGrayColor());
+    page->addSubview(graph);
+    page->setContentOffset(page->maximumContentOffset());
+    window.addSubview(page);
+    window.addSubview(reservedArea({0, 523, 320, 45}));
+}
+
+// One screen, built on a phone window (320 by 568), and what the check
+// must find on it: nothing, or one finding of a kind.
+struct Case {
+    const char* name;
+    std::function<void(ui::View& window)> build;
+    std::vector<Kind> expected;
+};
+
 class LayoutCheckTest : public velmora::test::UiTest {
 protected:
     void SetUp() override {
@@ -157,15 +225,24 @@ protected:
 
     std::vector<ui::LayoutFinding> findings() const { return ui::Driver(window_).checkLayout(); }
 
-    std::shared_ptr<ui::Window> window_;
-};
+    // Each case's screen alone in the window, and what the check finds on it.
+    void expectFindings(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const auto& subview : std::vector(window_->subviews())) {
+                subview->removeFromSuperview();
+            }
+            c.build(*window_);
+            const auto found = findings();
+            std::vector<Kind> kinds;
+            for (const auto& finding : found) {
+                kinds.push_back(finding.kind);
+            }
+            EXPECT_EQ(kinds, c.expected) << ui::LayoutCheck::describe(found);
+        }
+    }
 
-// One screen, built on a phone window (320 by 568), and what the check
-// must find on it: nothing, or one finding of a kind.
-struct Case {
-    const char* name;
-    std::function<void(ui::View& window)> build;
-    std::vector<Kind> expected;
+    std::shared_ptr<ui::Window> window_;
 };
 
 TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderReservedAreas) {
@@ -635,19 +712,153 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
          },
          {Kind::OutsideWindow}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const auto& subview : std::vector(window_->subviews())) {
-            subview->removeFromSuperview();
-        }
-        c.build(*window_);
-        const auto found = findings();
-        std::vector<Kind> kinds;
-        for (const auto& finding : found) {
-            kinds.push_back(finding.kind);
-        }
-        EXPECT_EQ(kinds, c.expected) << ui::LayoutCheck::describe(found);
-    }
+    expectFindings(cases);
+}
+
+// A finger reaches every control a user may tap: a tap at its centre lands
+// on it, as the screen stands or once its list has scrolled; bars and the
+// advertising take their room from the content, never lie over it. What a
+// view over the whole screen hides, or the screen disables, is out of reach
+// on purpose.
+TEST_F(LayoutCheckTest, FindsWhatAFingerCannotReach) {
+    const std::vector<Case> cases = {
+        {"a button laid out past the foot of the panel that holds it",
+         [](ui::View& w) {
+             w.addSubview(panelWith({0, 30, 320, 100}, button({10, 90, 120, 40}, "Use Wind Meter")));
+         },
+         {Kind::OutOfReach}},
+        {"a button half under a panel in front of it that takes taps",
+         [](ui::View& w) {
+             w.addSubview(button({10, 30, 100, 40}, "More"));
+             auto legend = fnd::make<ui::View>(Rect{0, 40, 80, 60});
+             legend->setBackgroundColor(gfx::Color::darkGrayColor());
+             w.addSubview(legend);
+         },
+         {Kind::OutOfReach}},
+        {"a button on a screen a menu slid aside, past the window's edge and under the menu's tap catcher",
+         [](ui::View& w) {
+             auto screen = fnd::make<ui::View>(Rect{280, 20, 320, 548});
+             screen->addSubview(button({0, 100, 100, 40}, "Sort"));
+             w.addSubview(screen);
+             w.addSubview(fnd::make<ui::View>(Rect{280, 20, 320, 548}));
+         },
+         {}},
+        {"a button past its panel behind a dimming over the whole screen",
+         [](ui::View& w) {
+             w.addSubview(panelWith({0, 30, 320, 100}, button({10, 90, 120, 40}, "Use Wind Meter")));
+             w.addSubview(fnd::make<ui::View>(Rect{0, 0, 320, 568}));
+         },
+         {}},
+        {"a button under a form sheet's bar, the dimming under the sheet",
+         [](ui::View& w) {
+             auto screen = fnd::make<ui::View>(Rect{0, 0, 320, 568});
+             screen->addSubview(button({40, 110, 80, 30}, "Save"));
+             w.addSubview(screen);
+             w.addSubview(fnd::make<ui::View>(Rect{0, 0, 320, 568}));
+             auto sheet = fnd::make<ui::View>(Rect{20, 100, 280, 300});
+             sheet->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 280, 44}));
+             w.addSubview(sheet);
+         },
+         {}},
+        {"a disabled button past its panel",
+         [](ui::View& w) {
+             auto meter = button({10, 90, 120, 40}, "Use Wind Meter");
+             meter->setEnabled(false);
+             w.addSubview(panelWith({0, 30, 320, 100}, meter));
+         },
+         {}},
+        {"a button past a panel that takes no touches",
+         [](ui::View& w) {
+             auto panel = panelWith({0, 30, 320, 100}, button({10, 90, 120, 40}, "Use Wind Meter"));
+             panel->setUserInteractionEnabled(false);
+             w.addSubview(panel);
+         },
+         {}},
+        {"rows' buttons under a toolbar that the list scrolls out from under",
+         [](ui::View& w) { listOverAToolbar(w, 44, false); },
+         {}},
+        {"the last row's button under a toolbar, with no room to scroll out",
+         [](ui::View& w) { listOverAToolbar(w, 0, true); },
+         {Kind::Covered, Kind::Covered}},
+        {"a slider wider than the page that scrolls sideways to it",
+         [](ui::View& w) {
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 64, 320, 504});
+             page->setContentSize({568, 504});
+             auto direction = fnd::make<ui::Slider>(Rect{40, 190, 488, 40});
+             page->addSubview(direction);
+             w.addSubview(page);
+         },
+         {Kind::OutsideWindow}},
+        {"a graph drawn by its own view at the foot of a page that runs under the banner",
+         [](ui::View& w) { pageWithAGraphOverABanner(w, 0); },
+         {Kind::Covered}},
+        {"a graph at the foot of a page with room below to scroll it out from under the banner",
+         [](ui::View& w) { pageWithAGraphOverABanner(w, 45); },
+         {}},
+        {"a list's rows reaching under the column, their texts ending before it",
+         [](ui::View& w) {
+             w.addSubview(list({0, 20, 320, 548}, 3, 0));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {}},
+        {"a strip of forecast columns that scrolls sideways, its last drawn under the column for good",
+         [](ui::View& w) {
+             auto strip = fnd::make<ui::ScrollView>(Rect{0, 30, 320, 80});
+             strip->setContentSize({640, 80});
+             auto last = fnd::make<ui::View>(Rect{320, 0, 320, 80});
+             last->setBackgroundColor(gfx::Color::darkGrayColor());
+             strip->addSubview(last);
+             strip->setContentOffset(strip->maximumContentOffset());
+             w.addSubview(strip);
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {Kind::Covered}},
+        {"a button partly scrolled out of its list's sight",
+         [](ui::View& w) {
+             auto rows = list({0, 20, 320, 300}, 14, 0);
+             rows->addSubview(button({260, 290, 50, 30}, "Edit"));
+             w.addSubview(rows);
+         },
+         {}},
+        {"a list's pull-to-refresh header waiting under the navigation bar",
+         [](ui::View& w) {
+             auto rows = list({0, 20, 320, 548}, 14, 0);
+             rows->setContentInset({44, 0, 0, 0});
+             rows->setContentOffset({0, -44});
+             auto header = fnd::make<ui::View>(Rect{0, -52, 320, 52});
+             header->addSubview(label({0, 16, 320, 20}, "Pull down to refresh..."));
+             rows->addSubview(header);
+             w.addSubview(rows);
+             w.addSubview(fnd::make<ui::NavigationBar>(Rect{0, 20, 320, 44}));
+         },
+         {}},
+        {"a text field scrolling a text longer than itself",
+         [](ui::View& w) {
+             auto field = fnd::make<ui::TextField>(Rect{10, 30, 120, 30});
+             field->setText("Saint Tamena Lighthouse and Pier North");
+             w.addSubview(field);
+         },
+         {}},
+        {"a list's header that runs out in an ellipsis by design",
+         [](ui::View& w) {
+             auto header = fnd::make<ui::View>(Rect{0, 20, 320, 30});
+             auto title = spotName({10, 5, 200, 20}, "Spots near -33.8,151.2 within 50 miles, sorted by wind");
+             header->addSubview(title);
+             w.addSubview(header);
+         },
+         {}},
+        {"a web page's frame from before its view changed size",
+         [](ui::View& w) {
+             w.addSubview(fnd::make<RenderedPicture>(Rect{0, 20, 568, 236}, gfx::Size{320, 484}));
+         },
+         {Kind::PictureOfOtherSize}},
+        {"a web page's frame of its own size",
+         [](ui::View& w) {
+             w.addSubview(fnd::make<RenderedPicture>(Rect{0, 20, 320, 484}, gfx::Size{320, 484}));
+         },
+         {}},
+    };
+    expectFindings(cases);
 }
 
 // An alert's surface hides the screen behind it: a marker's speed or a

@@ -12,6 +12,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/PageDriver.h"
@@ -471,6 +472,64 @@ TEST_F(WebViewTest, APageIsInProgressUntilItsDelegateHasHeardOfTheFinishAndItHas
     }));
     EXPECT_EQ(idleLooks, 0) << "looked at rest before the delegate heard of the finish";
     EXPECT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+}
+
+// A page in two bands, blue above red, each half the view's first height.
+const std::string kTwoBands =
+    "<html><body style=\"margin:0\"><div style=\"height:240px;background:#1040d0\"></div>"
+    "<div style=\"height:240px;background:#d02020\"></div></body></html>";
+
+// The engine may tell that the page's animation frames have passed before
+// the frame it painted then has reached the view: only a frame in the view
+// shows the page. Frames held back from the view stand for one that comes
+// late; the page counts how often the view looked whether its animation
+// frames had passed, so that the test knows the view has had that answer.
+TEST_F(WebViewTest, APageIsShownOnlyOnceAFrameOfItHasReachedTheView) {
+    view_->holdFramesForTests(true);
+    const std::string countLooks =
+        "<script>var painted = false; window.looksAfterPainting = 0;"
+        " Object.defineProperty(window, '__velmoraPainted', {configurable: true,"
+        " get: function () { if (painted) { window.looksAfterPainting++; } return painted; },"
+        " set: function (value) { painted = value; }});</script>";
+    view_->loadHTMLString("<html><head>" + countLooks + "</head><body style=\"margin:0;background:#1040d0\">"
+                          "<p>Wind</p></body></html>",
+                          pageUrl("held.html"));
+    ASSERT_TRUE(driver_->waitUntilReady("window.looksAfterPainting > 0"));
+    EXPECT_TRUE(web::WebView::anyPageInProgress()) << "shown with no frame of it in the view";
+
+    view_->holdFramesForTests(false);
+    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+    const auto image = ui::Renderer(2).render(*window_);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(pixelIs(*image, 320, 600, Color::withRGB255(0x10, 0x40, 0xd0))) << describePixel(*image, 320, 600);
+}
+
+// After the view changed size (the device turned) its last frame no longer
+// shows the page as it lies out now: the page is coming until a frame of
+// the new size has come, the layout check reports the old one, and the old
+// frame stays at its own size rather than stretched to the new one.
+TEST_F(WebViewTest, AfterTheViewChangesSizeThePageIsComingUntilAFrameOfTheNewSizeCame) {
+    view_->loadHTMLString(kTwoBands, pageUrl("bands.html"));
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > 0; }));
+    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+
+    view_->holdFramesForTests(true);
+    view_->setFrame({0, 0, 320, 240});
+    EXPECT_TRUE(web::WebView::anyPageInProgress()) << "at rest with a frame of the old size";
+    const auto stale = ui::Driver(window_).checkLayout();
+    ASSERT_EQ(stale.size(), 1u) << ui::LayoutCheck::describe(stale);
+    EXPECT_EQ(stale[0].kind, ui::LayoutFinding::Kind::PictureOfOtherSize);
+    const auto meanwhile = ui::Renderer(2).render(*window_);
+    ASSERT_TRUE(meanwhile);
+    EXPECT_TRUE(pixelIs(*meanwhile, 320, 400, Color::withRGB255(0x10, 0x40, 0xd0)))
+        << "the old frame's upper band where it stood: " << describePixel(*meanwhile, 320, 400);
+
+    view_->holdFramesForTests(false);
+    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+    EXPECT_EQ(view_->currentFrame()->pixelWidth(), 640);
+    EXPECT_EQ(view_->currentFrame()->pixelHeight(), 480);
+    const auto fresh = ui::Driver(window_).checkLayout();
+    EXPECT_TRUE(fresh.empty()) << ui::LayoutCheck::describe(fresh);
 }
 
 TEST_F(WebViewTest, DragsScrollThePageUnlessScrollingIsOff) {
