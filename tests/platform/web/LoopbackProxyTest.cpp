@@ -555,11 +555,10 @@ TEST(LoopbackProxyTest, AnotherUsersConnectionsAreRefusedWithoutHoldingUpOrFlood
     ASSERT_EQ(::waitpid(otherUser, &status, 0), otherUser);
 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's run: " << status;
-    // A request waits while the flood's connections ahead of it are looked
-    // up, a moment each (reading the kernel's whole table of sockets for each
-    // instead held one up for tens of seconds); every moment is longer on a
-    // crowded machine.
-    const std::chrono::duration<double> limit(10 * host::WaitScale::slowdownForThisRun());
+    // A request waits behind the flood's connections queued ahead of it,
+    // each closed at once; waiting behind a lookup of each took ten seconds
+    // and more. Every step is slower on a crowded machine.
+    const std::chrono::duration<double> limit(3 * host::WaitScale::slowdownForThisRun());
     EXPECT_LT(slowest, limit) << "this user's slowest request";
     EXPECT_GE(refusalLines(log), 1u);
     EXPECT_LE(refusalLines(log), 2u) << "a line a minute at most, for thousands of connections";
