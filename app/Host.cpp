@@ -222,6 +222,9 @@ int Host::run() {
     case InstanceChannel::OpenStatus::Failed:
         diagnostics() << "velmora: " << opened.problem << "; running without the instance channel\n";
         break;
+    case InstanceChannel::OpenStatus::Refused:
+        diagnostics() << "velmora: " << opened.problem << "\n";
+        return kExitFailure;
     case InstanceChannel::OpenStatus::AnotherInstance: {
         const auto message = messageToDeliver();
         if (!message) {

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -109,6 +111,39 @@ void answer(int connection, bool ok, const std::string& problem = {}) {
     writeWhole(connection, fnd::toJson(line) + "\n");
 }
 
+// Why what stands at the lock's name, going by the error its open gave,
+// keeps every instance from holding the lock (so that two would run on the
+// home at once); none for a failure of the system's.
+std::optional<std::string> refusalOfOpenError(int openError) {
+    switch (openError) {
+    case ELOOP:
+        return "is a link";
+    case EISDIR:
+        return "is a folder";
+    default:
+        return std::nullopt;
+    }
+}
+
+// The same for the opened lock: a lock that is not a plain file of this
+// user's was not made by an instance.
+std::optional<std::string> refusalOfLockFile(int lockFd) {
+    struct stat status {};
+    if (::fstat(lockFd, &status) != 0) {
+        return "cannot be looked at (" + systemErrorText(errno) + ")";
+    }
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        return std::string("is not a file of this user's");
+    }
+    return std::nullopt;
+}
+
+std::string refusalText(const std::filesystem::path& home, const std::filesystem::path& lock,
+                        const std::string& reason) {
+    return "the folder " + home.string() + " cannot hold the application's data: its lock " +
+           lock.filename().string() + " " + reason;
+}
+
 } // namespace
 
 std::filesystem::path InstanceChannel::socketPath(const std::filesystem::path& home) {
@@ -150,8 +185,18 @@ InstanceChannel::Opened InstanceChannel::open(const std::filesystem::path& home,
     const int lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0) {
         const int openError = errno;
-        opened.problem = "cannot open " + lock.string() + ": " +
-                         (openError == ELOOP ? std::string("it is a link") : systemErrorText(openError));
+        if (const auto refusal = refusalOfOpenError(openError)) {
+            opened.status = OpenStatus::Refused;
+            opened.problem = refusalText(home, lock, *refusal);
+        } else {
+            opened.problem = "cannot open " + lock.string() + ": " + systemErrorText(openError);
+        }
+        return opened;
+    }
+    if (const auto refusal = refusalOfLockFile(lockFd)) {
+        ::close(lockFd);
+        opened.status = OpenStatus::Refused;
+        opened.problem = refusalText(home, lock, *refusal);
         return opened;
     }
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {

@@ -36,6 +36,10 @@ public:
         LockedOnly,
         // Another instance holds the lock.
         AnotherInstance,
+        // What stands at the lock's name (a link, a folder, another user's
+        // file) keeps any instance from holding the lock, so the home may
+        // not be used (see problem).
+        Refused,
         // Not even the lock could be taken (see problem).
         Failed,
     };

@@ -78,4 +78,8 @@ double WaitScale::forThisRun() {
     return forRun(std::getenv(kEnvironmentVariable), thisMachine());
 }
 
+double WaitScale::slowdownForThisRun() {
+    return std::max(forThisRun() / kMachineBase, 1.0);
+}
+
 } // namespace host

@@ -26,6 +26,10 @@ public:
     // else this machine's now (with a line on standard error when the
     // variable holds no scale).
     static double forThisRun();
+    // How many times slower than an idle machine this run may go: the scale
+    // for this run over the one of an idle machine (kMachineBase), at least
+    // 1. For limits written for an idle machine, such as the tests' own.
+    static double slowdownForThisRun();
     // `given` (the variable's text, or null when unset) where it holds a
     // scale, else the machine's.
     static double forRun(const char* given, const Machine& machine);

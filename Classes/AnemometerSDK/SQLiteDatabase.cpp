@@ -1,9 +1,16 @@
 #include "Classes/AnemometerSDK/SQLiteDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "Classes/AnemometerSDK/SQLiteResultSet.h"
@@ -69,6 +76,37 @@ int bindSQLiteArguments(sqlite3_stmt* statement, SQLiteDatabase::Arguments argum
     return SQLITE_OK;
 }
 
+// The files SQLite keeps beside a database while it writes: the rollback
+// journal, and the write-ahead log with its shared memory.
+constexpr std::string_view kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Why a file at the name of one of the database's side files is none that
+// SQLite made there (a link, a folder, another user's file); none when each
+// is absent or a plain file of this user's. SQLite refuses a link there only
+// once a write needs the file, so that every write would fail. Looked at
+// without opening them: closing a descriptor of a file drops the locks that
+// this process's other connections hold on it.
+std::optional<std::string> sideFileProblem(const std::filesystem::path& database) {
+    for (const std::string_view suffix : kSideFileSuffixes) {
+        std::filesystem::path side = database;
+        side += suffix;
+        struct stat status {};
+        if (::lstat(side.c_str(), &status) != 0) {
+            if (errno == ENOENT) {
+                continue;
+            }
+            return side.string() + " cannot be looked at: " + std::strerror(errno);
+        }
+        if (S_ISLNK(status.st_mode)) {
+            return side.string() + " is a link";
+        }
+        if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+            return side.string() + " is not a file of this user's";
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 struct SQLiteDatabase::State {
@@ -94,6 +132,12 @@ const std::filesystem::path& SQLiteDatabase::path() const {
 bool SQLiteDatabase::open() {
     if (state_->handle != nullptr) {
         return true;
+    }
+    if (const auto problem = sideFileProblem(state_->path)) {
+        state_->lastCode = SQLITE_CANTOPEN;
+        state_->lastMessage = *problem;
+        fnd::Log::error("database: cannot open " + state_->path.string() + ": " + *problem);
+        return false;
     }
     // The file exists, private, before SQLite opens it: its journal and WAL
     // files take the database file's rights. A missing folder is left for

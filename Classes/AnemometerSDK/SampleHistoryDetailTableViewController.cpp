@@ -575,9 +575,11 @@ void SampleHistoryDetailTableViewController::postReport() {
                                     static_cast<float>(composerNumber(temperature)), "", mobileObsId)
             : std::nullopt;
     if (!stored) {
-        // The pending report stays, so that the user can post it again.
+        // The pending report stays, so that the user can post it again. An
+        // alert, not an overlay that goes by itself: the report is lost
+        // unless the rider knows.
         fnd::Log::error("onsite report: the report could not be stored");
-        kit::ProgressHUD::showErrorWithStatus(fnd::localized(kNotStoredMessage));
+        showAlert(kNotStoredAlertTag, fnd::localized(kNotStoredMessage), {fnd::localized("Dismiss")});
         return;
     }
     transmitOnsiteReport(*stored);
@@ -608,19 +610,21 @@ void SampleHistoryDetailTableViewController::transmitOnsiteReport(std::int64_t i
 }
 
 void SampleHistoryDetailTableViewController::showResultAlert(bool transmitted) {
+    if (transmitted) {
+        showAlert(kSubmittedAlertTag, fnd::localized(kSubmittedMessage),
+                  {fnd::localized("View on Map"), fnd::localized("Dismiss")});
+    } else {
+        showAlert(kNotSubmittedAlertTag, fnd::localized(kNotSubmittedMessage), {fnd::localized("Dismiss")});
+    }
+}
+
+void SampleHistoryDetailTableViewController::showAlert(int tag, std::string message,
+                                                       std::vector<std::string> buttons) {
     const std::weak_ptr<ui::AlertViewDelegate> delegate =
         std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
-    std::vector<std::string> buttons;
-    if (transmitted) {
-        buttons = {fnd::localized("View on Map"), fnd::localized("Dismiss")};
-    } else {
-        buttons = {fnd::localized("Dismiss")};
-    }
-    auto alert =
-        fnd::make<ui::AlertView>(fnd::localized("Onsite Report"),
-                                 fnd::localized(transmitted ? kSubmittedMessage : kNotSubmittedMessage),
-                                 delegate, std::string(), std::move(buttons));
-    alert->setTag(transmitted ? kSubmittedAlertTag : kNotSubmittedAlertTag);
+    auto alert = fnd::make<ui::AlertView>(fnd::localized("Onsite Report"), std::move(message), delegate,
+                                          std::string(), std::move(buttons));
+    alert->setTag(tag);
     alert->show();
 }
 
@@ -739,6 +743,10 @@ void SampleHistoryDetailTableViewController::descriptionDidChange(ui::TextView& 
 
 void SampleHistoryDetailTableViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView,
                                                                            long buttonIndex) {
+    // The composer stays open with the report, to post it again.
+    if (alertView.tag() == kNotStoredAlertTag) {
+        return;
+    }
     if (alertView.tag() != kSubmittedAlertTag || buttonIndex != 0) {
         if (!closed_) {
             closeComposer(false);

@@ -54,9 +54,11 @@ public:
 
     static constexpr int kDescriptionLimit = 256;
     static constexpr std::int64_t kOnsiteMapZoomLevel = 8;
-    // Alert tags: the report was sent, or it was stored but not sent.
+    // Alert tags: the report was sent, it was stored but not sent, or it
+    // could not even be stored (and stays in the composer).
     static constexpr int kSubmittedAlertTag = 0;
     static constexpr int kNotSubmittedAlertTag = 1;
+    static constexpr int kNotStoredAlertTag = 2;
     static constexpr const char* kNothingToReportMessage =
         "An onsite report must include one of the following:  Wind Speed, Temperature or a Description.";
     static constexpr const char* kSubmittedMessage = "Your onsite report has sucessfully been submitted.";
@@ -168,6 +170,7 @@ private:
     // Nowcast answers are dropped from now on.
     void markClosed();
     void showResultAlert(bool transmitted);
+    void showAlert(int tag, std::string message, std::vector<std::string> buttons);
 
     std::optional<double> currentLat_;
     std::optional<double> currentLon_;

@@ -18,22 +18,40 @@ namespace fnd {
 
 namespace {
 
+// A temporary file is named "<file>.tmp-" and eight of these characters.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::string_view kSuffixAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 8;
+
 std::string randomSuffix() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string suffix(8, 'x');
+    std::uniform_int_distribution<std::size_t> pick(0, kSuffixAlphabet.size() - 1);
+    std::string suffix(kSuffixLength, 'x');
     for (char& c : suffix) {
-        c = kAlphabet[pick(generator)];
+        c = kSuffixAlphabet[pick(generator)];
     }
     return suffix;
+}
+
+// Whether `candidate` names a temporary file of write() for the file `fileName`.
+bool isTemporaryOf(std::string_view candidate, std::string_view fileName) {
+    if (!candidate.starts_with(fileName)) {
+        return false;
+    }
+    candidate.remove_prefix(fileName.size());
+    if (!candidate.starts_with(kTemporaryMark)) {
+        return false;
+    }
+    candidate.remove_prefix(kTemporaryMark.size());
+    return candidate.size() == kSuffixLength &&
+           candidate.find_first_not_of(kSuffixAlphabet) == std::string_view::npos;
 }
 
 // A new temporary file beside `path`; O_EXCL makes two writers never share one.
 int createTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = path;
-        temporary += ".tmp-" + randomSuffix();
+        temporary += std::string(kTemporaryMark) + randomSuffix();
         const int descriptor = PrivateFiles::createFile(temporary);
         if (descriptor >= 0 || errno != EEXIST) {
             return descriptor;
@@ -129,6 +147,31 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
     }
     syncFolder(folder);
     return true;
+}
+
+int AtomicFile::removeLeftovers(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const std::string fileName = path.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    int removed = 0;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path& leftover = entries->path();
+        std::error_code statusError;
+        // A folder of that name is nobody's interrupted write.
+        if (!isTemporaryOf(leftover.filename().string(), fileName) ||
+            std::filesystem::is_directory(entries->symlink_status(statusError))) {
+            continue;
+        }
+        if (::unlink(leftover.c_str()) != 0) {
+            Log::error("cannot remove " + leftover.string() +
+                       ", left by an interrupted write: " + std::strerror(errno));
+            continue;
+        }
+        Log::info("removed " + leftover.string() + ", left by an interrupted write");
+        ++removed;
+    }
+    return removed;
 }
 
 std::optional<std::string> AtomicFile::read(const std::filesystem::path& path) {

@@ -17,6 +17,13 @@ public:
     // false (and leaves the old file) on any failure.
     [[nodiscard]] static bool write(const std::filesystem::path& path, std::string_view bytes);
 
+    // Removes the temporary files that write() left beside `path` when it was
+    // interrupted (the process killed, the power cut) before its rename: they
+    // would keep an old copy of the file's contents for good. Only while no
+    // write to `path` is under way, such as before the first one of a run.
+    // Gives how many it removed; each has a console line.
+    static int removeLeftovers(const std::filesystem::path& path);
+
     // The whole file, or nothing when it cannot be read.
     static std::optional<std::string> read(const std::filesystem::path& path);
     // As read(), for a file that the data home keeps: one that is a link, or

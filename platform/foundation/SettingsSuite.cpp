@@ -93,7 +93,12 @@ std::shared_ptr<SettingsSuite> SettingsSuite::named(const std::string& name) {
     std::scoped_lock lock(shared.mutex);
     auto& suite = shared.suites[{home, name}];
     if (!suite) {
-        suite = std::make_shared<SettingsSuite>(AppDirectories::preferences() / (name + ".json"));
+        const std::filesystem::path file = AppDirectories::preferences() / (name + ".json");
+        // Before this run's first write, so that none of its own is taken: a
+        // copy left by a killed write would keep for good a token that the
+        // user has signed out of since.
+        AtomicFile::removeLeftovers(file);
+        suite = std::make_shared<SettingsSuite>(file);
     }
     return suite;
 }

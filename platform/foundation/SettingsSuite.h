@@ -26,7 +26,9 @@ namespace fnd {
 class SettingsSuite {
 public:
     // The one shared suite of that name in the current data home
-    // (AppDirectories::home()); a new home gives new suites.
+    // (AppDirectories::home()); a new home gives new suites. The first call
+    // for a home removes what interrupted writes left beside the file (see
+    // AtomicFile::removeLeftovers()).
     static std::shared_ptr<SettingsSuite> named(const std::string& name);
 
     // A suite of its own over `file`, read from it now. named() is what the

@@ -137,6 +137,14 @@ bool hungUp(int socket) {
     return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
+// Whether the peer closed (or broke) the connection before asking anything:
+// there is nothing to serve, and so no one to look up.
+bool leftWithoutAsking(int socket) {
+    char byte = 0;
+    const ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 // Reads what is there into `into`; 0 when the peer has closed, -1 on an error.
 ssize_t receiveSome(int socket, std::string& into) {
     char buffer[kPieceBytes];
@@ -403,7 +411,11 @@ void LoopbackProxy::State::acceptConnections() {
         }
         // Everything waiting is taken before the next wait, at the cost of a
         // lookup each: a flood of another user's connections holds up this
-        // user's no longer than it takes to close them.
+        // user's no longer than it takes to close them. A lookup costs more
+        // than a connection made and closed at once, so those are closed
+        // unasked: looking each up kept the kernel's queue of connections
+        // waiting here full, and this user's waited behind thousands of
+        // lookups or were turned away, to be tried again only seconds later.
         for (;;) {
             sockaddr_in peer{};
             socklen_t length = sizeof peer;
@@ -416,6 +428,10 @@ void LoopbackProxy::State::acceptConnections() {
                     break;
                 }
                 return;
+            }
+            if (leftWithoutAsking(socket)) {
+                ::close(socket);
+                continue;
             }
             if (!isOwnUsersPeer(peer)) {
                 ::close(socket);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 
+#include "app/WaitScale.h"
 #include "platform/foundation/AtomicFile.h"
 #include "support/TempHome.h"
 
@@ -56,7 +57,8 @@ ChildProcess ChildProcess::run(const std::filesystem::path& program,
             }
             return status;
         });
-        if (ended.wait_for(std::chrono::duration<double>(limitSeconds)) != std::future_status::ready) {
+        const double limit = limitSeconds * host::WaitScale::slowdownForThisRun();
+        if (ended.wait_for(std::chrono::duration<double>(limit)) != std::future_status::ready) {
             kill(pid, SIGKILL);
         }
         const int status = ended.get();

@@ -20,7 +20,9 @@ struct ChildProcess {
 
     // With `environment` ("NAME=value" entries) in place of this process's own.
     // The limit catches a program that hangs: a whole launch on a busy
-    // machine takes far less.
+    // machine takes far less. It is written for an idle machine; a crowded
+    // or sanitized run allows as many times more as it may be slower (see
+    // host::WaitScale::slowdownForThisRun()), as the program's own waits do.
     static ChildProcess run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                             double limitSeconds = kHangLimitSeconds,
                             const std::optional<std::vector<std::string>>& environment = std::nullopt);

@@ -326,6 +326,24 @@ TEST_F(HostTest, AHomeOtherUsersMayWriteInIsRefusedBeforeTheApplicationStarts) {
     EXPECT_TRUE(std::filesystem::is_empty(shared)) << "no lock, socket or settings left there";
 }
 
+// The lock is what keeps a second instance off the home; with a link in its
+// place, two instances would run on one home at once.
+TEST_F(HostTest, AHomeWithALinkAtItsLockIsRefusedBeforeTheApplicationStarts) {
+    const velmora::test::ScratchFolder elsewhere("velmora-elsewhere");
+    std::filesystem::create_symlink(elsewhere.path() / "lock", host::InstanceChannel::lockPath(home.path()));
+    HostOptions options;
+    options.scriptFile = writeScript("wait Hello\n");
+
+    EXPECT_EQ(runHost(options), Host::kExitFailure);
+
+    EXPECT_EQ(delegatesMade, 0);
+    EXPECT_NE(diagnostics.str().find(home.path().string() +
+                                     " cannot hold the application's data: its lock velmora.lock is a link"),
+              std::string::npos)
+        << diagnostics.str();
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
 TEST_F(HostTest, AScreenshotAloneShowsTheSettledLaunchOnTheChosenDevice) {
     const struct {
         const char* name;

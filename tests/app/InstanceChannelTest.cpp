@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/ChildProcess.h"
 #include "app/InstanceChannel.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainLoop.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
 namespace instance_channel_test {
@@ -149,32 +152,55 @@ TEST_F(InstanceChannelTest, ASocketLeftByACrashedInstanceIsTakenOver) {
 }
 
 // A link at the lock's name would have the open create, or take a lock on,
-// whatever it points at.
-TEST_F(InstanceChannelTest, ALinkAtTheLockIsNotFollowed) {
-    const auto outside = velmora::test::TempHome::makeTemporaryFolder("velmora-outside");
+// whatever it points at; with anything but a plain file of the user's there,
+// no instance can hold the lock and keep a second one out, so the home is
+// refused.
+TEST_F(InstanceChannelTest, ALockThatIsNoFileOfTheUsersRefusesTheHome) {
+    const velmora::test::ScratchFolder outsideFolder("velmora-outside");
+    const auto& outside = outsideFolder.path();
     const auto theirs = outside / "theirs";
     ASSERT_TRUE(fnd::AtomicFile::write(theirs, "their bytes"));
     ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+    const auto lock = InstanceChannel::lockPath(home_.path());
     struct Case {
         const char* name;
-        std::filesystem::path pointsAt;
+        std::function<void()> plant;
+        const char* said;
     };
-    const Case cases[] = {{"to a file", theirs}, {"to nothing yet", outside / "new"}};
+    std::vector<Case> cases = {
+        {"a link to a file", [&] { std::filesystem::create_symlink(theirs, lock); },
+         "velmora.lock is a link"},
+        {"a link to nothing yet", [&] { std::filesystem::create_symlink(outside / "new", lock); },
+         "velmora.lock is a link"},
+        {"a folder", [&] { std::filesystem::create_directory(lock); }, "velmora.lock is a folder"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "velmora.lock is not a file of this user's"},
+    };
+    // Only the superuser can give a file to another user.
+    if (::geteuid() == 0) {
+        cases.push_back({"another user's file",
+                         [&] {
+                             ASSERT_TRUE(fnd::AtomicFile::write(lock, ""));
+                             ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+                         },
+                         "velmora.lock is not a file of this user's"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto lock = InstanceChannel::lockPath(home_.path());
-        std::filesystem::remove(lock);
-        std::filesystem::create_symlink(c.pointsAt, lock);
+        std::filesystem::remove_all(lock);
+        c.plant();
 
         const auto opened = openFirst();
 
-        EXPECT_EQ(opened.status, OpenStatus::Failed);
+        EXPECT_EQ(opened.status, OpenStatus::Refused) << opened.problem;
         EXPECT_FALSE(opened.channel);
-        EXPECT_NE(opened.problem.find("link"), std::string::npos) << opened.problem;
+        EXPECT_NE(opened.problem.find(c.said), std::string::npos) << opened.problem;
+        EXPECT_NE(opened.problem.find(home_.path().string() + " cannot hold the application's data"),
+                  std::string::npos)
+            << opened.problem;
     }
     EXPECT_EQ(fnd::AtomicFile::read(theirs), "their bytes");
     EXPECT_FALSE(std::filesystem::exists(outside / "new"));
-    std::filesystem::remove_all(outside);
 }
 
 TEST_F(InstanceChannelTest, TheVelmoraProgramHandsOverToTheRunningInstance) {

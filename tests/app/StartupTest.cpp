@@ -168,6 +168,22 @@ TEST_F(StartupTest, LinksPlantedInTheHomeAreNotFollowed) {
         << run.errors;
 }
 
+// A write of the settings killed before its rename leaves its copy of them,
+// token and all, which after a sign-out would keep the account's token for
+// good: the next launch removes it.
+TEST_F(StartupTest, WhatAKilledSettingsWriteLeftIsRemovedAtTheNextLaunch) {
+    const auto home = homeNamed("killed");
+    const auto preferences = home / "Library" / "Preferences";
+    ASSERT_TRUE(fnd::PrivateFiles::createFolders(preferences));
+    const auto leftover = preferences / "group.com.velmora.json.tmp-k3j4h5g6";
+    ASSERT_TRUE(fnd::AtomicFile::write(leftover, R"({"tl_token": "0123456789abcdef"})"));
+
+    launch(home, "settle\n");
+
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_FALSE(storedToken(home).empty()) << "the application ran";
+}
+
 TEST_F(StartupTest, ASecondLaunchChecksTheStoredToken) {
     const auto home = homeNamed("again");
     launch(home, "settle\nwait Kite\ntap Kite\ntap Done\nsettle\n");

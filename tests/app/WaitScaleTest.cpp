@@ -65,6 +65,11 @@ TEST(WaitScaleTest, TheEnvironmentChoosesTheScaleOfARunWhereItHoldsOne) {
     const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv(WaitScale::kEnvironmentVariable, "7", 1);
     EXPECT_EQ(WaitScale::forThisRun(), 7);
+    // Limits written for an idle machine grow as far as the run may be
+    // slower than one, and never shrink.
+    EXPECT_DOUBLE_EQ(WaitScale::slowdownForThisRun(), 7 / WaitScale::kMachineBase);
+    ::setenv(WaitScale::kEnvironmentVariable, "2", 1);
+    EXPECT_EQ(WaitScale::slowdownForThisRun(), 1);
     if (kept) {
         ::setenv(WaitScale::kEnvironmentVariable, kept->c_str(), 1);
     } else {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/WaitScale.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/HttpClient.h"
@@ -19,6 +20,10 @@ std::string workUnderWay() {
 
 } // namespace
 
+double QuietBetweenTests::leftoverLimitSeconds() {
+    return kLeftoverLimitSeconds * host::WaitScale::slowdownForThisRun();
+}
+
 bool QuietBetweenTests::isQuiet() {
     return fnd::MainLoop::main().workInFlight() == 0 && net::CurlTransfer::transfersInFlight() == 0;
 }
@@ -31,10 +36,11 @@ void QuietBetweenTests::OnTestEnd(const testing::TestInfo&) {
     net::HttpClient::waitForForgottenRequests();
     if (!isQuiet()) {
         const std::string left = workUnderWay();
-        if (!loop.pumpUntil(isQuiet, kLeftoverLimitSeconds)) {
+        const double limit = leftoverLimitSeconds();
+        if (!loop.pumpUntil(isQuiet, limit)) {
             // Still the ending test's failure: gtest reports it with the test.
-            ADD_FAILURE() << "work the test set off (" << left << ") was still under way "
-                          << kLeftoverLimitSeconds << " s after it ended";
+            ADD_FAILURE() << "work the test set off (" << left << ") was still under way " << limit
+                          << " s after it ended";
             loop.pumpUntil(isQuiet);
         }
     }

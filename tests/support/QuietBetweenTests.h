@@ -23,10 +23,14 @@ public:
     // Whether nothing a test set off is still under way.
     static bool isQuiet();
 
-    // How long work may go on after its test before that test fails: more
-    // than any work takes to end by itself on a crowded machine, less than
-    // the 30 s time-out of a request nobody waits for.
+    // How long work may go on after its test before that test fails, on an
+    // idle machine: more than any work takes to end by itself, less than the
+    // 30 s time-out of a request nobody waits for. A crowded or sanitized
+    // run allows as many times more as it may be slower (see
+    // host::WaitScale::slowdownForThisRun()); a request left to run into its
+    // time-out may then pass unnoticed.
     static constexpr double kLeftoverLimitSeconds = 20;
+    static double leftoverLimitSeconds();
 };
 
 } // namespace velmora::test

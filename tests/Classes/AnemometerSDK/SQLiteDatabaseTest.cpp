@@ -10,7 +10,9 @@
 #include "Classes/AnemometerSDK/SQLiteDatabase.h"
 #include "Classes/AnemometerSDK/SQLiteResultSet.h"
 #include "platform/foundation/AtomicFile.h"
+#include "support/LogCapture.h"
 #include "support/ScopedUmask.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -168,6 +170,54 @@ TEST(SQLiteDatabaseOpenTest, ALinkAtTheDatabaseIsNotFollowed) {
     EXPECT_EQ(velmora::test::permissionsOf(target), 0644);
     EXPECT_FALSE(std::filesystem::exists(outside / "new.db"));
     std::filesystem::remove_all(outside);
+}
+
+// SQLite refuses a link at the name of its journal or log only once a write
+// needs the file, after an open that went well: every write would fail. The
+// database is refused at its open instead, naming the file.
+TEST(SQLiteDatabaseOpenTest, ASideFileThatSQLiteDidNotMakeRefusesTheDatabase) {
+    velmora::test::TempHome home;
+    const velmora::test::ScratchFolder outside("velmora-outside");
+    const auto theirs = outside.path() / "theirs";
+    ASSERT_TRUE(fnd::AtomicFile::write(theirs, "their bytes"));
+    const auto path = home.path() / "observations.db";
+    ASSERT_TRUE(SQLiteDatabase(path).executeUpdate("create table observation (wind real)"));
+    struct Case {
+        const char* name;
+        const char* suffix;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"a link at the journal", "-journal", false},
+        {"a link at the write-ahead log", "-wal", false},
+        {"a link at the log's shared memory", "-shm", false},
+        {"a folder at the journal", "-journal", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto side = path;
+        side += c.suffix;
+        if (c.folder) {
+            std::filesystem::create_directory(side);
+        } else {
+            std::filesystem::create_symlink(theirs, side);
+        }
+        velmora::test::LogCapture log;
+        SQLiteDatabase database(path);
+
+        EXPECT_FALSE(database.open());
+        EXPECT_NE(database.lastErrorMessage().find(side.string()), std::string::npos)
+            << database.lastErrorMessage();
+        EXPECT_FALSE(database.executeUpdate("insert into observation values (4.5)"));
+        const auto lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.front().find(side.string()), std::string::npos) << lines.front();
+
+        std::filesystem::remove(side);
+        EXPECT_TRUE(SQLiteDatabase(path).executeUpdate("insert into observation values (4.5)"))
+            << "usable once the side file has gone";
+    }
+    EXPECT_EQ(fnd::AtomicFile::read(theirs), "their bytes");
 }
 
 } // namespace

@@ -438,13 +438,23 @@ TEST_F(SampleHistoryDetailTableViewControllerTest, AReportThatCannotBeStoredStay
     openComposer();
     typeDescription("kept for later");
     ASSERT_TRUE(tapComposerRow(1, 1));
-    EXPECT_EQ(kit::ProgressHUD::state().display, kit::ProgressHUDDisplay::Error);
-    EXPECT_EQ(kit::ProgressHUD::state().status, Composer::kNotStoredMessage);
+    // Told until the rider has seen it, not by an overlay that goes by itself.
+    ASSERT_TRUE(waitFor([&] { return visibleAlertView() != nullptr; }));
+    const auto alert = visibleAlertView();
+    EXPECT_EQ(alert->tag(), Composer::kNotStoredAlertTag);
+    EXPECT_EQ(alert->message(), Composer::kNotStoredMessage);
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "Dismiss");
     EXPECT_EQ(setting(Composer::kPendingDescriptionKey), "kept for later");
     advance(5);
-    EXPECT_FALSE(visibleAlertView());
+    EXPECT_EQ(visibleAlertView(), alert);
     EXPECT_EQ(server().requestCount(kReportUploadPath), 0u);
-    EXPECT_TRUE(root->presentedViewController());
+
+    ASSERT_TRUE(ui::Driver(window).pressAlertButton(0));
+    advance(1);
+    EXPECT_FALSE(visibleAlertView());
+    EXPECT_TRUE(root->presentedViewController()) << "the composer stays, to post the report again";
+    EXPECT_EQ(setting(Composer::kPendingDescriptionKey), "kept for later");
 }
 
 TEST_F(SampleHistoryDetailTableViewControllerTest, AnUploadTheServerRefusesIsNotReportedAsSubmitted) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/server/FTWCache.h"
 #include "Classes/server/KRAPI.h"
@@ -111,16 +113,42 @@ TEST(DataHomePrivacyTest, EveryFolderAndFileOfAFreshHomeIsTheUsersAlone) {
     EXPECT_GT(filesUnder("Library/Caches/URLCache/"), 0);
 }
 
+constexpr const char* kCachedUrl = "http://127.0.0.1/krengine/rest/spot/getSpots";
+
+// A reply the download cache would hand back for kCachedUrl.
+net::CachedResponse cachedReply() {
+    net::CachedResponse reply;
+    reply.url = net::CacheKey::forUrl(kCachedUrl);
+    reply.body = "{}";
+    reply.lifetimeSeconds = 60;
+    return reply;
+}
+
+struct HomeFile {
+    // Inside the home.
+    std::string planted;
+    // What the application would take from it.
+    std::string contents;
+    // Reads the home as the application does; true when it got the file.
+    std::function<bool()> use;
+};
+
+// Files of the home that the application reads.
+std::vector<HomeFile> filesTheHomeReads() {
+    return {
+        {"Library/Preferences/group.com.velmora.json", R"({"tl_token": "planted"})",
+         [] { return KRAPI::sharedKRAPI()->settingsValueForKey("tl_token").has_value(); }},
+        {"Library/Caches/HTTPCache/" + fnd::Md5::hexDigest(cachedReply().url), cachedReply().encode(),
+         [] { return net::DownloadCache::sharedCache()->cachedResponse(kCachedUrl).has_value(); }},
+    };
+}
+
 // A link left in the home (by a careless user, a restore, a script) must
 // neither send the application's files elsewhere nor feed it a file from
 // elsewhere: folders are refused, and the stores keep nothing on disk; files
 // are not read, and the next write replaces the link.
 TEST(DataHomePrivacyTest, ALinkPlantedInTheHomeIsNotFollowed) {
-    const std::string url = "http://127.0.0.1/krengine/rest/spot/getSpots";
-    net::CachedResponse reply;
-    reply.url = net::CacheKey::forUrl(url);
-    reply.body = "{}";
-    reply.lifetimeSeconds = 60;
+    const net::CachedResponse reply = cachedReply();
     const auto previousUrlCache = net::UrlCache::shared();
     fnd::ScopeGuard restoreUrlCache([&] { net::UrlCache::setShared(previousUrlCache); });
 
@@ -133,7 +161,7 @@ TEST(DataHomePrivacyTest, ALinkPlantedInTheHomeIsNotFollowed) {
         // link leads to.
         std::function<bool()> use;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"Library/Caches/HTTPCache", std::nullopt,
          [&] {
              net::DownloadCache::sharedCache()->storeResponse(reply, net::CacheStoragePolicy::Permanent);
@@ -161,11 +189,10 @@ TEST(DataHomePrivacyTest, ALinkPlantedInTheHomeIsNotFollowed) {
          }},
         {"Documents/kestal.cache", "archive from elsewhere",
          [] { return CacheFile::read(CacheFile::pathNamed("kestal.cache")).has_value(); }},
-        {"Library/Preferences/group.com.velmora.json", R"({"tl_token": "planted"})",
-         [] { return KRAPI::sharedKRAPI()->settingsValueForKey("tl_token").has_value(); }},
-        {"Library/Caches/HTTPCache/" + fnd::Md5::hexDigest(reply.url), reply.encode(),
-         [&] { return net::DownloadCache::sharedCache()->cachedResponse(url).has_value(); }},
     };
+    for (const HomeFile& file : filesTheHomeReads()) {
+        cases.push_back({file.planted, file.contents, file.use});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.planted);
         velmora::test::TempHome home;
@@ -193,6 +220,31 @@ TEST(DataHomePrivacyTest, ALinkPlantedInTheHomeIsNotFollowed) {
         const auto lines = log.lines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return line.find(link.string()) != std::string::npos;
+        })) << "the refusal is said";
+    }
+}
+
+// A file in the home that another user owns was not written by the
+// application, whatever it holds: it is not read, as a link is not.
+TEST(DataHomePrivacyTest, AFileAnotherUserOwnsInTheHomeIsNotRead) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs the superuser to give a file to another user";
+    }
+    for (const HomeFile& c : filesTheHomeReads()) {
+        SCOPED_TRACE(c.planted);
+        velmora::test::TempHome home;
+        const auto file = home.path() / c.planted;
+        ASSERT_TRUE(fnd::PrivateFiles::createFolders(file.parent_path()));
+        ASSERT_TRUE(fnd::AtomicFile::write(file, c.contents));
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        velmora::test::LogCapture log;
+
+        EXPECT_FALSE(c.use()) << "another user's file was read";
+
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(file.string()) != std::string::npos &&
+                   line.find("not a file of this user's") != std::string::npos;
         })) << "the refusal is said";
     }
 }

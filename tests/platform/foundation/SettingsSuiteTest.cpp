@@ -114,6 +114,44 @@ TEST(SettingsSuiteTest, CrashBeforeRenameLeavesOldValues) {
     EXPECT_EQ(SettingsSuite(suite->filePath()).stringForKey("tl_token"), "newer");
 }
 
+// A write killed before its rename leaves its temporary file, token and
+// all, which nothing would ever read or remove: the first use of the suite
+// in a run removes it, and nothing else beside it.
+TEST(SettingsSuiteTest, LeftoversOfAnInterruptedWriteGoWhenTheSuiteIsFirstUsed) {
+    velmora::test::TempHome home;
+    const auto preferences = home.path() / "Library" / "Preferences";
+    const auto file = preferences / "group.com.velmora.json";
+    writeFile(file, R"({"tl_token": "current"})");
+    const std::string leftovers[] = {"group.com.velmora.json.tmp-k3j4h5g6",
+                                     "group.com.velmora.json.tmp-00000000"};
+    const std::string kept[] = {"group.com.velmora.json.corrupt-1700000000",
+                                "group.com.velmora.json.tmp-k3j4", "group.com.velmora.json.tmp-K3J4H5G6",
+                                "group.com.tallomir.json.tmp-k3j4h5g6",
+                                "group.com.velmora.json.tmp-k3j4h5g6.png"};
+    for (const auto& name : leftovers) {
+        writeFile(preferences / name, R"({"tl_token": "signed out since"})");
+    }
+    for (const auto& name : kept) {
+        writeFile(preferences / name, "kept");
+    }
+    velmora::test::LogCapture log;
+
+    const auto suite = SettingsSuite::named(kSuiteName);
+
+    EXPECT_EQ(suite->stringForKey("tl_token"), "current");
+    for (const auto& name : leftovers) {
+        EXPECT_FALSE(std::filesystem::exists(preferences / name)) << name;
+    }
+    for (const auto& name : kept) {
+        EXPECT_EQ(fnd::AtomicFile::read(preferences / name), "kept") << name;
+    }
+    const auto lines = log.lines();
+    EXPECT_EQ(lines.size(), std::size(leftovers));
+    for (const auto& line : lines) {
+        EXPECT_NE(line.find("interrupted write"), std::string::npos) << line;
+    }
+}
+
 TEST(SettingsSuiteTest, CorruptFileIsKeptAsideAndSuiteStartsEmpty) {
     const std::string corruptContents[] = {"{\"tl_token\": \"abc\"", "[1, 2, 3]",
                                            std::string("\x00\x01garbage", 9)};

@@ -2,10 +2,15 @@
 
 #include <arpa/inet.h>
 #include <grp.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/WaitScale.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/web/LoopbackPeerOwner.h"
 #include "support/LogCapture.h"
 #include "support/RawReplyServer.h"
@@ -422,7 +429,9 @@ bool askedInVain(const sockaddr_in& proxy, const std::string& request) {
     }
     pollfd watched{socket, POLLIN, 0};
     char byte = 0;
-    const bool nothing = ::poll(&watched, 1, 30 * 1000) == 1 && ::recv(socket, &byte, 1, 0) <= 0;
+    const bool nothing =
+        ::poll(&watched, 1, static_cast<int>(fnd::MainLoop::kHangLimitSeconds * 1000)) == 1 &&
+        ::recv(socket, &byte, 1, 0) <= 0;
     ::close(socket);
     return nothing;
 }
@@ -466,6 +475,40 @@ std::size_t refusalLines(const velmora::test::LogCapture& log) {
     }));
 }
 
+// Whether the kernel lists TCP sockets from its socket index at all (a dump
+// of the listening ones), asked without LoopbackPeerOwner: where it does, an
+// owner lookup that finds no index there has misread the kernel's answer.
+bool kernelListsTcpSockets() {
+    const int netlink = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (netlink < 0) {
+        return false;
+    }
+    const timeval hangLimit{static_cast<time_t>(fnd::MainLoop::kHangLimitSeconds), 0};
+    ::setsockopt(netlink, SOL_SOCKET, SO_RCVTIMEO, &hangLimit, sizeof hangLimit);
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } question{};
+    question.header.nlmsg_len = sizeof question;
+    question.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    question.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    question.request.sdiag_family = AF_INET;
+    question.request.sdiag_protocol = IPPROTO_TCP;
+    question.request.idiag_states = 1u << TCP_LISTEN;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    bool listed = false;
+    if (::sendto(netlink, &question, sizeof question, 0, reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof kernel) == static_cast<ssize_t>(sizeof question)) {
+        alignas(nlmsghdr) char answer[8192];
+        const ssize_t length = ::recv(netlink, answer, sizeof answer, 0);
+        const auto* first = reinterpret_cast<const nlmsghdr*>(answer);
+        listed = length > 0 && NLMSG_OK(first, length) && first->nlmsg_type == SOCK_DIAG_BY_FAMILY;
+    }
+    ::close(netlink);
+    return listed;
+}
+
 // Another user may connect to the proxy but is never served; a flood of
 // their connections, with thousands of their sockets open, neither holds up
 // this user's requests nor fills the console.
@@ -481,7 +524,11 @@ TEST(LoopbackProxyTest, AnotherUsersConnectionsAreRefusedWithoutHoldingUpOrFlood
     proxyAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     proxyAddress.sin_port = htons(static_cast<std::uint16_t>(std::stoi(proxy.address().substr(17))));
     if (!web::LoopbackPeerOwner(proxyAddress).isIndexed()) {
-        GTEST_SKIP() << "the kernel answers no lookups of one socket here";
+        if (!kernelListsTcpSockets()) {
+            GTEST_SKIP() << "the kernel keeps no index of TCP sockets here (NETLINK_SOCK_DIAG with tcp_diag)";
+        }
+        FAIL() << "the kernel lists TCP sockets here, but the proxy's owner lookup did not read its answer "
+                  "about the proxy's own listening socket";
     }
     velmora::test::LogCapture log;
     const std::string request = get(small.baseAddress() + "small.js");
@@ -499,7 +546,7 @@ TEST(LoopbackProxyTest, AnotherUsersConnectionsAreRefusedWithoutHoldingUpOrFlood
     auto slowest = std::chrono::steady_clock::duration::zero();
     for (int asked = 0; asked < 20; ++asked) {
         const auto start = std::chrono::steady_clock::now();
-        const auto reply = exchangeThrough(proxy, request);
+        const auto reply = exchangeThrough(proxy, request, fnd::MainLoop::kHangLimitSeconds);
         slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status(), 200);
@@ -508,7 +555,11 @@ TEST(LoopbackProxyTest, AnotherUsersConnectionsAreRefusedWithoutHoldingUpOrFlood
     ASSERT_EQ(::waitpid(otherUser, &status, 0), otherUser);
 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's run: " << status;
-    EXPECT_LT(slowest, std::chrono::seconds(10)) << "this user's slowest request";
+    // A request waits behind the flood's connections queued ahead of it,
+    // each closed at once; waiting behind a lookup of each took ten seconds
+    // and more. Every step is slower on a crowded machine.
+    const std::chrono::duration<double> limit(3 * host::WaitScale::slowdownForThisRun());
+    EXPECT_LT(slowest, limit) << "this user's slowest request";
     EXPECT_GE(refusalLines(log), 1u);
     EXPECT_LE(refusalLines(log), 2u) << "a line a minute at most, for thousands of connections";
 }

@@ -27,7 +27,7 @@ TEST_F(AdServiceTest, BannerPointsAtARealPngOnTheServer) {
     EXPECT_EQ(imageUrl.rfind(server().baseAddress(), 0), 0u) << imageUrl;
     EXPECT_EQ(reply["banner"]["href"].get<std::string>().rfind("http://", 0), 0u);
 
-    httplib::Client client("127.0.0.1", server().port());
+    auto client = standin_rest::clientFor(server().port());
     auto image = client.Get(imageUrl.substr(server().baseAddress().size() - 1));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->status, 200);

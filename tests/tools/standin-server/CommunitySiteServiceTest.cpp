@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "StandinClient.h"
 #include "tools/standin-server/CommunitySiteService.h"
 #include "tools/standin-server/Server.h"
 
@@ -14,7 +15,7 @@ TEST(CommunitySiteServiceTest, ServesTheCommunityAndSchoolsPages) {
     standin::Server server;
     server.addService(std::make_shared<standin::CommunitySiteService>());
     ASSERT_TRUE(server.start());
-    httplib::Client client("127.0.0.1", server.port());
+    auto client = standin_rest::clientFor(server.port());
 
     for (const char* path : {"/en-us/mc-comm-links/index-v-1.aspx?tl_token=abc", "/schools"}) {
         SCOPED_TRACE(path);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "StandinClient.h"
 #include "platform/foundation/MainLoop.h"
 #include "tools/standin-server/FaultControl.h"
 #include "tools/standin-server/Reply.h"
@@ -76,8 +77,7 @@ TEST(FaultControlRouteTest, SwitchesFaultsOnAndOffFromOutsideWhileEveryRouteFail
     server.setReply("/rest/spot/a", ok);
     server.setReply("/rest/session/b", ok);
     ASSERT_TRUE(server.start());
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_read_timeout(std::chrono::seconds(10));
+    auto client = standin_rest::clientFor(server.port());
 
     ASSERT_EQ(client.Post(FaultControl::kPath, R"({"status": 500})", "application/json")->status, 200);
     ASSERT_EQ(
@@ -117,15 +117,14 @@ TEST(FaultControlRouteTest, AHeldRequestIsAnsweredOnceTheFaultsAreCleared) {
     ok.body = "ok";
     server.setReply("/rest/spot/a", ok);
     ASSERT_TRUE(server.start());
-    httplib::Client control("127.0.0.1", server.port());
+    auto control = standin_rest::clientFor(server.port());
     ASSERT_EQ(control.Post(FaultControl::kPath, R"({"path": "/rest/spot/a", "hold": true, "times": 1})",
                            "application/json")
                   ->status,
               200);
 
     auto held = std::async(std::launch::async, [&] {
-        httplib::Client client("127.0.0.1", server.port());
-        client.set_read_timeout(std::chrono::seconds(600));
+        auto client = standin_rest::clientFor(server.port());
         auto reply = client.Get("/rest/spot/a");
         return reply ? reply->body : std::string("(no reply)");
     });

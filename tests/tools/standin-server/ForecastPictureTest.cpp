@@ -48,7 +48,7 @@ protected:
         for (const auto& [key, value] : params) {
             target += "&" + key + "=" + httplib::detail::encode_query_param(value);
         }
-        httplib::Client client("127.0.0.1", server().port());
+        auto client = standin_rest::clientFor(server().port());
         auto answer = client.Get(target);
         if (!answer) {
             ADD_FAILURE() << "no reply";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StandinClient.h"
 #include "tools/standin-server/HelpSiteService.h"
 #include "tools/standin-server/Server.h"
 
@@ -14,7 +15,7 @@ TEST(HelpSiteServiceTest, ServesTheHelpPagesAndTheSupportFormListsItsFieldsEscap
     standin::Server server;
     server.addService(std::make_shared<standin::HelpSiteService>());
     ASSERT_TRUE(server.start());
-    httplib::Client client("127.0.0.1", server.port());
+    auto client = standin_rest::clientFor(server.port());
 
     for (const char* path :
          {"/help/forums", "/help/survey", "/help/entries/22783962-Terms-Conditions",

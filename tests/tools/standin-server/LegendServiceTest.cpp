@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "StandinClient.h"
 #include "support/StandinServerFixture.h"
 #include "tools/standin-server/LegendService.h"
 #include "tools/standin-server/Server.h"
@@ -29,7 +30,7 @@ std::pair<std::uint32_t, std::uint32_t> legendPngSize(const std::string& bytes) 
 class LegendServiceTest : public velmora::test::StandinServerTest {
 protected:
     httplib::Result get(const std::string& query) {
-        httplib::Client client("127.0.0.1", server().port());
+        auto client = standin_rest::clientFor(server().port());
         return client.Get("/krengine/rest/map/getLegend?" + query);
     }
 };

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "StandinClient.h"
 #include "support/StandinServerFixture.h"
 #include "tools/standin-server/OnsiteBubbleService.h"
 #include "tools/standin-server/Server.h"
@@ -28,7 +29,7 @@ std::pair<std::uint32_t, std::uint32_t> bubblePngSize(const std::string& bytes) 
 class OnsiteBubbleServiceTest : public velmora::test::StandinServerTest {
 protected:
     httplib::Result get(const std::string& query) {
-        httplib::Client client("127.0.0.1", server().port());
+        auto client = standin_rest::clientFor(server().port());
         return client.Get(std::string(OnsiteBubbleService::kPath) + "?" + query);
     }
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StandinClient.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/ScopeGuard.h"
@@ -19,7 +20,7 @@ using standin::OnsiteReportService;
 class OnsiteReportServiceTest : public velmora::test::StandinServerTest {
 protected:
     httplib::Result post(const std::string& target, const nlohmann::json& body) {
-        httplib::Client client("127.0.0.1", server().port());
+        auto client = standin_rest::clientFor(server().port());
         return client.Post(target, body.dump(), "application/json");
     }
 
@@ -32,7 +33,7 @@ protected:
     }
 
     nlohmann::json get(const std::string& target) {
-        httplib::Client client("127.0.0.1", server().port());
+        auto client = standin_rest::clientFor(server().port());
         auto answer = client.Get(target);
         EXPECT_TRUE(answer) << target;
         return answer ? nlohmann::json::parse(answer->body, nullptr, false) : nlohmann::json();
@@ -121,7 +122,7 @@ TEST_F(OnsiteReportServiceTest, BadReportsAreRefusedWithoutAnId) {
         {"position as text", R"({"onsite_report": {"latitude": "1", "longitude": "2"}})"},
         {"off the globe", R"({"onsite_report": {"latitude": 91, "longitude": 2}})"},
     };
-    httplib::Client client("127.0.0.1", server().port());
+    auto client = standin_rest::clientFor(server().port());
     for (const auto& [name, body] : cases) {
         SCOPED_TRACE(name);
         auto answer = client.Post("/krengine/rest/collection/onsiteReport", body, "application/json");

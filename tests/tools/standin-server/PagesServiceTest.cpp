@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StandinClient.h"
 #include "platform/foundation/AtomicFile.h"
 #include "support/TempHome.h"
 #include "tools/standin-server/DataSet.h"
@@ -39,7 +40,7 @@ TEST_F(PagesServiceTest, ServesEveryFileOfTheFolderWithItsType) {
     standin::Server server;
     server.addService(pages);
     ASSERT_TRUE(server.start());
-    httplib::Client client("127.0.0.1", server.port());
+    auto client = standin_rest::clientFor(server.port());
 
     struct Case {
         const char* path;

@@ -115,7 +115,7 @@ TEST_F(ProfileServiceTest, ProfilesAreCreatedRenamedAndDeleted) {
 
     // The client escapes a new name once more before the whole query is
     // escaped, so "Week end" arrives as "Week%2520end".
-    httplib::Client client("127.0.0.1", server().port());
+    auto client = standin_rest::clientFor(server().port());
     auto renamed = client.Get("/krengine/rest/profile/updateProfile?tl_token=" + userToken() +
                               "&profile_id=" + std::to_string(id) + "&name=Week%2520end&format=json&v=1.3");
     ASSERT_TRUE(renamed);

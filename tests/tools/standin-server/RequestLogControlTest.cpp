@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "StandinClient.h"
 #include "tools/standin-server/FaultControl.h"
 #include "tools/standin-server/RequestLogControl.h"
 #include "tools/standin-server/Server.h"
@@ -19,8 +20,7 @@ TEST(RequestLogControlTest, ListsTheClientsRequestsAsSentAndForgetsThemOnDelete)
     server.addService(std::make_shared<RequestLogControl>());
     server.setReply("/rest/spot/a", standin::Reply{.body = "ok"});
     ASSERT_TRUE(server.start());
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_read_timeout(std::chrono::seconds(10));
+    auto client = standin_rest::clientFor(server.port());
     const auto listed = [&] {
         auto reply = client.Get(RequestLogControl::kPath);
         EXPECT_EQ(reply->status, 200);

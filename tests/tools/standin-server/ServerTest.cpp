@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "StandinClient.h"
 #include "platform/foundation/MainLoop.h"
 #include "tools/standin-server/Envelope.h"
 #include "tools/standin-server/Server.h"
@@ -66,10 +67,9 @@ protected:
     // A client that shows the bytes as sent: no decompression, no escaping
     // of its own.
     httplib::Client client() {
-        httplib::Client client("127.0.0.1", server_.port());
+        auto client = standin_rest::clientFor(server_.port());
         client.set_decompress(false);
         client.set_url_encode(false);
-        client.set_read_timeout(std::chrono::seconds(static_cast<int>(fnd::MainLoop::kHangLimitSeconds)));
         return client;
     }
 
@@ -442,7 +442,7 @@ TEST(ServerRecordTest, KeepsOnlyTheNewestRequestsUpToItsLimit) {
         SCOPED_TRACE(c.name);
         Server server(Server::Options{.recordedRequestLimit = c.limit});
         ASSERT_TRUE(server.start());
-        httplib::Client client("127.0.0.1", server.port());
+        auto client = standin_rest::clientFor(server.port());
         for (int i = 0; i < 5; ++i) {
             client.Get("/r" + std::to_string(i));
         }

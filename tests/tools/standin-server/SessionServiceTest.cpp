@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "StandinClient.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/AtomicFile.h"
 #include "support/StandinServerFixture.h"
@@ -26,7 +27,7 @@ protected:
     // Calls a session method the way the application's session operations
     // build their addresses.
     nlohmann::json call(const std::string& method, const std::string& query) {
-        httplib::Client client("127.0.0.1", server().port());
+        auto client = standin_rest::clientFor(server().port());
         auto answer = client.Get("/krengine/rest/session/" + method + "?" + query);
         if (!answer) {
             ADD_FAILURE() << "no reply from " << method;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "StandinClient.h"
 #include "support/StandinServerFixture.h"
 #include "tools/standin-server/SessionService.h"
 
@@ -28,7 +29,7 @@ inline nlohmann::json call(int port, const std::string& service, const std::stri
     for (const auto& [key, value] : params) {
         target += "&" + key + "=" + httplib::detail::encode_query_param(value);
     }
-    httplib::Client client("127.0.0.1", port);
+    auto client = standin_rest::clientFor(port);
     auto answer = client.Get(target);
     if (!answer) {
         ADD_FAILURE() << "no reply from " << method;

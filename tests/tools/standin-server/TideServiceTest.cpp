@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "StandinClient.h"
 #include "platform/foundation/Clock.h"
 #include "support/StandinServerFixture.h"
 #include "tools/standin-server/GeoMath.h"
@@ -54,7 +55,7 @@ protected:
     }
 
     httplib::Result get(const std::string& target) {
-        httplib::Client client("127.0.0.1", server().port());
+        auto client = standin_rest::clientFor(server().port());
         return client.Get(target);
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "StandinClient.h"
 #include "platform/foundation/AtomicFile.h"
 #include "support/TempHome.h"
 #include "tools/standin-server/DataSet.h"
@@ -46,7 +47,7 @@ TEST_F(WebHostServiceTest, ServesTheBriefingScriptTheLibrariesAndTheSamplePictur
     standin::Server server;
     server.addService(host);
     ASSERT_TRUE(server.start());
-    httplib::Client client("127.0.0.1", server.port());
+    auto client = standin_rest::clientFor(server.port());
 
     struct Case {
         std::string path;
