@@ -283,6 +283,9 @@ TEST_F(BannerLoadLimitsTest, ABannerPartLetGoOfStopsNoPageLoadingFromItsServerLa
                                           "settle 10\n"
                                           "tap \"Setup & Help\"\n"
                                           "wait \"Help / FAQ\" 30\n"
+                                          // The banner of the help rows' screen has
+                                          // loaded, its part asked for.
+                                          "wait label advertising 30\n"
                                           "tap \"Help / FAQ\"\n"
                                           "wait label Refresh 30\n"
                                           "settle 60\n"
