@@ -12,6 +12,8 @@
 
 namespace web {
 
+class ProxyPages;
+
 // What the engine's loads may take: the limits of the application's own
 // transfers (see net::ReplyLimits), for a page's every part.
 struct EngineLoadLimits {
@@ -74,8 +76,6 @@ struct EngineLoadRefusal {
 // Only connections of this user's processes are served; those of other users
 // are closed at once, and said on the console at most once a minute. Each
 // connection has a thread of its own; the handler runs on one of them.
-class ProxyPages;
-
 class LoopbackProxy {
 public:
     using RefusalHandler = std::function<void(const EngineLoadRefusal&)>;

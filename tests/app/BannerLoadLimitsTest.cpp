@@ -366,6 +366,8 @@ TEST_F(BannerLoadLimitsTest, ABannerWhoseScriptNeverYieldsHasItsWebProcessEndedN
 
     const auto run = runWithAdService(hostile.baseAddress(),
                                       std::string(kFirstRun) +
+                                          // The banner shows once it has loaded or stopped.
+                                          "wait label advertising 30\n"
                                           "expect-match \"The page stopped loading: .*: its web process needed more "
                                           "than [0-9]+ MB\"\n");
 
