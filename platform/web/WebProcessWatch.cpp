@@ -12,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/DispatchQueue.h"
@@ -69,7 +68,6 @@ struct WebProcessWatch::State {
 };
 
 void WebProcessWatch::State::run() {
-    fnd::DispatchQueue::setCurrentThreadName("web-memory");
     std::unique_lock lock(mutex);
     while (!stopping) {
         if (watched.empty()) {
@@ -143,10 +141,6 @@ void WebProcessWatch::watch(int pid) {
 bool WebProcessWatch::endedForMemory(int pid) const {
     std::scoped_lock lock(state_->mutex);
     return state_->ended.contains(pid);
-}
-
-std::size_t WebProcessWatch::limitBytes() const {
-    return state_->limit;
 }
 
 } // namespace web

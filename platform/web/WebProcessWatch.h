@@ -29,7 +29,6 @@ public:
     void watch(int pid);
     // Whether the watch ended `pid` for holding too much memory.
     bool endedForMemory(int pid) const;
-    std::size_t limitBytes() const;
 
     struct State;
 

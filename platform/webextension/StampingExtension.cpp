@@ -6,8 +6,6 @@
 #include <unistd.h>
 #include <wpe/webkit-web-extension.h>
 
-#include <cstring>
-
 #include "platform/web/PageStamp.h"
 #include "platform/web/WebProcessExtension.h"
 
