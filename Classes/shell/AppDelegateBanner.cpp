@@ -372,6 +372,11 @@ void AppDelegate::webViewDidFinishLoad(web::WebView& webView) {
     webView.setHidden(false);
 }
 
-void AppDelegate::webViewDidFailLoadWithError(web::WebView&, const web::WebError&) {
+void AppDelegate::webViewDidFailLoadWithError(web::WebView& webView, const web::WebError& error) {
     fnd::Log::debug("An error happened during load");
+    // A banner stopped for a limit shows the notice that says so, rather
+    // than an empty strip where the page would have been.
+    if (error.domain == web::WebError::Domain::Limit) {
+        webView.setHidden(false);
+    }
 }

@@ -19,7 +19,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -35,6 +34,8 @@
 #include "platform/net/UrlOrigin.h"
 #include "platform/web/ByteBudget.h"
 #include "platform/web/LoopbackPeerOwner.h"
+#include "platform/web/PageStamp.h"
+#include "platform/web/ProxyPages.h"
 
 namespace web {
 
@@ -59,10 +60,6 @@ constexpr std::size_t kHeldBlockBytes = 1024 * 1024;
 // Other users' connections refused in a stretch of this long make one
 // console line: another user can connect as fast as they like.
 constexpr auto kRefusalReportInterval = std::chrono::seconds(60);
-// How long a navigation the engine was let make stays expected, and how many
-// are remembered at most.
-constexpr auto kNavigationMemory = std::chrono::seconds(60);
-constexpr std::size_t kNavigationsRemembered = 64;
 
 // Fields of one hop, never handed on (RFC 9110, 7.6.1), and those the
 // transfer sets itself.
@@ -218,22 +215,6 @@ std::optional<RequestHead> parseHead(std::string_view head) {
     return parsed;
 }
 
-// An address as the engine's network process asks for it: without its
-// fragment or user, the scheme's default port left out.
-std::string navigationKey(std::string_view url) {
-    const std::string text(url);
-    GUri* uri =
-        g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE), nullptr);
-    if (!uri) {
-        return text.substr(0, text.find('#'));
-    }
-    char* partial = g_uri_to_string_partial(uri, GUriHideFlags(G_URI_HIDE_USERINFO | G_URI_HIDE_FRAGMENT));
-    std::string key = partial ? partial : "";
-    g_free(partial);
-    g_uri_unref(uri);
-    return key;
-}
-
 // The length a reply's head gives its body, when the body comes as it is.
 std::optional<std::size_t> declaredLength(const net::HttpHeaders& headers) {
     const auto length = headers.get("Content-Length");
@@ -284,9 +265,9 @@ std::optional<std::string> resolvedAgainst(const std::string& base, const std::s
 // One plain http exchange on its way from the server to the engine.
 struct Exchange {
     Exchange(int socket, const RequestHead& head, const EngineLoadLimits& limits,
-             std::shared_ptr<ByteBudget> budget, bool navigation)
-        : socket(socket), head(head), limits(limits), budget(std::move(budget)), navigation(navigation),
-          deadline(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+             std::shared_ptr<ByteBudget> budget, ProxyPages::Exchange* ofPage, bool navigation)
+        : socket(socket), head(head), limits(limits), budget(std::move(budget)), ofPage(ofPage),
+          navigation(navigation), deadline(Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(limits.timeoutSeconds))) {}
 
     enum class Body {
@@ -304,6 +285,8 @@ struct Exchange {
     const RequestHead& head;
     const EngineLoadLimits limits;
     std::shared_ptr<ByteBudget> budget;
+    // Null for a request of no page's.
+    ProxyPages::Exchange* const ofPage;
     const bool navigation;
     const Clock::time_point deadline;
 
@@ -336,6 +319,15 @@ struct Exchange {
     bool engineLeft = false;
     bool longerThanDeclared = false;
     bool outwaitedBudget = false;
+
+    std::optional<std::uint64_t> page() const {
+        return ofPage ? std::optional<std::uint64_t>(ofPage->page()) : std::nullopt;
+    }
+    // Its page stopped: the engine's connection is shut, nothing more is
+    // said on it.
+    bool isCut() const { return ofPage && ofPage->isCut(); }
+    // Nobody wants the rest of the reply any more.
+    bool isAbandoned() const { return isCut() || hungUp(socket); }
 };
 
 struct LoopbackProxy::State : std::enable_shared_from_this<LoopbackProxy::State> {
@@ -352,12 +344,7 @@ struct LoopbackProxy::State : std::enable_shared_from_this<LoopbackProxy::State>
     int connections = 0;
     EngineLoadLimits limitsSet;
     std::shared_ptr<ByteBudget> budgetSet;
-
-    struct ExpectedNavigation {
-        std::string key;
-        Clock::time_point expires;
-    };
-    std::deque<ExpectedNavigation> navigations;
+    ProxyPages pages{PageStamp::withNewSecret()};
 
     // Refusals of other users' connections: when the last line about them
     // was written, and how many came since.
@@ -395,13 +382,11 @@ struct LoopbackProxy::State : std::enable_shared_from_this<LoopbackProxy::State>
     bool takeBody(Exchange& exchange, std::string_view piece);
     bool finish(Exchange& exchange, const net::CurlTransfer::Reply& reply);
     std::string whyStopped(const Exchange& exchange, const net::CurlTransfer::Reply& reply) const;
-    void expectNavigation(std::string_view url);
-    bool isExpectedNavigation(std::string_view url);
     bool tunnel(int socket, const RequestHead& head, std::string early);
     int connectUpstream(const std::string& host, const std::string& port, double timeoutSeconds);
     void relay(int client, int server, const std::string& where, const EngineLoadLimits& limits);
     void refuse(const std::string& url, const std::string& reason) const;
-    void cut(const std::string& url, const std::string& reason) const;
+    void cut(const std::string& url, const std::string& reason, std::optional<std::uint64_t> page) const;
 };
 
 void LoopbackProxy::State::acceptConnections() {
@@ -574,12 +559,25 @@ bool LoopbackProxy::State::forward(int socket, const RequestHead& head, std::str
         sendAll(socket, statusLine(400) + "Content-Length: 0\r\nConnection: close\r\n\r\n", wake);
         return false;
     }
-    Exchange exchange(socket, head, limits(), budget(), isExpectedNavigation(head.target));
+    const auto page = pages.pageOf(head.headers.get(PageStamp::kField));
+    const bool navigation = page && pages.takeNavigation(*page, head.target);
+    std::optional<ProxyPages::Exchange> ofPage;
+    if (page) {
+        ofPage.emplace(pages, *page, socket, navigation);
+        if (ofPage->isRefused()) {
+            // A stopped page is answered nothing at all: its script sees its
+            // request fail, as on a connection that broke.
+            return false;
+        }
+    }
+    Exchange exchange(socket, head, limits(), budget(), ofPage ? &*ofPage : nullptr, navigation);
     net::CurlTransfer::Request upstream;
     upstream.url = head.target;
     upstream.method = head.method;
     for (const auto& [name, value] : head.headers.fields()) {
-        if (!isHopField(name) && !net::HttpHeaders::namesEqual(name, "Accept-Encoding")) {
+        // The stamp stays on this machine.
+        if (!isHopField(name) && !net::HttpHeaders::namesEqual(name, "Accept-Encoding") &&
+            !net::HttpHeaders::namesEqual(name, PageStamp::kField)) {
             upstream.headers.add(name, value);
         }
     }
@@ -589,7 +587,11 @@ bool LoopbackProxy::State::forward(int socket, const RequestHead& head, std::str
     upstream.timeoutSeconds = exchange.limits.timeoutSeconds;
     upstream.maximumBodyBytes = exchange.limits.maximumBodyBytes;
     upstream.redirects = net::RedirectPolicy::None;
-    upstream.isCancelled = [self = shared_from_this()] { return self->stopping.load(); };
+    // An engine that gave up on the load, or a page that stopped, frees the
+    // connection at once rather than when the server is done.
+    upstream.isCancelled = [self = shared_from_this(), &exchange] {
+        return self->stopping.load() || exchange.isAbandoned();
+    };
     upstream.onHead = [this, &exchange](int status, const net::HttpHeaders& headers) {
         return takeHead(exchange, status, headers);
     };
@@ -616,7 +618,7 @@ bool LoopbackProxy::State::takeHead(Exchange& exchange, int status, const net::H
             }
             if (exchange.navigation) {
                 // The engine follows it as the same navigation.
-                expectNavigation(*target);
+                pages.expectNavigation(exchange.ofPage->page(), *target);
             }
         }
     }
@@ -677,8 +679,9 @@ bool LoopbackProxy::State::takeBody(Exchange& exchange, std::string_view piece) 
             exchange.engineLeft = true;
             return false;
         }
-        if (!exchange.share->take(piece.size(), exchange.deadline, [this] { return stopping.load(); })) {
-            exchange.outwaitedBudget = true;
+        if (!exchange.share->take(piece.size(), exchange.deadline,
+                                  [this, &exchange] { return stopping.load() || exchange.isAbandoned(); })) {
+            (exchange.isAbandoned() ? exchange.engineLeft : exchange.outwaitedBudget) = true;
             return false;
         }
         exchange.hold(piece);
@@ -718,11 +721,19 @@ std::string LoopbackProxy::State::whyStopped(const Exchange& exchange,
 
 bool LoopbackProxy::State::finish(Exchange& exchange, const net::CurlTransfer::Reply& reply) {
     const std::string& url = exchange.head.target;
+    if (exchange.isCut()) {
+        return false;
+    }
     if (const std::string reason = whyStopped(exchange, reply); !reason.empty()) {
+        if (exchange.ofPage) {
+            // The first broken limit stops the whole page, at once: what it
+            // asks for meanwhile is not fetched while its view hears why.
+            exchange.ofPage->stopPage();
+        }
         if (exchange.body == Exchange::Body::Passed) {
             // Its head has gone on: the engine sees the reply end short, and
-            // the pages loading it hear why from the handler.
-            cut(url, reason);
+            // the page loading it hears why from the handler.
+            cut(url, reason, exchange.page());
             return false;
         }
         refuse(url, reason);
@@ -755,30 +766,12 @@ bool LoopbackProxy::State::finish(Exchange& exchange, const net::CurlTransfer::R
     return false;
 }
 
-void LoopbackProxy::State::cut(const std::string& url, const std::string& reason) const {
+void LoopbackProxy::State::cut(const std::string& url, const std::string& reason,
+                               std::optional<std::uint64_t> page) const {
     refuse(url, reason);
     if (onCut) {
-        onCut(EngineLoadRefusal{url, reason});
+        onCut(EngineLoadRefusal{url, reason, page});
     }
-}
-
-void LoopbackProxy::State::expectNavigation(std::string_view url) {
-    const auto now = Clock::now();
-    std::scoped_lock lock(mutex);
-    while (!navigations.empty() &&
-           (navigations.size() >= kNavigationsRemembered || navigations.front().expires < now)) {
-        navigations.pop_front();
-    }
-    navigations.push_back({navigationKey(url), now + kNavigationMemory});
-}
-
-bool LoopbackProxy::State::isExpectedNavigation(std::string_view url) {
-    const std::string key = navigationKey(url);
-    const auto now = Clock::now();
-    std::scoped_lock lock(mutex);
-    return std::any_of(navigations.begin(), navigations.end(), [&](const ExpectedNavigation& expected) {
-        return expected.key == key && expected.expires >= now;
-    });
 }
 
 // ---- tunnels ----------------------------------------------------------------------------
@@ -853,8 +846,9 @@ void LoopbackProxy::State::relay(int client, int server, const std::string& wher
     for (;;) {
         const auto now = Clock::now();
         if (now - opened > lifetime) {
-            cut(where, "the connection was open longer than " + secondsText(limits.tunnelLifetimeSeconds) +
-                           " seconds");
+            cut(where,
+                "the connection was open longer than " + secondsText(limits.tunnelLifetimeSeconds) + " seconds",
+                std::nullopt);
             return;
         }
         if (now - lastTraffic > idle) {
@@ -885,8 +879,8 @@ void LoopbackProxy::State::relay(int client, int server, const std::string& wher
             }
             fromServer += pending.size();
             if (fromServer > limits.maximumTunnelBytes) {
-                cut(where,
-                    "the server sent more than " + std::to_string(limits.maximumTunnelBytes) + " bytes");
+                cut(where, "the server sent more than " + std::to_string(limits.maximumTunnelBytes) + " bytes",
+                    std::nullopt);
                 return;
             }
             if (!sendAll(client, pending, wake)) {
@@ -918,8 +912,8 @@ EngineLoadLimits LoopbackProxy::limits() const {
     return state_->limits();
 }
 
-void LoopbackProxy::expectNavigation(std::string_view url) {
-    state_->expectNavigation(url);
+ProxyPages& LoopbackProxy::pages() {
+    return state_->pages;
 }
 
 LoopbackProxy::~LoopbackProxy() {

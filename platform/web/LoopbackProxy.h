@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/net/ReplyLimits.h"
 
 namespace web {
+
+class ProxyPages;
 
 // What the engine's loads may take: the limits of the application's own
 // transfers (see net::ReplyLimits), for a page's every part.
@@ -26,6 +30,11 @@ struct EngineLoadLimits {
     // start of its load; the web view counts the lengths the replies
     // announce and the bytes that arrive.
     std::size_t maximumPageBytes = 48u << 20;
+    // What one web view may load in any stretch of viewWindowSeconds, the
+    // parts of all its pages together: a page that loads itself again and
+    // again starts its page's count afresh each time, not this one.
+    std::size_t maximumViewBytes = 128u << 20;
+    double viewWindowSeconds = 300;
     // One plain http exchange, from the request to the reply's last byte.
     double timeoutSeconds = 30;
     // A tunnel for https, whose contents the proxy cannot read: the most its
@@ -42,6 +51,9 @@ struct EngineLoadRefusal {
     std::string url;
     // Why, in words for a log line or a page's notice.
     std::string reason;
+    // The page that asked for it (see ProxyPages); none for a tunnel, which
+    // the engine may use for any page's loads.
+    std::optional<std::uint64_t> page;
 };
 
 // The proxy on loopback through which the engine's network process fetches
@@ -55,6 +67,11 @@ struct EngineLoadRefusal {
 // refusal: a 502 with the field kRefusalHeader saying why. https passes
 // through a tunnel that the proxy can only count and time. A tunnel, or a
 // reply on its way, that breaks a limit is cut and reported to the handler.
+//
+// Each page's requests are told apart by their stamp (see ProxyPages): a page
+// that breaks a limit, or that its web view stops, has its exchanges under
+// way cut and is refused what it asks for next, until its view gives it its
+// next page; no other page is touched.
 //
 // Only connections of this user's processes are served; those of other users
 // are closed at once, and said on the console at most once a minute. Each
@@ -82,13 +99,13 @@ public:
     void setLimits(const EngineLoadLimits& limits);
     EngineLoadLimits limits() const;
 
-    // The engine is about to load `url` as a frame's document: its screen
-    // has let it go there. For a while the proxy takes requests for that
-    // address (without its fragment) as a navigation, and so a redirect the
-    // navigation is sent takes the engine there as well. What a page's
-    // script asks for is never a navigation, whatever its fields say.
-    // Thread-safe.
-    void expectNavigation(std::string_view url);
+    // The pages whose requests go through the proxy: the engine's side
+    // opens, closes, stops and resumes them, and says which navigation each
+    // is let make (ProxyPages::expectNavigation()): only that request, the
+    // page's next for that address, is a navigation, and so a redirect it
+    // is sent takes the engine there as well. What a page's script asks for
+    // is never a navigation, whatever its fields say. Thread-safe.
+    ProxyPages& pages();
 
     static constexpr const char* kRefusalHeader = "Velmora-Refused";
 

@@ -29,6 +29,9 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/web/LoopbackProxy.h"
 #include "platform/web/MainContextPump.h"
+#include "platform/web/ProxyPages.h"
+#include "platform/web/WebProcessExtension.h"
+#include "platform/web/WebProcessWatch.h"
 #include "platform/web/WebView.h"
 
 namespace web {
@@ -83,6 +86,8 @@ struct EngineState {
     std::string unavailableReason;
     bool refusedForTests = false;
     LoopbackProxy* proxy = nullptr;
+    // Never destroyed, as the proxy.
+    WebProcessWatch* memoryWatch = nullptr;
 };
 
 EngineState& engineState() {
@@ -122,10 +127,10 @@ void skipAccessibilityBusWithoutSessionBus() {
     }
 }
 
-// A tunnel or a reply cut for a limit is told to the pages that were loading
+// A tunnel or a reply cut for a limit is told to the page that was loading
 // through it.
 void reportCut(const EngineLoadRefusal& refusal) {
-    fnd::MainLoop::main().post([refusal] { WebView::stopPagesLoadingFrom(refusal.url, refusal.reason); });
+    fnd::MainLoop::main().post([refusal] { WebView::stopPageCutByProxy(refusal); });
 }
 
 void endEngineAtExit();
@@ -188,6 +193,11 @@ std::string startEngine(EngineState& state) {
     if (auto missing = missingHelper(WebEngine::helperDirectory())) {
         return "the engine's helper process " + *missing + " is missing (package libwpewebkit-1.1-0)";
     }
+    // Without it the proxy could not tell one page's requests from another's.
+    if (WebProcessExtension::modulePath().empty()) {
+        return "the application's extension of the web process is missing from " +
+               WebProcessExtension::directory() + " (build target velmora_web_extension)";
+    }
     if (!wpe_loader_init(kFdoBackendLibrary)) {
         return std::string("the backend library ") + kFdoBackendLibrary +
                " cannot be loaded (package libwpebackend-fdo-1.0-1)";
@@ -208,6 +218,9 @@ std::string startEngine(EngineState& state) {
     if (!state.context) {
         return "the web context cannot be made";
     }
+    WebProcessExtension::install(state.context, state.proxy->pages().stamp());
+    state.memoryWatch =
+        new WebProcessWatch(static_cast<std::size_t>(WebEngine::kWebProcessMemoryLimitMegabytes) << 20);
     routeLoadsThroughProxy(state);
     return {};
 }
@@ -224,30 +237,30 @@ bool isHelperName(std::string_view name) {
 
 // The engine starts its helpers as children of this process; /proc tells
 // them apart from any other child by their names.
+bool isHelperChild(const std::filesystem::path& process) {
+    std::ifstream stat(process / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (name) state ppid ...": the name may hold blanks and brackets.
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return false;
+    }
+    char state = 0;
+    long parent = 0;
+    return std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == ::getpid() &&
+           isHelperName(std::string_view(line).substr(open + 1, close - open - 1));
+}
+
 std::vector<int> helperChildren() {
     std::vector<int> children;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.empty() ||
-            !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); })) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // "pid (name) state ppid ...": the name may hold blanks and brackets.
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close < open) {
-            continue;
-        }
-        char state = 0;
-        long parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) {
-            continue;
-        }
-        if (parent == ::getpid() && isHelperName(std::string_view(line).substr(open + 1, close - open - 1))) {
+        if (!name.empty() &&
+            std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }) &&
+            isHelperChild(entry.path())) {
             children.push_back(std::stoi(name));
         }
     }
@@ -377,10 +390,46 @@ EngineLoadLimits WebEngine::loadLimits() {
     return state.proxy ? state.proxy->limits() : EngineLoadLimits{};
 }
 
-void WebEngine::expectNavigation(const std::string& url) {
+void WebEngine::pageOpened(std::uint64_t page) {
     if (EngineState& state = engineState(); state.proxy) {
-        state.proxy->expectNavigation(url);
+        state.proxy->pages().open(page);
     }
+}
+
+void WebEngine::pageClosed(std::uint64_t page) {
+    if (EngineState& state = engineState(); state.proxy) {
+        state.proxy->pages().close(page);
+    }
+}
+
+void WebEngine::stopPage(std::uint64_t page) {
+    if (EngineState& state = engineState(); state.proxy) {
+        state.proxy->pages().stop(page);
+    }
+}
+
+void WebEngine::resumePage(std::uint64_t page) {
+    if (EngineState& state = engineState(); state.proxy) {
+        state.proxy->pages().resume(page);
+    }
+}
+
+void WebEngine::expectNavigation(std::uint64_t page, const std::string& url) {
+    if (EngineState& state = engineState(); state.proxy) {
+        state.proxy->pages().expectNavigation(page, url);
+    }
+}
+
+void WebEngine::webProcessStarted(int pid) {
+    EngineState& state = engineState();
+    if (state.memoryWatch && isHelperChild(std::filesystem::path("/proc") / std::to_string(pid))) {
+        state.memoryWatch->watch(pid);
+    }
+}
+
+bool WebEngine::webProcessEndedForMemory(int pid) {
+    const EngineState& state = engineState();
+    return state.memoryWatch && state.memoryWatch->endedForMemory(pid);
 }
 
 std::string WebEngine::loadProxyAddress() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +51,15 @@ public:
 
     // The helper processes' memory is bounded: a network process that grows
     // past it is ended, and so is a web process, whose pages then stop and
-    // say so (see WebView::limitStop()).
+    // say so (see WebView::limitStop()). The engine measures a web process
+    // from within, and a watch of the application's (WebProcessWatch) from
+    // outside, where a script that never yields cannot hold it up.
     static constexpr unsigned kWebProcessMemoryLimitMegabytes = 300;
+    // A page's web process has started: `pid`, a helper of this process,
+    // is watched from now on.
+    static void webProcessStarted(int pid);
+    // Whether the watch ended the web process `pid` for its memory.
+    static bool webProcessEndedForMemory(int pid);
 
     // Ends the engine's helper processes (the web and network processes
     // this process started), stopped ones included, and waits for them, so
@@ -78,8 +86,16 @@ public:
     static std::string loadProxyAddress();
     // The limits of the engine's loads now.
     static EngineLoadLimits loadLimits();
-    // A frame is let go to `url`: see LoopbackProxy::expectNavigation().
-    static void expectNavigation(const std::string& url);
+    // The pages of the engine's proxy (see ProxyPages): a web view's page
+    // is opened when the engine makes it and closed when it goes; it stops
+    // when it breaks a limit, and goes on when its view is given its next
+    // page.
+    static void pageOpened(std::uint64_t page);
+    static void pageClosed(std::uint64_t page);
+    static void stopPage(std::uint64_t page);
+    static void resumePage(std::uint64_t page);
+    // A frame of `page` is let go to `url`: see ProxyPages::expectNavigation().
+    static void expectNavigation(std::uint64_t page, const std::string& url);
 };
 
 } // namespace web

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -25,11 +26,13 @@
 #include "platform/net/UrlOrigin.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Touch.h"
+#include "platform/web/LoadWindow.h"
 #include "platform/web/LoopbackProxy.h"
 #include "platform/web/MainContextPump.h"
 #include "platform/web/ScriptResult.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebError.h"
+#include "platform/web/WebProcessExtension.h"
 #include "platform/web/WebViewDelegate.h"
 
 namespace web {
@@ -270,8 +273,16 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     std::unordered_map<WebKitWebResource*, Part> resourcesInFlight;
     // What the page's parts come to since its load started.
     std::uint64_t pageBytes = 0;
+    // What the view's pages have loaded lately, one page after another.
+    LoadWindow viewLoads;
     // Why the current load was stopped for a limit; empty unless it was.
     std::string limitStop;
+    // The engine's identifier of the page, by which its requests are told
+    // apart in the engine's proxy; none before the engine made it.
+    std::optional<std::uint64_t> pageId;
+    // The web process running the page, as its extension told; 0 until it
+    // has.
+    int webProcessId = 0;
 
     ~Page() { shutdown(); }
 
@@ -315,6 +326,9 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     void countPart(WebKitWebResource* resource, std::uint64_t announced, std::uint64_t received);
     bool loadsFrom(const std::string& origin) const;
     void stopForLimit(const std::string& url, const std::string& reason);
+    void openInProxy();
+    // The view is given its next page: what the page asks for loads again.
+    void resumeInProxy();
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
@@ -324,6 +338,8 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                        gpointer data);
     static void onTitleChanged(WebKitWebView*, GParamSpec*, gpointer data);
+    static void onPageIdChanged(WebKitWebView*, GParamSpec*, gpointer data);
+    static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data);
     static void onScriptFinished(GObject* source, GAsyncResult* result, gpointer data);
     static void onResourceLoadStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
                                       gpointer data);
@@ -410,6 +426,9 @@ bool WebView::Page::ensureEngine() {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Page::onWebProcessTerminated), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(&Page::onTitleChanged), this);
     g_signal_connect(view, "resource-load-started", G_CALLBACK(&Page::onResourceLoadStarted), this);
+    g_signal_connect(view, "notify::page-id", G_CALLBACK(&Page::onPageIdChanged), this);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(&Page::onUserMessage), this);
+    openInProxy();
     cancellable = g_cancellable_new();
     wake();
     return true;
@@ -425,6 +444,9 @@ void WebView::Page::shutdown() {
     cancellable = nullptr;
     g_signal_handlers_disconnect_by_data(view, this);
     untrackAllResources();
+    if (pageId) {
+        WebEngine::pageClosed(*std::exchange(pageId, std::nullopt));
+    }
     // The backend, and with it the sink, goes when the engine lets go of the
     // view; frames that still arrive find no page and are let go at once.
     if (!WebEngine::keepAsProcessAnchor(view)) {
@@ -482,8 +504,11 @@ void WebView::Page::decide(WebKitPolicyDecision* decision, NavigationRequest req
                 webkit_web_view_load_uri(page->view, request.url.c_str());
             } else {
                 // The engine's proxy lets this load, and only a load the
-                // screen allowed, follow a redirect to another server.
-                WebEngine::expectNavigation(request.url);
+                // screen allowed, follow a redirect to another server, and
+                // lets it start when the page has stopped.
+                if (page->pageId) {
+                    WebEngine::expectNavigation(*page->pageId, request.url);
+                }
                 held->use();
             }
             page->wake();
@@ -544,7 +569,9 @@ gboolean WebView::Page::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision
         const bool approved = request.url == page->approvedNewWindowUrl;
         page->approvedNewWindowUrl.clear();
         if (approved && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-            WebEngine::expectNavigation(request.url);
+            if (page->pageId) {
+                WebEngine::expectNavigation(*page->pageId, request.url);
+            }
             webkit_policy_decision_use(decision);
             return TRUE;
         }
@@ -560,6 +587,7 @@ void WebView::Page::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         page->loadActive = true;
         page->loadFailureReported = false;
         page->limitStop.clear();
+        page->resumeInProxy();
         page->pageBytes = 0;
         if (page->owner) {
             page->owner->hideLimitNotice();
@@ -578,6 +606,46 @@ void WebView::Page::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         }
         page->finishLoad();
     }
+}
+
+void WebView::Page::openInProxy() {
+    pageId = webkit_web_view_get_page_id(view);
+    WebEngine::pageOpened(*pageId);
+    if (!limitStop.empty()) {
+        WebEngine::stopPage(*pageId);
+    }
+}
+
+void WebView::Page::resumeInProxy() {
+    if (pageId) {
+        WebEngine::resumePage(*pageId);
+    }
+}
+
+// The engine may give the page another identifier (a page moved to another
+// web process); its requests carry the new one's stamp from then on.
+void WebView::Page::onPageIdChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* page = static_cast<Page*>(data);
+    if (page->pageId && *page->pageId == webkit_web_view_get_page_id(view)) {
+        return;
+    }
+    if (page->pageId) {
+        WebEngine::pageClosed(*page->pageId);
+    }
+    page->openInProxy();
+}
+
+gboolean WebView::Page::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), WebProcessExtension::kProcessMessage) != 0) {
+        return FALSE;
+    }
+    auto* page = static_cast<Page*>(data);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_INT32)) {
+        page->webProcessId = g_variant_get_int32(parameters);
+        WebEngine::webProcessStarted(page->webProcessId);
+    }
+    return TRUE;
 }
 
 void WebView::Page::onTitleChanged(WebKitWebView*, GParamSpec*, gpointer data) {
@@ -685,13 +753,18 @@ gboolean WebView::Page::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* fai
 void WebView::Page::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                            gpointer data) {
     auto* page = static_cast<Page*>(data);
-    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
-                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
-                                                                           : "was ended";
+    // Ended from outside for its memory (see WebProcessWatch), it looks to
+    // the engine as if it crashed.
+    const bool outgrewMemory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ||
+                               (page->webProcessId && WebEngine::webProcessEndedForMemory(page->webProcessId));
+    page->webProcessId = 0;
+    const char* why = outgrewMemory                        ? "ran out of memory"
+                      : reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                                             : "was ended";
     fnd::Log::warning(std::string("web: the page's web process ") + why);
     // No frame comes from the dead process; the next one starts afresh.
     page->frameUndrawn = false;
-    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+    if (outgrewMemory) {
         // A page that takes more than its process may have broke a limit as
         // surely as one that loads too much.
         page->stopForLimit(page->view && webkit_web_view_get_uri(page->view)
@@ -761,11 +834,18 @@ void WebView::Page::countPart(WebKitWebResource* resource, std::uint64_t announc
     const std::uint64_t before = part.counted();
     part.announcedBytes = std::max(part.announcedBytes, announced);
     part.receivedBytes += received;
-    pageBytes += part.counted() - before;
-    const std::size_t limit = WebEngine::loadLimits().maximumPageBytes;
-    if (pageBytes > limit) {
+    const std::uint64_t more = part.counted() - before;
+    pageBytes += more;
+    const double now = fnd::Clock::monotonic();
+    viewLoads.add(more, now);
+    const EngineLoadLimits limits = WebEngine::loadLimits();
+    if (pageBytes > limits.maximumPageBytes) {
         stopForLimit(webkit_web_resource_get_uri(resource),
-                     "the page's parts come to more than " + std::to_string(limit) + " bytes");
+                     "the page's parts come to more than " + std::to_string(limits.maximumPageBytes) + " bytes");
+    } else if (viewLoads.total(now, limits.viewWindowSeconds) > limits.maximumViewBytes) {
+        stopForLimit(webkit_web_resource_get_uri(resource),
+                     "the view's pages loaded more than " + std::to_string(limits.maximumViewBytes) +
+                         " bytes within " + fnd::format("%g", limits.viewWindowSeconds) + " seconds");
     }
 }
 
@@ -831,6 +911,9 @@ void WebView::Page::stopForLimit(const std::string& url, const std::string& reas
                       " stopped loading: " + limitStop);
     if (owner) {
         owner->showLimitNotice(limitStop);
+    }
+    if (pageId) {
+        WebEngine::stopPage(*pageId);
     }
     const bool loading = loadActive || awaitingStart;
     if (loading && !loadFailureReported) {
@@ -1026,17 +1109,19 @@ std::vector<const WebView*>& liveWebViews() {
 
 } // namespace
 
-void WebView::stopPagesLoadingFrom(const std::string& url, const std::string& reason) {
-    const std::string origin = originOf(url.c_str());
-    // Stopping a page may close another's screen; each is looked up afresh.
-    const std::vector<const WebView*> views = liveWebViews();
-    for (const WebView* view : views) {
-        if (std::find(liveWebViews().begin(), liveWebViews().end(), view) == liveWebViews().end()) {
-            continue;
+void WebView::stopPageCutByProxy(const EngineLoadRefusal& cut) {
+    const auto& views = liveWebViews();
+    const auto isCutPage = [&cut](const WebView* view) { return view->page_->pageId == cut.page; };
+    if (cut.page) {
+        if (const auto found = std::find_if(views.begin(), views.end(), isCutPage); found != views.end()) {
+            (*found)->page_->stopForLimit(cut.url, cut.reason);
         }
-        if (view->page_->loadsFrom(origin)) {
-            view->page_->stopForLimit(url, reason);
-        }
+        return;
+    }
+    const std::string origin = originOf(cut.url.c_str());
+    const auto loadsFromOrigin = [&origin](const WebView* view) { return view->page_->loadsFrom(origin); };
+    if (std::count_if(views.begin(), views.end(), loadsFromOrigin) == 1) {
+        (*std::find_if(views.begin(), views.end(), loadsFromOrigin))->page_->stopForLimit(cut.url, cut.reason);
     }
 }
 
@@ -1085,6 +1170,7 @@ void WebView::loadRequest(const std::string& url) {
     }
     page_->requestedUrl = url;
     page_->awaitingStart = true;
+    page_->resumeInProxy();
     webkit_web_view_load_uri(page_->view, url.c_str());
     page_->wake();
 }
@@ -1114,6 +1200,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
     }
     page_->requestedUrl = base;
     page_->awaitingStart = true;
+    page_->resumeInProxy();
     GBytes* bytes = g_bytes_new(html.data(), html.size());
     webkit_web_view_load_bytes(page_->view, bytes, "text/html", "UTF-8", base.c_str());
     g_bytes_unref(bytes);
@@ -1128,6 +1215,7 @@ void WebView::reload() {
         return;
     }
     page_->awaitingStart = true;
+    page_->resumeInProxy();
     webkit_web_view_reload(page_->view);
     page_->wake();
 }
@@ -1143,6 +1231,7 @@ void WebView::stopLoading() {
 void WebView::goBack() {
     if (canGoBack()) {
         page_->awaitingStart = true;
+        page_->resumeInProxy();
         webkit_web_view_go_back(page_->view);
         page_->wake();
     }
@@ -1151,6 +1240,7 @@ void WebView::goBack() {
 void WebView::goForward() {
     if (canGoForward()) {
         page_->awaitingStart = true;
+        page_->resumeInProxy();
         webkit_web_view_go_forward(page_->view);
         page_->wake();
     }

@@ -17,6 +17,7 @@ class Label;
 namespace web {
 
 class WebViewDelegate;
+struct EngineLoadRefusal;
 struct ScriptResult;
 
 // Keys other than text, for pressKey().
@@ -72,18 +73,21 @@ public:
     // one that its delegate has not heard of or the engine has not shown yet:
     // the application is not at rest while a page is still coming.
     static bool anyPageInProgress();
-    // Stops, as for a broken limit (see limitStop()), every page with a part
-    // still loading from the origin of `url` (scheme, host and port): the
-    // engine's proxy cut that origin's connection for `reason`.
-    static void stopPagesLoadingFrom(const std::string& url, const std::string& reason);
+    // Stops, as for a broken limit (see limitStop()), the page whose load
+    // the engine's proxy cut: the page that asked for it; for a tunnel, which
+    // any page's loads may share, the one page loading from its origin
+    // (scheme, host and port), and none when several are.
+    static void stopPageCutByProxy(const EngineLoadRefusal& cut);
     // Why the page stopped loading: it or a part of it broke a limit of the
     // engine's loads (a part too large or too slow, a part sent on to another
-    // server, the parts together past EngineLoadLimits::maximumPageBytes) or
-    // its web process outgrew its memory; empty unless it did. The delegate
-    // hears of it as a failed load (WebError's Domain::Limit) when the load
-    // was still under way, and the view shows a notice in place of the page
-    // until the next load starts; what the page's script asks for meanwhile
-    // is stopped as it starts.
+    // server, the parts together past EngineLoadLimits::maximumPageBytes, the
+    // view's pages together past EngineLoadLimits::maximumViewBytes in their
+    // stretch of time) or its web process outgrew its memory; empty unless
+    // it did. The delegate hears of it as a failed load (WebError's
+    // Domain::Limit) when the load was still under way, and the view shows a
+    // notice in place of the page until the next load starts. The engine's
+    // proxy cuts what the page was still loading and refuses what its script
+    // asks for meanwhile, and the view stops what it sees start.
     std::string limitStop() const;
     // The page's address; empty before the first load.
     std::string url() const;

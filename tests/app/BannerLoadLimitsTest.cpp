@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,8 +88,10 @@ struct Peaks {
 class BannerLoadLimitsTest : public velmora::test::StandinServerTest {
 protected:
     // Runs velmora through `script` with the advertising service at
-    // `adService`, noting meanwhile the peaks of its processes.
-    ChildProcess runWithAdService(const std::string& adService, const std::string& script) {
+    // `adService` (and the help site at `helpSite`, when given), noting
+    // meanwhile the peaks of its processes.
+    ChildProcess runWithAdService(const std::string& adService, const std::string& script,
+                                  const std::string& helpSite = {}) {
         const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-banner");
         EXPECT_TRUE(fnd::AtomicFile::write(folder / "test.script", script));
         std::vector<std::string> environment;
@@ -95,6 +99,9 @@ protected:
             environment.emplace_back(*variable);
         }
         environment.push_back("VELMORA_AD_SERVICE_ADDRESS=" + adService);
+        if (!helpSite.empty()) {
+            environment.push_back("VELMORA_HELP_HOST=" + helpSite);
+        }
         auto run = std::async(std::launch::async, [&] {
             return ChildProcess::run(VELMORA_HOST_PROGRAM,
                                      {"--headless", "--script", (folder / "test.script").string(), "--home",
@@ -210,6 +217,163 @@ TEST_F(BannerLoadLimitsTest, ABannerOfManyPartsEachWithinTheLimitStopsAndNoProce
     EXPECT_LT(peaks.webProcess, kProcessBoundKilobytes) << "kB at the web process's peak";
     EXPECT_LT(peaks.networkProcess, kProcessBoundKilobytes) << "kB at the network process's peak";
     EXPECT_LT(hostile.bytesSent(), 2 * kPartsOfEachKind * kPartBytes / 16) << "the engine stopped asking";
+}
+
+// A reply for `connection` with `body`, its length said.
+bool sendWhole(RawReplyServer::Connection& connection, const std::string& type, const std::string& body) {
+    return connection.send("HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+// The steps of a fresh install up to the map.
+constexpr const char* kFirstRun =
+    "settle 60\nwait Kite 30\ntap Kite\ntap Done\nwait label menu_button 30\nsettle 30\n";
+
+// The help site and the advertising service are one hostile server. Each
+// banner asks for a part that stops coming, and lets go of it soon (as the
+// banner goes when the help page opens). The help page's picture comes once
+// the banner parts the server was still sending when the help page asked
+// for it have ended: only the banner's loads go with the banner.
+TEST_F(BannerLoadLimitsTest, ABannerPartLetGoOfStopsNoPageLoadingFromItsServerLater) {
+    std::mutex lock;
+    std::condition_variable changed;
+    int partsUnderWay = 0;
+    int partsEnded = 0;
+    RawReplyServer hostile([&](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        const std::string& head = connection.head();
+        if (head.find("/gampad/google_service.js") != std::string::npos) {
+            sendWhole(connection, "text/javascript",
+                      "var stop = new AbortController(); fetch('/hx/big/f6', {signal: stop.signal})"
+                      ".catch(function () {}); setTimeout(function () { stop.abort(); }, 1000);");
+        } else if (head.find(" /hx/big/f6") != std::string::npos) {
+            {
+                std::scoped_lock held(lock);
+                ++partsUnderWay;
+            }
+            connection.send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 64\r\n\r\nstalls");
+            connection.waitForHangUp();
+            std::scoped_lock held(lock);
+            --partsUnderWay;
+            ++partsEnded;
+            changed.notify_all();
+            return;
+        } else if (head.find(" /forums") != std::string::npos) {
+            sendWhole(connection, "text/html", "<title>Help / FAQ</title><img src=\"/help.png\">");
+        } else if (head.find(" /help.png") != std::string::npos) {
+            {
+                // The limit only catches a hang.
+                std::unique_lock held(lock);
+                const int endedBefore = partsEnded;
+                changed.wait_for(held, std::chrono::minutes(3),
+                                 [&] { return partsUnderWay == 0 || partsEnded > endedBefore; });
+            }
+            sendWhole(connection, "image/png", "help");
+        }
+        connection.waitForHangUp();
+    });
+    std::string helpSite = hostile.baseAddress();
+    helpSite.pop_back();
+
+    const auto run = runWithAdService(hostile.baseAddress(),
+                                      std::string(kFirstRun) +
+                                          "tap label menu_button\n"
+                                          "settle 10\n"
+                                          "tap \"Setup & Help\"\n"
+                                          "wait \"Help / FAQ\" 30\n"
+                                          // The banner of the help rows' screen has
+                                          // loaded, its part asked for.
+                                          "wait label advertising 30\n"
+                                          "tap \"Help / FAQ\"\n"
+                                          "wait label Refresh 30\n"
+                                          "settle 60\n"
+                                          "expect \"Help / FAQ\"\n",
+                                      helpSite);
+
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_GT(partsEnded, 0) << "the banners asked for their part";
+    EXPECT_EQ(run.errors.find("the page " + helpSite + "/forums stopped loading"), std::string::npos)
+        << run.errors;
+}
+
+// The banner's script asks for a part far too large, and once that fails,
+// for two hundred parts from another host, each within the limit of a
+// reply. The banner stops at the first and asks nothing more of any server.
+TEST_F(BannerLoadLimitsTest, ABannerStoppedAtALimitAsksForNothingMore) {
+    std::atomic<int> partsAsked{0};
+    RawReplyServer hostile([&partsAsked](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        const std::string& head = connection.head();
+        if (head.find("/gampad/google_service.js") != std::string::npos) {
+            sendWhole(connection, "text/javascript",
+                      "var kept = []; var broken = new Image(); broken.onerror = function () {"
+                      "  for (var part = 0; part < 200; ++part) {"
+                      "    var picture = new Image();"
+                      "    picture.src = 'http://localhost:' + location.port + '/hx/big/' + part;"
+                      "    kept.push(picture);"
+                      "  }"
+                      "}; broken.src = '/hx/too-large';");
+        } else if (head.find(" /hx/too-large") != std::string::npos) {
+            connection.send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 2147483648\r\n\r\n");
+        } else if (head.find(" /hx/big/") != std::string::npos) {
+            ++partsAsked;
+            if (connection.send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                std::to_string(kPartBytes) + "\r\n\r\n")) {
+                const std::string piece(64u << 10, '\0');
+                for (std::size_t sent = 0; sent < kPartBytes && connection.send(piece); sent += piece.size()) {
+                }
+            }
+        }
+        connection.waitForHangUp();
+    });
+
+    const auto run = runWithAdService(hostile.baseAddress(), kFirstRun);
+
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.errors.find("/hx/too-large: the reply is larger than"), std::string::npos) << run.errors;
+    EXPECT_EQ(partsAsked, 0) << "parts fetched after the banner stopped";
+    EXPECT_LT(hostile.bytesSent(), kPartBytes);
+    EXPECT_GT(peaks.networkProcess, 0) << "the engine's network process was seen";
+    EXPECT_LT(peaks.networkProcess, kProcessBoundKilobytes) << "kB at the network process's peak";
+}
+
+// The web process's bound of its own memory
+// (WebEngine::kWebProcessMemoryLimitMegabytes), the libraries and fonts it
+// shares (some 130 MB), and what a script may take on top between two looks
+// of the watch that ends it, on a busy machine.
+constexpr long kWebProcessPeakBoundKilobytes = 600 * 1024;
+
+// A banner whose script takes memory in a loop that never yields while the
+// banner loads: its web process is ended near its bound, and the banner
+// shows why it stopped.
+TEST_F(BannerLoadLimitsTest, ABannerWhoseScriptNeverYieldsHasItsWebProcessEndedNearItsBound) {
+    RawReplyServer hostile([](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        if (connection.head().find("/gampad/google_service.js") != std::string::npos) {
+            // A gigabyte at the most, so that the loop ends however it goes.
+            sendWhole(connection, "text/javascript",
+                      "var kept = []; for (var step = 0; step < 1024; ++step) {"
+                      " kept.push(new Float64Array(1 << 17).fill(step)); }");
+        }
+        connection.waitForHangUp();
+    });
+
+    const auto run = runWithAdService(hostile.baseAddress(),
+                                      std::string(kFirstRun) +
+                                          // The banner shows once it has loaded or stopped.
+                                          "wait label advertising 30\n"
+                                          "expect-match \"The page stopped loading: .*: its web process needed more "
+                                          "than [0-9]+ MB\"\n");
+
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_GT(peaks.webProcess, 0) << "the engine's web process was seen";
+    EXPECT_LT(peaks.webProcess, kWebProcessPeakBoundKilobytes) << "kB at the web process's peak";
 }
 
 // The engine keeps compiled shaders in the home's caches: a link put where

@@ -30,6 +30,8 @@
 #include "app/WaitScale.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/web/LoopbackPeerOwner.h"
+#include "platform/web/PageStamp.h"
+#include "platform/web/ProxyPages.h"
 #include "support/LogCapture.h"
 #include "support/RawReplyServer.h"
 #include "support/StandinServerFixture.h"
@@ -119,6 +121,13 @@ public:
         return true;
     }
 
+    // Whether the proxy has closed the connection, looking without waiting.
+    bool isClosedByProxy() const {
+        pollfd watched{socket_, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&watched, 1, 0) == 1 && ::recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
     Exchange received;
 
 private:
@@ -152,6 +161,14 @@ std::string get(const std::string& url, const std::string& accept = "*/*") {
     const std::string host = url.substr(hostStart, url.find('/', hostStart) - hostStart);
     return "GET " + url + " HTTP/1.1\r\nHost: " + host + "\r\nAccept: " + accept +
            "\r\nAccept-Encoding: gzip, deflate, br\r\n\r\n";
+}
+
+// The request as the engine's web process sends it for the page `page`.
+std::string getForPage(LoopbackProxy& proxy, std::uint64_t page, const std::string& url) {
+    std::string request = get(url);
+    request.insert(request.size() - 2,
+                   std::string(web::PageStamp::kField) + ": " + proxy.pages().stamp().of(page) + "\r\n");
+    return request;
 }
 
 TEST(LoopbackProxyTest, APartOfAPageIsRedirectedOnlyWithinItsOrigin) {
@@ -243,30 +260,45 @@ TEST(LoopbackProxyTest, AReplyThatBreaksALimitIsRefusedAndSaysWhy) {
 
 // The document a frame navigates to may move to another server: the screen
 // showing it decides where its pages may go. Only the engine's word makes a
-// load a navigation, never the fields of the request: a script may ask for
-// html too.
-TEST(LoopbackProxyTest, OnlyANavigationTheEngineExpectsIsHandedARedirectToAnotherServer) {
+// load a navigation, never the fields of the request (a script may ask for
+// html too), and it makes one request of one page the navigation: the same
+// address asked again, or by another page, is not.
+TEST(LoopbackProxyTest, OnlyTheNavigationThePageWasLetMakeIsHandedARedirectToAnotherServer) {
     RawReplyServer last(RawReplyServer::redirectTo("http://localhost:9/landing.html"));
     RawReplyServer first(RawReplyServer::redirectTo(last.otherHostBaseAddress() + "next.html"));
     LoopbackProxy proxy(smallLimits());
     ASSERT_TRUE(proxy.start());
+    constexpr std::uint64_t kPage = 7;
+    constexpr std::uint64_t kOtherPage = 8;
+    proxy.pages().open(kPage);
+    proxy.pages().open(kOtherPage);
     const std::string link = first.baseAddress() + "link.html";
+    const auto isRefused = [&](const std::string& request) {
+        const auto reply = exchangeThrough(proxy, request);
+        return reply && reply->status() == 502 && reply->field(LoopbackProxy::kRefusalHeader);
+    };
 
-    const auto asked = exchangeThrough(proxy, get(link, "text/html,*/*;q=0.8"));
-    ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->status(), 502) << "a request that only asks for html";
-    EXPECT_TRUE(asked->field(LoopbackProxy::kRefusalHeader));
+    EXPECT_TRUE(isRefused(get(link, "text/html,*/*;q=0.8"))) << "a request that only asks for html";
+    proxy.pages().expectNavigation(kPage, link + "#top");
+    EXPECT_TRUE(isRefused(getForPage(proxy, kOtherPage, link))) << "another page's request";
+    EXPECT_TRUE(isRefused(get(link))) << "no page's request";
 
-    proxy.expectNavigation(link + "#top");
-    const auto navigated = exchangeThrough(proxy, get(link));
+    const auto navigated = exchangeThrough(proxy, getForPage(proxy, kPage, link));
     ASSERT_TRUE(navigated);
     EXPECT_EQ(navigated->status(), 302);
     EXPECT_EQ(navigated->field("Location"), last.otherHostBaseAddress() + "next.html");
     // The engine follows it as the same navigation.
-    const auto followed = exchangeThrough(proxy, get(last.otherHostBaseAddress() + "next.html"));
+    const auto followed = exchangeThrough(proxy, getForPage(proxy, kPage, last.otherHostBaseAddress() + "next.html"));
     ASSERT_TRUE(followed);
     EXPECT_EQ(followed->status(), 302);
     EXPECT_EQ(followed->field("Location"), "http://localhost:9/landing.html");
+
+    // The page's script, or a picture of it, asking for the address again
+    // (each refusal stops the page until it is given its next page).
+    EXPECT_TRUE(isRefused(getForPage(proxy, kPage, link))) << "the same address asked again";
+    proxy.pages().resume(kPage);
+    EXPECT_TRUE(isRefused(getForPage(proxy, kPage, last.otherHostBaseAddress() + "next.html")))
+        << "the redirect's address asked again";
 }
 
 // A reply whose head says its length goes on to the engine as it comes: the
@@ -343,6 +375,203 @@ TEST(LoopbackProxyTest, RepliesOfUnknownLengthAreHeldWithinTheProxysBudgetAndArr
         EXPECT_EQ(whole->field("Content-Length"), std::to_string(kPieces * kPiece));
         EXPECT_EQ(whole->body().size(), kPieces * kPiece);
         EXPECT_FALSE(whole->field("Transfer-Encoding"));
+    }
+}
+
+// Until `done` holds; false after the limit, which only catches a hang.
+bool waitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A server whose "/small" replies are whole and whose other replies say they
+// bring a megabyte, send a piece of it and stay under way until the proxy
+// hangs up. Notes the heads it is sent and the hang-ups of those under way.
+struct LingeringServer {
+    struct Seen {
+        std::mutex lock;
+        std::vector<std::string> heads;
+        std::atomic<int> hangUps{0};
+    };
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+    RawReplyServer server{[seen = seen](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        {
+            std::scoped_lock lock(seen->lock);
+            seen->heads.push_back(connection.head());
+        }
+        if (connection.head().find(" /small") != std::string::npos) {
+            connection.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nsmall");
+        } else if (connection.send("HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n" +
+                                   std::string(1024, 'a'))) {
+            connection.waitForHangUp();
+            ++seen->hangUps;
+            return;
+        }
+        connection.waitForHangUp();
+    }};
+
+    std::string url(const std::string& path) const { return server.baseAddress() + path; }
+    std::vector<std::string> heads() const {
+        std::scoped_lock lock(seen->lock);
+        return seen->heads;
+    }
+};
+
+bool isClosedWithoutReply(const std::optional<Exchange>& exchange) {
+    return exchange && exchange->reply.empty();
+}
+
+// A page that stops has what it is loading cut at once, and is answered
+// nothing of what it asks for next until it is given its next page (a page
+// that has gone, never again), while another page's exchanges and those of
+// no page go on; the stamp that tells pages apart never reaches a server.
+TEST(LoopbackProxyTest, AStoppedPageIsCutAndRefusedWhileOtherPagesGoOn) {
+    LingeringServer lingering;
+    EngineLoadLimits limits = smallLimits();
+    limits.timeoutSeconds = 600;
+    LoopbackProxy proxy(limits);
+    ASSERT_TRUE(proxy.start());
+    proxy.pages().open(1);
+    proxy.pages().open(2);
+    EngineConnection stopping(proxy);
+    EngineConnection going(proxy);
+    ASSERT_TRUE(stopping.send(getForPage(proxy, 1, lingering.url("part.png"))));
+    ASSERT_TRUE(going.send(getForPage(proxy, 2, lingering.url("part.png"))));
+    ASSERT_TRUE(stopping.receiveUntil(&hasHead));
+    ASSERT_TRUE(going.receiveUntil(&hasHead));
+
+    proxy.pages().stop(1);
+
+    ASSERT_TRUE(stopping.receiveUntil([](const Exchange&) { return false; })) << "the proxy hung up";
+    EXPECT_FALSE(isWhole(stopping.received));
+    ASSERT_TRUE(waitUntil([&] { return lingering.seen->hangUps == 1; })) << "the server was let go";
+    EXPECT_TRUE(isClosedWithoutReply(exchangeThrough(proxy, getForPage(proxy, 1, lingering.url("small")))));
+    const auto otherPage = exchangeThrough(proxy, getForPage(proxy, 2, lingering.url("small")));
+    const auto noPage = exchangeThrough(proxy, get(lingering.url("small")));
+    ASSERT_TRUE(otherPage && noPage);
+    EXPECT_EQ(otherPage->body(), "small");
+    EXPECT_EQ(noPage->body(), "small");
+    EXPECT_EQ(lingering.seen->hangUps, 1) << "the other page's part is still under way";
+
+    proxy.pages().resume(1);
+    const auto resumed = exchangeThrough(proxy, getForPage(proxy, 1, lingering.url("small")));
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->body(), "small");
+
+    // A page whose view has gone is stopped for good, however its script
+    // goes on.
+    proxy.pages().close(2);
+    ASSERT_TRUE(going.receiveUntil([](const Exchange&) { return false; })) << "the proxy hung up";
+    EXPECT_TRUE(isClosedWithoutReply(exchangeThrough(proxy, getForPage(proxy, 2, lingering.url("small")))));
+    proxy.pages().resume(2);
+    EXPECT_TRUE(isClosedWithoutReply(exchangeThrough(proxy, getForPage(proxy, 2, lingering.url("small")))));
+    const auto heads = lingering.heads();
+    EXPECT_EQ(std::count_if(heads.begin(), heads.end(),
+                            [](const std::string& head) { return head.find(" /small") != std::string::npos; }),
+              3)
+        << "the stopped and the closed page's requests never left";
+    for (const auto& head : heads) {
+        EXPECT_EQ(head.find(web::PageStamp::kField), std::string::npos) << head;
+    }
+}
+
+// A part that breaks a limit stops its page at once, before its web view
+// hears of it, and only its page: the cut is reported for that page, and
+// another page loading from the same server goes on.
+TEST(LoopbackProxyTest, APartThatBreaksALimitStopsItsOwnPageOnly) {
+    struct Case {
+        const char* name;
+        const char* path;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a reply that stops coming", "stalls.png", true},
+        {"a reply larger than the limit", "large.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LingeringServer lingering;
+        RawReplyServer large(RawReplyServer::announcedLength(2 * kLimit, kHostileBytes));
+        std::vector<web::EngineLoadRefusal> cuts;
+        std::mutex cutsLock;
+        EngineLoadLimits patient = smallLimits();
+        patient.timeoutSeconds = 600;
+        LoopbackProxy proxy(patient, [&](const web::EngineLoadRefusal& refusal) {
+            std::scoped_lock lock(cutsLock);
+            cuts.push_back(refusal);
+        });
+        ASSERT_TRUE(proxy.start());
+        proxy.pages().open(1);
+        proxy.pages().open(2);
+        EngineConnection other(proxy);
+        ASSERT_TRUE(other.send(getForPage(proxy, 2, lingering.url("part.png"))));
+        ASSERT_TRUE(other.receiveUntil(&hasHead));
+
+        // Only the exchanges that start from now on have the short limit.
+        proxy.setLimits(smallLimits());
+        EngineConnection breaking(proxy);
+        const std::string url = c.reported ? lingering.url(c.path) : large.baseAddress() + c.path;
+        ASSERT_TRUE(breaking.send(getForPage(proxy, 1, url)));
+        ASSERT_TRUE(breaking.receiveUntil(&isWhole));
+
+        EXPECT_TRUE(proxy.pages().isStopped(1));
+        EXPECT_FALSE(proxy.pages().isStopped(2));
+        EXPECT_FALSE(other.isClosedByProxy()) << "the other page's part is still under way";
+        std::scoped_lock lock(cutsLock);
+        if (c.reported) {
+            ASSERT_EQ(cuts.size(), 1u);
+            EXPECT_EQ(cuts[0].url, url);
+            EXPECT_EQ(cuts[0].page, std::optional<std::uint64_t>(1));
+        } else {
+            EXPECT_TRUE(cuts.empty()) << "the refusal itself tells the engine why";
+            EXPECT_EQ(breaking.received.status(), 502);
+        }
+    }
+}
+
+// An exchange the engine gives up on (its page went, or it stopped the
+// load) lets the server go at once, not when the server is done: the
+// engine has a handful of connections for all of its pages.
+TEST(LoopbackProxyTest, AnExchangeTheEngineGivesUpOnLetsTheServerGoAtOnce) {
+    struct Case {
+        const char* name;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"a server that says nothing", ""},
+        {"a reply held until it is whole", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nfirst\r\n"},
+    };
+    EngineLoadLimits limits = smallLimits();
+    limits.timeoutSeconds = 600;
+    LoopbackProxy proxy(limits);
+    ASSERT_TRUE(proxy.start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> asked{0};
+        std::atomic<int> hangUps{0};
+        RawReplyServer server([&](RawReplyServer::Connection& connection) {
+            if (connection.readHead() && connection.send(c.reply)) {
+                ++asked;
+                connection.waitForHangUp();
+                ++hangUps;
+            }
+        });
+        {
+            EngineConnection engine(proxy);
+            ASSERT_TRUE(engine.send(get(server.baseAddress() + "part")));
+            ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+        }
+
+        EXPECT_TRUE(waitUntil([&] { return hangUps == 1; })) << "the proxy still waits for the server";
     }
 }
 

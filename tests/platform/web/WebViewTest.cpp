@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -795,6 +797,156 @@ TEST_F(WebViewTest, AStoppedPageLoadsNothingMoreOfWhatItsScriptAsksFor) {
 
     EXPECT_EQ(evaluate("window.outcome").text, "stopped") << "not answered by the proxy's refusal after 5 s";
     ASSERT_TRUE(load("first.html")) << "the next page loads";
+}
+
+// A page whose part breaks a limit stops alone: what else it was loading is
+// cut at once, while another page loading from the same server goes on.
+TEST_F(WebViewTest, APageThatBreaksALimitStopsAloneAndWhatItWasLoadingIsCut) {
+    web::EngineLoadLimits patient;
+    patient.timeoutSeconds = 600;
+    web::WebEngine::setLoadLimitsForTests(patient);
+    const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
+    std::atomic<int> heldParts{0};
+    std::atomic<int> cutParts{0};
+    std::promise<void> go;
+    std::promise<void> release;
+    // Each picture brings half of itself. "held.png?cut" then waits to be
+    // hung up on, "held.png?released" brings the rest once released, and
+    // "stalls.png" nothing more. "go" answers once the test says so.
+    RawReplyServer server([&heldParts, &cutParts, goes = go.get_future().share(),
+                           released = release.get_future().share()](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        const std::string& head = connection.head();
+        if (head.find(" /go") != std::string::npos) {
+            goes.wait();
+            connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\ngo");
+        } else if (connection.send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 8\r\n\r\nhalf") &&
+                   head.find(" /held.png") != std::string::npos) {
+            ++heldParts;
+            if (head.find("held.png?cut") != std::string::npos) {
+                connection.waitForHangUp();
+                ++cutParts;
+                return;
+            }
+            released.wait();
+            connection.send("done");
+        }
+        connection.waitForHangUp();
+    });
+    bool goSaid = false;
+    bool releaseSaid = false;
+    const auto sayGo = [&] {
+        if (!std::exchange(goSaid, true)) {
+            go.set_value();
+        }
+    };
+    const auto releaseHeldPart = [&] {
+        if (!std::exchange(releaseSaid, true)) {
+            release.set_value();
+        }
+    };
+    // Also when the test ends early: the server's threads end before it goes.
+    const fnd::ScopeGuard letTheServerEnd([&] {
+        sayGo();
+        releaseHeldPart();
+    });
+    auto other = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 100));
+    window_->addSubview(other);
+    auto otherDelegate = std::make_shared<RecordingDelegate>();
+    other->setDelegate(otherDelegate);
+    web::PageDriver otherDriver(other);
+    other->loadHTMLString("<img src=\"held.png?released\">", server.baseAddress());
+    view_->loadHTMLString("<img src=\"held.png?cut\"><script>fetch('go').then(function () {"
+                          " window.stalling = new Image(); window.stalling.src = 'stalls.png'; });</script>",
+                          server.baseAddress());
+    ASSERT_TRUE(driver_->waitFor([&] { return heldParts == 2; }));
+
+    // Only the part that starts from now on runs out of time.
+    web::EngineLoadLimits impatient = patient;
+    impatient.timeoutSeconds = 2;
+    web::WebEngine::setLoadLimitsForTests(impatient);
+    sayGo();
+    ASSERT_TRUE(driver_->waitFor([&] { return !view_->limitStop().empty(); }));
+    EXPECT_NE(view_->limitStop().find("stalls.png: no whole reply came within 2 seconds"), std::string::npos)
+        << view_->limitStop();
+    EXPECT_TRUE(driver_->waitFor([&] { return cutParts == 1; })) << "the stopped page's other part was let go";
+
+    releaseHeldPart();
+    ASSERT_TRUE(otherDriver.waitFor([&] { return otherDelegate->outcomes() == 1; }));
+    EXPECT_EQ(otherDelegate->finished, 1) << "the other page loaded";
+    EXPECT_TRUE(other->limitStop().empty()) << other->limitStop();
+    other->removeFromSuperview();
+}
+
+// A page's count starts afresh with each page, but what the view loads over
+// a stretch of time does not: a page that loads itself again and again
+// stops.
+TEST_F(WebViewTest, APageThatLoadsItselfAgainAndAgainStopsAtWhatItsViewMayLoad) {
+    constexpr std::size_t kPicture = 1u << 20;
+    web::EngineLoadLimits limits;
+    limits.maximumPageBytes = 4 * kPicture;
+    limits.maximumViewBytes = 8 * kPicture;
+    web::WebEngine::setLoadLimitsForTests(limits);
+    const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
+    // Each page shows a picture and then loads the next page, 40 in all.
+    RawReplyServer server([](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        const std::string& head = connection.head();
+        if (head.find(" /picture.png") != std::string::npos) {
+            connection.send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                            std::to_string(kPicture) + "\r\n\r\n" + std::string(kPicture, '\0'));
+        } else {
+            // A new address each time: the engine does not take it from its cache.
+            static std::atomic<int> pictures{0};
+            const std::string page =
+                "<img src=\"picture.png?" + std::to_string(++pictures) +
+                "\" onerror=\"var next = Number(location.search.slice(1)) + 1;"
+                " if (next < 40) { location.search = next; } else { document.title = 'done'; }\">";
+            connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                            std::to_string(page.size()) + "\r\n\r\n" + page);
+        }
+        connection.waitForHangUp();
+    });
+
+    view_->loadRequest(server.baseAddress() + "again.html?0");
+    ASSERT_TRUE(driver_->waitFor([&] { return !view_->limitStop().empty() || view_->title() == "done"; }));
+
+    EXPECT_NE(view_->limitStop().find("the view's pages loaded more than " + std::to_string(8 * kPicture)),
+              std::string::npos)
+        << view_->limitStop();
+}
+
+// The address a frame was let go to is the navigation once: the page's
+// script asking for it later is sent no further than its server.
+TEST_F(WebViewTest, AnAddressThePageNavigatedToIsNoNavigationWhenItsScriptAsksForIt) {
+    RawReplyServer elsewhere(RawReplyServer::announcedLength(16, 16));
+    std::atomic<int> asked{0};
+    RawReplyServer server([&asked, to = elsewhere.otherHostBaseAddress() + "elsewhere.txt"](
+                              RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        const std::string page = "<title>Landing</title><p>landed</p>";
+        connection.send(++asked == 1 ? "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                           std::to_string(page.size()) + "\r\n\r\n" + page
+                                     : "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n");
+        connection.waitForHangUp();
+    });
+    view_->loadRequest(server.baseAddress() + "landing.html");
+    ASSERT_TRUE(driver_->waitUntilLoaded());
+    ASSERT_EQ(view_->title(), "Landing");
+
+    ASSERT_TRUE(evaluate("fetch('landing.html').then(function () { window.outcome = 'answered'; },"
+                         " function () { window.outcome = 'failed'; }); true")
+                    .ok);
+    ASSERT_TRUE(driver_->waitUntilReady("window.outcome !== undefined"));
+
+    EXPECT_EQ(elsewhere.connectionCount(), 0u);
+    EXPECT_NE(view_->limitStop().find("another server"), std::string::npos) << view_->limitStop();
 }
 
 } // namespace web_view_test

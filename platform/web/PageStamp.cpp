@@ -1,0 +1,57 @@
+#include "platform/web/PageStamp.h"
+
+#include <glib.h>
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+namespace web {
+
+namespace {
+
+constexpr std::size_t kSecretBytes = 32;
+
+std::string hex(const unsigned char* bytes, std::size_t count) {
+    std::string text;
+    text.reserve(2 * count);
+    char pair[3];
+    for (std::size_t index = 0; index < count; ++index) {
+        std::snprintf(pair, sizeof pair, "%02x", bytes[index]);
+        text += pair;
+    }
+    return text;
+}
+
+} // namespace
+
+PageStamp PageStamp::withNewSecret() {
+    std::array<unsigned char, kSecretBytes> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    // A kernel without the call: GLib seeds its generator from the same
+    // source when it can.
+    for (; filled < bytes.size(); ++filled) {
+        bytes[filled] = static_cast<unsigned char>(g_random_int_range(0, 256));
+    }
+    return PageStamp(hex(bytes.data(), bytes.size()));
+}
+
+std::string PageStamp::of(std::uint64_t pageId) const {
+    const std::string page = std::to_string(pageId);
+    gchar* digest = g_compute_hmac_for_string(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(secret_.data()),
+                                              secret_.size(), page.c_str(), static_cast<gssize>(page.size()));
+    std::string stamp = digest ? digest : "";
+    g_free(digest);
+    return stamp;
+}
+
+} // namespace web
