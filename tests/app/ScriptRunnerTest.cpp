@@ -61,6 +61,25 @@ TEST_F(ScriptRunnerTest, ScrollMovesTheViewTowardsWhatLiesFurtherAlongTheContent
     EXPECT_EQ(list->contentOffset(), gfx::Point(40, 0)) << "it stops at the start of the content";
 }
 
+// A graph that scrolls sideways fills the middle of a list: a scroll up or
+// down moves the list around it, as a finger's drag would, and one sideways
+// the graph.
+TEST_F(ScriptRunnerTest, ScrollMovesTheScrollViewAroundOneThatCannotMoveThatWay) {
+    auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 568});
+    list->setContentSize({320, 2000});
+    window_->addSubview(list);
+    auto graph = fnd::make<ui::ScrollView>(gfx::Rect{0, 150, 320, 270});
+    graph->setContentSize({1000, 270});
+    list->addSubview(graph);
+
+    ASSERT_TRUE(run("scroll 0 100")) << runner_->failure();
+    EXPECT_EQ(list->contentOffset().y, 100);
+    EXPECT_EQ(graph->contentOffset().x, 0);
+    ASSERT_TRUE(run("scroll 200 0")) << runner_->failure();
+    EXPECT_EQ(graph->contentOffset().x, 200);
+    EXPECT_EQ(list->contentOffset().y, 100);
+}
+
 TEST_F(ScriptRunnerTest, ExpectRequestCountsWhatTheServerWasAskedSinceItLastForgot) {
     standin::Server server;
     server.addService(std::make_shared<standin::RequestLogControl>());
