@@ -146,6 +146,19 @@ TEST_F(SXCellsTest, MessageRowIsWiderOnATablet) {
     EXPECT_EQ(row->label()->frame(), Rect(10, 8, 708, 50));
 }
 
+// Laid out in a row of any width (a phone either way up, a tablet), the
+// message keeps its margins and spans the rest.
+TEST_F(SXCellsTest, MessageRowSpansTheRowAsItIsLaidOut) {
+    const auto row =
+        SXMessageButtonTableCell::initWithStyle(TableViewCellStyle::Default, kLabel, kLabelSelected);
+    for (const double width : {568.0, 320.0, 768.0}) {
+        SCOPED_TRACE(width);
+        row->setFrame({0, 0, width, 50});
+        row->layoutIfNeeded();
+        EXPECT_EQ(row->label()->frame(), Rect(10, 8, width - 60, 50));
+    }
+}
+
 TEST_F(SXCellsTest, ButtonLabelCarriesItsTag) {
     const auto row = SXButtonTableCell::initWithStyle(TableViewCellStyle::Default, kLabel, kLabelSelected);
     EXPECT_EQ(row->viewWithTag(SXButtonTableCell::kLabelTag), row->label());
