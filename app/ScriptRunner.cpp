@@ -585,13 +585,22 @@ bool ScriptRunner::scroll(const ScriptStep& step) {
     if (!window || scrollViews.empty()) {
         return fail(step, "no scroll view is shown");
     }
-    // The frontmost one under the middle of the screen, as a thumb would find it.
+    // The frontmost one under the middle of the screen, as a thumb would find
+    // it; where that one cannot move the drag's way (a graph that scrolls
+    // sideways, in a list), the one around it that can takes the drag.
     std::shared_ptr<ui::ScrollView> target = scrollViews.back();
     const gfx::Point middle = window->bounds().center();
     for (auto it = scrollViews.rbegin(); it != scrollViews.rend(); ++it) {
         if (driver.visibleRect(**it).contains(middle)) {
             target = *it;
             break;
+        }
+    }
+    for (auto outer = target->superview(); outer && !target->movesAlong(step.point);
+         outer = outer->superview()) {
+        if (const auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(outer);
+            scrollView && scrollView->isScrollEnabled() && scrollView->movesAlong(step.point)) {
+            target = scrollView;
         }
     }
     const gfx::Point offset = target->contentOffset();

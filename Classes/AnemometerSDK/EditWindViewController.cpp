@@ -26,6 +26,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -45,6 +46,7 @@ constexpr double kWindEditorTabletWidth = 540;
 constexpr double kWindEditorFootRoom = 10;
 constexpr const char* kWindEditorBoldFont = "ProximaNova-Bold";
 constexpr std::int64_t kWindEditorBeaufortSetting = 4;
+constexpr gfx::Size kStepperSize{80, 40};
 
 gfx::Color windEditorPanelColor() {
     return gfx::Color::withRGB255(41, 41, 41);
@@ -104,9 +106,18 @@ double EditWindViewController::contentWidth() {
 }
 
 void EditWindViewController::loadView() {
-    auto panels = fnd::make<ui::ScrollView>(ui::Application::shared().applicationFrame());
-    panels->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    setView(std::move(panels));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto root = fnd::make<ui::ContainerView>(
+        ui::Application::shared().applicationFrame(), [weakSelf](ui::ContainerView&) {
+            if (const auto editor = std::static_pointer_cast<EditWindViewController>(weakSelf.lock())) {
+                editor->layOutPanels();
+            }
+        });
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    panels_ = fnd::make<ui::ScrollView>(root->bounds());
+    panels_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    root->addSubview(panels_);
+    setView(std::move(root));
 }
 
 void EditWindViewController::viewDidLoad() {
@@ -121,8 +132,7 @@ void EditWindViewController::viewDidLoad() {
                                                          });
 
     setTitle(fnd::localized("Wind"));
-    const auto root = view();
-    root->setBackgroundColor(KRRowStyle::backgroundTile());
+    view()->setBackgroundColor(KRRowStyle::backgroundTile());
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle(
         fnd::localized("Save"), ui::BarButtonItemStyle::Plain, [weakSelf](ui::BarButtonItem&) {
             if (const auto editor = weakSelf.lock()) {
@@ -135,78 +145,58 @@ void EditWindViewController::viewDidLoad() {
     const int average =
         utils_->wholeWindSpeedPerUnitSetting(windEditorSuggested(Composer::kSuggestedAverageKey));
     const int gust = utils_->wholeWindSpeedPerUnitSetting(windEditorSuggested(Composer::kSuggestedGustKey));
-
-    const double width = contentWidth();
-    const bool phone = !fnd::Device::isTablet();
-    const auto flexibleSides =
-        ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin;
     const gfx::Color white = gfx::Color::whiteColor();
 
-    auto rangeHeading = windEditorLabel({0, 0, width, 40}, 18, white);
-    rangeHeading->setText(fnd::TextCase::upper(fnd::localized("Wind Range")));
-    rangeHeading->setAutoresizingMask(flexibleSides);
-    root->addSubview(rangeHeading);
+    rangeHeading_ = windEditorLabel({}, 18, white);
+    rangeHeading_->setText(fnd::TextCase::upper(fnd::localized("Wind Range")));
+    panels_->addSubview(rangeHeading_);
 
-    auto speedPanel = fnd::make<ui::View>(gfx::Rect(0, 35, width, 110));
-    speedPanel->setBackgroundColor(windEditorPanelColor());
-    speedPanel->setAutoresizesSubviews(true);
-    if (phone) {
-        speedPanel->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    }
-    const double panelWidth = speedPanel->bounds().width();
-    const double panelHeight = speedPanel->bounds().height();
+    speedPanel_ = fnd::make<ui::View>();
+    speedPanel_->setBackgroundColor(windEditorPanelColor());
     const gfx::Color captionGrey = gfx::Color::withWhite(180 / 255.0);
-    auto averageCaption = windEditorLabel({0, 0, panelWidth / 2, 30}, 10, captionGrey);
-    averageCaption->setText(fnd::TextCase::upper(fnd::localized("Avg")));
-    auto gustCaption = windEditorLabel({width / 2, 0, panelWidth / 2, 30}, 10, captionGrey);
-    gustCaption->setText(fnd::TextCase::upper(fnd::localized("Gust")));
-    speedPanel->addSubview(averageCaption);
-    speedPanel->addSubview(gustCaption);
+    averageCaption_ = windEditorLabel({}, 10, captionGrey);
+    averageCaption_->setText(fnd::TextCase::upper(fnd::localized("Avg")));
+    gustCaption_ = windEditorLabel({}, 10, captionGrey);
+    gustCaption_->setText(fnd::TextCase::upper(fnd::localized("Gust")));
+    speedPanel_->addSubview(averageCaption_);
+    speedPanel_->addSubview(gustCaption_);
     if (const auto divider = gfx::Image::named("vertical_divider")) {
-        auto dividerView = fnd::make<ui::ImageView>(divider);
-        dividerView->setFrame(
-            {panelWidth / 2, panelHeight / 4, divider->size().width, divider->size().height});
-        speedPanel->addSubview(dividerView);
+        divider_ = fnd::make<ui::ImageView>(divider);
+        speedPanel_->addSubview(divider_);
     }
-    lowRangeValueLabel_ = windEditorLabel({0, 25, panelWidth / 2, 40}, 40, white);
+    lowRangeValueLabel_ = windEditorLabel({}, 40, white);
     lowRangeValueLabel_->setText(fnd::format("%d", average));
-    highRangeValueLabel_ = windEditorLabel({panelWidth / 2, 25, width / 2, 40}, 40, white);
+    highRangeValueLabel_ = windEditorLabel({}, 40, white);
     highRangeValueLabel_->setText(fnd::format("%d", gust));
-    speedPanel->addSubview(lowRangeValueLabel_);
-    speedPanel->addSubview(highRangeValueLabel_);
+    speedPanel_->addSubview(lowRangeValueLabel_);
+    speedPanel_->addSubview(highRangeValueLabel_);
 
     const double stepperMaximum =
         KRAPI::userDefaults()->integerForKey(TLUtils::kSpeedSettingKey) == kWindEditorBeaufortSetting
             ? kBeaufortStepperMaximum
             : kStepperMaximum;
-    const auto makeStepper = [&](double x, int value, void (EditWindViewController::*action)()) {
-        auto stepper = fnd::make<ui::Stepper>(gfx::Rect(x, 70, 80, 40));
+    const auto makeStepper = [&](int value, void (EditWindViewController::*action)()) {
+        auto stepper = fnd::make<ui::Stepper>(gfx::Rect(0, 0, kStepperSize.width, kStepperSize.height));
         stepper->setMinimumValue(0);
         stepper->setMaximumValue(stepperMaximum);
         stepper->setStepValue(1);
         stepper->setValue(value);
         stepper->setTintColor(white);
         stepper->addTarget(self, action, ui::ControlEvent::ValueChanged);
-        speedPanel->addSubview(stepper);
+        speedPanel_->addSubview(stepper);
         return stepper;
     };
-    lowRangeValueStepper_ =
-        makeStepper(panelWidth / 4 - 45, average, &EditWindViewController::lowValueControlStepperChanged);
-    highRangeValueStepper_ = makeStepper(panelWidth - panelWidth / 4 - 45, gust,
-                                         &EditWindViewController::highValueControlStepperChanged);
-    root->addSubview(speedPanel);
+    lowRangeValueStepper_ = makeStepper(average, &EditWindViewController::lowValueControlStepperChanged);
+    highRangeValueStepper_ = makeStepper(gust, &EditWindViewController::highValueControlStepperChanged);
+    panels_->addSubview(speedPanel_);
 
-    auto directionHeading = windEditorLabel({0, 145, width, 40}, 18, white);
-    directionHeading->setText(fnd::TextCase::upper(fnd::localized("Direction from")));
-    directionHeading->setAutoresizingMask(flexibleSides);
-    root->addSubview(directionHeading);
+    directionHeading_ = windEditorLabel({}, 18, white);
+    directionHeading_->setText(fnd::TextCase::upper(fnd::localized("Direction from")));
+    panels_->addSubview(directionHeading_);
 
-    auto directionPanel = fnd::make<ui::View>(gfx::Rect(0, 185, width, 90));
-    directionPanel->setBackgroundColor(windEditorPanelColor());
-    if (phone) {
-        directionPanel->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    }
-    windDirectionValueSlider_ = fnd::make<ui::Slider>(gfx::Rect(40, 5, width - 80, 40));
+    directionPanel_ = fnd::make<ui::View>();
+    directionPanel_->setBackgroundColor(windEditorPanelColor());
+    windDirectionValueSlider_ = fnd::make<ui::Slider>();
     windDirectionValueSlider_->setMinimumValue(0);
     windDirectionValueSlider_->setMaximumValue(360);
     windDirectionValueSlider_->setContinuous(true);
@@ -215,14 +205,13 @@ void EditWindViewController::viewDidLoad() {
     windDirectionValueSlider_->setValue(windEditorSuggested(Composer::kSuggestedDirectionKey));
     windDirectionValueSlider_->addTarget(self, &EditWindViewController::windDirectionSliderAction,
                                          ui::ControlEvent::ValueChanged);
-    directionPanel->addSubview(windDirectionValueSlider_);
-    windDirectionValueLabel_ = windEditorLabel({0, 45, width, 40}, 40, white);
+    directionPanel_->addSubview(windDirectionValueSlider_);
+    windDirectionValueLabel_ = windEditorLabel({}, 40, white);
     windDirectionValueLabel_->setText(directionText(windEditorSuggestedDegrees()));
-    directionPanel->addSubview(windDirectionValueLabel_);
-    root->addSubview(directionPanel);
+    directionPanel_->addSubview(windDirectionValueLabel_);
+    panels_->addSubview(directionPanel_);
 
     windMeterButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    windMeterButton_->setFrame({10, 300, width - 20, 40});
     windMeterButton_->setTitle(fnd::localized("Use Wind Meter"));
     windMeterButton_->setTitleColor(white);
     windMeterButton_->titleLabel()->setBackgroundColor(gfx::Color::clearColor());
@@ -231,9 +220,44 @@ void EditWindViewController::viewDidLoad() {
     windMeterButton_->layer().setBorderColor(gfx::Color::lightGrayColor());
     windMeterButton_->addTarget(self, &EditWindViewController::windMeterAction,
                                 ui::ControlEvent::TouchUpInside);
-    root->addSubview(windMeterButton_);
-    if (const auto panels = std::dynamic_pointer_cast<ui::ScrollView>(root)) {
-        panels->setContentSize({width, windMeterButton_->frame().maxY() + kWindEditorFootRoom});
+    panels_->addSubview(windMeterButton_);
+    layOutPanels();
+}
+
+// Every part takes its place from the view's width as it is now (opened
+// or turned either way), and the panels scroll where they reach below
+// what the screen shows (a phone held sideways).
+void EditWindViewController::layOutPanels() {
+    if (!panels_ || !windMeterButton_) {
+        return;
+    }
+    const double width = contentWidth();
+    rangeHeading_->setFrame({0, 0, width, 40});
+
+    speedPanel_->setFrame({0, 35, width, 110});
+    const double panelHeight = speedPanel_->bounds().height();
+    averageCaption_->setFrame({0, 0, width / 2, 30});
+    gustCaption_->setFrame({width / 2, 0, width / 2, 30});
+    if (divider_ && divider_->image()) {
+        const gfx::Size size = divider_->image()->size();
+        divider_->setFrame({width / 2, panelHeight / 4, size.width, size.height});
+    }
+    lowRangeValueLabel_->setFrame({0, 25, width / 2, 40});
+    highRangeValueLabel_->setFrame({width / 2, 25, width / 2, 40});
+    lowRangeValueStepper_->setFrame({width / 4 - 45, 70, kStepperSize.width, kStepperSize.height});
+    highRangeValueStepper_->setFrame({width - width / 4 - 45, 70, kStepperSize.width, kStepperSize.height});
+
+    directionHeading_->setFrame({0, 145, width, 40});
+    directionPanel_->setFrame({0, 185, width, 90});
+    windDirectionValueSlider_->setFrame({40, 5, std::max(0.0, width - 80), 40});
+    windDirectionValueLabel_->setFrame({0, 45, width, 40});
+
+    windMeterButton_->setFrame({10, 300, std::max(0.0, width - 20), 40});
+    panels_->setContentSize({width, windMeterButton_->frame().maxY() + kWindEditorFootRoom});
+    // Scrolled down sideways and turned upright, the panels would stay
+    // scrolled past their end, their top out of sight and out of reach.
+    if (!panels_->isDragging()) {
+        panels_->setContentOffset(panels_->clampedContentOffset(panels_->contentOffset()));
     }
 }
 

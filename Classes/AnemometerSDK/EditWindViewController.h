@@ -9,9 +9,12 @@
 namespace ui {
 class BarButtonItem;
 class Button;
+class ImageView;
 class Label;
+class ScrollView;
 class Slider;
 class Stepper;
+class View;
 } // namespace ui
 class TLUtils;
 
@@ -51,7 +54,8 @@ public:
     std::string className() const override;
 
     // The editor's panels reach further down than a phone held sideways
-    // shows: its view is a scroll view that brings them into reach.
+    // shows: they lie in a scroll view that brings them into reach, laid
+    // out again whenever the view changes size.
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -82,10 +86,19 @@ public:
     const std::shared_ptr<ui::Button>& windMeterButton() const { return windMeterButton_; }
 
 private:
+    void layOutPanels();
     void loadValues();
     std::string directionText(int degrees) const;
     double contentWidth();
 
+    std::shared_ptr<ui::ScrollView> panels_;
+    std::shared_ptr<ui::Label> rangeHeading_;
+    std::shared_ptr<ui::View> speedPanel_;
+    std::shared_ptr<ui::Label> averageCaption_;
+    std::shared_ptr<ui::Label> gustCaption_;
+    std::shared_ptr<ui::ImageView> divider_;
+    std::shared_ptr<ui::Label> directionHeading_;
+    std::shared_ptr<ui::View> directionPanel_;
     std::shared_ptr<ui::Label> lowRangeValueLabel_;
     std::shared_ptr<ui::Label> highRangeValueLabel_;
     std::shared_ptr<ui::Stepper> lowRangeValueStepper_;

@@ -28,6 +28,14 @@ constexpr double kWheelHeight = 200;
 constexpr double kHeadingTop = 15;
 constexpr double kHeadingWidth = 150;
 constexpr double kHeadingHeight = 20;
+constexpr double kTriggerTop = 280;
+constexpr double kTriggerHeight = 40;
+constexpr double kNoteTop = 325;
+constexpr double kNoteHeight = 30;
+// Beside the wheels (a phone held sideways), the switch stands level with
+// the wheels' upper rows and the note below it.
+constexpr double kTriggerTopBeside = kWheelTop + 40;
+constexpr double kNoteGapBeside = 5;
 
 std::shared_ptr<ui::Label> windPickerHeading(const std::string& text) {
     auto label = fnd::make<ui::Label>();
@@ -102,15 +110,19 @@ void KRWindPickerViewController::loadView() {
     layOutControls();
 }
 
-// The wheels stand centred in the screen's width, so each heading is
-// centred over its own wheel, wherever that lies at this width.
+// The wheels stand centred in their width, so each heading is centred over
+// its own wheel, wherever that lies. Where the screen is too low for the
+// switch and the note below the wheels (a phone held sideways), they stand
+// beside them, in reach.
 void KRWindPickerViewController::layOutControls() {
     const auto root = viewIfLoaded();
     if (!root || !windPickerView_) {
         return;
     }
-    const double width = root->bounds().width();
-    windPickerView_->setFrame({0, kWheelTop, width, kWheelHeight});
+    const gfx::Size size = root->bounds().size;
+    const bool below = size.height >= kNoteTop + kNoteHeight;
+    const double wheelWidth = below ? size.width : std::floor(size.width / 2);
+    windPickerView_->setFrame({0, kWheelTop, wheelWidth, kWheelHeight});
     const auto placeHeading = [this, &root](ui::Label& heading, long component) {
         const gfx::Rect wheel =
             windPickerView_->convertRectToView(windPickerView_->rectForComponent(component), root.get());
@@ -118,8 +130,17 @@ void KRWindPickerViewController::layOutControls() {
     };
     placeHeading(*minimumHeading_, kMinimumComponent);
     placeHeading(*maximumHeading_, kMaximumComponent);
-    triggerControl_->setFrame({20, 280, std::max(0.0, width - 40), 40});
-    note_->setFrame({10, 325, std::max(0.0, width - 20), 30});
+    if (below) {
+        triggerControl_->setFrame({20, kTriggerTop, std::max(0.0, size.width - 40), kTriggerHeight});
+        note_->setFrame({10, kNoteTop, std::max(0.0, size.width - 20), kNoteHeight});
+        return;
+    }
+    const double left = wheelWidth + 10;
+    const double width = std::max(0.0, size.width - left - 20);
+    triggerControl_->setFrame({left, kTriggerTopBeside, width, kTriggerHeight});
+    const double noteTop = kTriggerTopBeside + kTriggerHeight + kNoteGapBeside;
+    const double noteHeight = std::max(kNoteHeight, note_->sizeThatFits({width, 0}).height);
+    note_->setFrame({left, noteTop, width, noteHeight});
 }
 
 void KRWindPickerViewController::viewDidLoad() {

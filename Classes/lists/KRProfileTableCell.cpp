@@ -1,5 +1,7 @@
 #include "Classes/lists/KRProfileTableCell.h"
 
+#include <algorithm>
+
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/lists/KRProfileListViewController.h"
 #include "Classes/server/DebugOutput.h"
@@ -75,11 +77,17 @@ void KRProfileTableCell::buildViews() {
 }
 
 // The detail button keeps to the row's right edge, however wide the row is
-// after a turn or beside the advertising column.
+// after a turn or beside the advertising column, and the name and the
+// master note take the row's width up to it.
 void KRProfileTableCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    detailButton_->setFrame({contentView()->bounds().width() - kDetailButtonSize.width, 17,
-                             kDetailButtonSize.width, kDetailButtonSize.height});
+    const double buttonLeft = contentView()->bounds().width() - kDetailButtonSize.width;
+    detailButton_->setFrame({buttonLeft, 17, kDetailButtonSize.width, kDetailButtonSize.height});
+    for (const auto& label : {nameLabel_, masterLabel_}) {
+        gfx::Rect frame = label->frame();
+        frame.size.width = std::max(0.0, buttonLeft - frame.minX());
+        label->setFrame(frame);
+    }
 }
 
 void KRProfileTableCell::updateProfile(std::shared_ptr<KRProfile> profile) {

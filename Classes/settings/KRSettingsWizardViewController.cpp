@@ -48,6 +48,10 @@ constexpr double kWizardCaptionHeight = 60;
 constexpr double kWizardTableTop = kWizardCaptionTop + kWizardCaptionHeight + kWizardCaptionGap;
 constexpr double kWizardOtherFieldMargin = 10;
 constexpr double kWizardKeyboardAnimation = 0.3;
+// Between the units summary and the right end of an upright row.
+constexpr double kWizardPhoneSummaryRoom = 45;
+constexpr double kWizardTabletSummaryRoom = 118;
+constexpr double kWizardSummaryWidth = 150;
 
 std::int64_t wizardStoredIndex(const char* key) {
     return UnitSetting::index(*KRAPI::userDefaults(), key);
@@ -93,8 +97,9 @@ void KRSettingsWizardViewController::loadView() {
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
     // The caption spans the screen less its margins, in either orientation,
-    // rather than running past the right edge or standing off centre.
-    const double captionWidth = tablet ? screen.width() - 30 : 300;
+    // opened so or turned, rather than running past the right edge, standing
+    // off centre or narrowed to nothing.
+    const double captionWidth = screen.width() - (tablet ? 30 : 20);
     captionLabel_ =
         fnd::make<ui::Label>(gfx::Rect(15, kWizardCaptionTop, captionWidth, kWizardCaptionHeight));
     captionLabel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
@@ -113,8 +118,14 @@ void KRSettingsWizardViewController::loadView() {
     unitsCell_->setBackgroundColor(KRRowStyle::rowBlack());
     unitsCell_->label()->setText(fnd::localized("Units"));
     // Wider than the row's value column so that the three units fit before
-    // the disclosure mark.
-    currentUnits_ = fnd::make<ui::Label>(gfx::Rect(tablet ? 500 : 125, 12, 150, 15));
+    // the disclosure mark. It keeps its distance from the row's right end,
+    // where the mark stands, whatever width the row takes when it is shown
+    // or turned.
+    const double summaryRight = unitsCell_->contentView()->bounds().width() -
+                                (tablet ? kWizardTabletSummaryRoom : kWizardPhoneSummaryRoom);
+    currentUnits_ =
+        fnd::make<ui::Label>(gfx::Rect(summaryRight - kWizardSummaryWidth, 12, kWizardSummaryWidth, 15));
+    currentUnits_->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     currentUnits_->setTextColor(KRRowStyle::valueGrey());
     currentUnits_->setBackgroundColor(gfx::Color::clearColor());
     currentUnits_->setFont(gfx::Font::systemFont(12));

@@ -32,6 +32,10 @@ void StationForecastGraphViewController::viewDidLoad() {
     StationForecastScreenFrame::styleTable(*this);
     const auto table = tableView();
     table->setBackgroundView(KRSpotTableCellBackgroundView::initWithFrame(table->bounds()));
+    // The banner's strip lies over the foot of the table: the graph's hours
+    // and arrows scroll up clear of it where the screen shows less than the
+    // row above it (a phone held sideways), as on the forecast table.
+    table->setContentInset({0, 0, kBottomInset, 0});
 }
 
 void StationForecastGraphViewController::viewDidAppear(bool animated) {

@@ -15,6 +15,7 @@ class KRSpot;
 class StationForecastGraphViewController : public ui::TableViewController {
 public:
     static constexpr double kRowHeight = 280;
+    static constexpr double kBottomInset = 100;
     static constexpr const char* kCellIdentifier = "StationeGraphDynamicCell";
 
     explicit StationForecastGraphViewController(fnd::Passkey,

@@ -37,6 +37,8 @@ constexpr double kNoForecastTop = 50;
 constexpr double kNoForecastHeight = 60;
 // Below the settings button; its Retry ends above the bare row's foot.
 constexpr double kLoadFailureTop = 30;
+// Left of the table, for the label column.
+constexpr double kLabelColumnRoom = 40;
 
 std::uint64_t forecastUnitSetting(const char* key) {
     return KRAPI::sharedKRAPI()->unitSettingIndex(key);
@@ -251,13 +253,19 @@ void StationForecastTableCell::setLoadFailure(std::function<void()> retry) {
     setNeedsLayout();
 }
 
-// The settings button keeps to the row's right edge and the texts lie
-// under it, across the row as wide as it is, whatever width the page had
-// when it filled the row.
+// The table and the settings button keep to the row's right edge and the
+// texts lie under the button, across the row as wide as it is, whatever
+// width the page had when it filled the row; scrolled to its end, the
+// table shows its last column whole.
 void StationForecastTableCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const gfx::Rect bounds = contentView()->bounds();
     const double textWidth = std::max(0.0, bounds.width() - 2 * kNoForecastInset);
+    if (forecastTableScrollView_) {
+        gfx::Rect frame = forecastTableScrollView_->frame();
+        frame.size.width = std::max(0.0, bounds.width() - frame.minX());
+        forecastTableScrollView_->setFrame(frame);
+    }
     if (settingsButton_) {
         settingsButton_->setFrame(settingsButtonFrame(bounds.width()));
     }
@@ -444,7 +452,8 @@ void StationForecastTableCell::generateData(const Steps& steps) {
         forecastTableScrollView_->setDelegate({});
         forecastTableScrollView_.reset();
     }
-    auto scroll = fnd::make<ui::ScrollView>(gfx::Rect{40, 0, contentView()->bounds().width(), bottom + 70});
+    auto scroll = fnd::make<ui::ScrollView>(gfx::Rect{
+        kLabelColumnRoom, 0, std::max(0.0, contentView()->bounds().width() - kLabelColumnRoom), bottom + 70});
     scroll->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     scroll->setDelegate(std::static_pointer_cast<StationForecastTableCell>(shared_from_this()));
     contentView()->addSubview(scroll);
@@ -589,11 +598,20 @@ void StationForecastTableCell::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (x != start && 0 < x && x < start) {
         shown = r1;
     }
-    const bool hidden = x >= 0 && start - 40 < x && x < start;
+    // Where the next day begins less than 40 points right of the left edge,
+    // the day going out has no room for its name: the labels name the next
+    // day from the start of its band instead, so that they show something
+    // even where the table can scroll no further (its last day, on a wide
+    // screen).
+    double labelX = x;
+    if (x >= 0 && start - 40 < x && x < start) {
+        shown = r0;
+        labelX = start;
+    }
     for (const auto& label : {headerLabel_, footerLabel_}) {
-        label->setHidden(hidden);
+        label->setHidden(false);
         gfx::Rect frame = label->frame();
-        frame.origin.x = x;
+        frame.origin.x = labelX;
         label->setFrame(frame);
     }
     headerLabel_->setText(forecastHeadersLabels1_[shown]);

@@ -96,7 +96,9 @@ void SXLabelValueTableCell::layoutSubviews() {
 }
 
 // The value keeps its right edge (it is pinned there) and starts no
-// further left than just after the label's text.
+// further left than just after the label's text; a text wider than the
+// value takes the room the row has before it up to there (a row turned
+// wider than it was made).
 void SXLabelValueTableCell::keepValueClearOfLabel(const ui::Label& label, ui::Label& value) {
     constexpr double kGap = 8;
     if (label.superview() != value.superview() || label.text().empty()) {
@@ -106,6 +108,11 @@ void SXLabelValueTableCell::keepValueClearOfLabel(const ui::Label& label, ui::La
     const double clear = label.frame().minX() + (text.isNull() ? 0 : text.maxX()) + kGap;
     const gfx::Rect frame = value.frame();
     const double valueText = value.sizeThatFits({}).width;
+    if (valueText > frame.width() && frame.minX() > clear) {
+        const double left = std::max(clear, frame.maxX() - valueText);
+        value.setFrame({left, frame.minY(), frame.maxX() - left, frame.height()});
+        return;
+    }
     // A value that fits beside the label, or one already clear of it, stays.
     if (frame.maxX() - std::min(valueText, frame.width()) >= clear || frame.minX() >= clear) {
         return;

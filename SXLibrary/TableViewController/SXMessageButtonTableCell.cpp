@@ -1,5 +1,7 @@
 #include "SXLibrary/TableViewController/SXMessageButtonTableCell.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Device.h"
 #include "platform/ui/Label.h"
 
@@ -21,4 +23,13 @@ SXMessageButtonTableCell::initWithStyle(ui::TableViewCellStyle style, const gfx:
 
 std::string SXMessageButtonTableCell::className() const {
     return "SXMessageButtonTableCell";
+}
+
+void SXMessageButtonTableCell::layoutSubviews() {
+    SXBaseTableCell::layoutSubviews();
+    if (const auto& message = label()) {
+        gfx::Rect frame = message->frame();
+        frame.size.width = std::max(0.0, contentWidth() - frame.minX() - kRightMargin);
+        message->setFrame(frame);
+    }
 }

@@ -14,4 +14,9 @@ public:
                                                                    std::string reuseIdentifier = {});
 
     std::string className() const override;
+    // The message spans the row less its margins, however wide the row is
+    // now (a phone either way up, a tablet).
+    void layoutSubviews() override;
+
+    static constexpr double kRightMargin = 50;
 };

@@ -318,7 +318,11 @@ std::shared_ptr<ui::View> SXTableViewController::tableViewViewForHeaderInSection
     if (tableView.sectionHeaderHeight() != kCaptionHeaderViewHeight) {
         tableView.setSectionHeaderHeight(kCaptionHeaderViewHeight);
     }
-    auto caption = fnd::make<ui::Label>(gfx::Rect(5, 0, width, 20));
+    // The caption keeps its margin at both ends of the header, however wide
+    // the table makes the header when it turns.
+    auto caption =
+        fnd::make<ui::Label>(gfx::Rect(kCaptionMargin, 0, std::max(0.0, width - 2 * kCaptionMargin), 20));
+    caption->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     caption->setText(*shown->caption());
     caption->setFont(gfx::Font::named("ProximaNova-Bold", 16));
     caption->setBackgroundColor(gfx::Color::clearColor());

@@ -103,6 +103,7 @@ public:
 
     // Header and footer geometry, in points.
     static constexpr double kCaptionHeaderViewHeight = 26;
+    static constexpr double kCaptionMargin = 5;
     static constexpr double kCaptionHeaderHeight = 20;
     static constexpr double kCaptionFooterHeight = 15;
     static constexpr double kUncaptionedSpacing = 22;

@@ -219,20 +219,59 @@ void ScrollView::endDrag() {
     }
 }
 
+bool ScrollView::movesAlong(gfx::Point delta) const {
+    const gfx::Point low = minimumContentOffset();
+    const gfx::Point high = maximumContentOffset();
+    if (std::fabs(delta.x) >= std::fabs(delta.y)) {
+        return high.x > low.x || (bounces_ && alwaysBounceHorizontal_);
+    }
+    return high.y > low.y || (bounces_ && alwaysBounceVertical_);
+}
+
+bool ScrollView::passDragOn(const Touch& touch, gfx::Point delta) {
+    if (movesAlong(delta)) {
+        return false;
+    }
+    std::shared_ptr<ScrollView> outer;
+    for (auto view = superview(); view && !outer; view = view->superview()) {
+        const auto scrollView = std::dynamic_pointer_cast<ScrollView>(view);
+        if (scrollView && scrollView->isScrollEnabled() && scrollView->movesAlong(delta)) {
+            outer = scrollView;
+        }
+    }
+    if (!outer) {
+        return false;
+    }
+    tracking_ = false;
+    dragPassedTo_ = outer;
+    Touch down = touch;
+    down.phase = TouchPhase::Began;
+    down.windowLocation = touchStart_;
+    down.previousWindowLocation = touchStart_;
+    outer->touchesBegan(down);
+    outer->touchesMoved(touch);
+    return true;
+}
+
 void ScrollView::touchesBegan(const Touch& touch) {
     tracking_ = true;
     touchBecameDrag_ = false;
+    dragPassedTo_.reset();
     touchStart_ = touch.windowLocation;
     offsetAtTouchStart_ = contentOffset();
 }
 
 void ScrollView::touchesMoved(const Touch& touch) {
+    if (const auto outer = dragPassedTo_.lock()) {
+        outer->touchesMoved(touch);
+        return;
+    }
     if (!tracking_ || !scrollEnabled_) {
         return;
     }
     const gfx::Point delta = touch.windowLocation - touchStart_;
     if (!touchBecameDrag_) {
-        if (std::hypot(delta.x, delta.y) < kDragThreshold) {
+        if (std::hypot(delta.x, delta.y) < kDragThreshold || passDragOn(touch, delta)) {
             return;
         }
         touchBecameDrag_ = true;
@@ -249,16 +288,26 @@ void ScrollView::touchesMoved(const Touch& touch) {
     setContentOffset(draggedContentOffset({inside.x + excess.x / 2, inside.y + excess.y / 2}));
 }
 
-void ScrollView::touchesEnded(const Touch&) {
+void ScrollView::touchesEnded(const Touch& touch) {
     const std::shared_ptr<View> keep = weak_from_this().lock();
     tracking_ = false;
+    if (const auto outer = dragPassedTo_.lock()) {
+        dragPassedTo_.reset();
+        outer->touchesEnded(touch);
+        return;
+    }
     if (dragging_) {
         endDrag();
     }
 }
 
-void ScrollView::touchesCancelled(const Touch&) {
+void ScrollView::touchesCancelled(const Touch& touch) {
     tracking_ = false;
+    if (const auto outer = dragPassedTo_.lock()) {
+        dragPassedTo_.reset();
+        outer->touchesCancelled(touch);
+        return;
+    }
     if (dragging_) {
         endDrag();
     }

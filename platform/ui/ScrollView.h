@@ -79,8 +79,15 @@ public:
     // view's size, and did-end-dragging sees it there.
     void scrollByUser(gfx::Point offset);
 
+    // Whether a drag by `delta` moves the content: along the drag's main
+    // axis the content is larger than the view, or the view always bounces.
+    bool movesAlong(gfx::Point delta) const;
+
     // A drag on the content scrolls it; a touch that moved no further than
-    // a tap's allowance is not a drag.
+    // a tap's allowance is not a drag. A drag the way the content cannot
+    // move (a graph that scrolls sideways, dragged up) goes to the nearest
+    // enclosing scroll view that can, from where the finger came down to
+    // where it lifts, as a finger expects of nested content.
     void touchesBegan(const Touch& touch) override;
     void touchesMoved(const Touch& touch) override;
     void touchesEnded(const Touch& touch) override;
@@ -108,6 +115,9 @@ private:
     void keepOffsetWithinShrunkContent(gfx::Size before);
     void endDrag();
     void notifyDidScroll();
+    // Hands the touch under way to the enclosing scroll view that moves
+    // along `delta`; false where none does or this view moves that way.
+    bool passDragOn(const Touch& touch, gfx::Point delta);
 
     gfx::Size contentSize_;
     gfx::EdgeInsets contentInset_;
@@ -130,6 +140,7 @@ private:
     gfx::Point touchStart_;
     gfx::Point offsetAtTouchStart_;
     gfx::Point dragStartOffset_;
+    std::weak_ptr<ScrollView> dragPassedTo_;
     unsigned long scrollAnimationToken_ = 0;
 };
 

@@ -19,6 +19,10 @@ constexpr double kGraphHour = 3600.0;
 constexpr double kSmallestReadableTextPixels = 6.0;
 constexpr double kGraphFontSize = 11.0;
 constexpr double kGraphArrowRow = 16.0;
+// The application keeps a graph's first 26 points (below its head) as a
+// fixed y-axis strip beside the plot it scrolls: the speeds stand there,
+// and nothing that scrolls with the plot may reach into it.
+constexpr double kAxisStripWidth = 26.0;
 
 const Rgba kAverageColour = Rgba::fromBytes(33, 118, 214);
 const Rgba kGustColour = Rgba::fromBytes(222, 76, 64);
@@ -384,7 +388,8 @@ void WindGraph::paint(Canvas& canvas, const WindGraphStyle& style, const WindSer
     const double strongest = strongestGust(series, false);
     const double step = niceSpeedStep(std::max(strongest, 5.0) * 1.1);
     frame.topSpeed = std::ceil(std::max(strongest, 5.0) * 1.1 / step) * step;
-    frame.left = snapped(text ? canvas.textWidth(speedText(frame.topSpeed), font) + 8.0 : 2.0);
+    frame.left = snapped(
+        text ? std::max(kAxisStripWidth, canvas.textWidth(speedText(frame.topSpeed), font) + 8.0) : 2.0);
     frame.top = snapped(text ? font * 1.5 : 2.0);
     frame.right = snapped(canvas.width() - (text ? 6.0 : 2.0));
     frame.bottom =
@@ -467,10 +472,12 @@ void WindGraph::paint(Canvas& canvas, const WindGraphStyle& style, const WindSer
     const double labelY = canvas.height() - font * 0.8;
     for (double time = firstLabel; time <= series.end; time += labelStep) {
         const bool midnight = TimeText::hour(time, series.utcOffsetHours) == 0;
-        canvas.drawText(midnight ? TimeText::weekdayName(time, series.utcOffsetHours)
-                                 : hourLabel(time, series.utcOffsetHours),
-                        {std::clamp(frame.x(time), frame.left + 14.0, frame.right - 14.0), labelY}, font,
-                        style.axes, TextAlign::centre, midnight);
+        const std::string label = midnight ? TimeText::weekdayName(time, series.utcOffsetHours)
+                                           : hourLabel(time, series.utcOffsetHours);
+        // A label near either end stands wholly inside the plot.
+        const double half = canvas.textWidth(label, font, midnight) / 2.0 + 1.0;
+        const double x = std::max(frame.left + half, std::min(frame.x(time), frame.right - half));
+        canvas.drawText(label, {x, labelY}, font, style.axes, TextAlign::centre, midnight);
     }
     canvas.drawText(Units::windLabel(series.unitWord), {frame.left, font * 0.75}, font, style.axes,
                     TextAlign::left, true);

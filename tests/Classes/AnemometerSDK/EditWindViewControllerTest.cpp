@@ -66,6 +66,51 @@ protected:
         advance(1);
     }
 
+    void turn(bool sideways) {
+        ASSERT_TRUE(ui::Application::shared().rotateTo(sideways ? fnd::InterfaceOrientation::LandscapeLeft
+                                                                : fnd::InterfaceOrientation::Portrait));
+        window->layoutIfNeeded();
+    }
+    gfx::Rect inWindow(const ui::View& view) const { return view.convertRectToView(view.bounds(), nullptr); }
+    // Opened one way up and turned the other, the editor lays its panels
+    // out across the window as it now stands: scrolled as far as they go,
+    // every control lies in the window and takes a tap at its centre, the
+    // gust stepper and the direction slider act, and the layout check finds
+    // nothing either way up.
+    void expectTurnedEditorInReach(bool openedSideways) {
+        turn(openedSideways);
+        openEditor(0, "4.4704", "6.7056", "275");
+        turn(!openedSideways);
+        auto findings = ui::Driver(window).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
+        const double width = window->bounds().width();
+        EXPECT_NEAR(inWindow(*editor->windDirectionValueSlider()).width(), width - 80, 1);
+        EXPECT_NEAR(inWindow(*editor->windMeterButton()).width(), width - 20, 1);
+        const auto panels = std::dynamic_pointer_cast<ui::ScrollView>(editor->windMeterButton()->superview());
+        ASSERT_TRUE(panels);
+        panels->setContentOffset(panels->maximumContentOffset());
+        window->layoutIfNeeded();
+        const gfx::Rect direction = inWindow(*editor->windDirectionValueLabel());
+        EXPECT_TRUE(window->bounds().contains(direction)) << direction;
+        const std::vector<std::shared_ptr<ui::View>> controls{
+            editor->lowRangeValueStepper(), editor->highRangeValueStepper(),
+            editor->windDirectionValueSlider(), editor->windMeterButton()};
+        for (const auto& control : controls) {
+            const gfx::Rect rect = inWindow(*control);
+            EXPECT_TRUE(window->bounds().contains(rect)) << control->className() << " at " << rect;
+            const auto hit = window->hitTest(rect.center());
+            EXPECT_TRUE(hit && hit->isDescendantOfView(control.get()))
+                << control->className() << " at " << rect;
+        }
+        EXPECT_TRUE(tapStepper(editor->highRangeValueStepper(), true));
+        EXPECT_EQ(editor->highRangeValueLabel()->text(), "16");
+        EXPECT_TRUE(ui::Driver(window).slide(editor->windDirectionValueSlider(), 90));
+        EXPECT_EQ(editor->windDirectionValueLabel()->text(), "E / 90°");
+        turn(openedSideways);
+        findings = ui::Driver(window).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
+    }
+
     std::shared_ptr<EditWindViewController> editor;
 };
 
@@ -192,26 +237,12 @@ TEST_F(EditWindViewControllerTest, TheCompanionsAnswerFillsTheEditorWhenTheAppli
     EXPECT_EQ(composerRowText(0, 2), "WNW 20 - 25 mph");
 }
 
-// Turned sideways on a phone the editor's panels reach below what the
-// screen shows: they scroll into reach, the wind meter's button last, and
-// the screen passes the layout check either way up.
-TEST_F(EditWindViewControllerTest, TurnedSidewaysThePanelsScrollIntoReach) {
-    openEditor(0, "4.4704", "6.7056", "225");
-    for (const bool landscape : {true, false}) {
-        SCOPED_TRACE(landscape ? "sideways" : "upright");
-        ASSERT_TRUE(ui::Application::shared().rotateTo(landscape ? fnd::InterfaceOrientation::LandscapeLeft
-                                                                  : fnd::InterfaceOrientation::Portrait));
-        window->layoutIfNeeded();
-        const auto findings = ui::Driver(window).checkLayout();
-        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
-        const auto panels = std::dynamic_pointer_cast<ui::ScrollView>(editor->view());
-        ASSERT_TRUE(panels);
-        panels->setContentOffset(panels->maximumContentOffset());
-        const gfx::Rect button =
-            editor->windMeterButton()->convertRectToView(editor->windMeterButton()->bounds(), nullptr);
-        EXPECT_TRUE(window->bounds().contains(button)) << button;
-        panels->setContentOffset(panels->minimumContentOffset());
-    }
+TEST_F(EditWindViewControllerTest, OpenedSidewaysAndTurnedUprightItsControlsLieInReach) {
+    expectTurnedEditorInReach(true);
+}
+
+TEST_F(EditWindViewControllerTest, OpenedUprightAndTurnedSidewaysItsPanelsSpanTheWindow) {
+    expectTurnedEditorInReach(false);
 }
 
 TEST_F(EditWindViewControllerTest, TheEditorRendersItsPanels) {

@@ -17,6 +17,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
 
@@ -274,8 +275,10 @@ bool showsWhiteTextIn(const gfx::Image& image, const gfx::Rect& rect) {
 }
 
 // Opened sideways, turned upright and back: each heading stands over its
-// own wheel, and the switch and the note span the screen as it is held.
-TEST_F(KRWindPickerViewControllerTest, EachTurnKeepsTheHeadingsOverTheirWheels) {
+// own wheel, and the switch and the note lie within the screen as it is
+// held (below the wheels, spanning the screen, upright; beside them on a
+// phone held sideways), where a tap on either segment chooses it.
+TEST_F(KRWindPickerViewControllerTest, EachTurnKeepsTheHeadingsOverTheirWheelsAndTheSwitchInReach) {
     auto& application = ui::Application::shared();
     ASSERT_TRUE(application.rotateTo(fnd::InterfaceOrientation::LandscapeLeft));
     showWithUnit(3);
@@ -283,7 +286,8 @@ TEST_F(KRWindPickerViewControllerTest, EachTurnKeepsTheHeadingsOverTheirWheels) 
     for (const auto orientation :
          {fnd::InterfaceOrientation::LandscapeLeft, fnd::InterfaceOrientation::Portrait,
           fnd::InterfaceOrientation::LandscapeLeft}) {
-        SCOPED_TRACE(static_cast<int>(orientation));
+        const bool upright = orientation == fnd::InterfaceOrientation::Portrait;
+        SCOPED_TRACE(upright ? "upright" : "sideways");
         ASSERT_TRUE(application.rotateTo(orientation));
         window_->layoutIfNeeded();
         const double windowWidth = window_->bounds().width();
@@ -297,10 +301,25 @@ TEST_F(KRWindPickerViewControllerTest, EachTurnKeepsTheHeadingsOverTheirWheels) 
             const gfx::Rect headingRect = heading->convertRectToView(heading->bounds(), nullptr);
             EXPECT_NEAR(headingRect.midX(), wheelRect.midX(), 1);
         }
+        const auto& screen = picker->view();
+        const gfx::Rect shown = screen->convertRectToView(screen->bounds(), nullptr);
         const auto& trigger = picker->triggerControl();
         const gfx::Rect triggerRect = trigger->convertRectToView(trigger->bounds(), nullptr);
-        EXPECT_EQ(triggerRect.minX(), 20);
-        EXPECT_EQ(triggerRect.maxX(), windowWidth - 20);
+        const auto note = driver.findByText(
+            "Some spots do not report \"Gust\". Consequently a trigger \"Gust\" will not fire.");
+        ASSERT_TRUE(note);
+        const gfx::Rect noteRect = note->convertRectToView(note->bounds(), nullptr);
+        EXPECT_TRUE(shown.contains(triggerRect)) << triggerRect << " in " << shown;
+        EXPECT_TRUE(shown.contains(noteRect)) << noteRect << " in " << shown;
+        EXPECT_TRUE(driver.checkLayout().empty()) << ui::LayoutCheck::describe(driver.checkLayout());
+        if (upright) {
+            EXPECT_EQ(triggerRect.minX(), 20);
+            EXPECT_EQ(triggerRect.maxX(), windowWidth - 20);
+        }
+        for (const long segment : {1L, 0L}) {
+            tapTrigger(segment);
+            EXPECT_EQ(trigger->selectedSegmentIndex(), segment);
+        }
     }
 }
 

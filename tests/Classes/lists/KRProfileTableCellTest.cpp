@@ -55,17 +55,23 @@ TEST_F(KRProfileTableCellTest, ARowShowsTheNameTheMasterNoteAndTheActiveStar) {
     EXPECT_EQ(assertionsFrom("KRProfileTableCell.cpp"), 1u);
 }
 
-// However wide the row comes to be (a phone, a tablet either way up, beside
-// the advertising column), its detail button stands at its right edge.
-TEST_F(KRProfileTableCellTest, TheDetailButtonFollowsTheRowsWidth) {
+// However wide the row comes to be (a phone either way up, a tablet either
+// way up, beside the advertising column), its detail button stands at its
+// right edge and the name and master note reach up to it: a long name cut
+// upright shows whole in a wider row.
+TEST_F(KRProfileTableCellTest, TheDetailButtonFollowsTheRowsWidthAndTheNameTakesTheRoomBeforeIt) {
     const auto cell = KRProfileTableCell::initWithDataManager(KRAPI::sharedKRAPI(), nullptr, "profileTableViewCell");
-    cell->updateProfile(profileRow(503, "Baltic", false));
-    for (const double width : {1024.0, 768.0, 864.0, 320.0, 1024.0}) {
+    cell->updateProfile(profileRow(503, "Windward beaches of the northern islands", true));
+    for (const double width : {1024.0, 768.0, 568.0, 864.0, 320.0, 1024.0}) {
         SCOPED_TRACE(width);
         cell->setFrame({0, 0, width, 80});
         cell->layoutIfNeeded();
         const gfx::Rect button = cell->detailButton()->convertRectToView(cell->detailButton()->bounds(), cell.get());
         EXPECT_DOUBLE_EQ(button.maxX(), width);
+        for (const auto& label : {cell->nameLabel(), cell->masterLabel()}) {
+            EXPECT_DOUBLE_EQ(label->convertRectToView(label->bounds(), cell.get()).maxX(), button.minX());
+        }
+        EXPECT_EQ(cell->nameLabel()->isTruncated(), width < 568) << cell->nameLabel()->textRect();
     }
 }
 

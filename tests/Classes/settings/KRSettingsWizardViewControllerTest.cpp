@@ -299,6 +299,35 @@ TEST_F(KRSettingsWizardViewControllerTest,
     EXPECT_LE(table->contentOffset().y, table->maximumContentOffset().y) << "no room left for a keyboard";
 }
 
+// Opened either way up and turned the other way, the units summary keeps
+// its place before the disclosure mark at the row's right end instead of
+// the place it had in an upright row.
+TEST_F(KRSettingsWizardViewControllerTest, TheUnitsSummaryKeepsToTheRowsRightEndEitherWayUp) {
+    const fnd::ScopeGuard restore(
+        [] { fnd::Device::setStatusBarOrientation(fnd::InterfaceOrientation::Portrait); });
+    for (const bool openedSideways : {false, true}) {
+        SCOPED_TRACE(openedSideways ? "opened sideways" : "opened upright");
+        const auto opened =
+            openedSideways ? fnd::InterfaceOrientation::LandscapeLeft : fnd::InterfaceOrientation::Portrait;
+        const auto turned =
+            openedSideways ? fnd::InterfaceOrientation::Portrait : fnd::InterfaceOrientation::LandscapeLeft;
+        fnd::Device::setStatusBarOrientation(opened);
+        showWizard();
+        for (const auto orientation : {opened, turned, opened}) {
+            SCOPED_TRACE(fnd::Device::isLandscape(orientation) ? "sideways" : "upright");
+            ASSERT_TRUE(ui::Application::shared().rotateTo(orientation));
+            window_->layoutIfNeeded();
+            const auto& row = wizard->unitsCell();
+            const auto& summary = wizard->currentUnits();
+            const gfx::Rect rowRect = row->convertRectToView(row->bounds(), nullptr);
+            const gfx::Rect summaryRect = summary->convertRectToView(summary->bounds(), nullptr);
+            EXPECT_DOUBLE_EQ(rowRect.maxX() - summaryRect.maxX(), 45) << summaryRect << " in " << rowRect;
+            const ui::Driver driver(window_);
+            EXPECT_TRUE(driver.checkLayout().empty()) << ui::LayoutCheck::describe(driver.checkLayout());
+        }
+    }
+}
+
 // On a tablet held sideways, opened so or turned there, the keyboard covers
 // the "Other" row: the table rises into the caption's band, which gives way
 // while the word is typed, so that the field rests above the keyboard with

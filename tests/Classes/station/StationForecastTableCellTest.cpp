@@ -174,7 +174,7 @@ TEST_F(StationForecastTableCellTest, LabelColumnNamesTheRowsTheDataHasAndTheView
         const auto cell = makeCell({forecastStep(c.step)});
         EXPECT_EQ(axisLabels(*cell), c.labels);
         EXPECT_EQ(cell->tableBottom(), c.bottom);
-        EXPECT_EQ(cell->forecastTableScrollView()->frame(), (gfx::Rect{40, 0, 375, c.bottom + 70}));
+        EXPECT_EQ(cell->forecastTableScrollView()->frame(), (gfx::Rect{40, 0, 335, c.bottom + 70}));
         EXPECT_EQ(cell->verticalAxis()->tag(), StationForecastTableCell::kVerticalAxisTag);
     }
     // "Run" follows the first step alone.
@@ -301,6 +301,10 @@ TEST_F(StationForecastTableCellTest, AStepInTheSpringGapKeepsItsDayAndTheBandGoe
     EXPECT_EQ(cell->forecastHeaders(), (std::vector<std::int64_t>{0, 124}));
 }
 
+// The labels float at the left edge with the day under it; where the next
+// day begins less than 40 points right of the edge they name that day from
+// its band's start, also where the table scrolls no further (the end of the
+// last day on a phone held sideways), and never stand empty.
 TEST_F(StationForecastTableCellTest, ScrollingKeepsTheFloatingLabelsAtTheLeftEdgeWithTheBandUnderIt) {
     ScopedDeviceZone zone("UTC");
     StationForecastTableCell::Steps steps;
@@ -314,24 +318,51 @@ TEST_F(StationForecastTableCellTest, ScrollingKeepsTheFloatingLabelsAtTheLeftEdg
     ASSERT_EQ(cell->forecastHeaders(), (std::vector<std::int64_t>{0, 744}));
     struct Case {
         double offset;
-        bool hidden;
+        double labelX;
         std::string footer;
     };
     const std::vector<Case> cases{
-        {-20, false, "   Monday, 14 December"},  {300, false, "   Monday, 14 December"},
-        {710, true, "   Monday, 14 December"},   {744, false, "   Tuesday, 15 December"},
-        {900, false, "   Tuesday, 15 December"}, {100, false, "   Monday, 14 December"},
+        {-20, -20, "   Monday, 14 December"},  {300, 300, "   Monday, 14 December"},
+        {703, 703, "   Monday, 14 December"},  {710, 744, "   Tuesday, 15 December"},
+        {744, 744, "   Tuesday, 15 December"}, {900, 900, "   Tuesday, 15 December"},
+        {100, 100, "   Monday, 14 December"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offset);
         cell->forecastTableScrollView()->setContentOffset({c.offset, 0});
         cell->scrollViewDidScroll(*cell->forecastTableScrollView());
-        EXPECT_EQ(cell->footerLabel()->isHidden(), c.hidden);
-        EXPECT_EQ(cell->headerLabel()->isHidden(), c.hidden);
+        EXPECT_FALSE(cell->footerLabel()->isHidden());
+        EXPECT_FALSE(cell->headerLabel()->isHidden());
         EXPECT_EQ(cell->footerLabel()->displayedText(), c.footer);
-        EXPECT_EQ(cell->headerLabel()->frame().origin.x, c.offset);
-        EXPECT_EQ(cell->footerLabel()->frame().origin.x, c.offset);
+        EXPECT_NE(cell->headerLabel()->displayedText().find(c.footer.substr(3)), std::string::npos);
+        EXPECT_EQ(cell->headerLabel()->frame().origin.x, c.labelX);
+        EXPECT_EQ(cell->footerLabel()->frame().origin.x, c.labelX);
     }
+
+    // 31 hours from 08:00 in a phone's row held sideways: scrolled as far as
+    // it goes, the table shows its last column whole at the row's right
+    // edge, the second day's start stands 28 points right of the left edge,
+    // and that day is named.
+    steps.clear();
+    for (int hour = 8; hour < 39; ++hour) {
+        char local[32];
+        std::snprintf(local, sizeof local, "2026-12-%02d %02d:00:00", 14 + hour / 24, hour % 24);
+        steps.push_back(forecastStep({.local = local, .wind = 8}));
+    }
+    const auto sideways = makeCell(steps);
+    ASSERT_EQ(sideways->forecastHeaders(), (std::vector<std::int64_t>{0, 496}));
+    sideways->setFrame({0, 0, 568, 620});
+    sideways->layoutIfNeeded();
+    const auto& table = sideways->forecastTableScrollView();
+    EXPECT_EQ(table->convertRectToView(table->bounds(), sideways.get()).maxX(), 568);
+    table->setContentOffset(table->maximumContentOffset());
+    sideways->scrollViewDidScroll(*table);
+    EXPECT_EQ(table->contentOffset().x, 468);
+    const auto last = columns(*sideways).back();
+    EXPECT_LE(last->frame().minX() + 30, table->bounds().maxX()) << "the last column shows whole";
+    EXPECT_FALSE(sideways->headerLabel()->isHidden());
+    EXPECT_EQ(sideways->footerLabel()->displayedText(), "   Tuesday, 15 December");
+    EXPECT_EQ(sideways->headerLabel()->frame().origin.x, 496);
 }
 
 // Filled with the page's width and then given its own (beside the

@@ -17,17 +17,21 @@
 #include "Classes/station/ForecastTableModelSelectionViewController.h"
 #include "Classes/station/ForecastTableParametersViewController.h"
 #include "Classes/station/ForecastTableSettingsViewController.h"
+#include "Classes/station/KRGraphView.h"
 #include "Classes/station/StationForecastGraphViewController.h"
 #include "Classes/station/StationForecastTableCell.h"
 #include "Classes/station/StationForecastTableViewController.h"
+#include "Classes/station/StationWindGraphDynamicTableCell.h"
 #include "ForecastTestSupport.h"
 #include "SXLibrary/TableViewController/SXScreenTest.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertPanel.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
@@ -491,6 +495,44 @@ TEST_F(ForecastScreenTest, TheGraphScreenShowsOneRowAndALongSpotMessage) {
         ASSERT_TRUE(driver.tapBarButton("Done"));
         advance(1);
         EXPECT_FALSE(presenter_->presentedViewController());
+    }
+}
+
+// On a phone held sideways the graph's row is taller than the table shows
+// above the banner's strip at its foot (45 points): a finger dragging up on
+// the graph moves the table until the graph's foot, its hours and arrows,
+// stands clear of the strip. Upright the foot is clear from the start.
+TEST_F(ForecastScreenTest, SidewaysAFingerOnTheGraphBringsItsHoursClearOfTheBannerStrip) {
+    constexpr double kPhoneStrip = 45;
+    ForecastScreensHost::current()->setGraphCellMaker(&StationWindGraphDynamicTableCell::graphRow);
+    for (const bool sideways : {true, false}) {
+        SCOPED_TRACE(sideways ? "sideways" : "upright");
+        fnd::Device::setStatusBarOrientation(sideways ? fnd::InterfaceOrientation::LandscapeLeft
+                                                      : fnd::InterfaceOrientation::Portrait);
+        const auto screen = present<StationForecastGraphViewController>(seaStation());
+        const auto& table = screen->tableView();
+        const auto cell =
+            std::dynamic_pointer_cast<StationWindGraphDynamicTableCell>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !cell->isLoadingGraph(); }));
+        window_->layoutIfNeeded();
+        ASSERT_TRUE(cell->chartImage()->image());
+        const auto graphFoot = [&] {
+            const auto& chart = cell->chartImage();
+            return chart->convertRectToView(chart->bounds(), nullptr).maxY();
+        };
+        const double stripTop = table->convertRectToView(table->bounds(), nullptr).maxY() - kPhoneStrip;
+        EXPECT_EQ(graphFoot() > stripTop, sideways);
+        const auto& graph = cell->graphScrollView();
+        const gfx::Point middle =
+            graph->convertPointToView({graph->bounds().midX(), graph->bounds().midY()}, nullptr);
+        const gfx::Point graphOffset = graph->contentOffset();
+        ui::Driver(window_).drag(middle, {middle.x, middle.y - 150}, 10);
+        window_->layoutIfNeeded();
+        EXPECT_LE(graphFoot(), stripTop);
+        EXPECT_EQ(graph->contentOffset(), graphOffset) << "the graph itself does not move up";
+        presenter_->dismissViewController(false);
+        advance(1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SXLibrary/TableViewController/SXButtonTableCell.h"
+#include "SXLibrary/TableViewController/SXLabelValueTableCell.h"
 #include "SXLibrary/TableViewController/SXMessageButtonTableCell.h"
 #include "SXLibrary/TableViewController/SXMultiSelectionListViewController.h"
 #include "SXLibrary/TableViewController/SXSwitchTableCell.h"
@@ -146,6 +147,19 @@ TEST_F(SXCellsTest, MessageRowIsWiderOnATablet) {
     EXPECT_EQ(row->label()->frame(), Rect(10, 8, 708, 50));
 }
 
+// Laid out in a row of any width (a phone either way up, a tablet), the
+// message keeps its margins and spans the rest.
+TEST_F(SXCellsTest, MessageRowSpansTheRowAsItIsLaidOut) {
+    const auto row =
+        SXMessageButtonTableCell::initWithStyle(TableViewCellStyle::Default, kLabel, kLabelSelected);
+    for (const double width : {568.0, 320.0, 768.0}) {
+        SCOPED_TRACE(width);
+        row->setFrame({0, 0, width, 50});
+        row->layoutIfNeeded();
+        EXPECT_EQ(row->label()->frame(), Rect(10, 8, width - 60, 50));
+    }
+}
+
 TEST_F(SXCellsTest, ButtonLabelCarriesItsTag) {
     const auto row = SXButtonTableCell::initWithStyle(TableViewCellStyle::Default, kLabel, kLabelSelected);
     EXPECT_EQ(row->viewWithTag(SXButtonTableCell::kLabelTag), row->label());
@@ -176,6 +190,27 @@ TEST_F(SXCellsTest, ValueLinesOfTheLabelValueRows) {
     EXPECT_EQ(three->secondLabel()->textColor(), kLabel);
     EXPECT_EQ(three->thirdValue()->textColor(), kValue);
     EXPECT_EQ(three->thirdValue()->superview(), three->contentView());
+}
+
+// A value longer than the row made room for: in a narrow row it starts just
+// after the label's text and is cut; in a row turned wider it takes the
+// room before it and shows whole, at the same right end; turned back it
+// gives that room up again, clear of the label.
+TEST_F(SXCellsTest, ALongValueTakesTheRoomAWiderRowHasBeforeIt) {
+    const auto row = SXLabelValueTableCell::initWithStyle(TableViewCellStyle::Default, kLabel, kLabelSelected,
+                                                          kValue, kValueSelected);
+    row->label()->setText("Days");
+    row->value()->setText("Sunday, Monday, Tuesday, Wednesday, Thursday");
+    for (const double width : {320.0, 568.0, 320.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        row->setFrame({0, 0, width, 44});
+        row->layoutIfNeeded();
+        const auto& value = *row->value();
+        const double labelEnd = row->label()->frame().minX() + row->label()->textRect().maxX();
+        EXPECT_DOUBLE_EQ(value.frame().maxX(), row->contentView()->bounds().width() - 45);
+        EXPECT_GT(value.frame().minX(), labelEnd);
+        EXPECT_EQ(value.isTruncated(), width < 568) << value.frame();
+    }
 }
 
 TEST_F(SXCellsTest, SwitchAndTextField) {

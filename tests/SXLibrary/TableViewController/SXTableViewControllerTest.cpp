@@ -216,7 +216,13 @@ TEST_F(SXTableViewControllerTest, HeadersAndFootersWithAndWithoutCaptions) {
         ASSERT_EQ(header->subviews().size(), 1u);
         const auto caption = std::dynamic_pointer_cast<ui::Label>(header->subviews().front());
         ASSERT_TRUE(caption);
-        EXPECT_EQ(caption->frame(), gfx::Rect(5, 0, 320, 20));
+        EXPECT_EQ(caption->frame(), gfx::Rect(5, 0, 310, 20));
+        // A header the table widens or narrows (turned either way) keeps the
+        // caption's margin at its right end too.
+        for (const double width : {568.0, 320.0}) {
+            header->setFrame({0, 0, width, c.headerViewHeight});
+            EXPECT_EQ(caption->frame(), gfx::Rect(5, 0, width - 10, 20)) << width;
+        }
         EXPECT_EQ(caption->text(), *c.caption);
         EXPECT_EQ(caption->font(), gfx::Font::named("ProximaNova-Bold", 16));
         EXPECT_EQ(caption->textColor(), gfx::Color::withWhite(1, 0.7));

@@ -134,4 +134,71 @@ TEST_F(ScrollViewTest, ContentThatShrinksDuringADragSettlesWhenTheDragEnds) {
     EXPECT_EQ(list->contentOffset(), gfx::Point(0, 600));
 }
 
+// A graph that scrolls sideways in a list that scrolls up and down (a
+// phone held sideways, where the graph fills the list): a finger dragging
+// up on the graph moves the list, one dragging sideways moves the graph,
+// and one dragging up on a list that cannot move leaves both.
+TEST_F(ScrollViewTest, ADragTheInnerContentCannotFollowMovesTheListAroundIt) {
+    const auto window = showWindow();
+    auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 20, 320, 300});
+    list->setContentSize({320, 600});
+    window->addSubview(list);
+    auto graph = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 270});
+    graph->setContentSize({1000, 270});
+    list->addSubview(graph);
+    ui::Driver driver(window);
+
+    driver.drag({160, 250}, {160, 100}, 10);
+    EXPECT_EQ(list->contentOffset().y, 150);
+    EXPECT_EQ(graph->contentOffset().x, 0);
+    EXPECT_FALSE(list->isTracking());
+
+    driver.drag({300, 100}, {100, 100}, 10);
+    EXPECT_EQ(graph->contentOffset().x, 200);
+    EXPECT_EQ(list->contentOffset().y, 150);
+
+    list->setContentSize({320, 300});
+    list->setContentOffset({0, 0});
+    driver.drag({160, 250}, {160, 100}, 10);
+    EXPECT_EQ(list->contentOffset().y, 0);
+    EXPECT_EQ(graph->contentOffset().x, 200);
+}
+
+// Between the graph and the list may lie other scroll views that cannot
+// take an upward drag (a pager that turns sideways, one switched off): the
+// drag passes over them to the list, and they stay where they were.
+TEST_F(ScrollViewTest, ADragPassesOverScrollViewsBetweenThatCannotTakeIt) {
+    struct Case {
+        const char* name;
+        gfx::Size betweenContent;
+        bool betweenEnabled;
+    };
+    const Case cases[] = {
+        {"a pager that turns sideways", {960, 270}, true},
+        {"a scroll view switched off", {320, 800}, false},
+    };
+    const auto window = showWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 20, 320, 300});
+        list->setContentSize({320, 600});
+        window->addSubview(list);
+        auto between = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 270});
+        between->setContentSize(c.betweenContent);
+        between->setScrollEnabled(c.betweenEnabled);
+        list->addSubview(between);
+        auto row = fnd::make<ui::View>(gfx::Rect{0, 0, 320, 270});
+        between->addSubview(row);
+        auto graph = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 270});
+        graph->setContentSize({1000, 270});
+        row->addSubview(graph);
+
+        ui::Driver(window).drag({160, 250}, {160, 100}, 10);
+        EXPECT_EQ(list->contentOffset().y, 150) << "the list takes the drag";
+        EXPECT_EQ(between->contentOffset(), gfx::Point(0, 0)) << "the one between stays";
+        EXPECT_EQ(graph->contentOffset(), gfx::Point(0, 0)) << "the graph stays";
+        list->removeFromSuperview();
+    }
+}
+
 } // namespace scroll_view_test

@@ -365,6 +365,37 @@ TEST_F(GraphServiceTest, AGraphShowsWhatTheStationReports) {
     }
 }
 
+// The application shows a graph's first 26 points below its head as a
+// fixed strip beside the plot it scrolls. Wherever the first hour falls,
+// no hour label reaches into that strip, where part of it would stay while
+// the rest scrolls away.
+TEST_F(GraphServiceTest, NoHourLabelReachesIntoTheFixedAxisStrip) {
+    const auto& reporting =
+        stationWhere([](const standin::SpotRecord& s) { return s.type == 1 && s.status == 1; });
+    const auto place = standin::WeatherPlace::ofSpot(reporting);
+    // Labels come every few hours of local time: starts a quarter of an
+    // hour apart over six hours put the first one everywhere near the left.
+    const double offset = place.utcOffsetHours * 3600.0;
+    const double day = std::floor((fnd::Clock::now() + offset) / 86400.0) * 86400.0 - offset;
+    constexpr double kScale = 2;
+    constexpr double kHoursBand = 16;
+    for (double past = 0; past < 6 * 3600.0; past += 900) {
+        SCOPED_TRACE(past);
+        const double start = day - 12 * 3600.0 + past;
+        const auto series = standin::WindSeries::forPlace(place, start, start + 24 * 3600.0,
+                                                          start + 12 * 3600.0, "mph", 0, false, 500);
+        standin::Canvas canvas(static_cast<int>(500 * kScale), static_cast<int>(270 * kScale), kScale);
+        standin::WindGraph::paint(canvas, {}, series);
+        int marked = 0;
+        for (int y = static_cast<int>((270 - kHoursBand) * kScale); y < canvas.pixelHeight(); ++y) {
+            for (int x = 0; x < static_cast<int>(26 * kScale); ++x) {
+                marked += canvas.pixel(x, y).alpha > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(marked, 0) << "pixels of an hour label in the strip";
+    }
+}
+
 TEST_F(GraphServiceTest, GaugesShowADialOrAStatusDot) {
     const auto& reporting =
         stationWhere([](const standin::SpotRecord& s) { return s.type == 1 && s.status == 1; });
