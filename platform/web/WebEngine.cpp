@@ -29,6 +29,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/web/LoopbackProxy.h"
 #include "platform/web/MainContextPump.h"
+#include "platform/web/ProcessStatus.h"
 #include "platform/web/ProxyPages.h"
 #include "platform/web/WebProcessExtension.h"
 #include "platform/web/WebProcessWatch.h"
@@ -238,19 +239,8 @@ bool isHelperName(std::string_view name) {
 // The engine starts its helpers as children of this process; /proc tells
 // them apart from any other child by their names.
 bool isHelperChild(const std::filesystem::path& process) {
-    std::ifstream stat(process / "stat");
-    std::string line;
-    std::getline(stat, line);
-    // "pid (name) state ppid ...": the name may hold blanks and brackets.
-    const auto open = line.find('(');
-    const auto close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) {
-        return false;
-    }
-    char state = 0;
-    long parent = 0;
-    return std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == ::getpid() &&
-           isHelperName(std::string_view(line).substr(open + 1, close - open - 1));
+    const auto status = ProcessStatus::of(process);
+    return status && status->parent == ::getpid() && isHelperName(status->name);
 }
 
 std::vector<int> helperChildren() {

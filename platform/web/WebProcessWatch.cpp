@@ -16,6 +16,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
+#include "platform/web/ProcessStatus.h"
 
 namespace web {
 
@@ -38,15 +39,8 @@ std::optional<std::size_t> ownResidentBytes(int pid) {
 // Whether `pid` is still a child of this process: an ended child's number may
 // go to another process once the engine has reaped it.
 bool isOwnChild(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // "pid (name) state ppid ...": the name may hold blanks and brackets.
-    const auto close = line.rfind(')');
-    char state = 0;
-    long parent = 0;
-    return close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 &&
-           parent == ::getpid();
+    const auto status = ProcessStatus::of(pid);
+    return status && status->parent == ::getpid();
 }
 
 } // namespace
