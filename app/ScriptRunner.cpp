@@ -596,11 +596,9 @@ bool ScriptRunner::scroll(const ScriptStep& step) {
             break;
         }
     }
-    for (auto outer = target->superview(); outer && !target->movesAlong(step.point);
-         outer = outer->superview()) {
-        if (const auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(outer);
-            scrollView && scrollView->isScrollEnabled() && scrollView->movesAlong(step.point)) {
-            target = scrollView;
+    if (!target->movesAlong(step.point)) {
+        if (auto outer = target->enclosingScrollViewMovingAlong(step.point)) {
+            target = std::move(outer);
         }
     }
     const gfx::Point offset = target->contentOffset();

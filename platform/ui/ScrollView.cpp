@@ -228,17 +228,21 @@ bool ScrollView::movesAlong(gfx::Point delta) const {
     return high.y > low.y || (bounces_ && alwaysBounceVertical_);
 }
 
+std::shared_ptr<ScrollView> ScrollView::enclosingScrollViewMovingAlong(gfx::Point delta) const {
+    for (auto view = superview(); view; view = view->superview()) {
+        auto scrollView = std::dynamic_pointer_cast<ScrollView>(view);
+        if (scrollView && scrollView->isScrollEnabled() && scrollView->movesAlong(delta)) {
+            return scrollView;
+        }
+    }
+    return nullptr;
+}
+
 bool ScrollView::passDragOn(const Touch& touch, gfx::Point delta) {
     if (movesAlong(delta)) {
         return false;
     }
-    std::shared_ptr<ScrollView> outer;
-    for (auto view = superview(); view && !outer; view = view->superview()) {
-        const auto scrollView = std::dynamic_pointer_cast<ScrollView>(view);
-        if (scrollView && scrollView->isScrollEnabled() && scrollView->movesAlong(delta)) {
-            outer = scrollView;
-        }
-    }
+    const std::shared_ptr<ScrollView> outer = enclosingScrollViewMovingAlong(delta);
     if (!outer) {
         return false;
     }

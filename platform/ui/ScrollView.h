@@ -82,6 +82,10 @@ public:
     // Whether a drag by `delta` moves the content: along the drag's main
     // axis the content is larger than the view, or the view always bounces.
     bool movesAlong(gfx::Point delta) const;
+    // The nearest scroll view around this one, switched on, that a drag by
+    // `delta` moves (passing over those between that it would not move);
+    // null where none does.
+    std::shared_ptr<ScrollView> enclosingScrollViewMovingAlong(gfx::Point delta) const;
 
     // A drag on the content scrolls it; a touch that moved no further than
     // a tap's allowance is not a drag. A drag the way the content cannot

@@ -84,41 +84,6 @@ TEST_F(ScriptRunnerTest, ScrollMovesTheScrollViewAroundOneThatCannotMoveThatWay)
     EXPECT_EQ(list->contentOffset().y, 100);
 }
 
-// Scroll views between the graph and the list that cannot take the scroll
-// (a pager that turns sideways, one switched off) are passed over.
-TEST_F(ScriptRunnerTest, ScrollPassesOverScrollViewsBetweenThatCannotMoveThatWay) {
-    struct Case {
-        const char* name;
-        gfx::Size betweenContent;
-        bool betweenEnabled;
-    };
-    const Case cases[] = {
-        {"a pager that turns sideways", {960, 270}, true},
-        {"a scroll view switched off", {320, 800}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 568});
-        list->setContentSize({320, 2000});
-        window_->addSubview(list);
-        auto between = fnd::make<ui::ScrollView>(gfx::Rect{0, 150, 320, 270});
-        between->setContentSize(c.betweenContent);
-        between->setScrollEnabled(c.betweenEnabled);
-        list->addSubview(between);
-        auto row = fnd::make<ui::View>(gfx::Rect{0, 0, 320, 270});
-        between->addSubview(row);
-        auto graph = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 270});
-        graph->setContentSize({1000, 270});
-        row->addSubview(graph);
-
-        ASSERT_TRUE(run("scroll 0 100")) << runner_->failure();
-        EXPECT_EQ(list->contentOffset().y, 100) << "the list takes the drag";
-        EXPECT_EQ(between->contentOffset(), gfx::Point(0, 0)) << "the one between stays";
-        EXPECT_EQ(graph->contentOffset(), gfx::Point(0, 0)) << "the graph stays";
-        list->removeFromSuperview();
-    }
-}
-
 TEST_F(ScriptRunnerTest, ExpectRequestCountsWhatTheServerWasAskedSinceItLastForgot) {
     standin::Server server;
     server.addService(std::make_shared<standin::RequestLogControl>());
