@@ -14,7 +14,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapReach.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
@@ -320,18 +319,11 @@ bool rowHasRoomFor(const Label& label, const std::vector<LayoutCheck::Shown>& sh
            room - label.bounds().width() >= rowArea.width() * kUnusedShareOfRow;
 }
 
-// Whether the label is a text field's own text, which the field scrolls
-// when it is longer than the field: what it does not show is not cut.
-bool scrolledByTextField(const Label& label) {
-    const auto holder = label.superview();
-    return holder && dynamic_cast<const TextField*>(holder.get());
-}
-
 void reviewText(Window& window, const LayoutCheck::Shown& entry, const std::vector<LayoutCheck::Shown>& shown,
                 std::vector<LayoutFinding>& findings) {
     const auto& view = entry.view;
     const auto& label = static_cast<const Label&>(*view);
-    if (label.text().empty() || scrolledByTextField(label)) {
+    if (label.text().empty()) {
         return;
     }
     if (label.isTruncated()) {

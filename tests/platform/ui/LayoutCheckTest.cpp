@@ -832,11 +832,12 @@ TEST_F(LayoutCheckTest, FindsWhatAFingerCannotReach) {
              w.addSubview(fnd::make<ui::NavigationBar>(Rect{0, 20, 320, 44}));
          },
          {}},
-        {"a text field scrolling a text longer than itself",
+        {"a text field being edited scrolling a text longer than itself",
          [](ui::View& w) {
              auto field = fnd::make<ui::TextField>(Rect{10, 30, 120, 30});
              field->setText("Saint Tamena Lighthouse and Pier North");
              w.addSubview(field);
+             field->becomeFirstResponder();
          },
          {}},
         {"a list's header that runs out in an ellipsis by design",
