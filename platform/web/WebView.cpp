@@ -329,6 +329,9 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     void openInProxy();
     // The view is given its next page: what the page asks for loads again.
     void resumeInProxy();
+    // The view asks the engine for its next page: the page is coming, and
+    // may load again if a limit stopped the last one.
+    void willLoadNextPage();
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
@@ -620,6 +623,11 @@ void WebView::Page::resumeInProxy() {
     if (pageId) {
         WebEngine::resumePage(*pageId);
     }
+}
+
+void WebView::Page::willLoadNextPage() {
+    awaitingStart = true;
+    resumeInProxy();
 }
 
 // The engine may give the page another identifier (a page moved to another
@@ -1169,8 +1177,7 @@ void WebView::loadRequest(const std::string& url) {
         return;
     }
     page_->requestedUrl = url;
-    page_->awaitingStart = true;
-    page_->resumeInProxy();
+    page_->willLoadNextPage();
     webkit_web_view_load_uri(page_->view, url.c_str());
     page_->wake();
 }
@@ -1199,8 +1206,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
         return;
     }
     page_->requestedUrl = base;
-    page_->awaitingStart = true;
-    page_->resumeInProxy();
+    page_->willLoadNextPage();
     GBytes* bytes = g_bytes_new(html.data(), html.size());
     webkit_web_view_load_bytes(page_->view, bytes, "text/html", "UTF-8", base.c_str());
     g_bytes_unref(bytes);
@@ -1214,8 +1220,7 @@ void WebView::reload() {
         }
         return;
     }
-    page_->awaitingStart = true;
-    page_->resumeInProxy();
+    page_->willLoadNextPage();
     webkit_web_view_reload(page_->view);
     page_->wake();
 }
@@ -1230,8 +1235,7 @@ void WebView::stopLoading() {
 
 void WebView::goBack() {
     if (canGoBack()) {
-        page_->awaitingStart = true;
-        page_->resumeInProxy();
+        page_->willLoadNextPage();
         webkit_web_view_go_back(page_->view);
         page_->wake();
     }
@@ -1239,8 +1243,7 @@ void WebView::goBack() {
 
 void WebView::goForward() {
     if (canGoForward()) {
-        page_->awaitingStart = true;
-        page_->resumeInProxy();
+        page_->willLoadNextPage();
         webkit_web_view_go_forward(page_->view);
         page_->wake();
     }
