@@ -17,6 +17,7 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/NSNumber.h"
 #include "Classes/server/RecordReader.h"
+#include "Classes/server/SaveInFlight.h"
 #include "Classes/server/Spot.h"
 #include "Classes/server/SpotSet.h"
 #include "Classes/server/Tallomir.h"
@@ -546,7 +547,7 @@ float SampleHistoryDetailTableViewController::convertWindUnitsToMPS(float value)
 void SampleHistoryDetailTableViewController::postReport() {
     // The overlay of the upload lets touches through; a second tap on
     // "Post" would store the reset report as a report of its own.
-    if (uploading_) {
+    if (SaveInFlight::isOnItsWay(uploadKey())) {
         fnd::Log::info("onsite report: Post ignored while the last report uploads");
         return;
     }
@@ -592,10 +593,14 @@ void SampleHistoryDetailTableViewController::postReport() {
 
 void SampleHistoryDetailTableViewController::transmitOnsiteReport(std::int64_t internalId) {
     kit::ProgressHUD::show();
-    uploading_ = true;
+    // None only when called again during an upload, which Post does not do;
+    // the report is stored, so it goes all the same.
+    const auto upload = SaveInFlight::begin(uploadKey());
     const auto self = std::static_pointer_cast<SampleHistoryDetailTableViewController>(shared_from_this());
-    TLSensorHistory::transmitReportAfterDelay(internalId, [self](bool transmitted) {
-        self->uploading_ = false;
+    TLSensorHistory::transmitReportAfterDelay(internalId, [self, upload](bool transmitted) {
+        if (upload) {
+            upload->end();
+        }
         // A composer closed meanwhile took its overlay down as it closed; its
         // alert would stand over whatever screen is there now. The store
         // keeps the upload's outcome either way.
@@ -607,6 +612,11 @@ void SampleHistoryDetailTableViewController::transmitOnsiteReport(std::int64_t i
         kit::ProgressHUD::dismiss();
         self->showResultAlert(transmitted);
     });
+}
+
+// Each composer's own: another composer's report is another save.
+std::string SampleHistoryDetailTableViewController::uploadKey() const {
+    return fnd::format("onsite report of composer %llu", static_cast<unsigned long long>(ticket_));
 }
 
 void SampleHistoryDetailTableViewController::showResultAlert(bool transmitted) {
@@ -658,7 +668,7 @@ std::string SampleHistoryDetailTableViewController::getPlaceholderText() {
 
 void SampleHistoryDetailTableViewController::closeComposer(bool popOnly) {
     markClosed();
-    if (uploading_) {
+    if (SaveInFlight::isOnItsWay(uploadKey())) {
         kit::ProgressHUD::dismiss();
     }
     if (popOnly) {

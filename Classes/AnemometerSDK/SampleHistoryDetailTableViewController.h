@@ -169,6 +169,9 @@ private:
     void closeComposer(bool popOnly);
     // Nowcast answers are dropped from now on.
     void markClosed();
+    // The key of this composer's posted report while it is on its way to
+    // the server (SaveInFlight).
+    std::string uploadKey() const;
     void showResultAlert(bool transmitted);
     void showAlert(int tag, std::string message, std::vector<std::string> buttons);
 
@@ -181,8 +184,6 @@ private:
     std::shared_ptr<ui::Label> characterCount_;
     std::shared_ptr<ui::Label> placeholderText_;
     bool closed_ = false;
-    // A posted report is on its way to the server.
-    bool uploading_ = false;
     // Which composer this is: the newest one owns the pending report.
     std::uint64_t ticket_;
     // Last, so that it goes first: no answer lands on a composer half gone.

@@ -435,8 +435,6 @@ private:
     std::shared_ptr<ui::View> helperInfoView_;
     std::shared_ptr<ui::Label> helperInfoLabel_;
     std::weak_ptr<ui::AlertView> openDialog_;
-    // From a member's Save Spot tap until the server has answered it.
-    bool spotSaveInFlight_ = false;
     // Hears the text searches' answers, so that their failures are told
     // apart from the region requests'.
     std::shared_ptr<KRSearchRequestDelegate> textSearchReceiver_;

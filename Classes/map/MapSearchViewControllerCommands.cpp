@@ -19,6 +19,7 @@
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/Model.h"
 #include "Classes/server/ModelSet.h"
+#include "Classes/server/SaveInFlight.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
 #include "Classes/shell/AppDelegate.h"
@@ -304,16 +305,17 @@ void MapSearchViewController::presentModallyFromScreen(const std::shared_ptr<ui:
 }
 
 // The server call runs off the main thread; the spot and the profile are
-// taken here, so that a later selection cannot change what is saved. One
-// save at a time: a second tap before the answer (a quick double tap) would
-// add the spot twice.
+// taken here, so that a later selection cannot change what is saved. A
+// second tap before the answer (a quick double tap) would add the spot
+// twice.
 void MapSearchViewController::saveCurrentSpotToProfile() {
-    if (spotSaveInFlight_) {
+    const auto app = AppDelegate::sharedDelegate();
+    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
+    const auto save = spot ? SaveInFlight::begin(SaveInFlight::spotKey(*spot)) : nullptr;
+    if (spot && !save) {
         return;
     }
     fnd::MainLoop::main().post([] { kit::ProgressHUD::show(); });
-    const auto app = AppDelegate::sharedDelegate();
-    const std::shared_ptr<KRSpot> spot = app ? app->currentSpot() : nullptr;
     if (!spot) {
         fnd::MainLoop::main().post([] {
             kit::ProgressHUD::showErrorWithStatus(
@@ -325,13 +327,11 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
         saveCurrentSpotOnDevice(spot);
         return;
     }
-    spotSaveInFlight_ = true;
     const maps::Coordinate coordinate = spot->coordinate();
     const std::uint64_t spotId = spot->spotID();
     const std::int64_t profileId = suite()->integerForKey("lastProfileViewed");
-    const std::weak_ptr<MapSearchViewController> weak = self();
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
-        .async([weak, coordinate, spotId, profileId] {
+        .async([coordinate, spotId, profileId, save] {
             std::shared_ptr<Status> status;
             try {
                 const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
@@ -347,10 +347,8 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
                 fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
             }
             const bool saved = status && status->statusCode() == 0;
-            fnd::MainLoop::main().post([weak, saved] {
-                if (const auto screen = weak.lock()) {
-                    screen->spotSaveInFlight_ = false;
-                }
+            fnd::MainLoop::main().post([saved, save] {
+                save->end();
                 if (saved) {
                     kit::ProgressHUD::showSuccessWithStatus(
                         fnd::LocalizedStrings::localizedString("Spot saved to active profile."));

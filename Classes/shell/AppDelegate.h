@@ -243,7 +243,8 @@ public:
     // (to the profile last viewed, else the active profile; updated in place
     // when `asNew` is false and the view can be), else on the device. The
     // confirmation and the count follow a successful save only; `completion`
-    // runs on the main thread with the outcome.
+    // runs on the main thread with the outcome. The same save sent again
+    // while its answer is on its way sends nothing and completes with false.
     void saveActiveMapContainer(const std::string& name, bool asNew,
                                 std::function<void(bool saved)> completion = {});
     // The profile a saved map or forecast goes to on the server: the one
@@ -507,7 +508,6 @@ private:
     std::vector<std::shared_ptr<Container>> localContainers_;
     // Always a list.
     std::unique_ptr<fnd::Value> localContainersRaw_;
-    bool uploadingLocalContainers_ = false;
     // Renewed by every loadActiveMapContainer() call.
     fnd::ReplyScope activeMapContainerLoads_;
     std::vector<std::shared_ptr<KRSpot>> spotArray_;

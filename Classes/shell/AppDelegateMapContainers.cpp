@@ -11,6 +11,7 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/MapContainerOptions.h"
+#include "Classes/server/SaveInFlight.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
 #include "Classes/server/Utils.h"
@@ -249,18 +250,27 @@ void AppDelegate::saveActiveMapContainer(const std::string& name, bool asNew,
         return;
     }
     fnd::Log::info(fnd::format("container options: %@", json));
-    kit::ProgressHUD::show();
 
     const bool add =
         asNew || activeMapContainer_->container_id() == 0 || !activeMapContainer_->isCompatible();
-    const fnd::Value profile = profileForNewSavedItem();
     const std::int32_t containerId = activeMapContainer_->container_id();
+    // The same view under the same name, sent again before the answer,
+    // would be filed twice.
+    const auto save = SaveInFlight::begin(add ? fnd::format("new map %@ %@", name, json)
+                                              : fnd::format("map %d", containerId));
+    if (!save) {
+        finish(false);
+        return;
+    }
+    kit::ProgressHUD::show();
+    const fnd::Value profile = profileForNewSavedItem();
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    fnd::DispatchQueue::global().async([weakSelf, json, name, add, profile, containerId, finish] {
+    fnd::DispatchQueue::global().async([weakSelf, json, name, add, profile, containerId, finish, save] {
         const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
         const auto status = add ? client->addContainerToProfile(profile, "Map", json, name)
                                 : client->updateProfileContainer(containerId, json, name);
-        fnd::MainLoop::main().post([weakSelf, status, name, finish] {
+        fnd::MainLoop::main().post([weakSelf, status, name, finish, save] {
+            save->end();
             const auto self = weakSelf.lock();
             if (!self) {
                 return;
@@ -395,18 +405,21 @@ void AppDelegate::animateImageFromCenterToCorner(const std::shared_ptr<ui::View>
 void AppDelegate::uploadLocalContainers(std::function<void(std::size_t, std::size_t)> completion) {
     const auto lastViewed = userDefaults_->objectForKey(kLastProfileViewedKey);
     const std::int64_t profileId = lastViewed ? fnd::integerValue(*lastViewed) : 0;
-    if (uploadingLocalContainers_ || !localContainersRaw_->is_array() || localContainersRaw_->empty() ||
-        !userIsSignedIn() || profileId == 0) {
+    if (!localContainersRaw_->is_array() || localContainersRaw_->empty() || !userIsSignedIn() ||
+        profileId == 0) {
         return;
     }
     // Every token check asks for an upload; one that comes while another is
     // under way would send the same maps again, and the server keeps both.
-    uploadingLocalContainers_ = true;
+    const auto save = SaveInFlight::begin("the maps saved as a guest");
+    if (!save) {
+        return;
+    }
     // The worker gets a copy; the main thread may add or delete maps while
     // it runs, and only the maps the server took leave the list afterwards.
     const fnd::Value pending = *localContainersRaw_;
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    fnd::DispatchQueue::global().async([weakSelf, pending, profileId, completion] {
+    fnd::DispatchQueue::global().async([weakSelf, pending, profileId, completion, save] {
         const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
         std::vector<fnd::Value> added;
         for (const auto& entry : pending) {
@@ -420,12 +433,12 @@ void AppDelegate::uploadLocalContainers(std::function<void(std::size_t, std::siz
                                 fnd::textForKey(entry, "container_name")));
             }
         }
-        fnd::MainLoop::main().post([weakSelf, added, pending, completion] {
+        fnd::MainLoop::main().post([weakSelf, added, pending, completion, save] {
+            save->end();
             const auto self = weakSelf.lock();
             if (!self) {
                 return;
             }
-            self->uploadingLocalContainers_ = false;
             if (!added.empty()) {
                 fnd::Value remaining = fnd::Value::array();
                 for (const auto& entry : *self->localContainersRaw_) {

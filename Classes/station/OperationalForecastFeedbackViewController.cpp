@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/server/SaveInFlight.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
 #include "Classes/station/OperationalForecastViewController.h"
@@ -161,12 +162,18 @@ void OperationalForecastFeedbackViewController::submitButtonClicked() {
 }
 
 void OperationalForecastFeedbackViewController::sendFeedback(const std::string& text) {
-    kit::ProgressHUD::show();
     const std::int32_t forecastId =
         feedbackInt32(OperationalForecastViewController::integerValueOf(forecastID_));
     const std::int32_t publishedId = feedbackInt32(publishedForecastID_.value_or(0));
+    // The overlay lets touches through: a second tap on Submit before the
+    // answer would send the same feedback twice.
+    const auto save = SaveInFlight::begin(fnd::format("feedback on forecast %d", forecastId));
+    if (!save) {
+        return;
+    }
+    kit::ProgressHUD::show();
     auto queue = fnd::DispatchQueue::makeSerial(kQueueName);
-    queue->async([form = self(), forecastId, publishedId, text] {
+    queue->async([form = self(), forecastId, publishedId, text, save] {
         const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
         const auto status = client->addFeedbackForForecastId(forecastId, publishedId, text);
         // No status at all means the server never took the feedback.
@@ -174,7 +181,10 @@ void OperationalForecastFeedbackViewController::sendFeedback(const std::string& 
         if (!sent) {
             fnd::Log::warning(fnd::format("addFeedback: %@", status ? status->description() : "no status"));
         }
-        fnd::MainLoop::main().post([form, sent] { form->finishSend(sent); });
+        fnd::MainLoop::main().post([form, sent, save] {
+            save->end();
+            form->finishSend(sent);
+        });
     });
 }
 

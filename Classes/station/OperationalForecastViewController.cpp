@@ -9,6 +9,7 @@
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetOperationalForecast.h"
 #include "Classes/server/KRApplicationServices.h"
+#include "Classes/server/SaveInFlight.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
 #include "Classes/shell/AppDelegate.h"
@@ -148,6 +149,8 @@ void OperationalForecastViewController::viewDidLoad() {
                                                      page->saveBriefing();
                                                  }
                                              });
+    // An image alone names nothing to a screen reader or a test's driver.
+    star->setAccessibilityLabel("star");
     navigationItem()->setRightBarButtonItems({feedback, star});
 }
 
@@ -302,17 +305,26 @@ void OperationalForecastViewController::saveBriefing() {
     // Right after a sign-in no profile has been viewed yet: the forecast then
     // goes where a saved map would.
     const fnd::Value profileId = AppDelegate::profileForNewSavedItem();
+    // The server files every container it is sent: a second tap before the
+    // answer would list the forecast twice in the profile.
+    const auto save = SaveInFlight::begin(fnd::format("forecast %@", forecastID_));
+    if (!save) {
+        return;
+    }
     kit::ProgressHUD::show();
     auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
-        .async([page = self(), client, profileId, options, name = forecastName_] {
+        .async([page = self(), client, profileId, options, name = forecastName_, save] {
             const auto status = client->addContainerToProfile(profileId, kContainerType, options, name);
             const bool saved = status && status->statusCode() == 0;
             if (!saved) {
                 fnd::Log::warning(
                     fnd::format("saveBriefing: %@", status ? status->description() : "no status"));
             }
-            fnd::MainLoop::main().post([page, saved, name] { page->finishSave(saved, name); });
+            fnd::MainLoop::main().post([page, saved, name, save] {
+                save->end();
+                page->finishSave(saved, name);
+            });
         });
 }
 

@@ -21,6 +21,7 @@
 #include "Classes/server/KRModelData.h"
 #include "Classes/server/KRObservation.h"
 #include "Classes/server/KRSpot.h"
+#include "Classes/server/SaveInFlight.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/KRUtility.h"
 #include "Classes/shell/MapSearchScreen.h"
@@ -570,13 +571,18 @@ bool StationDetailViewController::spotIsFavorite() const {
 }
 
 void StationDetailViewController::addSpotToActiveProfile() {
-    if (spot_ && !spotIsFavorite()) {
+    // The star stays until the refresh after the answer: a second tap
+    // before the answer would add the spot again.
+    const auto save =
+        spot_ && !spotIsFavorite() ? SaveInFlight::begin(SaveInFlight::spotKey(*spot_)) : nullptr;
+    if (save) {
         const auto request = KRAPIProfileAddSpotToProfileRequest::requestWithSpot(
             spot_, KRAPI::sharedKRAPI()->activeProfile());
         // The refresh must not overtake the add on the facade's queue, or it
         // shows the spot not yet a favourite.
         std::weak_ptr<StationDetailViewController> weakSelf = self();
-        const auto refreshAfterAdd = [weakSelf](net::HttpRequest&) {
+        const auto refreshAfterAdd = [weakSelf, save](net::HttpRequest&) {
+            save->end();
             if (const auto page = weakSelf.lock()) {
                 KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
                 page->refresh();
