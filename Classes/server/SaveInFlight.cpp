@@ -23,12 +23,14 @@ SavesOnTheirWay& savesOnTheirWay() {
 
 std::shared_ptr<SaveInFlight> SaveInFlight::begin(std::string key) {
     auto& saves = savesOnTheirWay();
+    bool taken = false;
     {
         std::scoped_lock guard(saves.lock);
-        if (!saves.keys.insert(key).second) {
-            fnd::Log::info(fnd::format("save of %@ not sent again: its answer is still on its way", key));
-            return nullptr;
-        }
+        taken = saves.keys.insert(key).second;
+    }
+    if (!taken) {
+        fnd::Log::info(fnd::format("save of %@ not sent again: its answer is still on its way", key));
+        return nullptr;
     }
     return std::shared_ptr<SaveInFlight>(new SaveInFlight(std::move(key)));
 }

@@ -10,7 +10,7 @@ class KRSpot;
 // from the moment it leaves until its answer, success or failure, is back.
 // While it is on its way the same save is not sent again: the progress
 // overlay lets touches through, so a quick double tap on a save button would
-// otherwise reach the server twice, and the server keeps both. Saves are
+// otherwise reach the server twice, and the server may keep both. Saves are
 // told apart by a key naming what is saved ("spot 1034", "forecast 812"),
 // the same from every screen that saves that thing, so that a second screen
 // cannot send it again either.
@@ -37,8 +37,8 @@ public:
     void end();
 
 private:
-    // Only begin() makes one: a handle that had not taken its key would
-    // free another save's on going.
+    // Only begin() makes one: a handle that had not taken its key would,
+    // on going, free the key of another save still on its way.
     explicit SaveInFlight(std::string key);
 
     std::string key_;
