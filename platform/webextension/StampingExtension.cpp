@@ -76,6 +76,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     // Lives as long as the process.
     auto* stamp = new web::PageStamp(secret);
     g_signal_connect(extension, "page-created", G_CALLBACK(&pageCreated), stamp);
-    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(&withdrawSharedWorkers),
-                     nullptr);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                     G_CALLBACK(&withdrawSharedWorkers), nullptr);
 }

@@ -225,8 +225,8 @@ TEST(LoopbackProxyTest, AWellBehavedReplyPassesDecodedWithItsFields) {
 // the same connection serves the page's next request.
 TEST(LoopbackProxyTest, AServiceWorkersScriptIsRefusedWithoutStoppingThePage) {
     velmora::test::StandinServer standin;
-    standin.server().setReply("/sw.js", standin::Reply{.body = "self.onfetch = null;",
-                                                       .contentType = "text/javascript"});
+    standin.server().setReply(
+        "/sw.js", standin::Reply{.body = "self.onfetch = null;", .contentType = "text/javascript"});
     const std::string script = standin.server().baseAddress() + "sw.js";
     LoopbackProxy proxy(smallLimits());
     ASSERT_TRUE(proxy.start());

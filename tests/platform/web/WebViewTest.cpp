@@ -958,15 +958,17 @@ TEST_F(WebViewTest, AnAddressThePageNavigatedToIsNoNavigationWhenItsScriptAsksFo
 // worker's, and the script of a service worker never leaves the web process
 // (the proxy cannot read an https page's requests to refuse it there).
 TEST_F(WebViewTest, APageCanNeitherRegisterAServiceWorkerNorStartASharedWorker) {
-    const std::string registration = "navigator.serviceWorker.register('sw.js').then("
-                                  "function () { return 'registered'; }, function (e) { return 'refused'; })";
+    const std::string registration =
+        "navigator.serviceWorker.register('sw.js').then("
+        "function () { return 'registered'; }, function (e) { return 'refused'; })";
     const std::map<std::string, std::string> files = {
         {"page.html",
          "<title>Workers</title><script>window.outcomes = {};"
          "window.outcomes.sharedWorker = typeof SharedWorker;"
          "var frame = document.createElement('iframe'); document.documentElement.appendChild(frame);"
          "window.outcomes.framesSharedWorker = typeof frame.contentWindow.SharedWorker;" +
-             registration + ".then(function (outcome) { window.outcomes.page = outcome; });"
+             registration +
+             ".then(function (outcome) { window.outcomes.page = outcome; });"
              "new Worker('worker.js').onmessage = function (m) { window.outcomes.worker = m.data; };"
              "</script>"},
         {"worker.js", registration + ".then(postMessage);"},
