@@ -21,8 +21,6 @@
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
 
-extern char** environ;
-
 namespace banner_load_limits_test {
 
 using velmora::test::ChildProcess;
@@ -86,14 +84,6 @@ struct Peaks {
     }
 };
 
-std::vector<std::string> environmentOfThisProcess() {
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable) {
-        environment.emplace_back(*variable);
-    }
-    return environment;
-}
-
 class BannerLoadLimitsTest : public velmora::test::StandinServerTest {
 protected:
     // Runs velmora through `script` with the advertising service at
@@ -103,7 +93,7 @@ protected:
                                   const std::string& helpSite = {}) {
         const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-banner");
         EXPECT_TRUE(fnd::AtomicFile::write(folder / "test.script", script));
-        std::vector<std::string> environment = environmentOfThisProcess();
+        std::vector<std::string> environment = ChildProcess::environmentOfThisProcess();
         environment.push_back("VELMORA_AD_SERVICE_ADDRESS=" + adService);
         if (!helpSite.empty()) {
             environment.push_back("VELMORA_HELP_HOST=" + helpSite);
@@ -382,16 +372,6 @@ TEST_F(BannerLoadLimitsTest, ABannerWhoseScriptNeverYieldsHasItsWebProcessEndedN
     EXPECT_LT(peaks.webProcess, kWebProcessPeakBoundKilobytes) << "kB at the web process's peak";
 }
 
-// A web view of an earlier test in this process has set the engine's
-// choice of shader cache in its environment, where the host would take it
-// for the user's own.
-std::vector<std::string> environmentOfAUserWhoChoseNoShaderCache() {
-    std::vector<std::string> environment = environmentOfThisProcess();
-    std::erase_if(environment,
-                  [](const std::string& variable) { return variable.starts_with("MESA_SHADER_CACHE_"); });
-    return environment;
-}
-
 // Every file below `folder` with its size, by its path inside.
 std::map<std::string, std::uintmax_t> filesBelow(const std::filesystem::path& folder) {
     std::map<std::string, std::uintmax_t> files;
@@ -463,7 +443,7 @@ TEST_F(BannerLoadLimitsTest, TheEnginesCacheFolderIsNeverReachedThroughALink) {
             ChildProcess::run(VELMORA_HOST_PROGRAM,
                               {"--headless", "--script", (folder / "test.script").string(), "--home",
                                (folder / "home").string(), "--server", server().baseAddress()},
-                              180, environmentOfAUserWhoChoseNoShaderCache());
+                              180);
 
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
         EXPECT_EQ(filesBelow(outside), (std::map<std::string, std::uintmax_t>{{"kept", 0}}))
