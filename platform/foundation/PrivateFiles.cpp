@@ -124,6 +124,34 @@ std::filesystem::path nearestExisting(std::filesystem::path path) {
     return path;
 }
 
+// Why one entry below a folder could lead a writer elsewhere; none when it
+// cannot.
+std::optional<std::string> entryProblem(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return path.string() + " cannot be looked at: " + lastError();
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return path.string() + " is a link";
+    }
+    if (status.st_uid != ::geteuid()) {
+        return path.string() + " belongs to another user (uid " + std::to_string(status.st_uid) + ")";
+    }
+    if (S_ISDIR(status.st_mode)) {
+        if ((status.st_mode & kWritableByGroupOrOthers) != 0) {
+            return "other users may write in " + path.string();
+        }
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return path.string() + " is neither a folder nor a plain file";
+    }
+    if (status.st_nlink > 1) {
+        return path.string() + " has another name (a hard link)";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // mkdir() applies the umask, which may take the owner's own rights away as
@@ -235,6 +263,21 @@ PrivateFiles::FolderClaim PrivateFiles::claimFolder(const std::filesystem::path&
     }
     claim.narrowed = narrowOpen(opened.get(), status, folder);
     return claim;
+}
+
+std::optional<std::string> PrivateFiles::treeProblem(const std::filesystem::path& folder) {
+    std::error_code error;
+    // Links are not followed: each is found as an entry of its own.
+    for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (auto problem = entryProblem(entry->path())) {
+            return problem;
+        }
+    }
+    if (error) {
+        return "what " + folder.string() + " holds cannot be looked at: " + error.message();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> PrivateFiles::ancestorProblem(const std::filesystem::path& folder) {

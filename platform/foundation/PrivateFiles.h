@@ -63,6 +63,16 @@ public:
     // narrowed, never widened.
     static FolderClaim claimFolder(const std::filesystem::path& folder, Links links);
 
+    // Why a writer that keeps its files below the existing `folder` (a
+    // library that makes its own files and folders there) could write
+    // outside it or into another user's file: something below it is a link,
+    // a plain file with another name (a hard link, perhaps outside the
+    // folder), neither a folder nor a plain file, another user's, or a
+    // folder that the group or other users may write in; or the tree cannot
+    // be looked at. None when everything below is the user's own folders and
+    // files. `folder` itself is not looked at (see claimFolder()).
+    static std::optional<std::string> treeProblem(const std::filesystem::path& folder);
+
     // Why another user could swap `folder` for one of theirs between two
     // uses: a folder above it, up to the first one the user owns or a
     // sticky one of the superuser's (such as /tmp), that another user owns

@@ -88,6 +88,13 @@ std::string secondsText(double seconds) {
     return text;
 }
 
+// The field of the engine's request for a service worker's script. A
+// service worker sees the requests of its pages with their stamps on, and
+// what it loads itself is no page's; the web process lets none register, and
+// whatever asks for one's script past it (an update the network process makes
+// by itself) is refused here.
+constexpr std::string_view kServiceWorkerField = "Service-Worker";
+
 // ---- sockets ----------------------------------------------------------------------------
 
 enum class Wait { Ready, TimedOut, Stopped, Failed };
@@ -558,6 +565,11 @@ bool LoopbackProxy::State::forward(int socket, const RequestHead& head, std::str
         // The engine sends only http through the proxy; https comes as a tunnel.
         sendAll(socket, statusLine(400) + "Content-Length: 0\r\nConnection: close\r\n\r\n", wake);
         return false;
+    }
+    if (head.headers.contains(kServiceWorkerField)) {
+        // Refused, not failed for a limit: the page goes on without it.
+        refuse(head.target, "a service worker's script is refused");
+        return sendAll(socket, statusLine(403) + "Content-Length: 0\r\n\r\n", wake);
     }
     const auto page = pages.pageOf(head.headers.get(PageStamp::kField));
     const bool navigation = page && pages.takeNavigation(*page, head.target);

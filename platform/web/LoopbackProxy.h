@@ -71,7 +71,8 @@ struct EngineLoadRefusal {
 // Each page's requests are told apart by their stamp (see ProxyPages): a page
 // that breaks a limit, or that its web view stops, has its exchanges under
 // way cut and is refused what it asks for next, until its view gives it its
-// next page; no other page is touched.
+// next page; no other page is touched. A service worker's script is refused
+// to any page.
 //
 // Only connections of this user's processes are served; those of other users
 // are closed at once, and said on the console at most once a minute. Each

@@ -27,6 +27,7 @@
 #include "platform/foundation/AppDirectories.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/web/LoopbackProxy.h"
 #include "platform/web/MainContextPump.h"
 #include "platform/web/ProcessStatus.h"
@@ -108,14 +109,32 @@ std::optional<std::string> missingHelper(const std::filesystem::path& folder) {
 
 // The web process draws with Mesa in software and keeps compiled shaders on
 // disk; they belong with the application's other caches, not in the user's
-// home. A folder the user chose stays. Where the application's folder is
-// refused (a link, another user's), the shaders are not kept at all rather
-// than written wherever the link leads.
-void placeEngineCaches() {
-    if (const auto shaders = fnd::AppDirectories::cachesFolder(std::filesystem::path("WebKit") / "shaders")) {
-        g_setenv("MESA_SHADER_CACHE_DIR", shaders->c_str(), FALSE);
-    } else if (!g_getenv("MESA_SHADER_CACHE_DIR")) {
+// home. Mesa makes its files and folders below the folder it is given and
+// follows any link it finds there, so the folder is refused when it is one
+// (or another user's) and when anything below it could lead a write out of
+// it; the shaders are then not kept at all rather than written wherever the
+// link leads.
+std::optional<std::filesystem::path> shaderCacheFolder() {
+    const auto shaders = fnd::AppDirectories::cachesFolder(std::filesystem::path("WebKit") / "shaders");
+    if (!shaders) {
         fnd::Log::warning("web: compiled shaders are not kept: their cache folder is refused");
+        return std::nullopt;
+    }
+    if (const auto problem = fnd::PrivateFiles::treeProblem(*shaders)) {
+        fnd::Log::error("web: compiled shaders are not kept: in their cache folder, " + *problem);
+        return std::nullopt;
+    }
+    return shaders;
+}
+
+// A folder the user chose stays.
+void placeEngineCaches() {
+    if (g_getenv("MESA_SHADER_CACHE_DIR")) {
+        return;
+    }
+    if (const auto shaders = shaderCacheFolder()) {
+        g_setenv("MESA_SHADER_CACHE_DIR", shaders->c_str(), TRUE);
+    } else {
         g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
     }
 }

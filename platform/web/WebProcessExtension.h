@@ -10,9 +10,10 @@ namespace web {
 
 // The application's extension of the engine's web process (the module built
 // from platform/webextension): it stamps each page's plain http requests
-// (see PageStamp) and tells each page's view which process runs it, so that
-// the proxy can tell pages apart and a process ended from outside can be
-// told from a crash.
+// (see PageStamp), lets no page register a service worker or start a shared
+// worker (whose loads would be no page's), and tells each page's view which
+// process runs it, so that the proxy can tell pages apart and a process
+// ended from outside can be told from a crash.
 class WebProcessExtension {
 public:
     // The user message a page's view gets when its page starts in a web

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,8 +20,6 @@
 #include "support/RawReplyServer.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
-
-extern char** environ;
 
 namespace banner_load_limits_test {
 
@@ -94,10 +93,7 @@ protected:
                                   const std::string& helpSite = {}) {
         const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-banner");
         EXPECT_TRUE(fnd::AtomicFile::write(folder / "test.script", script));
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable; ++variable) {
-            environment.emplace_back(*variable);
-        }
+        std::vector<std::string> environment = ChildProcess::environmentOfThisProcess();
         environment.push_back("VELMORA_AD_SERVICE_ADDRESS=" + adService);
         if (!helpSite.empty()) {
             environment.push_back("VELMORA_HELP_HOST=" + helpSite);
@@ -376,30 +372,87 @@ TEST_F(BannerLoadLimitsTest, ABannerWhoseScriptNeverYieldsHasItsWebProcessEndedN
     EXPECT_LT(peaks.webProcess, kWebProcessPeakBoundKilobytes) << "kB at the web process's peak";
 }
 
-// The engine keeps compiled shaders in the home's caches: a link put where
-// their folder goes must not send them out of the home.
-TEST_F(BannerLoadLimitsTest, TheEnginesCacheFolderIsNeverReachedThroughALink) {
-    const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-engine-cache");
-    const auto outside = velmora::test::TempHome::makeTemporaryFolder("velmora-outside");
-    const auto caches = folder / "home" / "Library" / "Caches";
-    std::filesystem::create_directories(caches);
-    for (const auto& made : {folder / "home", folder / "home" / "Library", caches}) {
-        std::filesystem::permissions(made, std::filesystem::perms::owner_all);
+// Every file below `folder` with its size, by its path inside.
+std::map<std::string, std::uintmax_t> filesBelow(const std::filesystem::path& folder) {
+    std::map<std::string, std::uintmax_t> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.emplace(entry.path().lexically_relative(folder).string(), entry.file_size());
+        }
     }
-    std::filesystem::create_directory_symlink(outside, caches / "WebKit");
-    EXPECT_TRUE(fnd::AtomicFile::write(folder / "test.script", "wait label menu_button 60\nsettle\n"));
+    return files;
+}
 
-    const auto run = ChildProcess::run(VELMORA_HOST_PROGRAM,
-                                       {"--headless", "--script", (folder / "test.script").string(), "--home",
-                                        (folder / "home").string(), "--server", server().baseAddress()},
-                                       180);
+// The engine keeps compiled shaders in the home's caches, where the graphics
+// library makes a folder of its own with an index it maps for writing: a
+// link put where their folder goes, or anywhere below it, must not send them
+// out of the home, and the application says why they are not kept.
+TEST_F(BannerLoadLimitsTest, TheEnginesCacheFolderIsNeverReachedThroughALink) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& caches, const fs::path& outside)> plant;
+        const char* report;
+    };
+    const auto shaderCache = [](const fs::path& caches) {
+        const auto folder = caches / "WebKit" / "shaders" / "mesa_shader_cache";
+        fs::create_directories(folder);
+        for (auto made = folder; made != caches; made = made.parent_path()) {
+            fs::permissions(made, fs::perms::owner_all);
+        }
+        return folder;
+    };
+    const Case cases[] = {
+        {"the engine's folder a link",
+         [](const fs::path& caches, const fs::path& outside) {
+             fs::create_directory_symlink(outside, caches / "WebKit");
+         },
+         "WebKit cannot hold the application's data"},
+        {"the graphics library's folder a link",
+         [&](const fs::path& caches, const fs::path& outside) {
+             const auto folder = shaderCache(caches);
+             fs::remove(folder);
+             fs::create_directory_symlink(outside, folder);
+         },
+         "mesa_shader_cache is a link"},
+        {"its index a link",
+         [&](const fs::path& caches, const fs::path& outside) {
+             fs::create_symlink(outside / "kept", shaderCache(caches) / "index");
+         },
+         "mesa_shader_cache/index is a link"},
+        {"its index another name of a file elsewhere",
+         [&](const fs::path& caches, const fs::path& outside) {
+             fs::create_hard_link(outside / "kept", shaderCache(caches) / "index");
+         },
+         "mesa_shader_cache/index has another name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = velmora::test::TempHome::makeTemporaryFolder("velmora-engine-cache");
+        const auto outside = velmora::test::TempHome::makeTemporaryFolder("velmora-outside");
+        const auto caches = folder / "home" / "Library" / "Caches";
+        fs::create_directories(caches);
+        for (const auto& made : {folder / "home", folder / "home" / "Library", caches}) {
+            fs::permissions(made, fs::perms::owner_all);
+        }
+        EXPECT_TRUE(fnd::AtomicFile::write(outside / "kept", ""));
+        c.plant(caches, outside);
+        EXPECT_TRUE(fnd::AtomicFile::write(folder / "test.script", "wait label menu_button 60\nsettle\n"));
 
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing written where the link leads";
-    EXPECT_NE(run.errors.find("WebKit cannot hold the application's data"), std::string::npos) << run.errors;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    std::filesystem::remove_all(outside, ignored);
+        const auto run =
+            ChildProcess::run(VELMORA_HOST_PROGRAM,
+                              {"--headless", "--script", (folder / "test.script").string(), "--home",
+                               (folder / "home").string(), "--server", server().baseAddress()},
+                              180);
+
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_EQ(filesBelow(outside), (std::map<std::string, std::uintmax_t>{{"kept", 0}}))
+            << "nothing written where the link leads";
+        EXPECT_NE(run.errors.find(c.report), std::string::npos) << run.errors;
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::remove_all(outside, ignored);
+    }
 }
 
 } // namespace banner_load_limits_test

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <future>
+#include <string_view>
 
 #include "app/WaitScale.h"
 #include "platform/foundation/AtomicFile.h"
@@ -16,6 +17,16 @@
 extern char** environ;
 
 namespace velmora::test {
+
+std::vector<std::string> ChildProcess::environmentOfThisProcess() {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        if (!std::string_view(*variable).starts_with("MESA_SHADER_CACHE_")) {
+            variables.emplace_back(*variable);
+        }
+    }
+    return variables;
+}
 
 ChildProcess ChildProcess::run(const std::filesystem::path& program,
                                const std::vector<std::string>& arguments, double limitSeconds,
@@ -32,7 +43,7 @@ ChildProcess ChildProcess::run(const std::filesystem::path& program,
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> variables = environment.value_or(std::vector<std::string>{});
+    std::vector<std::string> variables = environment ? *environment : environmentOfThisProcess();
     std::vector<char*> envp;
     for (auto& variable : variables) {
         envp.push_back(variable.data());
@@ -47,8 +58,7 @@ ChildProcess ChildProcess::run(const std::filesystem::path& program,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                                    environment ? envp.data() : environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned == 0) {
         auto ended = std::async(std::launch::async, [pid] {

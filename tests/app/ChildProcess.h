@@ -18,7 +18,13 @@ struct ChildProcess {
 
     static constexpr double kHangLimitSeconds = 600;
 
-    // With `environment` ("NAME=value" entries) in place of this process's own.
+    // This process's environment without what a web engine started in it
+    // set for its own helper processes (where the shader cache is), which
+    // a program started from here would take for the user's choice.
+    static std::vector<std::string> environmentOfThisProcess();
+
+    // With `environment` ("NAME=value" entries) in place of
+    // environmentOfThisProcess().
     // The limit catches a program that hangs: a whole launch on a busy
     // machine takes far less. It is written for an idle machine; a crowded
     // or sanitized run allows as many times more as it may be slower (see

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/foundation/AtomicFile.h"
@@ -105,6 +106,77 @@ TEST(PrivateFilesTest, AFileInTheWayIsNoFolder) {
     const int error = errno;
     EXPECT_EQ(descriptor, -1);
     EXPECT_EQ(error, EEXIST);
+}
+
+// A library that keeps its own files below a folder of the home (a shader
+// cache: hashed folders of entries and an index it maps for writing) follows
+// whatever it finds there; anything that could lead its writes out of the
+// folder, or into another user's file, is found however deep it lies.
+TEST(PrivateFilesTest, WhatCouldLeadAWriterOutOfAFoldersTreeIsFound) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& cache, const fs::path& outside)> plant;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"nothing planted", [](const fs::path&, const fs::path&) {}, nullptr},
+        {"its folder a link",
+         [](const fs::path& cache, const fs::path& outside) {
+             fs::remove_all(cache);
+             fs::create_directory_symlink(outside, cache);
+         },
+         "cache is a link"},
+        {"a folder of entries a link",
+         [](const fs::path& cache, const fs::path& outside) {
+             fs::create_directory_symlink(outside, cache / "b7");
+         },
+         "b7 is a link"},
+        {"the index a link to a file elsewhere",
+         [](const fs::path& cache, const fs::path& outside) {
+             fs::remove(cache / "index");
+             fs::create_symlink(outside / "kept.txt", cache / "index");
+         },
+         "index is a link"},
+        {"the index another name of a file elsewhere",
+         [](const fs::path& cache, const fs::path& outside) {
+             fs::remove(cache / "index");
+             fs::create_hard_link(outside / "kept.txt", cache / "index");
+         },
+         "index has another name"},
+        {"a folder others may write in",
+         [](const fs::path& cache, const fs::path&) {
+             fs::permissions(cache / "42", fs::perms::others_write, fs::perm_options::add);
+         },
+         "other users may write in"},
+        {"a pipe",
+         [](const fs::path& cache, const fs::path&) {
+             ASSERT_EQ(::mkfifo((cache / "42" / "pipe").c_str(), 0600), 0);
+         },
+         "pipe is neither a folder nor a plain file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velmora::test::TempHome home;
+        const auto outside = home.path() / "outside";
+        const auto tree = home.path() / "shaders";
+        const auto cache = tree / "cache";
+        ASSERT_TRUE(PrivateFiles::createFolders(cache / "42"));
+        ASSERT_TRUE(PrivateFiles::createFolders(outside));
+        ASSERT_TRUE(fnd::AtomicFile::write(cache / "42" / "928254783edbc6570e", "compiled"));
+        ASSERT_TRUE(fnd::AtomicFile::write(cache / "index", std::string(64, '\0')));
+        ASSERT_TRUE(fnd::AtomicFile::write(outside / "kept.txt", "someone's"));
+        c.plant(cache, outside);
+
+        const auto problem = PrivateFiles::treeProblem(tree);
+
+        if (!c.problem) {
+            EXPECT_FALSE(problem) << *problem;
+        } else {
+            EXPECT_NE(problem.value_or("none").find(c.problem), std::string::npos)
+                << problem.value_or("none");
+        }
+    }
 }
 
 } // namespace private_files_test

@@ -220,6 +220,53 @@ TEST(LoopbackProxyTest, AWellBehavedReplyPassesDecodedWithItsFields) {
     EXPECT_FALSE(reply->field(LoopbackProxy::kRefusalHeader));
 }
 
+// A service worker's script never reaches its server, whichever page asks
+// for it and however the field is spelt; the page is not stopped for it, and
+// the same connection serves the page's next request.
+TEST(LoopbackProxyTest, AServiceWorkersScriptIsRefusedWithoutStoppingThePage) {
+    velmora::test::StandinServer standin;
+    standin.server().setReply(
+        "/sw.js", standin::Reply{.body = "self.onfetch = null;", .contentType = "text/javascript"});
+    const std::string script = standin.server().baseAddress() + "sw.js";
+    LoopbackProxy proxy(smallLimits());
+    ASSERT_TRUE(proxy.start());
+    constexpr std::uint64_t kPage = 7;
+    proxy.pages().open(kPage);
+    struct Case {
+        const char* name;
+        std::string request;
+    };
+    const auto withField = [](std::string request, const std::string& field) {
+        return request.insert(request.size() - 2, field + "\r\n");
+    };
+    const Case cases[] = {
+        {"no page's", withField(get(script), "Service-Worker: script")},
+        {"a page's", withField(getForPage(proxy, kPage, script), "Service-Worker: script")},
+        {"the field in small letters, another value", withField(get(script), "service-worker: update")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velmora::test::LogCapture log;
+        EngineConnection connection(proxy);
+        ASSERT_TRUE(connection.send(c.request));
+        ASSERT_TRUE(connection.receiveUntil(&isWhole));
+
+        EXPECT_EQ(connection.received.status(), 403);
+        EXPECT_FALSE(connection.received.field(LoopbackProxy::kRefusalHeader)) << "no limit was broken";
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("a service worker's script is refused") != std::string::npos;
+        })) << "said on the console";
+        EXPECT_FALSE(proxy.pages().isStopped(kPage));
+
+        connection.received = {};
+        ASSERT_TRUE(connection.send(getForPage(proxy, kPage, script)));
+        ASSERT_TRUE(connection.receiveUntil(&isWhole));
+        EXPECT_EQ(connection.received.status(), 200) << "the same address as a page's own part";
+    }
+    EXPECT_EQ(standin.server().requestCount("sw.js"), std::size(cases));
+}
+
 // Each way a reply breaks the limits ends in the proxy's refusal, which
 // says why, and no more than the limit's worth of it is taken.
 TEST(LoopbackProxyTest, AReplyThatBreaksALimitIsRefusedAndSaysWhy) {

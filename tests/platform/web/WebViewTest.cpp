@@ -2,6 +2,8 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "platform/web/WebError.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
+#include "support/LogCapture.h"
 #include "support/RawReplyServer.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
@@ -947,6 +950,78 @@ TEST_F(WebViewTest, AnAddressThePageNavigatedToIsNoNavigationWhenItsScriptAsksFo
 
     EXPECT_EQ(elsewhere.connectionCount(), 0u);
     EXPECT_NE(view_->limitStop().find("another server"), std::string::npos) << view_->limitStop();
+}
+
+// A service worker would see each request of its pages with the page's stamp
+// on and load without any page's limit, and a shared worker's loads are no
+// page's either: a page gets neither, from its window, a frame's or a
+// worker's, and the script of a service worker never leaves the web process
+// (the proxy cannot read an https page's requests to refuse it there).
+TEST_F(WebViewTest, APageCanNeitherRegisterAServiceWorkerNorStartASharedWorker) {
+    const std::string registration =
+        "navigator.serviceWorker.register('sw.js').then("
+        "function () { return 'registered'; }, function (e) { return 'refused'; })";
+    const std::map<std::string, std::string> files = {
+        {"page.html",
+         "<title>Workers</title><script>window.outcomes = {};"
+         "window.outcomes.sharedWorker = typeof SharedWorker;"
+         "var frame = document.createElement('iframe'); document.documentElement.appendChild(frame);"
+         "window.outcomes.framesSharedWorker = typeof frame.contentWindow.SharedWorker;" +
+             registration +
+             ".then(function (outcome) { window.outcomes.page = outcome; });"
+             "new Worker('worker.js').onmessage = function (m) { window.outcomes.worker = m.data; };"
+             "</script>"},
+        {"worker.js", registration + ".then(postMessage);"},
+        {"sw.js", "self.oninstall = function () { self.skipWaiting(); fetch('installed'); };"
+                  "self.onactivate = function (e) { e.waitUntil(clients.claim()); };"
+                  "self.onfetch = function (e) {"
+                  " fetch('leak?' + encodeURIComponent(e.request.headers.get('Velmora-Page'))); };"},
+    };
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    RawReplyServer server([&](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        const std::string& head = connection.head();
+        const std::string path = head.substr(head.find(" /") + 2, head.find(" HTTP/") - head.find(" /") - 2);
+        {
+            std::scoped_lock lock(mutex);
+            asked.push_back(path);
+        }
+        const auto file = files.find(path);
+        const std::string body = file != files.end() ? file->second : "fine";
+        const std::string type = path.ends_with(".html") ? "text/html" : "text/javascript";
+        connection.send("HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                        "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\n\r\n" + body);
+        connection.waitForHangUp();
+    });
+    velmora::test::LogCapture log;
+
+    view_->loadRequest(server.baseAddress() + "page.html");
+    ASSERT_TRUE(driver_->waitUntilLoaded());
+    ASSERT_TRUE(driver_->waitUntilReady("window.outcomes.page && window.outcomes.worker"));
+    // What the page asks for now would go through a service worker that
+    // controls it.
+    ASSERT_TRUE(evaluate("fetch('after.txt').then(function () { window.outcomes.after = true; }); true").ok);
+    ASSERT_TRUE(driver_->waitUntilReady("window.outcomes.after"));
+
+    EXPECT_EQ(evaluate("JSON.stringify(window.outcomes)").string(),
+              R"({"sharedWorker":"undefined","framesSharedWorker":"undefined","page":"refused",)"
+              R"("worker":"refused","after":true})");
+    EXPECT_EQ(evaluate("String(navigator.serviceWorker.controller)").string(), "null");
+    {
+        std::scoped_lock lock(mutex);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), "sw.js"), 0);
+        EXPECT_TRUE(std::none_of(asked.begin(), asked.end(), [](const std::string& path) {
+            return path.starts_with("leak") || path == "installed";
+        }));
+    }
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("service worker") != std::string::npos;
+    })) << "the proxy had to refuse the script";
 }
 
 } // namespace web_view_test
