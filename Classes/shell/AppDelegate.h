@@ -434,7 +434,7 @@ private:
     std::shared_ptr<ui::ViewController> addressedScreenPresenter() const;
     // Dismisses what is presented over the window's root, all but the
     // screens that wait for the rider (see staysForTheRider) and what lies
-    // under them.
+    // under them, and closes the map's dialog.
     void closeScreensOverTheMainScreens();
     // The first-run wizard, and a form holding text the rider typed.
     bool staysForTheRider(const ui::ViewController& presented) const;

@@ -160,8 +160,12 @@ void AppDelegate::storeWindMeterAnswer(const URLSchemeAddress& answer) {
 // over the map the address moves or under the next page. A screen that
 // waits for the rider stays, with whatever lies under it, and what it has
 // opened goes: the address's screen then shows over it, and closing that
-// returns to it.
+// returns to it. The map's dialog, which would stay over everything, is
+// cancelled.
 void AppDelegate::closeScreensOverTheMainScreens() {
+    if (mapSearchViewController_) {
+        mapSearchViewController_->cancelOpenDialog();
+    }
     auto host = window_ ? window_->rootViewController() : nullptr;
     for (auto screen = host ? host->presentedViewController() : nullptr;
          screen && !screen->isBeingDismissed(); screen = screen->presentedViewController()) {
