@@ -318,6 +318,7 @@ public:
     }
     // The dialog last opened (search or save map), while it is up.
     std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
+    void cancelOpenDialog() override;
 
     // ---- the layers ------------------------------------------------------------------------
     // Each layer's own interface, for whoever works with one part of the map

@@ -94,6 +94,14 @@ void MapSearchViewController::search() {
     dialog->show();
 }
 
+// Dismissed without a click, so that alertViewClickedButtonAtIndex does
+// nothing for it.
+void MapSearchViewController::cancelOpenDialog() {
+    if (const auto dialog = openDialog(); dialog && dialog->isVisible()) {
+        dialog->dismissWithClickedButtonIndex(dialog->cancelButtonIndex(), false);
+    }
+}
+
 void MapSearchViewController::searchCurrentLocation() {
     getLocationAndSearch();
 }

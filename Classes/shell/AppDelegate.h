@@ -15,6 +15,7 @@
 #include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/KestalAPISessionAuthUserOperation.h"
 #include "Classes/server/KestalAPISessionTokenDelegate.h"
+#include "Classes/shell/TypedForms.h"
 #include "platform/foundation/Passkey.h"
 #include "platform/foundation/ReplyScope.h"
 #include "platform/foundation/Value.h"
@@ -433,8 +434,11 @@ private:
     // and a log line, when there is no window to show it in.
     std::shared_ptr<ui::ViewController> addressedScreenPresenter() const;
     // Dismisses what is presented over the window's root, all but the
-    // first-run wizard.
+    // screens that wait for the rider (see staysForTheRider) and what lies
+    // under them, and closes the map's dialog.
     void closeScreensOverTheMainScreens();
+    // The first-run wizard, and a form holding text the rider typed.
+    bool staysForTheRider(const ui::ViewController& presented) const;
     // The first-run wizard over the screen the user sees, once at a time.
     void presentSettingsWizard();
 
@@ -471,6 +475,7 @@ private:
     std::shared_ptr<ui::ViewController> signUpViewController_;
     std::shared_ptr<ui::ViewController> updateAccountViewController_;
     std::weak_ptr<ui::ViewController> settingsWizard_;
+    TypedForms typedForms_;
     std::shared_ptr<ui::ImageView> startupImageView_;
     std::optional<double> lastResign_;
     std::shared_ptr<UnsentReportSender> unsentReportSender_;

@@ -154,22 +154,35 @@ void AppDelegate::storeWindMeterAnswer(const URLSchemeAddress& answer) {
     fnd::Log::info(fnd::format("passed value: %@", passed));
 }
 
-// What an address leads to comes to the front, alone: the screens presented
-// over the main screens (a station page or favourites an earlier address
-// opened, with what was opened from it) close first, not animated, rather
-// than stay over the map the address moves or under the next page. The
-// first-run wizard stays, and whatever it has opened goes: the launch waits
-// for its answer.
+// What an address leads to comes to the front: the screens presented over
+// the main screens (a station page or favourites an earlier address opened,
+// with what was opened from it) close first, not animated, rather than stay
+// over the map the address moves or under the next page. A screen that
+// waits for the rider stays, with whatever lies under it, and what it has
+// opened goes: the address's screen then shows over it, and closing that
+// returns to it. The map's dialog, which would stay over everything, is
+// cancelled.
 void AppDelegate::closeScreensOverTheMainScreens() {
+    if (mapSearchViewController_) {
+        mapSearchViewController_->cancelOpenDialog();
+    }
     auto host = window_ ? window_->rootViewController() : nullptr;
-    const auto wizard = settingsWizard_.lock();
-    while (host && wizard && host->presentedViewController() == wizard) {
-        host = wizard;
+    for (auto screen = host ? host->presentedViewController() : nullptr;
+         screen && !screen->isBeingDismissed(); screen = screen->presentedViewController()) {
+        if (staysForTheRider(*screen)) {
+            host = screen;
+        }
     }
     const auto presented = host ? host->presentedViewController() : nullptr;
     if (presented && !presented->isBeingDismissed()) {
         host->dismissViewController(false);
     }
+}
+
+// The launch waits for the wizard's answer; a form's typed text would be
+// lost with it.
+bool AppDelegate::staysForTheRider(const ui::ViewController& presented) const {
+    return &presented == settingsWizard_.lock().get() || typedForms_.holdsTypedText(presented);
 }
 
 std::shared_ptr<ui::ViewController> AppDelegate::addressedScreenPresenter() const {

@@ -37,6 +37,9 @@ public:
     // zoom, background, mode and layers, so that a save keeps the map as it
     // is on screen.
     virtual void recordViewInActiveMapContainer() {}
+    // Closes the dialog the map has open (its search, or the name of a map
+    // to save) as its Cancel button does: nothing is searched or saved.
+    virtual void cancelOpenDialog() {}
     // The screen from which the first-run wizard is presented; none before
     // the map screen exists.
     virtual std::shared_ptr<ui::ViewController> viewController() { return nullptr; }

@@ -16,6 +16,8 @@ inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "animationD
 
 // A text field's text changed by typing; the sender is the field.
 inline constexpr const char* kTextFieldTextDidChangeNotification = "TextFieldTextDidChangeNotification";
+// A text view's text changed by typing; the sender is the view.
+inline constexpr const char* kTextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
 
 // The application's lifecycle.
 inline constexpr const char* kApplicationDidFinishLaunchingNotification =

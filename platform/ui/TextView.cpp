@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NotificationNames.h"
 
 namespace ui {
 
@@ -184,6 +186,7 @@ bool TextView::replaceText(TextRange range, const std::string& replacement) {
     if (auto d = textDelegate()) {
         d->textViewDidChange(*this);
     }
+    fnd::NotificationCenter::defaultCenter().postFromSender(kTextViewTextDidChangeNotification, keep);
     return true;
 }
 

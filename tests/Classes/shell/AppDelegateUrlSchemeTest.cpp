@@ -16,6 +16,8 @@
 #include "platform/foundation/UrlEscape.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/app/AppDelegateWindowTest.h"
@@ -229,6 +231,67 @@ TEST_F(AppDelegateUrlSchemeTest, AnAddressShowsInPlaceOfThePresentedScreensOrSto
         EXPECT_EQ(seen.widgetProfileId, fnd::Value(14));
         EXPECT_EQ(seen.spotID, 4711u);
         EXPECT_EQ(seen.currentSpotId, 4711);
+    }
+}
+
+// A form the rider has typed into stays under an address's screen, and
+// under the next address's in its place; the map an address moves shows
+// once the form closes. Text the application put there is no typing, and a
+// form without typing closes as any other screen.
+TEST_F(AppDelegateUrlSchemeTest, AFormHoldingTypedTextStaysUnderTheAddressesScreen) {
+    struct Case {
+        const char* name;
+        bool typed;
+        bool inTextView;
+    };
+    const Case cases[] = {
+        {"a text field typed into", true, false},
+        {"a text view typed into", true, true},
+        {"text set by the application", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = fnd::make<ui::ViewController>();
+        std::shared_ptr<ui::View> input;
+        if (c.inTextView) {
+            input = fnd::make<ui::TextView>(gfx::Rect(10, 60, 200, 80));
+        } else {
+            input = fnd::make<ui::TextField>(gfx::Rect(10, 60, 200, 30));
+        }
+        screen->view()->addSubview(input);
+        const auto form = fnd::make<ui::NavigationController>(screen);
+        root->presentViewController(form, false);
+        auto* field = dynamic_cast<ui::TextField*>(input.get());
+        auto* view = dynamic_cast<ui::TextView*>(input.get());
+        if (c.typed) {
+            ASSERT_TRUE(input->becomeFirstResponder());
+            EXPECT_TRUE(field ? field->insertText("Gusty") : view->insertText("Gusty"));
+        } else {
+            field->setText("Gusty");
+        }
+
+        EXPECT_TRUE(open("velmora:spot/4711"));
+        EXPECT_TRUE(open("velmora:profile/12"));
+        if (!c.typed) {
+            EXPECT_EQ(form->presentingViewController(), nullptr);
+            EXPECT_EQ(presentedScreen()->className(), "ListFavoritesViewController");
+            root->dismissViewController(false);
+            continue;
+        }
+        EXPECT_EQ(root->presentedViewController(), form);
+        const auto over =
+            std::dynamic_pointer_cast<ui::NavigationController>(form->presentedViewController());
+        ASSERT_TRUE(over);
+        EXPECT_EQ(over->topViewController()->className(), "ListFavoritesViewController");
+        EXPECT_FALSE(over->presentedViewController()) << "the first address's page closed";
+
+        menu->commands.clear();
+        EXPECT_TRUE(open("velmora:map/37.8/-122.45/10/obs"));
+        EXPECT_EQ(root->presentedViewController(), form);
+        EXPECT_FALSE(form->presentedViewController());
+        EXPECT_EQ(menu->commands.size(), 1u);
+        EXPECT_EQ(field ? field->text() : view->text(), "Gusty");
+        root->dismissViewController(false);
     }
 }
 

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NotificationNames.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
@@ -51,7 +54,14 @@ protected:
     std::shared_ptr<NoDigits> delegate;
 };
 
+// Typing is told to whoever listens, text set from code is not.
 TEST_F(TextViewTest, ATapStartsEditingAndTypingGoesInAtTheCaretAskingTheDelegate) {
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.addObserver(this, ui::kTextViewTextDidChangeNotification, [this](const fnd::Notification& note) {
+        const bool fromView = note.sender.get() == static_cast<ui::View*>(view.get());
+        delegate->events.push_back(fromView ? "posted" : "posted by another");
+    });
+    const fnd::ScopeGuard stopListening([&] { center.removeObserver(this); });
     view->setText("Wind");
     ui::Driver driver(window);
     ASSERT_TRUE(driver.tap(view));
@@ -65,8 +75,9 @@ TEST_F(TextViewTest, ATapStartsEditingAndTypingGoesInAtTheCaretAskingTheDelegate
     driver.pressReturn();
     EXPECT_EQ(view->text(), "N\nWind") << "the digit was refused, return typed a newline";
     EXPECT_EQ(view->selectedRange(), (ui::TextRange{2, 0}));
-    EXPECT_EQ(delegate->events, (EventLog{"should begin", "did begin", "change 0+0 'N'", "changed to 'NWind'",
-                                          "change 1+0 '7'", "change 1+0 '\n'", "changed to 'N\nWind'"}));
+    EXPECT_EQ(delegate->events,
+              (EventLog{"should begin", "did begin", "change 0+0 'N'", "changed to 'NWind'", "posted",
+                        "change 1+0 '7'", "change 1+0 '\n'", "changed to 'N\nWind'", "posted"}));
 }
 
 TEST_F(TextViewTest, DeletingTakesTheSelectionOrTheWholeCharacterBeforeTheCaret) {
