@@ -57,6 +57,7 @@ class KRSpot;
 class MapSearchScreen;
 class Model;
 class ModelSet;
+class ProfileEntryRecount;
 class RotatingNavigationController;
 class SideMenuScreen;
 class URLSchemeAddress;
@@ -448,6 +449,8 @@ private:
 
     void observeSessionNotifications();
     void announceAccountChange();
+    // `before`: the account signed in before the session callback.
+    void profileEntriesFollowAccount(const std::string& before);
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
 
     void applyActiveMapContainerSettings();
@@ -524,6 +527,7 @@ private:
     std::recursive_mutex sessionLock_;
     // The unit settings as they stood when the default units were asked for.
     DefaultUnitSettings defaultUnits_;
+    std::unique_ptr<ProfileEntryRecount> profileEntryRecount_;
     std::shared_ptr<web::WebViewDelegate> bannerDelegate_;
 
     // --- Launch and lifecycle (AppDelegateLaunch.cpp) ---

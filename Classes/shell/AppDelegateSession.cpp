@@ -15,6 +15,7 @@
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/ProfileEntryRecount.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
@@ -156,6 +157,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::topmostScreen() const {
 
 void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult>& result) {
     std::scoped_lock guard(sessionLock_);
+    const std::string accountBefore = ProfileEntryRecount::signedInAccount();
     const auto api = KRAPI::sharedKRAPI();
     if (result && result->accessLevel) {
         api->setAccessLevel(*result->accessLevel);
@@ -181,15 +183,25 @@ void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult
     if (leftSideMenuController_) {
         leftSideMenuController_->updateUserInfo();
     }
+    profileEntriesFollowAccount(accountBefore);
     announceAccountChange();
 }
 
 void AppDelegate::sessionCheckTokenFailed() {
     std::scoped_lock guard(sessionLock_);
+    const std::string accountBefore = ProfileEntryRecount::signedInAccount();
     const auto api = KRAPI::sharedKRAPI();
     api->setAccessLevel(0);
     api->saveAccessLevel();
+    profileEntriesFollowAccount(accountBefore);
     announceAccountChange();
+}
+
+void AppDelegate::profileEntriesFollowAccount(const std::string& before) {
+    if (!profileEntryRecount_) {
+        profileEntryRecount_ = std::make_unique<ProfileEntryRecount>();
+    }
+    profileEntryRecount_->followAccount(before);
 }
 
 void AppDelegate::announceAccountChange() {
@@ -246,11 +258,13 @@ void AppDelegate::moveLocalProfileSpotsToAccount() {
 void AppDelegate::sessionAuthUserFailed() {
     std::scoped_lock guard(sessionLock_);
     kit::ProgressHUD::showErrorWithStatus(fnd::LocalizedStrings::localizedString("Failed Login"));
+    const std::string accountBefore = ProfileEntryRecount::signedInAccount();
     const auto api = KRAPI::sharedKRAPI();
     api->setAccessLevel(0);
     api->setEmailAddress("");
     api->saveAccessLevel();
     api->removeSettingsKey("credentials_username");
+    profileEntriesFollowAccount(accountBefore);
     announceAccountChange();
 }
 
