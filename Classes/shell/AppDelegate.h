@@ -292,6 +292,10 @@ public:
     // Sends each of the guest's favourites to the signed-in account; each
     // leaves the device once the server has taken it (sign-in and sign-up).
     void moveLocalProfileSpotsToAccount();
+    // A new sign-up form, pushed onto the navigation controller in front
+    // (the one presented on top, else the centre): its back button leads
+    // back, and a sign-up returns to that controller's root.
+    void pushSignUpForm();
     // The account forms over the whole window.
     void showSignUpView();
     void showSignUpViewModal();

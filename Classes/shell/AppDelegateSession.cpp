@@ -26,6 +26,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/kit/ProgressHUD.h"
+#include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -315,6 +316,8 @@ void AppDelegate::alertViewClickedButtonAtIndex(ui::AlertView& alert, long butto
     case kGuestPromptAlertTag:
         if (buttonIndex == 0) {
             showSignInView();
+        } else if (buttonIndex == 1) {
+            pushSignUpForm();
         }
         break;
     case kSignInDialogAlertTag:
@@ -358,6 +361,18 @@ void AppDelegate::showAccountForm(const std::shared_ptr<ui::ViewController>& for
     const auto view = form->view();
     view->setFrame(window_->bounds());
     window_->addSubview(view);
+}
+
+void AppDelegate::pushSignUpForm() {
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(topmostScreen());
+    if (!navigation && containerViewController_) {
+        navigation = containerViewController_->centerViewController();
+    }
+    if (!navigation) {
+        fnd::Log::info("no navigation to show the sign-up form in");
+        return;
+    }
+    navigation->pushViewController(AccountScreens::make(AccountScreens::Kind::SignUp), true);
 }
 
 void AppDelegate::showSignUpView() {
