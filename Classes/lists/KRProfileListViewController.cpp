@@ -158,8 +158,7 @@ void KRProfileListViewController::profileListRequestSucceeded(KRAPIProfileGetPro
 // failed elsewhere) every screen shows the profile "lastProfileViewed" names,
 // or the master profile while it names none, as the server answers a request
 // that names none; the opener is told which as the list goes. Meanwhile the
-// list stars that one, and the opener's title, which the back button bears,
-// names it.
+// list stars that one.
 std::optional<std::uint64_t> KRProfileListViewController::shownProfileID() const {
     if (const auto active = KRAPI::sharedKRAPI()->activeProfile()) {
         return active->profileID();
@@ -176,16 +175,31 @@ std::optional<std::uint64_t> KRProfileListViewController::shownProfileID() const
     return std::nullopt;
 }
 
+// The opener's title, which the back button bears, names the shown profile
+// as the server now calls it, so a rename shows at once. The active profile
+// may be a copy from before this fetch that the editor did not rename: it
+// takes the server's name too, and the side menu's row with it.
 void KRProfileListViewController::nameShownProfileInOpenersTitle() {
-    const auto opener = favoriteViewControllerDelegate_.lock();
     const auto shown = shownProfileID();
-    if (!opener || !shown || KRAPI::sharedKRAPI()->activeProfile()) {
+    if (!shown) {
         return;
     }
-    for (const auto& profile : profiles()) {
-        if (profile->profileID() == *shown) {
-            opener->navigationItem()->setTitle(profile->name().value_or(""));
+    const auto listed = profiles();
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [&](const auto& profile) { return profile->profileID() == *shown; });
+    if (found == listed.end()) {
+        return;
+    }
+    const auto name = (*found)->name();
+    const auto active = KRAPI::sharedKRAPI()->activeProfile();
+    if (active && active->profileID() == *shown && active->name() != name) {
+        active->setName(name);
+        if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
+            app->leftSideMenuController()->reloadMenuData();
         }
+    }
+    if (const auto opener = favoriteViewControllerDelegate_.lock()) {
+        opener->navigationItem()->setTitle(name.value_or(""));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/lists/KRSpotTableCell.h"
 #include "Classes/lists/ListFavoritesNavigation.h"
+#include "Classes/lists/ProfileSavedItems.h"
 #include "Classes/lists/compareSpotsBySortOrder.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/Container.h"
@@ -23,8 +24,6 @@
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/MapContainerOptions.h"
-#include "Classes/server/Profile.h"
-#include "Classes/server/Profiles.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
 #include "Classes/shell/AppDelegate.h"
@@ -284,34 +283,15 @@ void ListFavoritesViewController::fetchSavedItems() {
     const std::int64_t profileID = favoritesSettings()->integerForKey("lastProfileViewed");
     auto client = tl_;
     auto fetch = [client, profileID] {
-        std::shared_ptr<Profiles> profiles;
-        try {
-            profiles = client->getProfiles(static_cast<std::int32_t>(profileID));
-        } catch (const std::exception& exception) {
-            fnd::Log::error(fnd::format("Saved items: %@", exception.what()));
-        }
-        std::optional<std::vector<std::shared_ptr<Container>>> items;
-        if (profiles && Tallomir::isAnswer(profiles->status())) {
-            items.emplace();
-            for (const auto& profile : profiles->profiles()) {
-                for (const auto& container :
-                     profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
-                    const auto type = container ? container->container_type_id() : std::nullopt;
-                    if (type == kFavoritesMapType || type == kFavoritesForecastType) {
-                        items->push_back(container);
-                    }
-                }
-            }
-        }
-        return items;
+        return ProfileSavedItems::fetch(*client, static_cast<std::int32_t>(profileID));
     };
-    auto showItems = [this](std::optional<std::vector<std::shared_ptr<Container>>> items) {
+    auto showItems = [this](std::optional<ProfileSavedItems::Fetched> fetched) {
         // Held: the new items may let go of the screen.
         const auto screen = self();
         const auto app = AppDelegate::sharedDelegate();
         // A fetch without an answer keeps the items shown.
-        if (items && app) {
-            app->setLocalContainers(std::move(*items));
+        if (fetched && app) {
+            app->setLocalContainers(std::move(fetched->items));
         }
         if (screen->isViewLoaded()) {
             screen->tableView()->reloadData();
@@ -559,11 +539,11 @@ long ListFavoritesViewController::tableViewNumberOfRowsInSection(ui::TableView&,
     case SuggestionSection:
         return 1;
     case OtherSection: {
-        const long rows = static_cast<long>(staticItems_.size() + savedItems().size());
-        const auto settings = favoritesSettings();
-        settings->setObject("active_profile_object_count", rows);
-        settings->synchronize();
-        return rows;
+        // The side menu's badge counts the profile menu's entries, which
+        // hold one fixed entry more than this section: the count is theirs.
+        const std::size_t saved = savedItems().size();
+        ProfileSavedItems::storeMenuEntryCount(ProfileSavedItems::menuEntryCount(saved));
+        return static_cast<long>(staticItems_.size() + saved);
     }
     default:
         return 0;
@@ -953,7 +933,7 @@ void ListFavoritesViewController::savedItemDeleted(std::int32_t containerID) {
         return;
     }
     // Read before the table asks for its rows again, which stores the count.
-    const std::int64_t storedCount = favoritesSettings()->integerForKey("active_profile_object_count");
+    const std::int64_t storedCount = ProfileSavedItems::storedMenuEntryCount();
     const bool loaded = isViewLoaded();
     if (loaded) {
         tableView()->beginUpdates();
@@ -968,16 +948,6 @@ void ListFavoritesViewController::savedItemDeleted(std::int32_t containerID) {
         tableView()->endUpdates();
     }
     if (index) {
-        lowerSavedItemCount(storedCount);
-    }
-}
-
-void ListFavoritesViewController::lowerSavedItemCount(std::int64_t stored) {
-    const auto settings = favoritesSettings();
-    const std::int64_t count = stored == 0 ? 1 : stored - 1;
-    settings->setObject("active_profile_object_count", count);
-    settings->synchronize();
-    if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
-        app->leftSideMenuController()->updateContainerCountBadge(count);
+        ProfileSavedItems::lowerMenuEntryCount(storedCount);
     }
 }

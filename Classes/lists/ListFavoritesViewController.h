@@ -136,7 +136,6 @@ private:
     void deleteSpot(long row);
     void deleteSavedItem(long row);
     void savedItemDeleted(std::int32_t containerID);
-    void lowerSavedItemCount(std::int64_t stored);
     // The favourites could not be loaded (an account's) or refreshed (a
     // guest's): says so, with "Retry".
     void showLoadFailure();

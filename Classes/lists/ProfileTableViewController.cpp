@@ -10,14 +10,12 @@
 #include "Classes/controls/KRRowStyle.h"
 #include "Classes/lists/KRProfileListViewController.h"
 #include "Classes/lists/ListFavoritesViewController.h"
+#include "Classes/lists/ProfileSavedItems.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/server/MapContainerOptions.h"
-#include "Classes/server/Profile.h"
-#include "Classes/server/Profiles.h"
-#include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
@@ -55,7 +53,7 @@ namespace {
 
 constexpr const char* kProfileMenuMapType = "Map";
 constexpr const char* kProfileMenuForecastType = "Operational Forecast";
-constexpr long kProfileMenuFixedRows = 2;
+constexpr long kProfileMenuFixedRows = ProfileSavedItems::kFixedMenuEntries;
 
 std::shared_ptr<fnd::SettingsSuite> profileMenuSettings() {
     if (const auto app = AppDelegate::sharedDelegate()) {
@@ -67,11 +65,6 @@ std::shared_ptr<fnd::SettingsSuite> profileMenuSettings() {
 std::shared_ptr<SideMenuViewController> profileMenuSideMenu() {
     const auto app = AppDelegate::sharedDelegate();
     return std::dynamic_pointer_cast<SideMenuViewController>(app ? app->leftSideMenuController() : nullptr);
-}
-
-bool profileMenuIsSavedItem(const std::shared_ptr<Container>& container) {
-    const auto type = container ? container->container_type_id() : std::nullopt;
-    return type == kProfileMenuMapType || type == kProfileMenuForecastType;
 }
 
 } // namespace
@@ -192,80 +185,37 @@ void ProfileTableViewController::viewDidAppear(bool animated) {
 // profile when none is named). They replace the shown ones on the main
 // thread in one step; a fetch that brings no answer leaves the shown ones
 // and says so.
-namespace {
-
-// The profile asked for, else the account's master profile, else the first.
-std::string nameOfProfileShown(const std::vector<std::shared_ptr<Profile>>& profiles, std::int32_t profileID) {
-    std::shared_ptr<Profile> shown;
-    for (const auto& profile : profiles) {
-        if (!profile) {
-            continue;
-        }
-        if (profileID != 0 && profile->profile_id() == profileID) {
-            return profile->name().value_or("");
-        }
-        if (!shown || (profile->master() && !shown->master())) {
-            shown = profile;
-        }
-    }
-    return shown ? shown->name().value_or("") : std::string();
-}
-
-} // namespace
-
 void ProfileTableViewController::fetchSavedItems() {
     // A fetch that a newer one overtook is dropped.
     savedItemsReplies_.renew();
     const auto profileID =
         static_cast<std::int32_t>(profileMenuSettings()->integerForKey("lastProfileViewed"));
     auto client = tl_;
-    using SavedItems = std::pair<std::vector<std::shared_ptr<Container>>, std::string>;
-    auto showItems = savedItemsReplies_.bind([this](std::optional<SavedItems> answer) {
+    using Fetched = ProfileSavedItems::Fetched;
+    auto showItems = savedItemsReplies_.bind([this](std::optional<Fetched> answer) {
         // Held: the new items may let go of the screen.
         const auto screen = self();
         if (!answer) {
             screen->showLoadFailure();
             return;
         }
-        SavedItems& fetched = *answer;
         if (screen->isViewLoaded()) {
             KRLoadFailureView::removeFromTable(screen->loadFailureView_, *screen->tableView());
         }
         if (const auto app = AppDelegate::sharedDelegate()) {
-            app->setLocalContainers(std::move(fetched.first));
+            app->setLocalContainers(std::move(answer->items));
         }
         // Right after a sign-in no profile is active yet: the title names
         // the profile the list came from.
-        if (!KRAPI::sharedKRAPI()->activeProfile() && !fetched.second.empty()) {
-            screen->setTitle(fetched.second);
+        if (!KRAPI::sharedKRAPI()->activeProfile() && !answer->profileName.empty()) {
+            screen->setTitle(answer->profileName);
         }
         if (screen->isViewLoaded()) {
             screen->tableView()->reloadData();
         }
     });
-    auto fetch = [client, profileID]() -> std::optional<SavedItems> {
-        SavedItems fetched;
-        try {
-            const auto profiles = client->getProfiles(profileID);
-            if (!profiles || !Tallomir::isAnswer(profiles->status())) {
-                return std::nullopt;
-            }
-            fetched.second = nameOfProfileShown(profiles->profiles(), profileID);
-            for (const auto& profile : profiles->profiles()) {
-                for (const auto& container :
-                     profile ? profile->containers() : std::vector<std::shared_ptr<Container>>()) {
-                    if (profileMenuIsSavedItem(container)) {
-                        fetched.first.push_back(container);
-                    }
-                }
-            }
-        } catch (const std::exception& exception) {
-            fnd::Log::error(fnd::format("Profile menu: %@", exception.what()));
-            return std::nullopt;
-        }
-        return fetched;
-    };
-    fnd::postTaskAndReply(*tlQueue_, std::move(fetch), [showItems](std::optional<SavedItems> answer) mutable {
+    auto fetch = [client, profileID] { return ProfileSavedItems::fetch(*client, profileID); };
+    fnd::postTaskAndReply(*tlQueue_, std::move(fetch), [showItems](std::optional<Fetched> answer) mutable {
         // The overlay comes down whatever became of the screen.
         kit::ProgressHUD::dismiss();
         showItems(std::move(answer));
@@ -289,11 +239,9 @@ void ProfileTableViewController::showLoadFailure() {
 // ---- table ------------------------------------------------------------------------------------
 
 long ProfileTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, long) {
-    const auto rows = kProfileMenuFixedRows + static_cast<long>(savedItems().size());
-    const auto settings = profileMenuSettings();
-    settings->setObject("active_profile_object_count", fnd::Value(static_cast<std::int64_t>(rows)));
-    settings->synchronize();
-    return rows;
+    const auto rows = ProfileSavedItems::menuEntryCount(savedItems().size());
+    ProfileSavedItems::storeMenuEntryCount(rows);
+    return static_cast<long>(rows);
 }
 
 double ProfileTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -513,15 +461,7 @@ void ProfileTableViewController::savedItemDeleted(std::int32_t containerID) {
     if (!app->removeLocalContainer(containerID)) {
         return;
     }
-    const auto settings = profileMenuSettings();
-    // A stored 0 becomes 1: the fixed rows are still there.
-    const std::int64_t stored = settings->integerForKey("active_profile_object_count");
-    const std::int64_t count = stored == 0 ? 1 : std::max<std::int64_t>(0, stored - 1);
-    settings->setObject("active_profile_object_count", fnd::Value(count));
-    settings->synchronize();
-    if (const auto menu = app->leftSideMenuController()) {
-        menu->updateContainerCountBadge(count);
-    }
+    ProfileSavedItems::lowerMenuEntryCount(ProfileSavedItems::storedMenuEntryCount());
     if (isViewLoaded()) {
         tableView()->reloadData();
     }

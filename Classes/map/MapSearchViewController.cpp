@@ -52,6 +52,7 @@ constexpr const char* kShouldCenterOnLocationKey = "should_center_on_location";
 constexpr const char* kCustomizeModeKey = "customize_mode";
 constexpr const char* kActiveMenuIdKey = "activeMenuId";
 constexpr std::int64_t kObservationMapMenuId = 8;
+constexpr std::int64_t kForecastMapMenuId = 10;
 constexpr double kMapScreenZoomFitPadding = 30;
 constexpr double kMapScreenZoomFitStretch = 1.1;
 constexpr int kMapCenterPointZoomLevel = 8;
@@ -353,7 +354,10 @@ void MapSearchViewController::customize() {
         defaults->setObject("active_model_setting", -1);
         defaults->setObject("active_model_parameter_setting", 1);
     }
-    defaults->setObject(kActiveMenuIdKey, kObservationMapMenuId);
+    // The side menu marks the map being customised, and its row of the
+    // other map then leads there rather than only closing the menu.
+    defaults->setObject(kActiveMenuIdKey,
+                        settings.customizeMode > 1 ? kForecastMapMenuId : kObservationMapMenuId);
     defaults->synchronize();
 
     if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {

@@ -5,12 +5,14 @@
 #include "Classes/controls/KRButtonTableCell.h"
 #include "Classes/controls/KRSwitchTableCell.h"
 #include "Classes/controls/KRTextFieldTableCell.h"
+#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRApplicationServices.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/shell/AppDelegate.h"
 #include "SXLibrary/TableViewController/SXTableViewSection.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -25,6 +27,10 @@
 namespace {
 
 constexpr const char* kSignUpUsernameKey = "credentials_username";
+// Room below the last row to scroll it clear of the banner at the bottom
+// of the centre screens.
+constexpr double kSignUpPhoneBottomInset = 50;
+constexpr double kSignUpTabletBottomInset = 160;
 
 } // namespace
 
@@ -60,11 +66,28 @@ void KRSignUpViewController::loadView() {
     section->addRow(passwordCell());
     section->addRow(newsletterCell_);
     section->addRow(createAccountCell());
+
+    auto insets = tableView()->contentInset();
+    insets.bottom = fnd::Device::isTablet() ? kSignUpTabletBottomInset : kSignUpPhoneBottomInset;
+    tableView()->setContentInset(insets);
 }
 
 void KRSignUpViewController::viewDidAppear(bool animated) {
     KRModalView::viewDidAppear(animated);
     newsletterCell_->onOffSwitch()->setOn(true);
+    fitBesideColumn();
+}
+
+void KRSignUpViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    KRModalView::didRotateFromInterfaceOrientation(fromOrientation);
+    fitBesideColumn();
+}
+
+// Among the centre screens, a tablet held sideways shows its advertising
+// column over the right edge.
+void KRSignUpViewController::fitBesideColumn() {
+    const auto table = tableView();
+    AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
 void KRSignUpViewController::enableControls(bool enabled) {

@@ -26,6 +26,7 @@ public:
 
     void loadView() override;
     void viewDidAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
 
     // The newsletter switch follows the fields.
     void enableControls(bool enabled) override;
@@ -43,6 +44,7 @@ public:
 
 private:
     std::shared_ptr<KRSignUpViewController> sharedForm();
+    void fitBesideColumn();
     void copyLocalFavoritesToAccount();
 
     std::shared_ptr<KRSwitchTableCell> newsletterCell_;

@@ -9,6 +9,7 @@
 #include "Classes/server/Model.h"
 #include "Classes/server/ModelSet.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/ProfileEntryRecount.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -58,6 +58,7 @@ class KRSpot;
 class MapSearchScreen;
 class Model;
 class ModelSet;
+class ProfileEntryRecount;
 class RotatingNavigationController;
 class SideMenuScreen;
 class URLSchemeAddress;
@@ -293,6 +294,10 @@ public:
     // Sends each of the guest's favourites to the signed-in account; each
     // leaves the device once the server has taken it (sign-in and sign-up).
     void moveLocalProfileSpotsToAccount();
+    // A new sign-up form, pushed onto the navigation controller in front
+    // (the one presented on top, else the centre): its back button leads
+    // back, and a sign-up returns to that controller's root.
+    void pushSignUpForm();
     // The account forms over the whole window.
     void showSignUpView();
     void showSignUpViewModal();
@@ -453,6 +458,8 @@ private:
 
     void observeSessionNotifications();
     void announceAccountChange();
+    // `before`: the account signed in before the session callback.
+    void profileEntriesFollowAccount(const std::string& before);
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
 
     void applyActiveMapContainerSettings();
@@ -529,6 +536,7 @@ private:
     std::recursive_mutex sessionLock_;
     // The unit settings as they stood when the default units were asked for.
     DefaultUnitSettings defaultUnits_;
+    std::unique_ptr<ProfileEntryRecount> profileEntryRecount_;
     std::shared_ptr<web::WebViewDelegate> bannerDelegate_;
 
     // --- Launch and lifecycle (AppDelegateLaunch.cpp) ---

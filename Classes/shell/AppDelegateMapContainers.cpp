@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Classes/lists/ProfileSavedItems.h"
 #include "Classes/server/Container.h"
 #include "Classes/server/DebugOutput.h"
 #include "Classes/server/KRAPI.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr const char* kDefaultMapContainerOptions =
     R"({"lat":0.0,"lon":0.0,"zoom":11,"mapBackground":"Satellite","mapMode":"obs","overlays":{"markers":{"data":[1],"loc":[1]}}})";
 constexpr const char* kMapContainerSeqKey = "mapContainerSeq";
-constexpr const char* kProfileObjectCountKey = "active_profile_object_count";
 constexpr const char* kLastProfileViewedKey = "lastProfileViewed";
 constexpr const char* kSaveStarImageName = "big_yellow_star";
 
@@ -337,11 +337,10 @@ void AppDelegate::showSaveConfirmation(const std::string& name) {
                                                   fnd::LocalizedStrings::localizedString("added to Orvenly:"),
                                                   *profileTitle));
 
-    const std::int64_t count = userDefaults_->integerForKey(kProfileObjectCountKey);
-    // The profile menu's two fixed entries come with the first saved map.
-    const std::int64_t newCount = count == 0 ? 3 : count + 1;
-    userDefaults_->setObject(kProfileObjectCountKey, newCount);
-    userDefaults_->synchronize();
+    const std::int64_t count = ProfileSavedItems::storedMenuEntryCount();
+    // The profile menu's fixed entries come with the first saved map.
+    const std::int64_t newCount = count == 0 ? ProfileSavedItems::menuEntryCount(1) : count + 1;
+    ProfileSavedItems::storeMenuEntryCount(newCount);
     if (leftSideMenuController_) {
         leftSideMenuController_->updateContainerCountBadge(newCount);
     }

@@ -15,6 +15,7 @@
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/MapSearchScreen.h"
+#include "Classes/shell/ProfileEntryRecount.h"
 #include "Classes/shell/SideMenuScreen.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
@@ -25,6 +26,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/kit/ProgressHUD.h"
+#include "platform/kit/SideMenuContainer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -156,6 +158,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::topmostScreen() const {
 
 void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult>& result) {
     std::scoped_lock guard(sessionLock_);
+    const std::string accountBefore = ProfileEntryRecount::signedInAccount();
     const auto api = KRAPI::sharedKRAPI();
     if (result && result->accessLevel) {
         api->setAccessLevel(*result->accessLevel);
@@ -181,15 +184,25 @@ void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult
     if (leftSideMenuController_) {
         leftSideMenuController_->updateUserInfo();
     }
+    profileEntriesFollowAccount(accountBefore);
     announceAccountChange();
 }
 
 void AppDelegate::sessionCheckTokenFailed() {
     std::scoped_lock guard(sessionLock_);
+    const std::string accountBefore = ProfileEntryRecount::signedInAccount();
     const auto api = KRAPI::sharedKRAPI();
     api->setAccessLevel(0);
     api->saveAccessLevel();
+    profileEntriesFollowAccount(accountBefore);
     announceAccountChange();
+}
+
+void AppDelegate::profileEntriesFollowAccount(const std::string& before) {
+    if (!profileEntryRecount_) {
+        profileEntryRecount_ = std::make_unique<ProfileEntryRecount>();
+    }
+    profileEntryRecount_->followAccount(before);
 }
 
 void AppDelegate::announceAccountChange() {
@@ -246,11 +259,13 @@ void AppDelegate::moveLocalProfileSpotsToAccount() {
 void AppDelegate::sessionAuthUserFailed() {
     std::scoped_lock guard(sessionLock_);
     kit::ProgressHUD::showErrorWithStatus(fnd::LocalizedStrings::localizedString("Failed Login"));
+    const std::string accountBefore = ProfileEntryRecount::signedInAccount();
     const auto api = KRAPI::sharedKRAPI();
     api->setAccessLevel(0);
     api->setEmailAddress("");
     api->saveAccessLevel();
     api->removeSettingsKey("credentials_username");
+    profileEntriesFollowAccount(accountBefore);
     announceAccountChange();
 }
 
@@ -301,6 +316,8 @@ void AppDelegate::alertViewClickedButtonAtIndex(ui::AlertView& alert, long butto
     case kGuestPromptAlertTag:
         if (buttonIndex == 0) {
             showSignInView();
+        } else if (buttonIndex == 1) {
+            pushSignUpForm();
         }
         break;
     case kSignInDialogAlertTag:
@@ -344,6 +361,18 @@ void AppDelegate::showAccountForm(const std::shared_ptr<ui::ViewController>& for
     const auto view = form->view();
     view->setFrame(window_->bounds());
     window_->addSubview(view);
+}
+
+void AppDelegate::pushSignUpForm() {
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(topmostScreen());
+    if (!navigation && containerViewController_) {
+        navigation = containerViewController_->centerViewController();
+    }
+    if (!navigation) {
+        fnd::Log::info("no navigation to show the sign-up form in");
+        return;
+    }
+    navigation->pushViewController(AccountScreens::make(AccountScreens::Kind::SignUp), true);
 }
 
 void AppDelegate::showSignUpView() {

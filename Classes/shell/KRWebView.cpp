@@ -1,5 +1,6 @@
 #include "Classes/shell/KRWebView.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -180,10 +181,35 @@ void KRWebView::cancelAction() {
     view()->removeFromSuperview();
 }
 
+// On a navigation stack the page leaves it: its view alone would leave the
+// controller's bar over an empty screen.
 void KRWebView::close() {
-    view()->removeFromSuperview();
+    const auto navigation = navigationController();
+    if (navigation && navigation->topViewController().get() == this) {
+        navigation->popViewController(true);
+    } else {
+        view()->removeFromSuperview();
+    }
     if (const auto delegate = delegate_.lock()) {
         delegate->krWebViewClose();
+    }
+}
+
+// On a navigation stack the form takes the page's place, so that the
+// controller's back button leads back from it and a sign-up returns to the
+// controller's root; otherwise its view joins the page's superview.
+void KRWebView::showSignUpForm() {
+    if (!signUpViewController_) {
+        signUpViewController_ = AccountScreens::make(AccountScreens::Kind::SignUp);
+    }
+    if (const auto navigation = navigationController()) {
+        auto stack = navigation->viewControllers();
+        std::replace(stack.begin(), stack.end(), shared_from_this(), signUpViewController_);
+        navigation->setViewControllers(std::move(stack), true);
+        return;
+    }
+    if (const auto superview = view()->superview()) {
+        superview->addSubview(signUpViewController_->view());
     }
 }
 
@@ -208,12 +234,7 @@ bool KRWebView::webViewShouldStartLoadWithRequest(web::WebView&, const web::Navi
     if (signsUp) {
         fnd::Log::info("in free sign up block");
         if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
-            if (!signUpViewController_) {
-                signUpViewController_ = AccountScreens::make(AccountScreens::Kind::SignUp);
-            }
-            if (const auto superview = view()->superview()) {
-                superview->addSubview(signUpViewController_->view());
-            }
+            showSignUpForm();
         }
         close();
         return false;

@@ -69,6 +69,7 @@ protected:
 
 private:
     void close();
+    void showSignUpForm();
     void applyQuery(const std::string& url);
 
     std::shared_ptr<ui::BarButtonItem> cancelBtn_;

@@ -4,6 +4,7 @@
 
 #include "Classes/controls/CustomBadge.h"
 #include "Classes/controls/KRRowStyle.h"
+#include "Classes/lists/ProfileSavedItems.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRProfile.h"
 #include "Classes/shell/AppDelegate.h"
@@ -389,14 +390,11 @@ void SideMenuViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tab
 // none is stored), else the guest's saved maps and two fixed entries.
 std::int64_t SideMenuViewController::profileEntryCount() const {
     if (AppDelegate::userIsSignedIn()) {
-        const std::int64_t count =
-            SideMenuNavigator::userDefaults()->integerForKey("active_profile_object_count");
-        return count == 0 ? 2 : count;
+        const std::int64_t count = ProfileSavedItems::storedMenuEntryCount();
+        return count == 0 ? ProfileSavedItems::kFixedMenuEntries : count;
     }
-    if (const auto app = AppDelegate::sharedDelegate()) {
-        return static_cast<std::int64_t>(app->localContainers().size()) + 2;
-    }
-    return 2;
+    const auto app = AppDelegate::sharedDelegate();
+    return ProfileSavedItems::menuEntryCount(app ? app->localContainers().size() : 0);
 }
 
 // ---- navigation -------------------------------------------------------------------------

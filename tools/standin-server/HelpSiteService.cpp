@@ -15,6 +15,13 @@ constexpr const char* kHelpSiteStyle =
     "h1{font-size:22px;color:#1a4f8b;margin:0 0 12px;}ul{padding-left:20px;}"
     "textarea,input{width:100%;box-sizing:border-box;margin:6px 0;}</style>";
 
+// The application's titled page screen opens its sign-up form when a page
+// leads to this address; the terms pages offer it to those who have no
+// account yet.
+constexpr const char* kFreeSignUpOffer =
+    "<p id=\"free-sign-up\"><a href=\"velMora://freeSignUp\">Sign up for free</a> "
+    "if you have no account yet.</p>";
+
 } // namespace
 
 Reply HelpSiteService::sitePage(const std::string& title, const std::string& body) {
@@ -55,7 +62,8 @@ void HelpSiteService::registerRoutes(Server& server) {
                     sitePage("User Survey", "<p>Which sports do you do?</p><form><input name=\"sports\">"
                                             "<button>Send</button></form>"));
     server.setReply(helpPath("entries/22783962-Terms-Conditions"),
-                    sitePage("Terms and Conditions", "<p>The readings are offered as they are.</p>"));
+                    sitePage("Terms and Conditions",
+                             std::string(kFreeSignUpOffer) + "<p>The readings are offered as they are.</p>"));
     // The help centre's article behind the lists' "Know a weather station we
     // should add?", on the web host.
     server.setReply("/hc/en-us/articles/207913328",
@@ -63,7 +71,8 @@ void HelpSiteService::registerRoutes(Server& server) {
                              "<p>Tell us where the station stands and who runs it, and we will look into "
                              "adding its readings.</p>"));
     server.setReply(helpPath("entries/22801323-Disclaimer"),
-                    sitePage("Disclaimer", "<p>Check the conditions on site before you go out.</p>"));
+                    sitePage("Disclaimer", std::string(kFreeSignUpOffer) +
+                                               "<p>Check the conditions on site before you go out.</p>"));
 }
 
 } // namespace standin

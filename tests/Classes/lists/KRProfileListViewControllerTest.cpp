@@ -20,7 +20,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -218,6 +220,36 @@ TEST_F(KRProfileListViewControllerTest, DeletingTheViewedProfileGivesTheOpenerTh
     ASSERT_TRUE(opener->received);
     EXPECT_EQ(opener->received->profileID(), 501u);
     EXPECT_EQ(opener->received->name(), "Favorites");
+}
+
+// The active profile renamed in the editor: back on the list, its back
+// button (the opener's title) bears the new name, and so do the active
+// profile and the side menu's row, though the active profile is a copy from
+// before the list fetched its profiles again.
+TEST_F(KRProfileListViewControllerTest, RenamingTheActiveProfileRenamesTheBackButtonAndTheMenuRow) {
+    openList();
+    tapRow("North Sea Trip");
+    opener_->setTitle("North Sea Trip");
+    nav_->pushViewController(list_, false);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(nav_->navigationBar()->backItem()->title(), "North Sea Trip");
+
+    list_->showEditProfileView(listed("North Sea Trip"));
+    ASSERT_TRUE(settle());
+    const auto editor = list_->profileViewController();
+    editor->nameCell()->textField()->setText("Baltic Trip");
+    editor->nameCell()->textField()->resignFirstResponder();
+    const int reloadsBefore = menu_->reloads;
+    editor->saveProfile();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(topScreen(), list_);
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"Favorites", "Baltic Trip"}));
+
+    EXPECT_EQ(nav_->navigationBar()->backItem()->title(), "Baltic Trip");
+    const auto active = KRAPI::sharedKRAPI()->activeProfile();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->name(), "Baltic Trip");
+    EXPECT_GT(menu_->reloads, reloadsBefore);
 }
 
 // A successful reply without a list of profiles is a broken answer: it is

@@ -169,7 +169,8 @@ TEST_F(ListFavoritesViewControllerTest, AGuestSeesTheStoredSpotsRefreshedByTheSe
     EXPECT_EQ(table->numberOfRowsInSection(0), 0);
     EXPECT_EQ(table->numberOfRowsInSection(2), 1);
     EXPECT_EQ(table->numberOfRowsInSection(3), 1) << "a guest without saved maps has the favourites map only";
-    EXPECT_EQ(KRAPI::userDefaults()->integerForKey("active_profile_object_count"), 1);
+    EXPECT_EQ(KRAPI::userDefaults()->integerForKey("active_profile_object_count"), 2)
+        << "the side menu's count is the profile menu's: two fixed entries";
 }
 
 TEST_F(ListFavoritesViewControllerTest, AGuestWithoutSpotsGetsTheHelpRowWhichOpensTheMap) {
@@ -218,7 +219,8 @@ TEST_F(ListFavoritesViewControllerTest, ASignedInUserSeesTheProfileSortedAndItsS
     EXPECT_EQ(items[1]->name(), "Bay Area Pro Forecast");
     const auto table = list->tableView();
     EXPECT_EQ(table->numberOfRowsInSection(3), 3);
-    EXPECT_EQ(KRAPI::userDefaults()->integerForKey("active_profile_object_count"), 3);
+    EXPECT_EQ(KRAPI::userDefaults()->integerForKey("active_profile_object_count"), 4)
+        << "the profile menu's two fixed entries and the two saved items";
     table->scrollToRowAtIndexPath({3, 2}, ui::TableViewScrollPosition::Bottom, false);
     table->layoutIfNeeded();
     ASSERT_TRUE(table->cellForRowAtIndexPath({3, 2}));

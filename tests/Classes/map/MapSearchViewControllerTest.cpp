@@ -285,6 +285,7 @@ TEST_F(MapSearchViewControllerTest, CustomizeStartsFromWhatTheModeShows) {
     EXPECT_EQ(screen_->mode(), MapSearchViewController::kModeWindForecastCustom);
     EXPECT_TRUE(screen_->modeChanged());
     EXPECT_EQ(defaults->integerForKey("customize_mode"), 2);
+    EXPECT_EQ(defaults->integerForKey("activeMenuId"), 10) << "the side menu marks the forecast map";
     EXPECT_EQ(defaults->integerForKey("active_model_setting"), -1);
     EXPECT_EQ(defaults->integerForKey("active_model_parameter_setting"), 1);
     screen_->setModeChanged(false);

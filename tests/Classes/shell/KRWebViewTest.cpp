@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/controls/KRNavigationItemBackground.h"
+#include "Classes/server/KRAPI.h"
 #include "Classes/server/Utils.h"
 #include "Classes/shell/KRWebView.h"
 #include "platform/foundation/UrlEscape.h"
@@ -161,6 +162,48 @@ TEST_F(KRWebViewTest, APageOfAnotherHostNeitherSetsTheBarNorClosesTheScreen) {
     navigate(KRWebView::kCloseAddress);
     ASSERT_TRUE(driver->waitFor([&] { return recorder->closes == 1; }));
     EXPECT_FALSE(page->view()->superview());
+}
+
+// Pushed over the settings screen, the page leaves the stack as it closes,
+// rather than leaving the bar over an empty screen; for a guest the free
+// sign-up form takes its place, so that a sign-up returns to the settings.
+TEST_F(KRWebViewTest, InsideANavigationControllerItLeavesTheStackAndTheSignUpFormTakesItsPlace) {
+    struct Case {
+        const char* name;
+        const char* address;
+        std::uint64_t accessLevel;
+        bool signUpFormOnTop;
+    };
+    const Case cases[] = {{"guest signs up", KRWebView::kFreeSignUpAddress, 0, true},
+                          {"member signs up", KRWebView::kFreeSignUpAddress, 1, false},
+                          {"close", KRWebView::kCloseAddress, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->setAccessLevel(c.accessLevel);
+        const auto root = fnd::make<ui::ViewController>();
+        const auto navigation = fnd::make<ui::NavigationController>(root);
+        const auto shown = showWindow(navigation);
+        const auto pushed = KRWebView::initWithNavigationController(true);
+        const auto closes = std::make_shared<TitledPageCloseRecorder>();
+        pushed->setDelegate(closes);
+        navigation->pushViewController(pushed, false);
+        web::PageDriver pushedDriver(pushed->webView());
+        pushed->openURL(pageUrl("first.html"), "Terms", false);
+        ASSERT_TRUE(pushedDriver.waitFor([&] { return pushed->webView()->url() == pageUrl("first.html"); }));
+        ASSERT_TRUE(pushedDriver.waitUntilLoaded());
+
+        ASSERT_TRUE(pushedDriver.evaluate(std::string("window.location.href = '") + c.address + "'; true"));
+        ASSERT_TRUE(pushedDriver.waitFor([&] { return closes->closes == 1; }));
+        const auto& stack = navigation->viewControllers();
+        EXPECT_EQ(std::find(stack.begin(), stack.end(), pushed), stack.end());
+        ASSERT_EQ(stack.size(), c.signUpFormOnTop ? 2u : 1u);
+        EXPECT_EQ(stack.front(), root);
+        if (c.signUpFormOnTop) {
+            ASSERT_TRUE(pushed->signUpViewController());
+            EXPECT_EQ(stack.back(), pushed->signUpViewController());
+        }
+    }
+    KRAPI::sharedKRAPI()->setAccessLevel(0);
 }
 
 TEST_F(KRWebViewTest, InsideANavigationControllerItTurnsWithTheScreenOverTheTiledBackground) {

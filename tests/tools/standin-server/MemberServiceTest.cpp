@@ -49,7 +49,13 @@ TEST_F(MemberServiceTest, SignUpMakesAnAccountSignedInOnTheToken) {
     EXPECT_EQ(created["tl_user"]["tl_username"], "new.rider@example.com");
     EXPECT_FALSE(created["tl_user"]["member_id"].get<std::string>().empty());
     EXPECT_EQ(sessionUser(guestToken()), created["tl_user"]);
-    EXPECT_TRUE(session().accounts().passwordMatches("new.rider@example.com", "äöüäöü"));
+    // The new account signs in like the seeded ones, on another session.
+    const auto signedIn = withToken(session().issueToken(), "session", "authUser",
+                                    {{"tl_apikey", fnd::AppConfig::apiKey()},
+                                     {"tl_user", "new.rider@example.com"},
+                                     {"tl_pass", "äöüäöü"}});
+    ASSERT_EQ(statusOf(signedIn), Envelope::success);
+    EXPECT_EQ(signedIn["tl_user"], created["tl_user"]);
 
     struct Case {
         const char* name;
