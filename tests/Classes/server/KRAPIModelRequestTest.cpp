@@ -24,6 +24,7 @@
 namespace model_request_test {
 
 constexpr const char* kModelsPath = "/krengine/rest/model/getAvailableModelsBySpot";
+constexpr const char* kModelsByPositionPath = "/krengine/rest/model/getAvailableModelsByLatLon";
 constexpr const char* kDataBySpotPath = "/krengine/rest/model/getModelDataBySpot";
 constexpr const char* kDataByPositionPath = "/krengine/rest/model/getModelDataByLatLon";
 
@@ -49,7 +50,7 @@ protected:
     // The path and query of the last model request, or an empty path.
     std::pair<std::string, std::map<std::string, std::string>> lastModelCall() {
         std::pair<std::string, std::map<std::string, std::string>> call;
-        for (const char* path : {kModelsPath, kDataBySpotPath, kDataByPositionPath}) {
+        for (const char* path : {kModelsPath, kModelsByPositionPath, kDataBySpotPath, kDataByPositionPath}) {
             for (const auto& sent : server().recordedRequests(path)) {
                 call = {sent.path, {sent.queryPairs.begin(), sent.queryPairs.end()}};
             }
@@ -91,6 +92,17 @@ TEST_F(KRAPIModelRequestTest, TheIdsGivenChooseTheMethodAndItsKeys) {
          kModelsPath,
          {{"spot_id", "1233"}},
          {"fav_spot_id"}},
+        {"models at a position",
+         [] {
+             auto request = KRAPIGetAvailableModelsRequest::initWithToken();
+             request->setIsVirtual(1);
+             request->setLat("37.800000");
+             request->setLon("-122.450000");
+             return request;
+         },
+         kModelsByPositionPath,
+         {{"lat", "37.800000"}, {"lon", "-122.450000"}},
+         {"spot_id", "fav_spot_id"}},
         {"spot id wins",
          [] {
              auto request = KRAPIGetModelDataBySpot::initWithToken();
