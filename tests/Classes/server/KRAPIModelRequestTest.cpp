@@ -311,4 +311,36 @@ TEST_F(KRAPIModelRequestTest, OnlyASuccessfulReplyReplacesTheResults) {
     }
 }
 
+// Only the server's word that it does not serve the model at the place
+// (no data of it there, or no such model) makes a screen try another
+// model; after any other failure asking again may bring the steps.
+TEST_F(KRAPIModelRequestTest, OnlyTheServersWordThatTheModelIsNotServedThereCountsAsSuch) {
+    struct Case {
+        const char* name;
+        standin::Reply reply;
+        bool notServed;
+    };
+    const std::vector<Case> cases{
+        {"steps", {.status = 200, .body = R"({"status":{"status_code":0},"model_data":[]})"}, false},
+        {"the model does not cover the place",
+         {.status = 200, .body = R"({"status":{"status_code":6},"model_data":[]})"},
+         true},
+        {"no such model", {.status = 200, .body = R"({"status":{"status_code":11}})"}, true},
+        {"session expired", {.status = 200, .body = R"({"status":{"status_code":2}})"}, false},
+        {"passing internal error", {.status = 500, .body = R"({"status":{"status_code":99}})"}, false},
+        {"bad parameter", {.status = 200, .body = R"({"status":{"status_code":12}})"}, false},
+        {"error page", {.status = 503, .body = "<html>busy</html>"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().setReply(kDataBySpotPath, c.reply);
+        auto data = KRAPIGetModelDataBySpot::initWithToken();
+        data->setSpotId("1");
+        data->setModelId("3");
+        run(data);
+        EXPECT_EQ(data->isModelNotServed(), c.notServed);
+    }
+}
+
 } // namespace model_request_test
