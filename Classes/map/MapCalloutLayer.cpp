@@ -577,11 +577,9 @@ void MapCalloutLayer::toggleStationPanel() {
     container->toggleRightSideMenu([] {});
 }
 
-void MapCalloutLayer::keepCalloutBesideRightPanel() {
+bool MapCalloutLayer::keepCalloutBesideRightPanel() {
     const auto container = host_.menuContainerViewController();
-    if (container && container->menuState() == kit::SideMenuState::RightMenuOpen) {
-        showCalloutWhole();
-    }
+    return container && container->menuState() == kit::SideMenuState::RightMenuOpen && showCalloutWhole();
 }
 
 bool MapCalloutLayer::showAddedCalloutWhole(const std::vector<std::shared_ptr<maps::AnnotationView>>& views) {

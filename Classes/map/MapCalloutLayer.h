@@ -63,8 +63,8 @@ public:
     void refreshForecastPointCallout();
     void removeCalloutAnnotation();
     // The right-hand panel is opening: the callout moves into the map's part
-    // still in view.
-    void keepCalloutBesideRightPanel();
+    // still in view. Whether the map moved.
+    bool keepCalloutBesideRightPanel();
     // Opens or closes the right-hand panel for the callout. The selection put
     // the station page there, but a list may have taken it since (the page
     // is shared): it comes back before the panel opens.

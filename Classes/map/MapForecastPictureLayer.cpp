@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/map/ForecastTimeStepTableViewController.h"
 #include "Classes/map/ImageMapOverlay.h"
 #include "Classes/map/MapForecastPictureLayer.h"
@@ -11,6 +12,7 @@
 #include "Classes/map/OverlayImage.h"
 #include "Classes/server/ForecastMap.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/KRReplyStatus.h"
 #include "Classes/server/Model.h"
 #include "Classes/server/ModelRun.h"
 #include "Classes/server/ModelSet.h"
@@ -23,6 +25,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopeGuard.h"
@@ -30,6 +33,7 @@
 #include "platform/foundation/TaskAndReply.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/foundation/WholeNumber.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
@@ -315,11 +319,15 @@ void MapForecastPictureLayer::fetchModels() {
                                      ->getAvailableModelsByArea(north, east, south, west);
                 const auto& status = reply.modelSet ? reply.modelSet->status() : nullptr;
                 const std::int64_t code = status ? status->statusCode() : Tallomir::kNoReply;
-                // No reply, or one that is not the server's: nothing to
-                // apply. An error status is the server's word on the area.
-                if (!reply.modelSet || code == Tallomir::kNoReply || code == Tallomir::kBadReply) {
-                    reply.failure = status && status->statusMessage() ? *status->statusMessage()
-                                                                      : std::string("no reply from the server");
+                // Only an answer is the server's word on the area: no reply,
+                // one that is not the server's or an error status (an
+                // internal error, an expired session) leaves nothing to apply.
+                if (!reply.modelSet || !KRReplyStatus::isAnswerCode(code)) {
+                    const std::string message =
+                        status && status->statusMessage() ? *status->statusMessage() : std::string();
+                    reply.failure = !message.empty() ? message
+                                    : status         ? fnd::format("status %@", code)
+                                                     : std::string("no reply from the server");
                     reply.modelSet.reset();
                 }
             } catch (const std::exception& exception) {
@@ -339,7 +347,9 @@ void MapForecastPictureLayer::applyAvailableModels(const std::shared_ptr<ModelSe
     }
     if (!failure.empty()) {
         fnd::Log::info(fnd::format("EXCEPTION: %@", failure));
+        showLoadFailure();
     } else if (modelSet) {
+        hideLoadFailure();
         const auto app = AppDelegate::sharedDelegate();
         if (app) {
             app->setCurrentModelSet(modelSet);
@@ -410,6 +420,17 @@ void MapForecastPictureLayer::fetchPicture() {
         return;
     }
     const auto defaults = host_.settings();
+    const std::string timeStep = defaults->stringForKey(kForecastTimeStepKey).value_or("");
+    if (timeStep.empty()) {
+        // No area's models have given a step yet: the server's picture for
+        // no step is none the user chose, and an earlier area's must not
+        // stay over this one.
+        fnd::Log::info("No time step is known; the map asks for no forecast picture.");
+        pictureReplies_.renew();
+        removePictureOverlays();
+        kit::ProgressHUD::dismiss();
+        return;
+    }
     const UnitWords units = UnitWords::fromSettings(*defaults);
     const maps::Coordinate center = map->centerCoordinate();
     const gfx::Rect frame = map->frame();
@@ -422,7 +443,7 @@ void MapForecastPictureLayer::fetchPicture() {
     request.setWidth(frame.width());
     request.setHeight(frame.height());
     request.setModel_id(activeModelId(true));
-    request.setDate(defaults->stringForKey(kForecastTimeStepKey).value_or(""));
+    request.setDate(timeStep);
 
     const maps::MapRect visible = map->visibleMapRect();
     const maps::Coordinate northEast =
@@ -493,10 +514,66 @@ void MapForecastPictureLayer::placePicture(std::shared_ptr<gfx::Image> picture) 
         map->addOverlay(overlay);
     }
     mapOverlay_ = std::move(overlay);
-    if (metaLabel_) {
+    // Under the message the label would name a model and run the area's
+    // models, which did not come, may not hold.
+    if (metaLabel_ && !showsLoadFailure()) {
         metaLabel_->setHidden(false);
     }
     kit::ProgressHUD::dismiss();
+}
+
+// ---- the message that the models could not be loaded ---------------------------------------------
+
+bool MapForecastPictureLayer::showsLoadFailure() const {
+    return loadFailureView_ && loadFailureView_->superview();
+}
+
+// Over the map's top, below the legend, as a strip the map shows through;
+// in the tap hint's place, as a tap can bring no forecast meanwhile.
+void MapForecastPictureLayer::showLoadFailure() {
+    const auto screenView = host_.loadedView();
+    if (!screenView || !host_.map()) {
+        return;
+    }
+    if (!loadFailureView_) {
+        loadFailureView_ = KRLoadFailureView::initWithFrame({});
+        loadFailureView_->setBackgroundColor(gfx::Color::withWhite(0, 0.7));
+    }
+    host_.hideHelperInfoWindow(false);
+    screenView->addSubview(loadFailureView_);
+    placeLoadFailure();
+    if (metaLabel_) {
+        metaLabel_->setHidden(true);
+    }
+    std::weak_ptr<MapForecastPictureLayer> weakSelf = weak_from_this();
+    loadFailureView_->showWithText(
+        fnd::LocalizedStrings::localizedString("The forecast could not be loaded."), [weakSelf] {
+            if (const auto self = weakSelf.lock()) {
+                self->hideLoadFailure();
+                kit::ProgressHUD::show(kit::ProgressHUDMaskType::None);
+                self->fetchModels();
+            }
+        });
+}
+
+void MapForecastPictureLayer::hideLoadFailure() {
+    if (!showsLoadFailure()) {
+        return;
+    }
+    loadFailureView_->hide();
+    loadFailureView_->removeFromSuperview();
+    host_.showHelperInfoWindow();
+}
+
+void MapForecastPictureLayer::placeLoadFailure() {
+    const auto& map = host_.map();
+    const auto screenView = host_.loadedView();
+    if (!loadFailureView_ || !loadFailureView_->superview() || !map || !screenView) {
+        return;
+    }
+    const gfx::Rect inMap{0, host_.mapTopUnderLegend(), map->bounds().width(),
+                          KRLoadFailureView::kHeaderHeight};
+    loadFailureView_->setFrame(map->convertRectToView(inMap, screenView.get()));
 }
 
 void MapForecastPictureLayer::refreshLabelAndButton() {
@@ -616,6 +693,7 @@ void MapForecastPictureLayer::enableTimeStepArrows() {
 }
 
 void MapForecastPictureLayer::removeToolbar() {
+    hideLoadFailure();
     if (chooserPopover_) {
         chooserPopover_->dismissPopoverAnimated(false);
         chooserPopover_.reset();
@@ -634,6 +712,7 @@ void MapForecastPictureLayer::removeToolbar() {
 }
 
 void MapForecastPictureLayer::adjustToolbarAndMetaLabel() {
+    placeLoadFailure();
     const auto& map = host_.map();
     if (!toolbar_ || !map) {
         return;

@@ -24,6 +24,7 @@ class Toolbar;
 struct IndexPath;
 } // namespace ui
 class ImageMapOverlay;
+class KRLoadFailureView;
 class MapLayerHost;
 class Model;
 class ModelRun;
@@ -78,6 +79,10 @@ public:
     void setPicture(std::shared_ptr<gfx::Image> picture) { picture_ = std::move(picture); }
     const std::shared_ptr<OverlayImage>& overlayImage() const { return overlayImage_; }
     const std::shared_ptr<ImageMapOverlay>& mapOverlay() const { return mapOverlay_; }
+    // The message that the area's models could not be loaded, with Retry;
+    // shown over the map's top until a load of the models succeeds.
+    const std::shared_ptr<KRLoadFailureView>& loadFailureView() const { return loadFailureView_; }
+    bool showsLoadFailure() const;
 
     // ---- the toolbar and the chooser ----
     // A square transparent canvas of 44 points at the screen's scale, and
@@ -107,6 +112,9 @@ private:
     void applyAvailableModels(const std::shared_ptr<ModelSet>& modelSet, const std::string& failure);
     void applyActiveModel(const Model& model, const std::string& timeZone);
     void placePicture(std::shared_ptr<gfx::Image> picture);
+    void showLoadFailure();
+    void hideLoadFailure();
+    void placeLoadFailure();
     void refreshLabelAndButton();
     gfx::Rect metaLabelFrame(const gfx::Rect& mapFrame) const;
     void presentChooser(bool animated);
@@ -123,6 +131,7 @@ private:
     std::shared_ptr<OverlayImage> overlayImage_;
     std::shared_ptr<ImageMapOverlay> mapOverlay_;
     std::shared_ptr<gfx::Image> picture_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
     std::shared_ptr<ui::Toolbar> toolbar_;
     std::shared_ptr<ui::Label> metaLabel_;
     std::shared_ptr<ui::BarButtonItem> timeStepButton_;

@@ -54,6 +54,9 @@ public:
     virtual const std::shared_ptr<ui::ActivityIndicatorView>& radarActivityIndicator() const = 0;
     // Sets the navigation bar's buttons for the mode.
     virtual void preconfigBarButtons() = 0;
+    // Shows the tap hint where the mode offers it and the user has not yet
+    // put it away for good.
+    virtual void showHelperInfoWindow() = 0;
     // Places the tap hint below whatever bar is shown at the top.
     virtual void placeHelperInfoWindow() = 0;
     // How far down from the map's top edge the legend bar covers the map; 0

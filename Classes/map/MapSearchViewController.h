@@ -301,7 +301,7 @@ public:
     void textSearchFailed();
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;
-    virtual void showHelperInfoWindow();
+    void showHelperInfoWindow() override;
     void placeHelperInfoWindow() override;
     double mapTopUnderLegend() const override;
     double mapBottomUnderBars() const override;

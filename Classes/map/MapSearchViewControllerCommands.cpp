@@ -388,7 +388,10 @@ void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& no
     const int event = commandEventType(notification.userInfo);
     if (event == static_cast<int>(kit::SideMenuEvent::MenuWillOpen) ||
         event == static_cast<int>(kit::SideMenuEvent::MenuDidOpen)) {
-        calloutLayer_->keepCalloutBesideRightPanel();
+        // A move of its own, like the callout's when it opens: on the
+        // forecast map a move of the user's would take the point away, and
+        // with it the panel of its station page.
+        moveForCallout([this] { return calloutLayer_->keepCalloutBesideRightPanel(); });
     }
     if (event == static_cast<int>(kit::SideMenuEvent::MenuDidOpen)) {
         if (const auto app = AppDelegate::sharedDelegate()) {

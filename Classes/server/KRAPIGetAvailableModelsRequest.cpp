@@ -55,6 +55,11 @@ void KRAPIGetAvailableModelsRequest::setURLForModelServiceMethod(std::string_vie
 void KRAPIGetAvailableModelsRequest::main() {
     const bool byFavourite = isVirtual_ == 1;
     const auto& id = byFavourite ? favSpotId_ : spotId_;
+    if (!id && lat_ && lon_) {
+        fnd::Value parameters{{"lat", *lat_}, {"lon", *lon_}};
+        setURLForModelServiceMethod("getAvailableModelsByLatLon", parameters);
+        return;
+    }
     if (!id) {
         // Nothing to ask for: no transfer, and the failure callback.
         ignoreJSONResponeAndSetStatusCode(kStatusNoData);

@@ -11,8 +11,9 @@
 
 #include "Classes/server/KRAPIJSONRequest.h"
 
-// Lists the forecast models the server has for a spot. Screens create it
-// with initWithToken, set the delegate, the spot and queue it themselves.
+// Lists the forecast models the server has for a spot, or for a position
+// when no id is given. Screens create it with initWithToken, set the
+// delegate, the spot and queue it themselves.
 class KRAPIGetAvailableModelsRequest : public KRAPIJSONRequest {
 public:
     // The model id as text (a number becomes its decimal text) and the
@@ -34,6 +35,12 @@ public:
     // 1 asks by the favourite-spot id, anything else (or none) by the spot id.
     const std::optional<std::int64_t>& isVirtual() const { return isVirtual_; }
     void setIsVirtual(std::optional<std::int64_t> flag) { isVirtual_ = flag; }
+    // Used when the id that `isVirtual` selects is not given: a place the
+    // user tapped has neither.
+    const std::optional<std::string>& lat() const { return lat_; }
+    void setLat(std::optional<std::string> latitude) { lat_ = std::move(latitude); }
+    const std::optional<std::string>& lon() const { return lon_; }
+    void setLon(std::optional<std::string> longitude) { lon_ = std::move(longitude); }
     // None until a reply with status 0 was read; then one pair per model,
     // in the reply's order.
     std::optional<std::vector<ModelPair>> modelsArray() const;
@@ -52,6 +59,8 @@ private:
     std::optional<std::string> spotId_;
     std::optional<std::string> favSpotId_;
     std::optional<std::int64_t> isVirtual_;
+    std::optional<std::string> lat_;
+    std::optional<std::string> lon_;
     mutable std::mutex modelsLock_;
     std::optional<std::vector<ModelPair>> modelsArray_;
 };

@@ -144,6 +144,11 @@ void KRAPIGetModelDataBySpot::main() {
     }
 }
 
+bool KRAPIGetModelDataBySpot::isModelNotServed() {
+    const std::int64_t code = statusCode();
+    return code == kStatusNoData || code == kStatusNotFound;
+}
+
 void KRAPIGetModelDataBySpot::requestFinished() {
     fnd::Log::info("requestFinished");
     if (statusCode() == kStatusSuccess) {

@@ -43,6 +43,13 @@ public:
     void setModelDataArray(std::optional<std::vector<std::shared_ptr<KRModelData>>> steps) {
         modelDataArray_ = std::move(steps);
     }
+    // The server's answer that it does not serve the model at the place:
+    // it has no data of that model there, or no such model at all. Any
+    // other failure (an internal error, an expired session, an unreadable
+    // reply) says nothing about the model, and asking again may bring its
+    // steps.
+    bool isModelNotServed();
+    static constexpr std::int64_t kStatusNotFound = 11;
 
 protected:
     void main() override;

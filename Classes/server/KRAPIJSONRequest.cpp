@@ -60,10 +60,6 @@ bool KRAPIJSONRequest::isFailedReply() {
     return !KRReplyStatus::isAnswer(code, *jsonResponse_, method_);
 }
 
-bool KRAPIJSONRequest::isRefusal() {
-    return isFailedReply() && statusCode() > 0;
-}
-
 bool KRAPIJSONRequest::isReplyWorthStoring() {
     return !isFailedReply();
 }

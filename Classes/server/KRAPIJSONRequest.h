@@ -39,11 +39,6 @@ public:
     // method that answers with one. An answer that there is nothing ("no
     // data") is not a failure.
     bool isFailedReply();
-    // A failed reply in which the server said no: its envelope carries an
-    // error code of the server's own. Not an unreadable reply, an error page
-    // or a code the client made (all below 0), after which asking again may
-    // well bring the answer.
-    bool isRefusal();
 
     // Marks the reply as parsed without parsing it: the status stays `code`
     // whatever the server answers, and there is no parsed reply.

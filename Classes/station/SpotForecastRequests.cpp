@@ -24,8 +24,23 @@ std::string spotIdText(std::uint64_t id) {
 
 } // namespace
 
+namespace {
+
+// A place tapped on the forecast map has neither a spot id nor a favourite
+// id; the server knows it only by its position.
+bool knownOnlyByPosition(const KRSpot& spot) {
+    return spot.spotID() == 0 && spot.favSpotID() == 0;
+}
+
+} // namespace
+
 void SpotForecastRequests::aimModelsRequest(KRAPIGetAvailableModelsRequest& request, const KRSpot& spot,
                                             bool placedByUser) {
+    if (knownOnlyByPosition(spot)) {
+        request.setLat(fnd::format("%f", spot.coordinate().latitude));
+        request.setLon(fnd::format("%f", spot.coordinate().longitude));
+        return;
+    }
     if (placedByUser) {
         request.setIsVirtual(1);
         request.setFavSpotId(spotIdText(spot.favSpotID()));
@@ -72,7 +87,7 @@ std::optional<std::string> SpotForecastRequests::modelToShow(std::uint64_t spotI
 void SpotForecastRequests::aimModelDataRequest(KRAPIGetModelDataBySpot& request, const KRSpot& spot,
                                                bool placedByUser, const std::string& modelId) {
     request.setModelId(modelId);
-    if (placedByUser) {
+    if (placedByUser || knownOnlyByPosition(spot)) {
         if (spot.spotID() != 0) {
             request.setFavSpotId(spot.favSpotID());
         } else {

@@ -25,8 +25,8 @@ class ViewController;
 // Whether the spot counts as one the user placed is the caller's to say.
 class SpotForecastRequests {
 public:
-    // Asks for the models at `spot`: a placed spot by its favourite id,
-    // any other by its spot id.
+    // Asks for the models at `spot`: a spot without any id by its
+    // position, a placed spot by its favourite id, any other by its spot id.
     static void aimModelsRequest(KRAPIGetAvailableModelsRequest& request, const KRSpot& spot, bool placedByUser);
     // The model id saved for `spotId` in "modelRequestParams" (the first
     // matching pair), or none.
@@ -39,8 +39,9 @@ public:
                                                   const std::vector<std::string>& availableIds,
                                                   const std::vector<std::string>& refusedIds = {});
     // Asks for the steps of `modelId` at `spot`: a placed spot by its
-    // favourite id, or by its position while it has no spot id; any other by
-    // its spot id. The request is one the user started.
+    // favourite id, or by its position while it has no spot id; a spot
+    // without any id by its position; any other by its spot id. The request
+    // is one the user started.
     static void aimModelDataRequest(KRAPIGetModelDataBySpot& request, const KRSpot& spot, bool placedByUser,
                                     const std::string& modelId);
     // The table row's height for these steps and view parameters.

@@ -218,8 +218,8 @@ void StationDetailViewController::viewWillAppear(bool animated) {
                        [weakSelf](const fnd::Notification& notification) {
                            if (const auto page = weakSelf.lock()) {
                                SpotForecastRequests::pushSettingsWhenAsked(
-                                   notification, *page, page->selectedModelID_, page->availableModelIds_,
-                                   page->availableModels_, page->spot_ ? page->spot_->spotID() : 0);
+                                   notification, *page, page->selectedModelID(), page->availableModelIds(),
+                                   page->availableModels(), page->spot_ ? page->spot_->spotID() : 0);
                            }
                        });
 }
@@ -629,69 +629,20 @@ bool StationDetailViewController::showsDashboard() const {
 }
 
 void StationDetailViewController::requestDashboardModels() {
-    refusedModelIds_.clear();
     dashboardForecastFailed_ = false;
     showDashboardForecastState();
-    askForDashboardModels(net::CachePolicy::UseCacheIfFreshElseRevalidate);
-}
-
-void StationDetailViewController::askForDashboardModels(net::CachePolicy cachePolicy) {
-    if (!spot_ && !applicationCurrentSpot()) {
-        return;
-    }
-    const auto spot = spot_ ? spot_ : applicationCurrentSpot();
-    if (!operation_) {
-        operation_ = KRAPIGetAvailableModelsRequest::initWithToken();
-        operation_->setDelegate(self(), &StationDetailViewController::availableModelsRequestSucceeded,
-                                &StationDetailViewController::availableModelsRequestFailed);
-        operation_->setManualRequest(true);
-    }
-    operation_->setCachePolicy(cachePolicy);
-    SpotForecastRequests::aimModelsRequest(*operation_, *spot, spot->type() == KRSpot::UserDefinedSpot);
-    KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
-}
-
-void StationDetailViewController::dropDashboardRequests() {
-    for (const auto& request :
-         std::initializer_list<std::shared_ptr<KRAPIJSONRequest>>{operation_, operation1_}) {
-        if (request) {
-            request->clearDelegate();
-            request->cancel();
-        }
-    }
-    operation_.reset();
-    operation1_.reset();
-}
-
-void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request) {
-    if (request.isFailedReply()) {
-        showDashboardForecastFailure();
-        return;
-    }
-    request.copyModelNamesAndIds(availableModels_, availableModelIds_);
-    showDashboardModelsAtSpot();
     const auto spot = spot_ ? spot_ : applicationCurrentSpot();
     if (!spot) {
         return;
     }
-    const auto modelId =
-        SpotForecastRequests::modelToShow(spot->spotID(), availableModelIds_, refusedModelIds_);
-    if (!modelId) {
-        // Listed models, each refused: the forecast could not be loaded.
-        if (!availableModelIds_.empty()) {
-            showDashboardForecastFailure();
-        }
-        return;
-    }
-    if (!operation1_) {
-        operation1_ = KRAPIGetModelDataBySpot::initWithToken();
-        operation1_->setDelegate(self(), &StationDetailViewController::modelDataRequestSucceeded,
-                                 &StationDetailViewController::modelDataRequestFailed);
-    }
-    selectedModelID_ = static_cast<std::int32_t>(std::strtol(modelId->c_str(), nullptr, 10));
-    SpotForecastRequests::aimModelDataRequest(*operation1_, *spot, spot->type() == KRSpot::UserDefinedSpot,
-                                              *modelId);
-    KRAPI::sharedKRAPI()->enqueueAPIRequest(operation1_);
+    dashboardLoad_->setHooksOf(self(), &StationDetailViewController::showDashboardModelsAtSpot,
+                               &StationDetailViewController::showDashboardSteps,
+                               &StationDetailViewController::showDashboardForecastFailure);
+    dashboardLoad_->start(spot, spot->type() == KRSpot::UserDefinedSpot);
+}
+
+void StationDetailViewController::dropDashboardRequests() {
+    dashboardLoad_->cancel();
 }
 
 // As on the forecast table screen: no model listed takes the steps of an
@@ -699,7 +650,7 @@ void StationDetailViewController::availableModelsRequestSucceeded(KRAPIGetAvaila
 // working whatever becomes of their steps.
 void StationDetailViewController::showDashboardModelsAtSpot() {
     using Models = StationForecastTableCell::ModelsAtSpot;
-    modelsAtSpot_ = availableModelIds_.empty() ? Models::NoneListed : Models::Listed;
+    modelsAtSpot_ = availableModelIds().empty() ? Models::NoneListed : Models::Listed;
     const bool rowShown = isViewLoaded() && tableView()->numberOfRowsInSection(0) > 1;
     if (modelsAtSpot_ == Models::NoneListed && !rawModelData_.empty()) {
         rawModelData_.clear();
@@ -718,24 +669,7 @@ void StationDetailViewController::showDashboardModelsAtSpot() {
     }
 }
 
-void StationDetailViewController::availableModelsRequestFailed() {
-    showDashboardForecastFailure();
-}
-
-void StationDetailViewController::modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request) {
-    // As on the forecast table screen: a model whose steps the server
-    // refuses gives way to the first other one it serves, from a list asked
-    // for afresh.
-    if (request.isRefusal()) {
-        refusedModelIds_.push_back(request.modelId().value_or(std::string()));
-        dropDashboardRequests();
-        askForDashboardModels(net::CachePolicy::ReloadIgnoringCacheData);
-        return;
-    }
-    if (request.isFailedReply()) {
-        showDashboardForecastFailure();
-        return;
-    }
+void StationDetailViewController::showDashboardSteps(KRAPIGetModelDataBySpot& request) {
     if (dashboardForecastCell_) {
         dashboardForecastCell_->cleanupForecastTableCell();
     }
@@ -760,13 +694,10 @@ void StationDetailViewController::modelDataRequestSucceeded(KRAPIGetModelDataByS
     adjustControlPlacement();
 }
 
-void StationDetailViewController::modelDataRequestFailed() {
-    showDashboardForecastFailure();
-}
-
 // The dashboard's row has no room for the message beside a table: the
 // message and Retry take the table's place.
-void StationDetailViewController::showDashboardForecastFailure() {
+void StationDetailViewController::showDashboardForecastFailure(
+    [[maybe_unused]] SpotForecastLoad::Failure failure) {
     fnd::Log::warning("dashboard: the forecast could not be loaded");
     dashboardForecastFailed_ = true;
     rawModelData_.clear();

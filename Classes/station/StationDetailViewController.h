@@ -8,8 +8,8 @@
 
 #include "Classes/controls/PullRefreshTableViewController.h"
 #include "Classes/server/KRAPISpotRequest.h"
+#include "Classes/station/SpotForecastLoad.h"
 #include "Classes/station/StationForecastTableCell.h"
-#include "platform/net/CachePolicy.h"
 #include "platform/ui/AlertViewDelegate.h"
 
 class KRAlertViewController;
@@ -143,18 +143,18 @@ public:
     // The models available at the spot, then the data of the user's model
     // for the spot (or the first), sizing the forecast row from the fields
     // the steps carry.
-    void availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request);
-    void availableModelsRequestFailed();
-    void modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request);
-    void modelDataRequestFailed();
-    const std::vector<std::string>& availableModels() const { return availableModels_; }
-    const std::vector<std::string>& availableModelIds() const { return availableModelIds_; }
-    std::int32_t selectedModelID() const { return selectedModelID_; }
+    const std::vector<std::string>& availableModels() const { return dashboardLoad_->availableModels(); }
+    const std::vector<std::string>& availableModelIds() const { return dashboardLoad_->availableModelIds(); }
+    std::int32_t selectedModelID() const { return dashboardLoad_->selectedModelID(); }
     const std::vector<std::shared_ptr<KRModelData>>& rawModelData() const { return rawModelData_; }
     double modelDataRowHeight() const { return modelDataRowHeight_; }
     StationForecastTableCell::ModelsAtSpot modelsAtSpot() const { return modelsAtSpot_; }
-    const std::shared_ptr<KRAPIGetAvailableModelsRequest>& operation() const { return operation_; }
-    const std::shared_ptr<KRAPIGetModelDataBySpot>& operation1() const { return operation1_; }
+    const std::shared_ptr<KRAPIGetAvailableModelsRequest>& operation() const {
+        return dashboardLoad_->operation();
+    }
+    const std::shared_ptr<KRAPIGetModelDataBySpot>& operation1() const {
+        return dashboardLoad_->operation1();
+    }
     const std::shared_ptr<StationForecastTableCell>& dashboardForecastCell() const {
         return dashboardForecastCell_;
     }
@@ -241,26 +241,21 @@ private:
     std::shared_ptr<ui::TableViewCell> dashboardGraphCell_;
     std::shared_ptr<KRAlertViewController> alertViewController_;
     std::shared_ptr<StationForecastTableCell> dashboardForecastCell_;
-    std::shared_ptr<KRAPIGetAvailableModelsRequest> operation_;
-    std::shared_ptr<KRAPIGetModelDataBySpot> operation1_;
-    std::vector<std::string> availableModels_;
-    std::vector<std::string> availableModelIds_;
-    std::int32_t selectedModelID_ = 0;
+    const std::shared_ptr<SpotForecastLoad> dashboardLoad_ = SpotForecastLoad::make();
     std::vector<std::shared_ptr<KRModelData>> rawModelData_;
     double modelDataRowHeight_ = kDashboardForecastRowHeight;
     StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =
         StationForecastTableCell::ModelsAtSpot::NotYetKnown;
-    // The models whose steps the server refused since the load began.
-    std::vector<std::string> refusedModelIds_;
     bool dashboardForecastFailed_ = false;
 
     // Starts the forecast row's load: the models, then the chosen model's steps.
     void requestDashboardModels();
-    void askForDashboardModels(net::CachePolicy cachePolicy);
     // Tells the forecast row what the models reply listed.
     void showDashboardModelsAtSpot();
-    // The forecast row says that the forecast could not be loaded, with Retry.
-    void showDashboardForecastFailure();
+    void showDashboardSteps(KRAPIGetModelDataBySpot& request);
+    // The forecast row says that the forecast could not be loaded, with
+    // Retry, however the load failed.
+    void showDashboardForecastFailure(SpotForecastLoad::Failure failure);
     // Gives the forecast row's cell the failure, or takes it away.
     void showDashboardForecastState();
     void dropDashboardRequests();

@@ -2,13 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRSpotTableCellBackgroundView.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/station/ForecastScreensHost.h"
 #include "Classes/station/StationForecastScreenFrame.h"
+#include "Classes/station/StationGraphTableCell.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableView.h"
@@ -84,5 +87,45 @@ StationForecastGraphViewController::tableViewCellForRowAtIndexPath(ui::TableView
     cell->setFrame({});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    if (const auto graphCell = std::dynamic_pointer_cast<StationGraphTableCell>(cell)) {
+        std::weak_ptr<StationForecastGraphViewController> weakSelf =
+            std::static_pointer_cast<StationForecastGraphViewController>(shared_from_this());
+        graphCell->setOnGraphResult([weakSelf](bool shown) {
+            if (const auto self = weakSelf.lock()) {
+                self->showGraphResult(shown);
+            }
+        });
+    }
     return cell;
+}
+
+void StationForecastGraphViewController::showGraphResult(bool shown) {
+    if (shown) {
+        hideLoadFailure();
+    } else {
+        showLoadFailure();
+    }
+}
+
+void StationForecastGraphViewController::showLoadFailure() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    std::weak_ptr<StationForecastGraphViewController> weakSelf =
+        std::static_pointer_cast<StationForecastGraphViewController>(shared_from_this());
+    KRLoadFailureView::showAboveRows(
+        loadFailureView_, *tableView(),
+        fnd::LocalizedStrings::localizedString("The wind graph could not be loaded."), [weakSelf] {
+            if (const auto self = weakSelf.lock()) {
+                self->hideLoadFailure();
+                // Filling the row again asks for the graph again.
+                self->tableView()->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+            }
+        });
+}
+
+void StationForecastGraphViewController::hideLoadFailure() {
+    if (isViewLoaded()) {
+        KRLoadFailureView::removeFromTable(loadFailureView_, *tableView());
+    }
 }

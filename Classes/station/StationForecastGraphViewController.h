@@ -5,6 +5,7 @@
 
 #include "platform/ui/TableViewController.h"
 
+class KRLoadFailureView;
 class KRSpot;
 
 // The wind graph of a spot (the one its opener gives, else the current
@@ -41,5 +42,12 @@ public:
                                             const ui::IndexPath& indexPath) override;
 
 private:
+    // A graph that did not come says so above the row, with a way to ask
+    // again; one that comes takes the message away.
+    void showGraphResult(bool shown);
+    void showLoadFailure();
+    void hideLoadFailure();
+
     std::shared_ptr<KRSpot> spot_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
 };

@@ -30,7 +30,7 @@ StationForecastTableViewController::StationForecastTableViewController(fnd::Pass
 
 StationForecastTableViewController::~StationForecastTableViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
-    dropRequests();
+    load_->cancel();
     rawModelData_.clear();
     kit::ProgressHUD::dismiss();
 }
@@ -55,11 +55,15 @@ void StationForecastTableViewController::viewDidLoad() {
         this, SpotForecastRequests::kDetailPageNotification,
         [weakSelf](const fnd::Notification& notification) {
             if (const auto self = weakSelf.lock()) {
-                SpotForecastRequests::pushSettingsWhenAsked(notification, *self, self->selectedModelID_,
-                                                            self->availableModelIds_, self->availableModels_,
-                                                            self->spot_ ? self->spot_->spotID() : 0);
+                SpotForecastRequests::pushSettingsWhenAsked(
+                    notification, *self, self->selectedModelID(), self->availableModelIds(),
+                    self->availableModels(), self->spot_ ? self->spot_->spotID() : 0);
             }
         });
+    load_->setHooksOf(std::static_pointer_cast<StationForecastTableViewController>(shared_from_this()),
+                      &StationForecastTableViewController::modelsListed,
+                      &StationForecastTableViewController::showSteps,
+                      &StationForecastTableViewController::showFailure);
     StationForecastScreenFrame::styleTable(*this);
     const auto table = tableView();
     table->setBackgroundColor(gfx::Color::withPatternImage(gfx::Image::named("background-tile")));
@@ -75,6 +79,9 @@ void StationForecastTableViewController::viewDidAppear(bool animated) {
 }
 
 void StationForecastTableViewController::loadForecast() {
+    if (!spot_) {
+        return;
+    }
     kit::ProgressHUD::show();
     // The table of the last answer stays, at its own height, until a new
     // answer replaces it: cut to the bare row it would lie under the rows
@@ -82,32 +89,13 @@ void StationForecastTableViewController::loadForecast() {
     if (rawModelData_.empty()) {
         modelDataRowHeight_ = kInitialRowHeight;
     }
-    refusedModelIds_.clear();
-    askForModels(net::CachePolicy::UseCacheIfFreshElseRevalidate);
-}
-
-void StationForecastTableViewController::askForModels(net::CachePolicy cachePolicy) {
-    if (!spot_) {
-        kit::ProgressHUD::dismiss();
-        return;
-    }
-    if (!operation_) {
-        operation_ = KRAPIGetAvailableModelsRequest::initWithToken();
-        operation_->setDelegate(
-            std::static_pointer_cast<StationForecastTableViewController>(shared_from_this()),
-            &StationForecastTableViewController::availableModelsRequestSucceeded,
-            &StationForecastTableViewController::availableModelsRequestFailed);
-        operation_->setManualRequest(true);
-    }
-    operation_->setCachePolicy(cachePolicy);
-    SpotForecastRequests::aimModelsRequest(*operation_, *spot_, spotIsVirtual());
-    KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
+    load_->start(spot_, spotIsVirtual());
 }
 
 void StationForecastTableViewController::viewWillDisappear(bool animated) {
     ui::TableViewController::viewWillDisappear(animated);
     kit::ProgressHUD::dismiss();
-    dropRequests();
+    load_->cancel();
 }
 
 void StationForecastTableViewController::didRotateFromInterfaceOrientation(
@@ -121,19 +109,6 @@ void StationForecastTableViewController::done() {
     dismissViewController(true);
 }
 
-void StationForecastTableViewController::dropRequests() {
-    if (operation_) {
-        operation_->clearDelegate();
-        operation_->cancel();
-        operation_.reset();
-    }
-    if (operation1_) {
-        operation1_->clearDelegate();
-        operation1_->cancel();
-        operation1_.reset();
-    }
-}
-
 bool StationForecastTableViewController::spotIsVirtual() const {
     const auto type = static_cast<std::int64_t>(spot_->type());
     return type == 101 || type == -1;
@@ -144,81 +119,32 @@ void StationForecastTableViewController::shrinkTableViewForAd() {
     AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
-// ---- requests --------------------------------------------------------------------------
-
-void StationForecastTableViewController::availableModelsRequestSucceeded(
-    KRAPIGetAvailableModelsRequest& request) {
-    if (request.isFailedReply()) {
-        availableModelsRequestFailed();
-        return;
-    }
-    request.copyModelNamesAndIds(availableModels_, availableModelIds_);
-    showModelsAtSpot();
-    if (availableModelIds_.empty() || !spot_) {
-        fnd::Log::info("no forecast models for the spot");
-        kit::ProgressHUD::dismiss();
-        return;
-    }
-    const auto chosen =
-        SpotForecastRequests::modelToShow(spot_->spotID(), availableModelIds_, refusedModelIds_);
-    if (!chosen) {
-        showEveryModelRefused();
-        return;
-    }
-    if (!operation1_) {
-        operation1_ = KRAPIGetModelDataBySpot::initWithToken();
-        operation1_->setDelegate(
-            std::static_pointer_cast<StationForecastTableViewController>(shared_from_this()),
-            &StationForecastTableViewController::modelDataRequestSucceeded,
-            &StationForecastTableViewController::modelDataRequestFailed);
-    }
-    const std::string& modelId = *chosen;
-    selectedModelID_ = static_cast<std::int32_t>(std::strtol(modelId.c_str(), nullptr, 10));
-    SpotForecastRequests::aimModelDataRequest(*operation1_, *spot_, spotIsVirtual(), modelId);
-    KRAPI::sharedKRAPI()->enqueueAPIRequest(operation1_);
-}
+// ---- the load --------------------------------------------------------------------------
 
 // A spot that serves no model any more has no steps to show: the table of
 // an earlier answer goes and the row says so. With models listed the
 // settings button works even before (or without) their steps.
-void StationForecastTableViewController::showModelsAtSpot() {
+void StationForecastTableViewController::modelsListed() {
     using Models = StationForecastTableCell::ModelsAtSpot;
-    modelsAtSpot_ = availableModelIds_.empty() ? Models::NoneListed : Models::Listed;
+    modelsAtSpot_ = availableModelIds().empty() ? Models::NoneListed : Models::Listed;
+    if (modelsAtSpot_ == Models::NoneListed) {
+        fnd::Log::info("no forecast models for the spot");
+        kit::ProgressHUD::dismiss();
+    }
     if (!isViewLoaded()) {
         return;
     }
-    const auto table = tableView();
-    const auto cell =
-        std::dynamic_pointer_cast<StationForecastTableCell>(table->cellForRowAtIndexPath({0, 0}));
     if (modelsAtSpot_ == Models::NoneListed && !rawModelData_.empty()) {
-        if (cell) {
-            cell->cleanupForecastTableCell();
-        }
-        rawModelData_.clear();
-        modelDataRowHeight_ = kInitialRowHeight;
-        table->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+        dropTable();
         return;
     }
-    if (cell) {
+    if (const auto cell =
+            std::dynamic_pointer_cast<StationForecastTableCell>(tableView()->cellForRowAtIndexPath({0, 0}))) {
         cell->setModelsAtSpot(modelsAtSpot_);
     }
 }
 
-void StationForecastTableViewController::availableModelsRequestFailed() {
-    fnd::Log::info("availableModelRequestFailed");
-    kit::ProgressHUD::dismiss();
-    showLoadFailure();
-}
-
-void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request) {
-    if (request.isRefusal()) {
-        fallBackFromRefusedModel(request.modelId().value_or(std::string()));
-        return;
-    }
-    if (request.isFailedReply()) {
-        modelDataRequestFailed();
-        return;
-    }
+void StationForecastTableViewController::showSteps(KRAPIGetModelDataBySpot& request) {
     hideLoadFailure();
     const auto table = tableView();
     if (const auto cell =
@@ -243,35 +169,24 @@ void StationForecastTableViewController::modelDataRequestSucceeded(KRAPIGetModel
     kit::ProgressHUD::dismiss();
 }
 
-void StationForecastTableViewController::modelDataRequestFailed() {
+// The table of the last answer stays under the message, unless every model
+// was refused: it would be titled with a model just refused.
+void StationForecastTableViewController::showFailure(SpotForecastLoad::Failure failure) {
     kit::ProgressHUD::dismiss();
-    showLoadFailure();
-}
-
-// The server lists a model whose steps it then refuses: the list it gave
-// (kept in the cache) may be out of date, so it is asked for afresh, and
-// the model shown is the first it serves besides those refused meanwhile.
-void StationForecastTableViewController::fallBackFromRefusedModel(const std::string& modelId) {
-    fnd::Log::info(fnd::format("the steps of model %@ were refused; asking for the models again", modelId));
-    refusedModelIds_.push_back(modelId);
-    dropRequests();
-    askForModels(net::CachePolicy::ReloadIgnoringCacheData);
-}
-
-// No model left that the server would give the steps of: no table stays
-// under the message, since any would be titled with a model just refused.
-void StationForecastTableViewController::showEveryModelRefused() {
-    kit::ProgressHUD::dismiss();
-    if (!rawModelData_.empty() && isViewLoaded()) {
-        if (const auto cell = std::dynamic_pointer_cast<StationForecastTableCell>(
-                tableView()->cellForRowAtIndexPath({0, 0}))) {
-            cell->cleanupForecastTableCell();
-        }
-        rawModelData_.clear();
-        modelDataRowHeight_ = kInitialRowHeight;
-        tableView()->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+    if (failure == SpotForecastLoad::Failure::EveryModelRefused && isViewLoaded() && !rawModelData_.empty()) {
+        dropTable();
     }
     showLoadFailure();
+}
+
+void StationForecastTableViewController::dropTable() {
+    if (const auto cell =
+            std::dynamic_pointer_cast<StationForecastTableCell>(tableView()->cellForRowAtIndexPath({0, 0}))) {
+        cell->cleanupForecastTableCell();
+    }
+    rawModelData_.clear();
+    modelDataRowHeight_ = kInitialRowHeight;
+    tableView()->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
 }
 
 // Above the table's row, which keeps the steps of the last reply that came.
@@ -285,8 +200,6 @@ void StationForecastTableViewController::showLoadFailure() {
         loadFailureView_, *tableView(),
         fnd::LocalizedStrings::localizedString("The forecast could not be loaded."), [weakSelf] {
             if (const auto self = weakSelf.lock()) {
-                // A request that has run is not sent again.
-                self->dropRequests();
                 self->hideLoadFailure();
                 self->loadForecast();
             }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/station/SpotForecastLoad.h"
 #include "Classes/station/SpotForecastRequests.h"
 #include "Classes/station/StationForecastTableCell.h"
-#include "platform/net/CachePolicy.h"
 #include "platform/ui/TableViewController.h"
 
 class KRAPIGetAvailableModelsRequest;
@@ -42,10 +42,6 @@ public:
     void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
     void done();
 
-    void availableModelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request);
-    void availableModelsRequestFailed();
-    void modelDataRequestSucceeded(KRAPIGetModelDataBySpot& request);
-    void modelDataRequestFailed();
     void shrinkTableViewForAd();
 
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;
@@ -61,21 +57,21 @@ public:
     // The spot to show, given before the view loads; a screen given none
     // shows the current spot.
     void setSpot(std::shared_ptr<KRSpot> spot) { spot_ = std::move(spot); }
-    const std::vector<std::string>& availableModels() const { return availableModels_; }
-    const std::vector<std::string>& availableModelIds() const { return availableModelIds_; }
-    std::int32_t selectedModelID() const { return selectedModelID_; }
+    const std::vector<std::string>& availableModels() const { return load_->availableModels(); }
+    const std::vector<std::string>& availableModelIds() const { return load_->availableModelIds(); }
+    std::int32_t selectedModelID() const { return load_->selectedModelID(); }
     const std::vector<std::shared_ptr<KRModelData>>& rawModelData() const { return rawModelData_; }
     double modelDataRowHeight() const { return modelDataRowHeight_; }
-    const std::shared_ptr<KRAPIGetAvailableModelsRequest>& operation() const { return operation_; }
-    const std::shared_ptr<KRAPIGetModelDataBySpot>& operation1() const { return operation1_; }
+    const std::shared_ptr<KRAPIGetAvailableModelsRequest>& operation() const { return load_->operation(); }
+    const std::shared_ptr<KRAPIGetModelDataBySpot>& operation1() const { return load_->operation1(); }
 
 private:
     // Asks for the models at the spot, then for the chosen model's steps.
     void loadForecast();
-    void askForModels(net::CachePolicy cachePolicy);
-    void fallBackFromRefusedModel(const std::string& modelId);
-    void showEveryModelRefused();
-    void dropRequests();
+    void modelsListed();
+    void showSteps(KRAPIGetModelDataBySpot& request);
+    void showFailure(SpotForecastLoad::Failure failure);
+    void dropTable();
     bool spotIsVirtual() const;
     // A reply that did not come, or came unreadable or with an error, says
     // so above the table, with a way to ask again.
@@ -85,13 +81,7 @@ private:
     void showModelsAtSpot();
 
     std::shared_ptr<KRSpot> spot_;
-    std::shared_ptr<KRAPIGetAvailableModelsRequest> operation_;
-    std::shared_ptr<KRAPIGetModelDataBySpot> operation1_;
-    std::vector<std::string> availableModels_;
-    std::vector<std::string> availableModelIds_;
-    std::int32_t selectedModelID_ = 0;
-    // The models whose steps the server refused since the load began.
-    std::vector<std::string> refusedModelIds_;
+    const std::shared_ptr<SpotForecastLoad> load_ = SpotForecastLoad::make();
     std::vector<std::shared_ptr<KRModelData>> rawModelData_;
     double modelDataRowHeight_ = kInitialRowHeight;
     StationForecastTableCell::ModelsAtSpot modelsAtSpot_ =

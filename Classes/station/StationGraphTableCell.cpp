@@ -79,6 +79,7 @@ void StationGraphTableCell::requestGraph(std::string url, bool clearOnFailure) {
                     self->setSpotGraph(nullptr);
                 }
                 self->stopSpinner();
+                self->reportGraphResult(false);
                 return;
             }
             auto graph = StationGraphComposer::graphFromData(*data);
@@ -87,7 +88,14 @@ void StationGraphTableCell::requestGraph(std::string url, bool clearOnFailure) {
             }
             self->setSpotGraph(graph);
             self->stopSpinner();
+            self->reportGraphResult(graph != nullptr);
         });
+}
+
+void StationGraphTableCell::reportGraphResult(bool shown) {
+    if (onGraphResult_) {
+        onGraphResult_(shown);
+    }
 }
 
 void StationGraphTableCell::layOutScrollingGraph(const std::shared_ptr<KRGraph>& graph, double x) {

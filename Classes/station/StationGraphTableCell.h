@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,10 @@ public:
     // The address of the last graph asked for; empty before the first.
     const std::string& graphUrl() const { return graphUrl_; }
     bool isLoadingGraph() const;
+    // Told, on the main thread, how each graph download of the cell ended:
+    // with a picture shown, or without one (no reply, or bytes that are no
+    // picture).
+    void setOnGraphResult(std::function<void(bool shown)> hook) { onGraphResult_ = std::move(hook); }
 
     static constexpr double kGraphWidth = 500;
     static constexpr double kGraphHeight = 270;
@@ -66,6 +71,9 @@ protected:
     std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
 
 private:
+    void reportGraphResult(bool shown);
+
     std::shared_ptr<DataDownloader> graphDownloader_;
     std::string graphUrl_;
+    std::function<void(bool shown)> onGraphResult_;
 };

@@ -23,8 +23,10 @@ public:
     static constexpr int invalidApiKey = 1;
     // The method needs a session that is signed in to an account.
     static constexpr int signInRequired = 10;
-    // The profile, spot, favourite or alert named does not exist for the
-    // session's account.
+    // The profile, spot, favourite, alert or model named does not exist
+    // (for the session's account). The forecast screens take it, as they
+    // take noData, from a model's steps for the server's word that it does
+    // not serve that model at the place.
     static constexpr int notFound = 11;
     // A parameter is missing or malformed.
     static constexpr int invalidParameter = 12;

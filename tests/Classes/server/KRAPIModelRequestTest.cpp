@@ -24,6 +24,7 @@
 namespace model_request_test {
 
 constexpr const char* kModelsPath = "/krengine/rest/model/getAvailableModelsBySpot";
+constexpr const char* kModelsByPositionPath = "/krengine/rest/model/getAvailableModelsByLatLon";
 constexpr const char* kDataBySpotPath = "/krengine/rest/model/getModelDataBySpot";
 constexpr const char* kDataByPositionPath = "/krengine/rest/model/getModelDataByLatLon";
 
@@ -49,7 +50,7 @@ protected:
     // The path and query of the last model request, or an empty path.
     std::pair<std::string, std::map<std::string, std::string>> lastModelCall() {
         std::pair<std::string, std::map<std::string, std::string>> call;
-        for (const char* path : {kModelsPath, kDataBySpotPath, kDataByPositionPath}) {
+        for (const char* path : {kModelsPath, kModelsByPositionPath, kDataBySpotPath, kDataByPositionPath}) {
             for (const auto& sent : server().recordedRequests(path)) {
                 call = {sent.path, {sent.queryPairs.begin(), sent.queryPairs.end()}};
             }
@@ -91,6 +92,17 @@ TEST_F(KRAPIModelRequestTest, TheIdsGivenChooseTheMethodAndItsKeys) {
          kModelsPath,
          {{"spot_id", "1233"}},
          {"fav_spot_id"}},
+        {"models at a position",
+         [] {
+             auto request = KRAPIGetAvailableModelsRequest::initWithToken();
+             request->setIsVirtual(1);
+             request->setLat("37.800000");
+             request->setLon("-122.450000");
+             return request;
+         },
+         kModelsByPositionPath,
+         {{"lat", "37.800000"}, {"lon", "-122.450000"}},
+         {"spot_id", "fav_spot_id"}},
         {"spot id wins",
          [] {
              auto request = KRAPIGetModelDataBySpot::initWithToken();
@@ -296,6 +308,38 @@ TEST_F(KRAPIModelRequestTest, OnlyASuccessfulReplyReplacesTheResults) {
             EXPECT_TRUE(models->modelsArray()->empty());
             EXPECT_TRUE(data->modelDataArray()->empty());
         }
+    }
+}
+
+// Only the server's word that it does not serve the model at the place
+// (no data of it there, or no such model) makes a screen try another
+// model; after any other failure asking again may bring the steps.
+TEST_F(KRAPIModelRequestTest, OnlyTheServersWordThatTheModelIsNotServedThereCountsAsSuch) {
+    struct Case {
+        const char* name;
+        standin::Reply reply;
+        bool notServed;
+    };
+    const std::vector<Case> cases{
+        {"steps", {.status = 200, .body = R"({"status":{"status_code":0},"model_data":[]})"}, false},
+        {"the model does not cover the place",
+         {.status = 200, .body = R"({"status":{"status_code":6},"model_data":[]})"},
+         true},
+        {"no such model", {.status = 200, .body = R"({"status":{"status_code":11}})"}, true},
+        {"session expired", {.status = 200, .body = R"({"status":{"status_code":2}})"}, false},
+        {"passing internal error", {.status = 500, .body = R"({"status":{"status_code":99}})"}, false},
+        {"bad parameter", {.status = 200, .body = R"({"status":{"status_code":12}})"}, false},
+        {"error page", {.status = 503, .body = "<html>busy</html>"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
+        server().setReply(kDataBySpotPath, c.reply);
+        auto data = KRAPIGetModelDataBySpot::initWithToken();
+        data->setSpotId("1");
+        data->setModelId("3");
+        run(data);
+        EXPECT_EQ(data->isModelNotServed(), c.notServed);
     }
 }
 

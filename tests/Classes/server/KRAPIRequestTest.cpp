@@ -293,39 +293,31 @@ TEST_F(KRAPIRequestTest, AQueuedRequestIsTheMainLoopsWorkUntilItsDelegateHasHear
 }
 
 // What a screen may show as an answer: a numeric success or "no data"; a
-// code that is no number, an error or no status at all is a failure. Only
-// an error code of the server's own is a refusal: after the others asking
-// again may bring the answer.
-TEST_F(KRAPIRequestTest, OnlyANumericSuccessOrNoDataIsAnAnswerAndOnlyAServerErrorCodeARefusal) {
-    struct Case {
-        const char* reply;
-        bool failed;
-        bool refusal;
+// code that is no number, an error or no status at all is a failure.
+TEST_F(KRAPIRequestTest, OnlyANumericSuccessOrNoDataIsAnAnswer) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {R"({"status":{"status_code":0},"rows":[]})", false},
+        {R"({"status":{"status_code":"6"}})", false},
+        {R"({"status":{"status_message":"fine"}})", false},
+        {R"({"status_code":6,"rows":[]})", false},
+        {R"({"rows":[]})", true},
+        {R"({"data_names":[],"data_values":[]})", true},
+        {R"({"status":{"status_code":5}})", true},
+        {R"({"status":{"status_code":"404","status_message":"Model not found"}})", true},
+        {R"({"status_code":2})", true},
+        {R"({"status":{"status_code":-3}})", true},
+        {R"({"status":{"status_code":"broken"}})", true},
+        {R"({"status":{"status_code":null}})", true},
+        {R"({"status":{"status_code":false}})", true},
+        {R"({"status":["ok"]})", true},
+        {R"({"status_code":"broken"})", true},
+        {"<html></html>", true},
     };
-    const std::vector<Case> cases{
-        {R"({"status":{"status_code":0},"rows":[]})", false, false},
-        {R"({"status":{"status_code":"6"}})", false, false},
-        {R"({"status":{"status_message":"fine"}})", false, false},
-        {R"({"status_code":6,"rows":[]})", false, false},
-        {R"({"rows":[]})", true, false},
-        {R"({"data_names":[],"data_values":[]})", true, false},
-        {R"({"status":{"status_code":5}})", true, true},
-        {R"({"status":{"status_code":"404","status_message":"Model not found"}})", true, true},
-        {R"({"status_code":2})", true, true},
-        {R"({"status":{"status_code":-3}})", true, false},
-        {R"({"status":{"status_code":"broken"}})", true, false},
-        {R"({"status":{"status_code":null}})", true, false},
-        {R"({"status":{"status_code":false}})", true, false},
-        {R"({"status":["ok"]})", true, false},
-        {R"({"status_code":"broken"})", true, false},
-        {"<html></html>", true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply);
-        reply(c.reply);
-        auto request = send([&](EchoRequest& r) { r.parameters = {{"case", c.reply}}; });
-        EXPECT_EQ(request->isFailedReply(), c.failed);
-        EXPECT_EQ(request->isRefusal(), c.refusal);
+    for (const auto& [body, failed] : cases) {
+        SCOPED_TRACE(body);
+        reply(body);
+        auto request = send([&](EchoRequest& r) { r.parameters = {{"case", body}}; });
+        EXPECT_EQ(request->isFailedReply(), failed);
     }
 }
 

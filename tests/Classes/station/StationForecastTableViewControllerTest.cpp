@@ -50,7 +50,10 @@ constexpr const char* kModelsPath = "/krengine/rest/model/getAvailableModelsBySp
 constexpr const char* kDataBySpotPath = "/krengine/rest/model/getModelDataBySpot";
 constexpr const char* kDataByPositionPath = "/krengine/rest/model/getModelDataByLatLon";
 
+constexpr const char* kGraphPath = "/krengine/rest/graph/getGraph";
+
 constexpr const char* kFailureText = "The forecast could not be loaded.";
+constexpr const char* kGraphFailureText = "The wind graph could not be loaded.";
 constexpr const char* kNoForecastText = "No forecast is available for this spot.";
 
 using Query = std::map<std::string, std::string>;
@@ -495,6 +498,43 @@ TEST_F(ForecastScreenTest, TheGraphScreenShowsOneRowAndALongSpotMessage) {
         ASSERT_TRUE(driver.tapBarButton("Done"));
         advance(1);
         EXPECT_FALSE(presenter_->presentedViewController());
+    }
+}
+
+// Whatever keeps the graph from coming, the screen says so above its row
+// and offers to ask again; once the server draws it, Retry shows it and the
+// message goes.
+TEST_F(ForecastScreenTest, AGraphThatDidNotComeSaysSoAndRetryShowsIt) {
+    ForecastScreensHost::current()->setGraphCellMaker(&StationWindGraphDynamicTableCell::graphRow);
+    const std::vector<std::pair<const char*, standin::Fault>> cases{
+        {"server error", standin::Fault{.httpStatus = 500}},
+        {"no picture", standin::Fault{.malformedBody = true}},
+        {"connection dropped", standin::Fault{.dropConnection = true}},
+    };
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        server().injectFault(kGraphPath, fault);
+        const auto screen = present<StationForecastGraphViewController>(seaStation());
+        const auto graphCell = [&] {
+            return std::dynamic_pointer_cast<StationWindGraphDynamicTableCell>(
+                screen->tableView()->cellForRowAtIndexPath({0, 0}));
+        };
+        ASSERT_TRUE(graphCell());
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return !graphCell()->isLoadingGraph(); }));
+        window_->layoutIfNeeded();
+        ui::Driver driver(window_);
+        ASSERT_TRUE(driver.findByText(kGraphFailureText));
+        EXPECT_FALSE(graphCell()->chartImage()->image());
+
+        server().clearFaults();
+        ASSERT_TRUE(driver.tapText("Retry"));
+        ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] {
+            return graphCell() && !graphCell()->isLoadingGraph() && graphCell()->chartImage()->image();
+        }));
+        window_->layoutIfNeeded();
+        EXPECT_FALSE(driver.findByText(kGraphFailureText));
+        presenter_->dismissViewController(false);
+        advance(1);
     }
 }
 
