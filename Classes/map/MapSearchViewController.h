@@ -361,6 +361,7 @@ private:
     // as the callout's move rather than the user's.
     void moveForCallout(const std::function<bool()>& move);
     void keepCalloutInView();
+    void keepCalloutInSightWhole();
     void sendScreenView(const std::string& format);
     void restoreRegion();
     void centreActivityIndicator();
