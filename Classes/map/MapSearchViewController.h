@@ -184,7 +184,7 @@ public:
     void refreshMap();
     void showMenu();
     void showLayers();
-    void saveMapRegionToDisk();
+    void saveMapRegionToDisk() override;
     void zoomToFitMapAnnotations(maps::MapView& mapView);
     void setMapCenterPoint(const maps::Coordinate& center);
     // The side-menu container's state events: a close applies a pending mode.
