@@ -534,6 +534,26 @@ TEST_F(WebViewTest, AfterTheViewChangesSizeThePageIsComingUntilAFrameOfTheNewSiz
     EXPECT_TRUE(fresh.empty()) << ui::LayoutCheck::describe(fresh);
 }
 
+// However long a busy machine keeps the engine from sending the frame of
+// the new size, the page is coming until it came: a page that counted as at
+// rest with its old frame would show that frame, and a layout check read it
+// as the page's fault. Only a web process that has ended, from which no
+// frame comes, lets the page rest with the frame it has.
+TEST_F(WebViewTest, AfterTheViewChangesSizeThePageWaitsForTheEngineUntilItsProcessEnds) {
+    view_->loadHTMLString(kTwoBands, pageUrl("bands.html"));
+    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > 0; }));
+    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+
+    view_->holdFramesForTests(true);
+    view_->setFrame({0, 0, 568, 212});
+    advance(600);
+    EXPECT_TRUE(web::WebView::anyPageInProgress()) << "a frame of the new size is still awaited";
+
+    view_->terminateWebProcessForTests();
+    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+    EXPECT_EQ(view_->currentFrame()->pixelWidth(), 640) << "the old frame stays";
+}
+
 TEST_F(WebViewTest, DragsScrollThePageUnlessScrollingIsOff) {
     ASSERT_TRUE(load("long.html"));
     ui::Driver finger(window_);
