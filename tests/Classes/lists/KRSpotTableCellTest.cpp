@@ -81,6 +81,15 @@ protected:
         api->saveSettingsValue(1, "units_temperature");
     }
 
+    // As the favourites list edits its rows: delete and reorder controls.
+    static void editAsTheFavouritesList(KRSpotTableCell& row) {
+        row.applyTableSettings(ui::TableViewCellSeparatorStyle::SingleLine, gfx::Color::whiteColor(), {},
+                               ui::TableViewCellEditingStyle::Delete);
+        row.setShowsReorderControl(true);
+        row.setEditing(true, true);
+        advance(1);
+    }
+
     std::shared_ptr<KRAPI> api = KRAPI::sharedKRAPI();
 };
 
@@ -277,12 +286,7 @@ TEST_F(KRSpotTableCellTest, TheAgeAndTheDistanceStandClearOfTheRestOfTheRow) {
             const auto window = showWindow();
             window->addSubview(row);
             if (editing) {
-                // As the favourites list edits its rows: delete and reorder.
-                row->applyTableSettings(ui::TableViewCellSeparatorStyle::SingleLine, gfx::Color::whiteColor(), {},
-                                        ui::TableViewCellEditingStyle::Delete);
-                row->setShowsReorderControl(true);
-                row->setEditing(true, true);
-                advance(1);
+                editAsTheFavouritesList(*row);
             }
             window->layoutIfNeeded();
             const auto findings = ui::Driver(window).checkLayout();
@@ -395,11 +399,7 @@ TEST_F(KRSpotTableCellTest, EditingKeepsWhatTheWindLineShows) {
         ASSERT_TRUE(line.text().starts_with("NW 13 mph, gusting 21 (310°)")) << line.text();
         const bool wholeOutOfEditing = !line.isTruncated();
 
-        row->applyTableSettings(ui::TableViewCellSeparatorStyle::SingleLine, gfx::Color::whiteColor(), {},
-                                ui::TableViewCellEditingStyle::Delete);
-        row->setShowsReorderControl(true);
-        row->setEditing(true, true);
-        advance(1);
+        editAsTheFavouritesList(*row);
         window->layoutIfNeeded();
         EXPECT_EQ(!line.isTruncated(), wholeOutOfEditing) << line.frame().width();
         if (const auto& bars = row->forecastImageView()) {

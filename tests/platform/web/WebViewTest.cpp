@@ -80,6 +80,11 @@ public:
     int failed = 0;
 };
 
+// A page in two bands, blue above red, each half the view's first height.
+const std::string kTwoBands =
+    "<html><body style=\"margin:0\"><div style=\"height:240px;background:#1040d0\"></div>"
+    "<div style=\"height:240px;background:#d02020\"></div></body></html>";
+
 class WebViewTest : public velmora::test::UiTest {
 protected:
     void SetUp() override {
@@ -104,6 +109,13 @@ protected:
 
     std::string pageUrl(const std::string& name) const {
         return standin_->server().baseAddress() + "pages/test/" + name;
+    }
+
+    // The two bands loaded and shown, the page at rest.
+    bool showTwoBands() {
+        view_->loadHTMLString(kTwoBands, pageUrl("bands.html"));
+        return driver_->waitFor([&] { return delegate_->finished > 0; }) &&
+               driver_->waitFor([] { return !web::WebView::anyPageInProgress(); });
     }
 
     // Loads a page of the stand-in and waits until it is on screen, as a
@@ -476,11 +488,6 @@ TEST_F(WebViewTest, APageIsInProgressUntilItsDelegateHasHeardOfTheFinishAndItHas
     EXPECT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
 }
 
-// A page in two bands, blue above red, each half the view's first height.
-const std::string kTwoBands =
-    "<html><body style=\"margin:0\"><div style=\"height:240px;background:#1040d0\"></div>"
-    "<div style=\"height:240px;background:#d02020\"></div></body></html>";
-
 // The engine may tell that the page's animation frames have passed before
 // the frame it painted then has reached the view: only a frame in the view
 // shows the page. Frames held back from the view stand for one that comes
@@ -511,10 +518,7 @@ TEST_F(WebViewTest, APageIsShownOnlyOnceAFrameOfItHasReachedTheView) {
 // the new size has come, the layout check reports the old one, and the old
 // frame stays at its own size rather than stretched to the new one.
 TEST_F(WebViewTest, AfterTheViewChangesSizeThePageIsComingUntilAFrameOfTheNewSizeCame) {
-    view_->loadHTMLString(kTwoBands, pageUrl("bands.html"));
-    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > 0; }));
-    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
-
+    ASSERT_TRUE(showTwoBands());
     view_->holdFramesForTests(true);
     view_->setFrame({0, 0, 320, 240});
     EXPECT_TRUE(web::WebView::anyPageInProgress()) << "at rest with a frame of the old size";
@@ -540,10 +544,7 @@ TEST_F(WebViewTest, AfterTheViewChangesSizeThePageIsComingUntilAFrameOfTheNewSiz
 // as the page's fault. Only a web process that has ended, from which no
 // frame comes, lets the page rest with the frame it has.
 TEST_F(WebViewTest, AfterTheViewChangesSizeThePageWaitsForTheEngineUntilItsProcessEnds) {
-    view_->loadHTMLString(kTwoBands, pageUrl("bands.html"));
-    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > 0; }));
-    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
-
+    ASSERT_TRUE(showTwoBands());
     view_->holdFramesForTests(true);
     view_->setFrame({0, 0, 568, 212});
     advance(600);
