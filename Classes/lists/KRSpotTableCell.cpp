@@ -149,10 +149,12 @@ double KRSpotTableCell::widthBeyondUpright() const {
 }
 
 // A text line from the left of the data takes the row up to what stands at
-// its right: the tablet's forecast picture, or the disclosure mark.
+// its right: the tablet's forecast picture, or the disclosure mark, which
+// stays put while the data container moves left for editing.
 double KRSpotTableCell::lineRoom() const {
     const double right = forecastImageView_ ? forecastImageView_->frame().minX()
-                                            : contentView()->bounds().width() - kSpotCellIndicatorRoom;
+                                            : contentView()->bounds().width() - kSpotCellIndicatorRoom -
+                                                  dataMainView_->frame().minX();
     return std::max(0.0, right - kSpotCellLineGap - kSpotCellTextLeft);
 }
 
@@ -164,10 +166,26 @@ double KRSpotTableCell::rightColumnEdge() const {
 
 // The forecast bars end where the age and the distance leave room: the
 // room kept for them, or what their texts need beyond it.
-double KRSpotTableCell::forecastPictureLeft() const {
+double KRSpotTableCell::forecastPictureLeft(double columnEdge) const {
     const double texts = std::max(spotCellTextWidth(*timeLabel_), spotCellTextWidth(*distanceLabel_));
     const double room = std::max(kTabletRightColumnRoom, texts + kSpotCellNameGap);
-    return std::max(kSpotCellTextLeft, rightColumnEdge() - room - kForecastPictureSize.width);
+    return std::max(kSpotCellTextLeft, columnEdge - room - kForecastPictureSize.width);
+}
+
+// Editing takes the row's width for its controls and brings the age closer;
+// the bars, not the wind line, give way: the line keeps the room it has out
+// of editing (a cut there would drop the wind's direction), and the bars,
+// drawn to fit, become that much narrower. Out of editing they stand as
+// they are.
+gfx::Rect KRSpotTableCell::forecastPictureFrame() const {
+    const double left = forecastPictureLeft(rightColumnEdge());
+    const double right = left + kForecastPictureSize.width;
+    const double roomOutOfEditing =
+        forecastPictureLeft(bounds().width() - kSpotCellRightInset) - kSpotCellLineGap - kSpotCellTextLeft;
+    const double lineEnd =
+        kSpotCellTextLeft + std::min(spotCellTextWidth(*valuesLabel_), roomOutOfEditing) + kSpotCellLineGap;
+    const double clearLeft = std::clamp(lineEnd, left, right);
+    return {clearLeft, kForecastPictureTop, right - clearLeft, kForecastPictureSize.height};
 }
 
 void KRSpotTableCell::buildViews(double contentWidth) {
@@ -223,6 +241,8 @@ void KRSpotTableCell::buildViews(double contentWidth) {
     dataMainView_->addSubview(timeLabel_);
     if (fnd::Device::isTablet()) {
         forecastImageView_ = fnd::make<ui::ImageView>(gfx::Rect{{0, kForecastPictureTop}, kForecastPictureSize});
+        // Narrowed while the row is edited, the bars keep their proportions.
+        forecastImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
         dataMainView_->addSubview(forecastImageView_);
     }
     layOutForWidth();
@@ -334,7 +354,7 @@ void KRSpotTableCell::layOutForWidth() {
     timeLabel_->setFrame({columnLeft, kTimeTop, kSpotCellRightColumnWidth, kSpotCellTimeHeight});
     distanceLabel_->setFrame({columnLeft, kDistanceTop, kSpotCellRightColumnWidth, kSpotCellDistanceHeight});
     if (forecastImageView_) {
-        forecastImageView_->setFrame({{forecastPictureLeft(), kForecastPictureTop}, kForecastPictureSize});
+        forecastImageView_->setFrame(forecastPictureFrame());
     }
     fitValues();
     fitName();

@@ -108,7 +108,12 @@ private:
     void layOutForWidth();
     // Where the age and the distance end, in the data container.
     double rightColumnEdge() const;
-    double forecastPictureLeft() const;
+    // Where a tablet's forecast bars begin when the age and the distance end
+    // at `columnEdge`, in the data container.
+    double forecastPictureLeft(double columnEdge) const;
+    // The bars' frame: left of the age and the distance, and narrower while
+    // editing where the wind line needs the room it has out of editing.
+    gfx::Rect forecastPictureFrame() const;
     // The name ends before the age on its line.
     void fitName();
     // The wind line ends before the distance on its line.

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/lists/RowLineRoom.h"
 #include "Classes/lists/SpotQueryUnits.h"
 #include "Classes/lists/SpotRowGraph.h"
 #include "Classes/server/Graph.h"
@@ -42,6 +43,11 @@ constexpr std::size_t kStationCellWallClockLength = 19;
 constexpr std::size_t kStationCellZonedLength = 22;
 constexpr double kStationCellPhoneRightInset = 95;
 constexpr double kStationCellTabletRightInset = 470;
+// The time's label at its narrowest; it ends where a label this wide from
+// the right inset ends, and widens to the left for a longer time.
+constexpr double kStationCellTimeWidth = 80;
+// Between a text and the one beside it on the same line.
+constexpr double kStationCellTextGap = 4;
 
 const gfx::Color& stationCellGrey() {
     static const gfx::Color grey = gfx::Color::withWhite(193 / 255.0);
@@ -160,18 +166,22 @@ void SpotTableViewCell::layoutSubviews() {
     dataView_->setFrame({100, 5, width - (tablet ? 460 : 100), height});
     const double dW = dataView_->frame().width();
     const double dH = dataView_->frame().height();
-    spotNameLabel_->setFrame({0, 0, dW - 80, 18});
+    const double accessoryWidth = accessoryView() ? accessoryView()->frame().width() : 0;
+    const double right = tablet ? accessoryWidth + kStationCellTabletRightInset : kStationCellPhoneRightInset;
+    const double columnLeft = bounds().width() - right;
+    placeTimestamp(columnLeft + kStationCellTimeWidth);
+    distanceLabel_->setFrame({columnLeft, dH - 25, kStationCellTimeWidth, 20});
+    // The name runs up to the time beside it: a name cut well before a
+    // short time would make rows of one place ("Saint Tamena ...") read
+    // alike.
+    spotNameLabel_->setFrame(
+        {0, 0, RowLineRoom::widthBefore(*timestampLabel_, *dataView_, 0, dW, kStationCellTextGap), 18});
     windDescLabel_->setFrame({0, spotNameLabel_->frame().maxY(), dW, 16});
     windSpeedLabel_->setFrame({40, 40, 40, 22});
-    statusLabel_->setFrame({windSpeedLabel_->frame().maxX() - 14, dH - 30, dW - 80, 22});
     if (forecastGraphImageView_) {
         forecastGraphImageView_->setFrame({100 + dW + 10, (height - 60) / 2 + 8, 360, 60});
     }
-    const double accessoryWidth = accessoryView() ? accessoryView()->frame().width() : 0;
-    const double right = tablet ? accessoryWidth + kStationCellTabletRightInset : kStationCellPhoneRightInset;
-    const double cellWidth = bounds().width();
-    timestampLabel_->setFrame({cellWidth - right, 0, 80, 20});
-    distanceLabel_->setFrame({cellWidth - right, dH - 25, 80, 20});
+    statusLabel_->setFrame({windSpeedLabel_->frame().maxX() - 14, dH - 30, dW - 80, 22});
     keepStatusClearOfDistance();
 }
 
@@ -191,6 +201,13 @@ void SpotTableViewCell::keepStatusClearOfDistance() {
         status.size.width = std::max(0.0, distanceLeft - kGap - statusLeft);
         statusLabel_->setFrame(status);
     }
+}
+
+// The time shows whole ("17 Dec 12:40pm" is wider than the column kept for
+// it): its label widens to the left of the column's right edge, `rightEdge`.
+void SpotTableViewCell::placeTimestamp(double rightEdge) {
+    const double width = std::max(kStationCellTimeWidth, timestampLabel_->sizeThatFits({}).width);
+    timestampLabel_->setFrame({rightEdge - width, 0, width, 20});
 }
 
 void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup lookup,
@@ -244,6 +261,8 @@ void SpotTableViewCell::loadSpotDataForCell(const Spot& spot, CurrentCellLookup 
 void SpotTableViewCell::updateTimestamp(const Spot& spot) {
     timestampLabel_->setText(
         stationCellStatus(spot) == kStationCellDown ? std::string() : getTimestampDisplay(spot.timestamp()));
+    // The name ends before the time, whose width follows its text.
+    setNeedsLayout();
 }
 
 void SpotTableViewCell::loadMiniGraph(const Spot& spot, CurrentCellLookup lookup,

@@ -99,6 +99,7 @@ private:
     enum class GraphKind { Mini, Bar };
 
     void keepStatusClearOfDistance();
+    void placeTimestamp(double rightEdge);
 
     void buildViews();
     void loadGraph(GraphKind kind, const Spot& spot, CurrentCellLookup lookup, fnd::OperationQueue& queue);

@@ -640,6 +640,16 @@ bool MapCalloutLayer::showCalloutWhole() {
     }
 }
 
+bool MapCalloutLayer::showCalloutInSightWhole() {
+    const auto& map = host_.map();
+    const auto callout = map && calloutAnnotation_ ? map->viewForAnnotation(calloutAnnotation_) : nullptr;
+    if (!callout || !callout->superview()) {
+        return false;
+    }
+    const gfx::Rect inMap = callout->superview()->convertRectToView(callout->frame(), map.get());
+    return inMap.intersects(map->bounds()) && showCalloutWhole();
+}
+
 void MapCalloutLayer::mapViewDidDeselectAnnotationView(maps::MapView& mapView,
                                                        const std::shared_ptr<maps::AnnotationView>& view) {
     if (!view) {

@@ -76,6 +76,10 @@ public:
     // bar, above the bars over the map's foot and beside an open right-hand
     // panel; whether it moved. Nothing happens without an open callout.
     bool showCalloutWhole();
+    // The same for an open callout of which the map shows some part, after
+    // the map was moved to another place (a search's): one that the move
+    // took out of sight stays where it is, or the map would go back to it.
+    bool showCalloutInSightWhole();
     void graphRequestSucceeded(KRAPIGraphGetGraphRequest& request);
     void graphRequestFailed();
     // The callout content a forecast point shows, made on first use.

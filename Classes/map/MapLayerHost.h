@@ -80,6 +80,9 @@ public:
     virtual void executeNowcast(const maps::Coordinate& coordinate) = 0;
     // Takes the tap hint away, for good when `remember`.
     virtual void hideHelperInfoWindow(bool remember) = 0;
+    // Stores the region the map shows as the one it shows again after a
+    // restart.
+    virtual void saveMapRegionToDisk() = 0;
 
 protected:
     ~MapLayerHost() = default;

@@ -351,6 +351,9 @@ void MapOnsiteLayer::zoomToUserOnceAfterPosting() {
         const auto& user = map->userLocation();
         if (user && user->location()) {
             map->setRegion({user->coordinate(), {kOnsiteZoomSpanDegrees, kOnsiteZoomSpanDegrees}}, true);
+            // A move to the user's position is a location fix: the map shows
+            // it again after a restart.
+            host_.saveMapRegionToDisk();
         } else {
             fnd::Log::info("onsite reports: no position of the user to zoom to");
         }

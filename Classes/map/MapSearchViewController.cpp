@@ -878,6 +878,12 @@ void MapSearchViewController::keepCalloutInView() {
     moveForCallout([this] { return calloutLayer_->showCalloutWhole(); });
 }
 
+// After the map went to a place found by a search, a callout still open that
+// the map shows in part (under the legend bar, at an edge) shows whole.
+void MapSearchViewController::keepCalloutInSightWhole() {
+    moveForCallout([this] { return calloutLayer_->showCalloutInSightWhole(); });
+}
+
 void MapSearchViewController::mapViewDidSelectAnnotationView(
     maps::MapView& mapView, const std::shared_ptr<maps::AnnotationView>& view) {
     calloutLayer_->mapViewDidSelectAnnotationView(mapView, view);

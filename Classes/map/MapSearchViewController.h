@@ -184,7 +184,7 @@ public:
     void refreshMap();
     void showMenu();
     void showLayers();
-    void saveMapRegionToDisk();
+    void saveMapRegionToDisk() override;
     void zoomToFitMapAnnotations(maps::MapView& mapView);
     void setMapCenterPoint(const maps::Coordinate& center);
     // The side-menu container's state events: a close applies a pending mode.
@@ -362,6 +362,7 @@ private:
     // as the callout's move rather than the user's.
     void moveForCallout(const std::function<bool()>& move);
     void keepCalloutInView();
+    void keepCalloutInSightWhole();
     void sendScreenView(const std::string& format);
     void restoreRegion();
     void centreActivityIndicator();

@@ -123,6 +123,7 @@ void MapSearchViewController::centreOnFix(const maps::Location& fix) {
         fnd::Log::info(fnd::format("exception: %@", error.what()));
         return;
     }
+    keepCalloutInSightWhole();
     saveMapRegionToDisk();
 }
 

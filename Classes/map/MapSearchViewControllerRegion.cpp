@@ -303,6 +303,7 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
             }
             try {
                 mapView_->setRegion(region, false);
+                keepCalloutInSightWhole();
             } catch (const maps::InvalidRegionError& error) {
                 fnd::Log::info(fnd::format("exception: %@", error.what()));
             }

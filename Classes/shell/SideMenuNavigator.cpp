@@ -347,6 +347,12 @@ void SideMenuNavigator::navigateToForecastMapWithOptions(double latitude, double
 
 void SideMenuNavigator::navigateToOnsiteReportMapWithOptions(double latitude, double longitude,
                                                              std::int64_t zoomLevel, bool keepCustom) {
+    // Stored as a map address stores its place: the start screen of the next
+    // launch is this map, and it reads the stored region, not this centre.
+    if (const auto app = AppDelegate::sharedDelegate()) {
+        app->manuallySaveMapRegionToDisk(static_cast<float>(latitude), static_cast<float>(longitude),
+                                         static_cast<int>(zoomLevel));
+    }
     showMapAt(latitude, longitude, zoomLevel, keepCustom, "onsite");
     if (!keepCustom) {
         makeMapRowCurrent(SideMenuViewController::kMenuOnsiteMap);

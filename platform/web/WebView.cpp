@@ -245,9 +245,9 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     bool frameShowsSomething = false;
     bool frameUndrawn = false;
     unsigned long frames = 0;
-    // Until then a frame of the view's present size is awaited (see
-    // awaitsFrameOfItsSize()).
-    std::chrono::steady_clock::time_point resizeDeadline;
+    // The view has changed size since its web process started: a frame of
+    // its present size is awaited (see awaitsFrameOfItsSize()).
+    bool resized = false;
     // What holdFramesForTests() keeps from the view.
     bool holdingFrames = false;
     std::shared_ptr<gfx::Image> heldFrame;
@@ -308,7 +308,10 @@ struct WebView::Page : std::enable_shared_from_this<WebView::Page> {
     bool frameFitsView() const;
     // After the view changed size its old frame no longer shows the page as
     // it now lies out: the page is not at rest until the engine has sent a
-    // frame of the new size, or the time for it ran out.
+    // frame of the new size, however long a busy machine makes that take
+    // (no clock runs the wait out: a page that settled with the old frame
+    // would show it). Only a web process that has ended, from which no
+    // frame comes, ends the wait.
     bool awaitsFrameOfItsSize() const;
     void finishLoad();
     void fitPageToWidth();
@@ -772,6 +775,7 @@ void WebView::Page::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
     fnd::Log::warning(std::string("web: the page's web process ") + why);
     // No frame comes from the dead process; the next one starts afresh.
     page->frameUndrawn = false;
+    page->resized = false;
     if (outgrewMemory) {
         // A page that takes more than its process may have broke a limit as
         // surely as one that loads too much.
@@ -1061,7 +1065,7 @@ bool WebView::Page::frameFitsView() const {
 }
 
 bool WebView::Page::awaitsFrameOfItsSize() const {
-    return view && frame && !frameFitsView() && std::chrono::steady_clock::now() < resizeDeadline;
+    return view && resized && frame && !frameFitsView() && owner && !owner->bounds().isEmpty();
 }
 
 void WebView::Page::acknowledgeFrame() {
@@ -1446,7 +1450,7 @@ void WebView::boundsSizeDidChange(gfx::Size oldSize) {
     ui::View::boundsSizeDidChange(oldSize);
     page_->width = std::max(1, static_cast<int>(std::lround(bounds().width())));
     page_->height = std::max(1, static_cast<int>(std::lround(bounds().height())));
-    page_->resizeDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPaintFenceSeconds);
+    page_->resized = true;
     if (auto* wpeBackend = page_->backend()) {
         wpe_view_backend_dispatch_set_size(wpeBackend, static_cast<uint32_t>(page_->width),
                                            static_cast<uint32_t>(page_->height));

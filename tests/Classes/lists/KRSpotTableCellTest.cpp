@@ -81,6 +81,15 @@ protected:
         api->saveSettingsValue(1, "units_temperature");
     }
 
+    // As the favourites list edits its rows: delete and reorder controls.
+    static void editAsTheFavouritesList(KRSpotTableCell& row) {
+        row.applyTableSettings(ui::TableViewCellSeparatorStyle::SingleLine, gfx::Color::whiteColor(), {},
+                               ui::TableViewCellEditingStyle::Delete);
+        row.setShowsReorderControl(true);
+        row.setEditing(true, true);
+        advance(1);
+    }
+
     std::shared_ptr<KRAPI> api = KRAPI::sharedKRAPI();
 };
 
@@ -277,12 +286,7 @@ TEST_F(KRSpotTableCellTest, TheAgeAndTheDistanceStandClearOfTheRestOfTheRow) {
             const auto window = showWindow();
             window->addSubview(row);
             if (editing) {
-                // As the favourites list edits its rows: delete and reorder.
-                row->applyTableSettings(ui::TableViewCellSeparatorStyle::SingleLine, gfx::Color::whiteColor(), {},
-                                        ui::TableViewCellEditingStyle::Delete);
-                row->setShowsReorderControl(true);
-                row->setEditing(true, true);
-                advance(1);
+                editAsTheFavouritesList(*row);
             }
             window->layoutIfNeeded();
             const auto findings = ui::Driver(window).checkLayout();
@@ -364,6 +368,49 @@ TEST_F(KRSpotTableCellTest, ARowGivenAnotherWidthLaysItsPartsOutForIt) {
         EXPECT_EQ(turned->valuesLabel()->frame(), made->valuesLabel()->frame());
         EXPECT_EQ(turned->timeLabel()->frame().maxX(), c.turned - 5);
         EXPECT_EQ(turned->tableIndicator()->frame().minX(), c.turned - 20);
+    }
+}
+
+// Editing makes room for its controls, not at the wind line's cost: the
+// line shows in editing all that it shows out of it, its direction with it,
+// and a tablet's forecast bars, narrower then, keep clear of it and of the
+// age.
+TEST_F(KRSpotTableCellTest, EditingKeepsWhatTheWindLineShows) {
+    const velmora::test::HeldDevice phone(fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::Portrait);
+    const auto spot = spotFromRow({{"name", "Saint Tamena Lighthouse"},
+                                   {"timestamp", "2026-12-14 10:00:00+0000"},
+                                   {"avg", 13},
+                                   {"gust", 21},
+                                   {"dir", 310},
+                                   {"wind_desc", "NW 13 mph, gusting 21"}});
+    for (const RowWidth& c : rowWidths()) {
+        SCOPED_TRACE(c.name);
+        fnd::Device::setIdiom(c.idiom);
+        fnd::Device::setStatusBarOrientation(c.orientation);
+        const auto row = KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
+        row->updateSpot(spot, true, false);
+        if (const auto& bars = row->forecastImageView()) {
+            bars->setImage(gfx::Image::named("background-tile"));
+        }
+        const auto window = showWindow();
+        window->addSubview(row);
+        window->layoutIfNeeded();
+        const auto& line = *row->valuesLabel();
+        ASSERT_TRUE(line.text().starts_with("NW 13 mph, gusting 21 (310°)")) << line.text();
+        const bool wholeOutOfEditing = !line.isTruncated();
+
+        editAsTheFavouritesList(*row);
+        window->layoutIfNeeded();
+        EXPECT_EQ(!line.isTruncated(), wholeOutOfEditing) << line.frame().width();
+        if (const auto& bars = row->forecastImageView()) {
+            EXPECT_TRUE(wholeOutOfEditing) << "the tablet's line fits beside the bars out of editing";
+            const auto& age = *row->timeLabel();
+            const gfx::Rect barsInRow = bars->convertRectToView(bars->bounds(), row.get());
+            EXPECT_GT(barsInRow.minX(), line.convertRectToView(line.textRect(), row.get()).maxX());
+            EXPECT_LT(barsInRow.maxX(), age.convertRectToView(age.textRect(), row.get()).minX());
+        }
+        const auto findings = ui::Driver(window).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRRowStyle.h"
 #include "Classes/lists/SpotTableViewCell.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/Spot.h"
@@ -23,8 +24,10 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/Renderer.h"
 
 namespace station_cell_test {
@@ -285,7 +288,8 @@ TEST_F(SpotTableViewCellTest, ShowsTheAgeOrTheTimeByTheSetting) {
 TEST_F(SpotTableViewCellTest, LaysOutPhoneAndTablet) {
     const auto phone = filledCell(*stationRecord({}));
     EXPECT_EQ(phone->dataView()->frame(), gfx::Rect(100, 5, 220, 80));
-    EXPECT_EQ(phone->spotNameLabel()->frame(), gfx::Rect(0, 0, 140, 18));
+    // Without a time the name takes the line.
+    EXPECT_EQ(phone->spotNameLabel()->frame(), gfx::Rect(0, 0, 220, 18));
     EXPECT_EQ(phone->windDescLabel()->frame(), gfx::Rect(0, 18, 220, 16));
     EXPECT_EQ(phone->statusLabel()->frame(), gfx::Rect(66, 50, 140, 22));
     EXPECT_EQ(phone->timestampLabel()->frame(), gfx::Rect(225, 0, 80, 20));
@@ -299,6 +303,88 @@ TEST_F(SpotTableViewCellTest, LaysOutPhoneAndTablet) {
     ASSERT_TRUE(tablet->forecastGraphImageView());
     EXPECT_EQ(tablet->dataView()->frame().width(), 308);
     EXPECT_EQ(tablet->forecastGraphImageView()->frame().origin.x, 418);
+}
+
+// In a list, as the wind list shows it: with its disclosure mark, at the
+// width of the list's row.
+std::shared_ptr<SpotTableViewCell> listRow(double width) {
+    auto cell = SpotTableViewCell::initWithStyle(ui::TableViewCellStyle::Default, "SpotCell");
+    cell->setAccessoryView(KRRowStyle::makeTableIndicator(0, 0));
+    cell->setFrame({0, 100, width, SpotTableViewCell::kRowHeight});
+    return cell;
+}
+
+// The time shows whole, the clock's time with its am or pm too, and the
+// name runs up to it: two stations of one place, whose names differ only
+// after the first words, read apart wherever the row leaves room.
+TEST_F(SpotTableViewCellTest, TheTimeShowsWholeAndTheNameRunsUpToIt) {
+    struct Case {
+        const char* name;
+        fnd::DeviceIdiom idiom;
+        fnd::InterfaceOrientation orientation;
+        double rowWidth;
+        int timeDisplay;
+        bool nameWhole;
+    };
+    const auto upright = fnd::InterfaceOrientation::Portrait;
+    const auto sideways = fnd::InterfaceOrientation::LandscapeLeft;
+    const std::vector<Case> cases = {
+        {"phone, the age", fnd::DeviceIdiom::Phone, upright, 320, 0, true},
+        {"phone, the clock", fnd::DeviceIdiom::Phone, upright, 320, 1, false},
+        {"phone sideways, the clock", fnd::DeviceIdiom::Phone, sideways, 568, 1, true},
+        {"tablet, the age", fnd::DeviceIdiom::Tablet, upright, 768, 0, true},
+        {"tablet, the clock", fnd::DeviceIdiom::Tablet, upright, 768, 1, true},
+        {"tablet sideways, the clock", fnd::DeviceIdiom::Tablet, sideways, 1024, 1, true},
+    };
+    const velmora::test::HeldDevice phone(fnd::DeviceIdiom::Phone, upright);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fnd::Device::setIdiom(c.idiom);
+        fnd::Device::setStatusBarOrientation(c.orientation);
+        api->saveSettingsValue(c.timeDisplay, "time_display");
+        const auto spot = stationRecord({{"name", "Saint Tamena Pier"},
+                                         {"timestamp", c.timeDisplay ? fnd::Value("2014-12-17 12:40:00-08")
+                                                                     : fnd::Value(timestampAgo(300))}});
+        const auto cell = listRow(c.rowWidth);
+        std::weak_ptr<SpotTableViewCell> weak = cell;
+        cell->loadSpotDataForCell(*spot, [weak] { return weak.lock(); }, queue_);
+        const auto window = showWindow();
+        window->addSubview(cell);
+        window->layoutIfNeeded();
+
+        const auto& time = *cell->timestampLabel();
+        const auto& name = *cell->spotNameLabel();
+        ASSERT_EQ(time.text(), c.timeDisplay ? "17 Dec 12:40pm" : "5 min ago");
+        EXPECT_FALSE(time.isTruncated()) << time.text();
+        const gfx::Rect timeText = time.convertRectToView(time.textRect(), cell.get());
+        const gfx::Rect nameText = name.convertRectToView(name.textRect(), cell.get());
+        EXPECT_LT(nameText.maxX(), timeText.minX());
+        EXPECT_EQ(!name.isTruncated(), c.nameWhole) << name.frame().width();
+        const auto findings = ui::Driver(window).checkLayout();
+        EXPECT_TRUE(findings.empty()) << ui::LayoutCheck::describe(findings);
+        cell->removeFromSuperview();
+    }
+
+    // The list refreshes the age every second; a longer one keeps the name
+    // clear of it too.
+    fnd::Device::setIdiom(fnd::DeviceIdiom::Phone);
+    fnd::Device::setStatusBarOrientation(upright);
+    api->saveSettingsValue(0, "time_display");
+    const auto cell = listRow(320);
+    std::weak_ptr<SpotTableViewCell> weak = cell;
+    cell->loadSpotDataForCell(
+        *stationRecord({{"name", "Saint Tamena Lighthouse"}, {"timestamp", timestampAgo(3600)}}),
+        [weak] { return weak.lock(); }, queue_);
+    const auto window = showWindow();
+    window->addSubview(cell);
+    window->layoutIfNeeded();
+    cell->updateTimestamp(*stationRecord({{"timestamp", timestampAgo(10 * 7 * 86400)}}));
+    window->layoutIfNeeded();
+    const auto& time = *cell->timestampLabel();
+    const auto& name = *cell->spotNameLabel();
+    ASSERT_EQ(time.text(), "10 week ago");
+    EXPECT_LT(name.convertRectToView(name.textRect(), cell.get()).maxX(),
+              time.convertRectToView(time.textRect(), cell.get()).minX());
 }
 
 // The late note and a long distance share the row's foot without running

@@ -83,6 +83,11 @@ public:
     int failed = 0;
 };
 
+// A page in two bands, blue above red, each half the view's first height.
+const std::string kTwoBands =
+    "<html><body style=\"margin:0\"><div style=\"height:240px;background:#1040d0\"></div>"
+    "<div style=\"height:240px;background:#d02020\"></div></body></html>";
+
 class WebViewTest : public velmora::test::UiTest {
 protected:
     void SetUp() override {
@@ -107,6 +112,13 @@ protected:
 
     std::string pageUrl(const std::string& name) const {
         return standin_->server().baseAddress() + "pages/test/" + name;
+    }
+
+    // The two bands loaded and shown, the page at rest.
+    bool showTwoBands() {
+        view_->loadHTMLString(kTwoBands, pageUrl("bands.html"));
+        return driver_->waitFor([&] { return delegate_->finished > 0; }) &&
+               driver_->waitFor([] { return !web::WebView::anyPageInProgress(); });
     }
 
     // Loads a page of the stand-in and waits until it is on screen, as a
@@ -479,11 +491,6 @@ TEST_F(WebViewTest, APageIsInProgressUntilItsDelegateHasHeardOfTheFinishAndItHas
     EXPECT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
 }
 
-// A page in two bands, blue above red, each half the view's first height.
-const std::string kTwoBands =
-    "<html><body style=\"margin:0\"><div style=\"height:240px;background:#1040d0\"></div>"
-    "<div style=\"height:240px;background:#d02020\"></div></body></html>";
-
 // The engine may tell that the page's animation frames have passed before
 // the frame it painted then has reached the view: only a frame in the view
 // shows the page. Frames held back from the view stand for one that comes
@@ -514,10 +521,7 @@ TEST_F(WebViewTest, APageIsShownOnlyOnceAFrameOfItHasReachedTheView) {
 // the new size has come, the layout check reports the old one, and the old
 // frame stays at its own size rather than stretched to the new one.
 TEST_F(WebViewTest, AfterTheViewChangesSizeThePageIsComingUntilAFrameOfTheNewSizeCame) {
-    view_->loadHTMLString(kTwoBands, pageUrl("bands.html"));
-    ASSERT_TRUE(driver_->waitFor([&] { return delegate_->finished > 0; }));
-    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
-
+    ASSERT_TRUE(showTwoBands());
     view_->holdFramesForTests(true);
     view_->setFrame({0, 0, 320, 240});
     EXPECT_TRUE(web::WebView::anyPageInProgress()) << "at rest with a frame of the old size";
@@ -535,6 +539,23 @@ TEST_F(WebViewTest, AfterTheViewChangesSizeThePageIsComingUntilAFrameOfTheNewSiz
     EXPECT_EQ(view_->currentFrame()->pixelHeight(), 480);
     const auto fresh = ui::Driver(window_).checkLayout();
     EXPECT_TRUE(fresh.empty()) << ui::LayoutCheck::describe(fresh);
+}
+
+// However long a busy machine keeps the engine from sending the frame of
+// the new size, the page is coming until it came: a page that counted as at
+// rest with its old frame would show that frame, and a layout check read it
+// as the page's fault. Only a web process that has ended, from which no
+// frame comes, lets the page rest with the frame it has.
+TEST_F(WebViewTest, AfterTheViewChangesSizeThePageWaitsForTheEngineUntilItsProcessEnds) {
+    ASSERT_TRUE(showTwoBands());
+    view_->holdFramesForTests(true);
+    view_->setFrame({0, 0, 568, 212});
+    advance(600);
+    EXPECT_TRUE(web::WebView::anyPageInProgress()) << "a frame of the new size is still awaited";
+
+    view_->terminateWebProcessForTests();
+    ASSERT_TRUE(driver_->waitFor([] { return !web::WebView::anyPageInProgress(); }));
+    EXPECT_EQ(view_->currentFrame()->pixelWidth(), 640) << "the old frame stays";
 }
 
 TEST_F(WebViewTest, DragsScrollThePageUnlessScrollingIsOff) {
