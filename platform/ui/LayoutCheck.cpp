@@ -8,6 +8,7 @@
 
 #include "platform/graphics/TextStyle.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Describe.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -849,6 +850,37 @@ void reviewPictureSizes(const std::vector<LayoutCheck::Shown>& shown, std::vecto
     }
 }
 
+// How far a scroll view's offset lies beyond what a user can scroll to,
+// along its farther axis: zero within its content.
+double distancePastContent(const ScrollView& scroll) {
+    const gfx::Point offset = scroll.contentOffset();
+    const gfx::Point low = scroll.minimumContentOffset();
+    const gfx::Point high = scroll.maximumContentOffset();
+    return std::max({0.0, offset.x - high.x, offset.y - high.y, low.x - offset.x, low.y - offset.y});
+}
+
+// Scroll views at rest that show empty space past their content: a list
+// left scrolled to an end that has since moved. A finger pulling the
+// content past an edge, or letting it spring back, is no fault; nor is
+// content shorter than its view, which stands at its start.
+void reviewScrolledPastContent(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                               std::vector<LayoutFinding>& findings) {
+    for (const auto& entry : shown) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(entry.view.get());
+        if (!scroll || scroll->isTracking() || scroll->isDragging() || scroll->isDecelerating()) {
+            continue;
+        }
+        const double past = distancePastContent(*scroll);
+        if (past <= LayoutCheck::kEmptySpacePastContent || coveredByAnother(window, entry)) {
+            continue;
+        }
+        findings.push_back({LayoutFinding::Kind::ScrolledPastContent, entry.view, nullptr,
+                            "scrolled past its content: " + where(*scroll) + " shows " + describeNumber(past) +
+                                " points of nothing past the end of its content " +
+                                sizeText(scroll->contentSize()) + ", where no finger can scroll"});
+    }
+}
+
 } // namespace
 
 std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector<Shown>& shown) {
@@ -877,6 +909,7 @@ std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector
     }
     reviewReach(window, shown, reported, findings);
     reviewPictureSizes(shown, findings);
+    reviewScrolledPastContent(window, shown, findings);
     return findings;
 }
 

@@ -42,6 +42,10 @@ struct LayoutFinding {
         // A view shows a picture made for another size than its own: a web
         // page's frame from before the view changed size.
         PictureOfOtherSize,
+        // A scroll view at rest shows more than a little empty space past
+        // either end of its content (and its insets): scrolled to its end
+        // before it grew, it hides what lies before that end.
+        ScrolledPastContent,
     };
 
     Kind kind = Kind::CutText;
@@ -89,6 +93,9 @@ public:
     // How far text or a frame may stray before it counts, in points: less
     // than a pixel of anti-aliasing at the usual scales.
     static constexpr double kTolerance = 1;
+    // How much empty space a scroll view at rest may show past its
+    // content's end, in points: less than a thin row.
+    static constexpr double kEmptySpacePastContent = 10;
 };
 
 } // namespace ui

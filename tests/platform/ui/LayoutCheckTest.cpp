@@ -20,6 +20,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -31,7 +32,8 @@ namespace ui {
 // A kind by its name in a failed expectation.
 void PrintTo(LayoutFinding::Kind kind, std::ostream* out) {
     static const char* const kNames[] = {"CutText",    "Overlap",    "OutsideWindow",     "Covered",
-                                         "OutsideRow", "OutOfReach", "PictureOfOtherSize"};
+                                         "OutsideRow", "OutOfReach", "PictureOfOtherSize",
+                                         "ScrolledPastContent"};
     *out << kNames[static_cast<int>(kind)];
 }
 
@@ -713,6 +715,83 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
          {Kind::OutsideWindow}},
     };
     expectFindings(cases);
+}
+
+// A list of 20 rows (880 points) on the phone, `offset` down its content,
+// with `topInset` above its first row.
+std::shared_ptr<ui::ScrollView> longList(ui::View& window, double offset, double topInset = 0) {
+    auto rows = list({0, 20, 320, 548}, 20, 0);
+    rows->setContentInset({topInset, 0, 0, 0});
+    rows->setContentOffset({0, offset});
+    window.addSubview(rows);
+    return rows;
+}
+
+// A list at rest keeps within its content: one left where its end was
+// before it grew (scrolled to its end sideways, then turned upright) shows
+// empty space where rows should be. A finger holding the content past an
+// edge, a refresh header pulled into view and content shorter than its view
+// are no fault.
+TEST_F(LayoutCheckTest, FindsAScrollViewLeftPastTheEndOfItsContent) {
+    const std::vector<Case> cases = {
+        {"a list at its end", [](ui::View& w) { longList(w, 880 - 548); }, {}},
+        {"a list a few points past its end", [](ui::View& w) { longList(w, 880 - 548 + 8); }, {}},
+        {"a list left where its end stood sideways", [](ui::View& w) { longList(w, 880 - 300); },
+         {Kind::ScrolledPastContent}},
+        {"a list left above its first row", [](ui::View& w) { longList(w, -200); },
+         {Kind::ScrolledPastContent}},
+        {"a list refreshing, its header held in view by an inset",
+         [](ui::View& w) {
+             auto rows = longList(w, -65, 65);
+             rows->addSubview(label({10, -40, 200, 20}, "Loading..."));
+         },
+         {}},
+        {"rows shorter than their list, at its start",
+         [](ui::View& w) { w.addSubview(list({0, 20, 320, 548}, 3, 0)); },
+         {}},
+        {"content shorter than its view, pushed up out of it",
+         [](ui::View& w) {
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 20, 320, 548});
+             page->setContentSize({320, 132});
+             page->setContentOffset({0, 100});
+             w.addSubview(page);
+         },
+         {Kind::ScrolledPastContent}},
+        {"a graph left past its right end",
+         [](ui::View& w) {
+             auto graph = fnd::make<ui::ScrollView>(Rect{0, 100, 320, 200});
+             graph->setContentSize({568, 200});
+             graph->setContentOffset({568 - 100, 0});
+             w.addSubview(graph);
+         },
+         {Kind::ScrolledPastContent}},
+        {"a list under a screen in front of it",
+         [](ui::View& w) {
+             longList(w, 880 - 300);
+             auto sheet = fnd::make<ui::View>(Rect{0, 0, 320, 568});
+             sheet->setBackgroundColor(gfx::Color::whiteColor());
+             w.addSubview(sheet);
+         },
+         {}},
+    };
+    expectFindings(cases);
+}
+
+// A finger that pulls a list past its end holds it there until it lifts;
+// the check waits for the list to spring back.
+TEST_F(LayoutCheckTest, AListHeldPastItsEndByAFingerIsNoFault) {
+    auto rows = longList(*window_, 880 - 548);
+    ui::Touch touch;
+    touch.windowLocation = {160, 400};
+    rows->touchesBegan(touch);
+    touch.phase = ui::TouchPhase::Moved;
+    touch.windowLocation = {160, 100};
+    rows->touchesMoved(touch);
+    ASSERT_GT(rows->contentOffset().y, rows->maximumContentOffset().y + 100);
+    EXPECT_TRUE(findings().empty()) << ui::LayoutCheck::describe(findings());
+    touch.phase = ui::TouchPhase::Ended;
+    rows->touchesEnded(touch);
+    EXPECT_TRUE(findings().empty()) << ui::LayoutCheck::describe(findings());
 }
 
 // A finger reaches every control a user may tap: a tap at its centre lands

@@ -106,6 +106,52 @@ TEST_F(ScrollViewTest, ShrinkingContentBringsAnOffsetPastItsEndBackToTheEnd) {
     }
 }
 
+// A list scrolled to its end on a phone held sideways and then turned
+// upright must show its last rows down to its end, not empty space past it;
+// a view that grows while it shows the middle of its content, or a pulled
+// header above it, stays where it is.
+TEST_F(ScrollViewTest, AViewThatChangesSizeKeepsItsOffsetWithinItsContent) {
+    struct Case {
+        const char* name;
+        gfx::Rect before;
+        gfx::Size content;
+        gfx::Point offset;
+        gfx::Rect after;
+        gfx::Point kept;
+    };
+    // Sideways a list is 568 by 276 under its bar; upright, 320 by 504.
+    const gfx::Rect sideways{0, 44, 568, 276};
+    const gfx::Rect upright{0, 64, 320, 504};
+    const std::vector<Case> cases{
+        {"at its end, turned upright", sideways, {568, 880}, {0, 604}, upright, {0, 376}},
+        {"at the end of rows that fit upright", sideways, {568, 400}, {0, 124}, upright, {0, 0}},
+        {"in the middle", sideways, {568, 880}, {0, 100}, upright, {0, 100}},
+        {"pulled down to refresh", sideways, {568, 880}, {0, -52}, upright, {0, -52}},
+        {"at its end, turned sideways", upright, {320, 880}, {0, 376}, sideways, {0, 376}},
+        {"a graph at its right end, widened", {0, 100, 320, 200}, {1000, 200}, {680, 0}, {0, 100, 568, 200},
+         {432, 0}},
+    };
+    int scrolls = 0;
+    struct Counter : ui::ScrollViewDelegate {
+        explicit Counter(int& count) : count(count) {}
+        void scrollViewDidScroll(ui::ScrollView&) override { ++count; }
+        int& count;
+    };
+    const auto counter = std::make_shared<Counter>(scrolls);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = fnd::make<ui::ScrollView>(c.before);
+        list->setContentSize(c.content);
+        list->setContentOffset(c.offset);
+        list->setDelegate(counter);
+        scrolls = 0;
+        list->setFrame(c.after);
+        EXPECT_EQ(list->contentOffset(), c.kept);
+        EXPECT_EQ(list->frame(), c.after) << "the view keeps its place";
+        EXPECT_EQ(scrolls, c.kept == c.offset ? 0 : 1) << "the delegate hears the move";
+    }
+}
+
 // While a finger drags the content, what shrinks under it waits for the
 // drag to end: then the content settles within its new end.
 TEST_F(ScrollViewTest, ContentThatShrinksDuringADragSettlesWhenTheDragEnds) {
