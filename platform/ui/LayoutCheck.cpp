@@ -7,6 +7,8 @@
 #include <unordered_set>
 
 #include "platform/graphics/TextStyle.h"
+#include "platform/ui/CellAccessoryView.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/ImageView.h"
@@ -212,8 +214,13 @@ bool isBackdrop(const View& view) {
            frame.maxY() >= area.maxY() - t;
 }
 
-// An image view that shows a picture of its own, not as part of a control.
+// An image view that shows a picture of its own, not as part of a control,
+// or a row's drawn disclosure mark or checkmark, which is as much a
+// picture to the eye.
 bool showsImage(const View& view) {
+    if (dynamic_cast<const CellAccessoryView*>(&view)) {
+        return !insideControl(view);
+    }
     const auto* image = dynamic_cast<const ImageView*>(&view);
     return image && image->displayedImage() && !insideControl(view);
 }
@@ -881,6 +888,90 @@ void reviewScrolledPastContent(Window& window, const std::vector<LayoutCheck::Sh
     }
 }
 
+// The view that a screen's main scroll view (a list, a page of text) is
+// laid out within: the nearest container around it (a navigation
+// controller's, a screen's own root laid out by its owner), reached through
+// views that paint nothing. Null where a view on the way paints a
+// background of its own (what the screen leaves beside its list then shows
+// that background, by design), and for a scroll view within another.
+std::shared_ptr<View> bareHolderOf(const ScrollView& scroll) {
+    for (auto ancestor = scroll.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (dynamic_cast<const ScrollView*>(ancestor.get())) {
+            return nullptr;
+        }
+        if (dynamic_cast<const ContainerView*>(ancestor.get())) {
+            return ancestor;
+        }
+        if (paintsBackground(*ancestor)) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a visible view other than `scroll`'s own and those around it
+// shows at `point` (window coordinates): a bar, the advertising, another
+// part of the screen.
+bool filledBesides(const std::vector<LayoutCheck::Shown>& shown, const ScrollView& scroll, gfx::Point point) {
+    return std::any_of(shown.begin(), shown.end(), [&](const LayoutCheck::Shown& entry) {
+        return entry.rect.contains(point) && !related(*entry.view, scroll);
+    });
+}
+
+// Whether nothing shows along the middle of `strip` (window coordinates)
+// at a quarter, half and three quarters of its length.
+bool stripShowsNothing(const std::vector<LayoutCheck::Shown>& shown, const ScrollView& scroll,
+                       const gfx::Rect& strip) {
+    const bool upright = strip.height() > strip.width();
+    for (const double share : {0.25, 0.5, 0.75}) {
+        const gfx::Point point = upright ? gfx::Point{strip.midX(), strip.minY() + share * strip.height()}
+                                         : gfx::Point{strip.minX() + share * strip.width(), strip.midY()};
+        if (!filledBesides(shown, scroll, point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A screen's list or page that stops short of the container it lies in,
+// leaving a strip beside it where nothing shows but the black behind the
+// screens: room made for the advertising column that is not there, or a
+// list laid out for another width. Bars, toolbars, the advertising and the
+// screen's other parts fill such strips; a screen that paints a background
+// of its own around its list is left alone.
+void reviewEmptyStrips(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                       std::vector<LayoutFinding>& findings) {
+    for (const auto& entry : shown) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(entry.view.get());
+        const auto holder = scroll ? bareHolderOf(*scroll) : nullptr;
+        if (!holder || pannedAround(*scroll) || coveredByAnother(window, entry)) {
+            continue;
+        }
+        const gfx::Rect area =
+            inWindow(*holder, holder->bounds()).intersection(inWindow(window, window.bounds()));
+        const gfx::Rect own = inWindow(*scroll, scroll->bounds());
+        const gfx::Rect strips[] = {
+            {own.maxX(), own.minY(), area.maxX() - own.maxX(), own.height()},
+            {area.minX(), own.minY(), own.minX() - area.minX(), own.height()},
+            {own.minX(), own.maxY(), own.width(), area.maxY() - own.maxY()},
+            {own.minX(), area.minY(), own.width(), own.minY() - area.minY()},
+        };
+        for (const gfx::Rect& each : strips) {
+            const bool wide = each.width() > LayoutCheck::kEmptySpacePastContent &&
+                              each.height() > LayoutCheck::kEmptySpacePastContent;
+            const gfx::Rect strip = wide ? each.intersection(area) : gfx::Rect::null();
+            if (strip.isNull() || std::min(strip.width(), strip.height()) <= LayoutCheck::kEmptySpacePastContent ||
+                !stripShowsNothing(shown, *scroll, strip)) {
+                continue;
+            }
+            findings.push_back({LayoutFinding::Kind::EmptyStrip, entry.view, holder,
+                                "empty strip: " + where(*scroll) + " leaves " + rectText(strip) + " of " +
+                                    where(*holder) + " beside it, where nothing shows"});
+            break;
+        }
+    }
+}
+
 } // namespace
 
 std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector<Shown>& shown) {
@@ -910,6 +1001,7 @@ std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector
     reviewReach(window, shown, reported, findings);
     reviewPictureSizes(shown, findings);
     reviewScrolledPastContent(window, shown, findings);
+    reviewEmptyStrips(window, shown, findings);
     return findings;
 }
 

@@ -46,6 +46,11 @@ struct LayoutFinding {
         // either end of its content (and its insets): scrolled to its end
         // before it grew, it hides what lies before that end.
         ScrolledPastContent,
+        // A screen's list or page stops short of the container it lies in,
+        // and nothing shows in the strip it leaves (a bar, the advertising,
+        // another part of the screen): room left for a column that is not
+        // there.
+        EmptyStrip,
     };
 
     Kind kind = Kind::CutText;

@@ -8,6 +8,7 @@
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -33,7 +34,7 @@ namespace ui {
 void PrintTo(LayoutFinding::Kind kind, std::ostream* out) {
     static const char* const kNames[] = {"CutText",    "Overlap",    "OutsideWindow",     "Covered",
                                          "OutsideRow", "OutOfReach", "PictureOfOtherSize",
-                                         "ScrolledPastContent"};
+                                         "ScrolledPastContent", "EmptyStrip"};
     *out << kNames[static_cast<int>(kind)];
 }
 
@@ -496,6 +497,24 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(reservedArea({220, 20, 100, 548}));
          },
          {Kind::Covered}},
+        {"rows' disclosure marks under the column",
+         [](ui::View& w) {
+             auto marked = row({0, 30, 320, 44}, {label({10, 12, 150, 20}, "Best Forecast")});
+             marked->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+             marked->layoutIfNeeded();
+             w.addSubview(marked);
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {Kind::Covered}},
+        {"rows' disclosure marks beside the column",
+         [](ui::View& w) {
+             auto marked = row({0, 30, 220, 44}, {label({10, 12, 150, 20}, "Best Forecast")});
+             marked->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+             marked->layoutIfNeeded();
+             w.addSubview(marked);
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {}},
         {"a label beside the column, its text ending before it",
          [](ui::View& w) {
              w.addSubview(label({10, 30, 300, 20}, "Wind"));
@@ -792,6 +811,77 @@ TEST_F(LayoutCheckTest, AListHeldPastItsEndByAFingerIsNoFault) {
     touch.phase = ui::TouchPhase::Ended;
     rows->touchesEnded(touch);
     EXPECT_TRUE(findings().empty()) << ui::LayoutCheck::describe(findings());
+}
+
+// A screen in a navigation controller's container, below its bar: a list
+// `listWidth` wide and 504 high, its rows' texts at the left.
+std::shared_ptr<ui::View> screenWithAList(ui::View& window, double listWidth) {
+    auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
+    auto rows = list({0, 44, listWidth, 504}, 8, 0);
+    container->addSubview(rows);
+    container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
+    window.addSubview(container);
+    return container;
+}
+
+// A screen that makes room beside its list for the advertising column
+// must find the column there: an empty strip where it belongs (or where a
+// list laid out for a narrower screen ends) shows the black behind the
+// screens. The column, a bar, the screen's own backdrop or another part of
+// it fill such a strip.
+TEST_F(LayoutCheckTest, FindsAnEmptyStripBesideAScreensList) {
+    const std::vector<Case> cases = {
+        {"a list across its container", [](ui::View& w) { screenWithAList(w, 320); }, {}},
+        {"room for a column that is not there", [](ui::View& w) { screenWithAList(w, 220); },
+         {Kind::EmptyStrip}},
+        {"the column in the room left for it",
+         [](ui::View& w) { screenWithAList(w, 220)->addSubview(reservedArea({220, 44, 100, 504})); },
+         {}},
+        {"the column standing over the list, its room empty",
+         [](ui::View& w) {
+             auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 44, 220, 504});
+             page->setContentSize({220, 1000});
+             container->addSubview(page);
+             container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
+             container->addSubview(reservedArea({120, 44, 100, 504}));
+             w.addSubview(container);
+         },
+         {Kind::EmptyStrip}},
+        {"a list above a toolbar",
+         [](ui::View& w) {
+             auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
+             container->addSubview(list({0, 44, 320, 460}, 8, 0));
+             container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
+             container->addSubview(fnd::make<ui::Toolbar>(Rect{0, 504, 320, 44}));
+             w.addSubview(container);
+         },
+         {}},
+        {"a list within margins of a screen that paints its backdrop",
+         [](ui::View& w) {
+             auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
+             auto screen = fnd::make<ui::View>(Rect{0, 44, 320, 504});
+             screen->setBackgroundColor(gfx::Color::darkGrayColor());
+             screen->addSubview(list({10, 0, 300, 400}, 8, 0));
+             container->addSubview(screen);
+             container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
+             w.addSubview(container);
+         },
+         {}},
+        {"a graph that scrolls sideways within a page",
+         [](ui::View& w) {
+             auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 0, 320, 548});
+             page->setContentSize({320, 548});
+             auto graph = fnd::make<ui::ScrollView>(Rect{60, 100, 200, 150});
+             graph->setContentSize({800, 150});
+             page->addSubview(graph);
+             container->addSubview(page);
+             w.addSubview(container);
+         },
+         {}},
+    };
+    expectFindings(cases);
 }
 
 // A finger reaches every control a user may tap: a tap at its centre lands
