@@ -883,7 +883,7 @@ void reviewScrolledPastContent(Window& window, const std::vector<LayoutCheck::Sh
         }
         findings.push_back({LayoutFinding::Kind::ScrolledPastContent, entry.view, nullptr,
                             "scrolled past its content: " + where(*scroll) + " shows " + describeNumber(past) +
-                                " points of nothing past the end of its content " +
+                                " points of nothing beyond its content " +
                                 sizeText(scroll->contentSize()) + ", where no finger can scroll"});
     }
 }
@@ -933,6 +933,25 @@ bool stripShowsNothing(const std::vector<LayoutCheck::Shown>& shown, const Scrol
     return false;
 }
 
+// The strips that `own` leaves at each side within `area` (both in window
+// coordinates), those wider than a sliver.
+std::vector<gfx::Rect> stripsBeside(const gfx::Rect& own, const gfx::Rect& area) {
+    const gfx::Rect sides[] = {
+        {own.maxX(), own.minY(), area.maxX() - own.maxX(), own.height()},
+        {area.minX(), own.minY(), own.minX() - area.minX(), own.height()},
+        {own.minX(), own.maxY(), own.width(), area.maxY() - own.maxY()},
+        {own.minX(), area.minY(), own.width(), own.minY() - area.minY()},
+    };
+    std::vector<gfx::Rect> strips;
+    for (const gfx::Rect& side : sides) {
+        const gfx::Rect strip = side.width() > 0 && side.height() > 0 ? side.intersection(area) : gfx::Rect::null();
+        if (!strip.isNull() && std::min(strip.width(), strip.height()) > LayoutCheck::kNarrowestEmptyStrip) {
+            strips.push_back(strip);
+        }
+    }
+    return strips;
+}
+
 // A screen's list or page that stops short of the container it lies in,
 // leaving a strip beside it where nothing shows but the black behind the
 // screens: room made for the advertising column that is not there, or a
@@ -941,33 +960,21 @@ bool stripShowsNothing(const std::vector<LayoutCheck::Shown>& shown, const Scrol
 // of its own around its list is left alone.
 void reviewEmptyStrips(Window& window, const std::vector<LayoutCheck::Shown>& shown,
                        std::vector<LayoutFinding>& findings) {
+    const gfx::Rect windowRect = inWindow(window, window.bounds());
     for (const auto& entry : shown) {
         const auto* scroll = dynamic_cast<const ScrollView*>(entry.view.get());
         const auto holder = scroll ? bareHolderOf(*scroll) : nullptr;
         if (!holder || pannedAround(*scroll) || coveredByAnother(window, entry)) {
             continue;
         }
-        const gfx::Rect area =
-            inWindow(*holder, holder->bounds()).intersection(inWindow(window, window.bounds()));
-        const gfx::Rect own = inWindow(*scroll, scroll->bounds());
-        const gfx::Rect strips[] = {
-            {own.maxX(), own.minY(), area.maxX() - own.maxX(), own.height()},
-            {area.minX(), own.minY(), own.minX() - area.minX(), own.height()},
-            {own.minX(), own.maxY(), own.width(), area.maxY() - own.maxY()},
-            {own.minX(), area.minY(), own.width(), own.minY() - area.minY()},
-        };
-        for (const gfx::Rect& each : strips) {
-            const bool wide = each.width() > LayoutCheck::kEmptySpacePastContent &&
-                              each.height() > LayoutCheck::kEmptySpacePastContent;
-            const gfx::Rect strip = wide ? each.intersection(area) : gfx::Rect::null();
-            if (strip.isNull() || std::min(strip.width(), strip.height()) <= LayoutCheck::kEmptySpacePastContent ||
-                !stripShowsNothing(shown, *scroll, strip)) {
-                continue;
+        const gfx::Rect area = inWindow(*holder, holder->bounds()).intersection(windowRect);
+        for (const gfx::Rect& strip : stripsBeside(inWindow(*scroll, scroll->bounds()), area)) {
+            if (stripShowsNothing(shown, *scroll, strip)) {
+                findings.push_back({LayoutFinding::Kind::EmptyStrip, entry.view, holder,
+                                    "empty strip: " + where(*scroll) + " leaves " + rectText(strip) + " of " +
+                                        where(*holder) + " beside it, where nothing shows"});
+                break;
             }
-            findings.push_back({LayoutFinding::Kind::EmptyStrip, entry.view, holder,
-                                "empty strip: " + where(*scroll) + " leaves " + rectText(strip) + " of " +
-                                    where(*holder) + " beside it, where nothing shows"});
-            break;
         }
     }
 }

@@ -98,9 +98,12 @@ public:
     // How far text or a frame may stray before it counts, in points: less
     // than a pixel of anti-aliasing at the usual scales.
     static constexpr double kTolerance = 1;
-    // How much empty space a scroll view at rest may show past its
-    // content's end, in points: less than a thin row.
+    // How much empty space a scroll view at rest may show beyond its
+    // content, in points: less than a thin row.
     static constexpr double kEmptySpacePastContent = 10;
+    // How wide a strip beside a screen's list may be and show nothing, in
+    // points: a margin, not room for anything.
+    static constexpr double kNarrowestEmptyStrip = 10;
 };
 
 } // namespace ui

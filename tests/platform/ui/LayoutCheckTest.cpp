@@ -112,6 +112,14 @@ std::shared_ptr<ui::TableViewCell> row(const Rect& frame, const std::vector<std:
     return made;
 }
 
+// A row `width` wide with a title and a disclosure mark at its right end.
+std::shared_ptr<ui::TableViewCell> rowWithDisclosure(double width) {
+    auto marked = row({0, 30, width, 44}, {label({10, 12, 150, 20}, "Best Forecast")});
+    marked->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    marked->layoutIfNeeded();
+    return marked;
+}
+
 // A spot's name, which may end in an ellipsis, and the reading's age at
 // its right, right-aligned.
 std::shared_ptr<ui::Label> spotName(const Rect& frame, const std::string& text) {
@@ -497,21 +505,15 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(reservedArea({220, 20, 100, 548}));
          },
          {Kind::Covered}},
-        {"rows' disclosure marks under the column",
+        {"a row's disclosure mark under the column",
          [](ui::View& w) {
-             auto marked = row({0, 30, 320, 44}, {label({10, 12, 150, 20}, "Best Forecast")});
-             marked->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-             marked->layoutIfNeeded();
-             w.addSubview(marked);
+             w.addSubview(rowWithDisclosure(320));
              w.addSubview(reservedArea({220, 20, 100, 548}));
          },
          {Kind::Covered}},
-        {"rows' disclosure marks beside the column",
+        {"a row's disclosure mark beside the column",
          [](ui::View& w) {
-             auto marked = row({0, 30, 220, 44}, {label({10, 12, 150, 20}, "Best Forecast")});
-             marked->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-             marked->layoutIfNeeded();
-             w.addSubview(marked);
+             w.addSubview(rowWithDisclosure(220));
              w.addSubview(reservedArea({220, 20, 100, 548}));
          },
          {}},
@@ -813,15 +815,20 @@ TEST_F(LayoutCheckTest, AListHeldPastItsEndByAFingerIsNoFault) {
     EXPECT_TRUE(findings().empty()) << ui::LayoutCheck::describe(findings());
 }
 
-// A screen in a navigation controller's container, below its bar: a list
-// `listWidth` wide and 504 high, its rows' texts at the left.
-std::shared_ptr<ui::View> screenWithAList(ui::View& window, double listWidth) {
+// A navigation controller's container on the phone, holding `screen`
+// under its bar.
+std::shared_ptr<ui::View> containerHolding(ui::View& window, const std::shared_ptr<ui::View>& screen) {
     auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
-    auto rows = list({0, 44, listWidth, 504}, 8, 0);
-    container->addSubview(rows);
+    container->addSubview(screen);
     container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
     window.addSubview(container);
     return container;
+}
+
+// A screen's list `listWidth` wide and 504 high in its container, its rows'
+// texts at the left.
+std::shared_ptr<ui::View> screenWithAList(ui::View& window, double listWidth) {
+    return containerHolding(window, list({0, 44, listWidth, 504}, 8, 0));
 }
 
 // A screen that makes room beside its list for the advertising column
@@ -839,45 +846,33 @@ TEST_F(LayoutCheckTest, FindsAnEmptyStripBesideAScreensList) {
          {}},
         {"the column standing over the list, its room empty",
          [](ui::View& w) {
-             auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
              auto page = fnd::make<ui::ScrollView>(Rect{0, 44, 220, 504});
              page->setContentSize({220, 1000});
-             container->addSubview(page);
-             container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
-             container->addSubview(reservedArea({120, 44, 100, 504}));
-             w.addSubview(container);
+             containerHolding(w, page)->addSubview(reservedArea({120, 44, 100, 504}));
          },
          {Kind::EmptyStrip}},
         {"a list above a toolbar",
          [](ui::View& w) {
-             auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
-             container->addSubview(list({0, 44, 320, 460}, 8, 0));
-             container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
-             container->addSubview(fnd::make<ui::Toolbar>(Rect{0, 504, 320, 44}));
-             w.addSubview(container);
+             containerHolding(w, list({0, 44, 320, 460}, 8, 0))
+                 ->addSubview(fnd::make<ui::Toolbar>(Rect{0, 504, 320, 44}));
          },
          {}},
         {"a list within margins of a screen that paints its backdrop",
          [](ui::View& w) {
-             auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
              auto screen = fnd::make<ui::View>(Rect{0, 44, 320, 504});
              screen->setBackgroundColor(gfx::Color::darkGrayColor());
              screen->addSubview(list({10, 0, 300, 400}, 8, 0));
-             container->addSubview(screen);
-             container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
-             w.addSubview(container);
+             containerHolding(w, screen);
          },
          {}},
         {"a graph that scrolls sideways within a page",
          [](ui::View& w) {
-             auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
-             auto page = fnd::make<ui::ScrollView>(Rect{0, 0, 320, 548});
-             page->setContentSize({320, 548});
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 44, 320, 504});
+             page->setContentSize({320, 504});
              auto graph = fnd::make<ui::ScrollView>(Rect{60, 100, 200, 150});
              graph->setContentSize({800, 150});
              page->addSubview(graph);
-             container->addSubview(page);
-             w.addSubview(container);
+             containerHolding(w, page);
          },
          {}},
     };

@@ -13,6 +13,13 @@ namespace scroll_view_test {
 
 class ScrollViewTest : public velmora::test::UiTest {};
 
+// Counts the delegate's did-scroll calls.
+struct DidScrollCounter : ui::ScrollViewDelegate {
+    explicit DidScrollCounter(int& count) : count(count) {}
+    void scrollViewDidScroll(ui::ScrollView&) override { ++count; }
+    int& count;
+};
+
 // A screen that gives its list a top inset after building it means room
 // above the first row: content at rest at its start stays at its start.
 TEST_F(ScrollViewTest, ContentAtItsStartKeepsToItWhenTheInsetChanges) {
@@ -86,12 +93,7 @@ TEST_F(ScrollViewTest, ShrinkingContentBringsAnOffsetPastItsEndBackToTheEnd) {
         {"narrower content", {500, 0}, {600, 3000}, {280, 0}},
     };
     int scrolls = 0;
-    struct Counter : ui::ScrollViewDelegate {
-        explicit Counter(int& count) : count(count) {}
-        void scrollViewDidScroll(ui::ScrollView&) override { ++count; }
-        int& count;
-    };
-    const auto counter = std::make_shared<Counter>(scrolls);
+    const auto counter = std::make_shared<DidScrollCounter>(scrolls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 400});
@@ -132,12 +134,7 @@ TEST_F(ScrollViewTest, AViewThatChangesSizeKeepsItsOffsetWithinItsContent) {
          {432, 0}},
     };
     int scrolls = 0;
-    struct Counter : ui::ScrollViewDelegate {
-        explicit Counter(int& count) : count(count) {}
-        void scrollViewDidScroll(ui::ScrollView&) override { ++count; }
-        int& count;
-    };
-    const auto counter = std::make_shared<Counter>(scrolls);
+    const auto counter = std::make_shared<DidScrollCounter>(scrolls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto list = fnd::make<ui::ScrollView>(c.before);
