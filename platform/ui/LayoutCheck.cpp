@@ -888,25 +888,35 @@ void reviewScrolledPastContent(Window& window, const std::vector<LayoutCheck::Sh
     }
 }
 
+// How dark a colour may be and still read as the black behind the screens.
+constexpr double kPlainBlack = 0.02;
+
+// Whether `view` paints a backdrop of its own: a surface, a pattern or a
+// colour other than the plain black that shows behind every screen (the
+// window's, the side menu's).
+bool paintsOwnBackdrop(const View& view) {
+    const gfx::Color& colour = view.backgroundColor();
+    const bool plainBlack = !colour.isPattern() && colour.white() < kPlainBlack;
+    return view.drawsHidingSurface() || (paintsBackground(view) && !plainBlack);
+}
+
 // The view that a screen's main scroll view (a list, a page of text) is
 // laid out within: the nearest container around it (a navigation
-// controller's, a screen's own root laid out by its owner), reached through
-// views that paint nothing. Null where a view on the way paints a
-// background of its own (what the screen leaves beside its list then shows
-// that background, by design), and for a scroll view within another.
+// controller's, a screen's own root laid out by its owner). Null for a
+// scroll view within another, and where a view around it paints a backdrop
+// of its own: what the screen leaves beside its list then shows that
+// backdrop, by design.
 std::shared_ptr<View> bareHolderOf(const ScrollView& scroll) {
+    std::shared_ptr<View> holder;
     for (auto ancestor = scroll.superview(); ancestor; ancestor = ancestor->superview()) {
-        if (dynamic_cast<const ScrollView*>(ancestor.get())) {
+        if (dynamic_cast<const ScrollView*>(ancestor.get()) || paintsOwnBackdrop(*ancestor)) {
             return nullptr;
         }
-        if (dynamic_cast<const ContainerView*>(ancestor.get())) {
-            return ancestor;
-        }
-        if (paintsBackground(*ancestor)) {
-            return nullptr;
+        if (!holder && dynamic_cast<const ContainerView*>(ancestor.get())) {
+            holder = ancestor;
         }
     }
-    return nullptr;
+    return holder;
 }
 
 // Whether a visible view other than `scroll`'s own and those around it

@@ -102,8 +102,9 @@ public:
     // content, in points: less than a thin row.
     static constexpr double kEmptySpacePastContent = 10;
     // How wide a strip beside a screen's list may be and show nothing, in
-    // points: a margin, not room for anything.
-    static constexpr double kNarrowestEmptyStrip = 10;
+    // points: up to a bar's height it is a margin, not room left for
+    // something.
+    static constexpr double kNarrowestEmptyStrip = 44;
 };
 
 } // namespace ui

@@ -851,17 +851,24 @@ TEST_F(LayoutCheckTest, FindsAnEmptyStripBesideAScreensList) {
              containerHolding(w, page)->addSubview(reservedArea({120, 44, 100, 504}));
          },
          {Kind::EmptyStrip}},
-        {"a list above a toolbar",
+        {"a list above the advertising strip",
          [](ui::View& w) {
-             containerHolding(w, list({0, 44, 320, 460}, 8, 0))
-                 ->addSubview(fnd::make<ui::Toolbar>(Rect{0, 504, 320, 44}));
+             containerHolding(w, list({0, 44, 320, 414}, 8, 0))->addSubview(reservedArea({0, 458, 320, 90}));
          },
          {}},
-        {"a list within margins of a screen that paints its backdrop",
+        {"a list above the room for a strip that is not there",
+         [](ui::View& w) { containerHolding(w, list({0, 44, 320, 414}, 8, 0)); },
+         {Kind::EmptyStrip}},
+        {"room for a column on the side menu's black",
+         [](ui::View& w) { screenWithAList(w, 220)->setBackgroundColor(gfx::Color::blackColor()); },
+         {Kind::EmptyStrip}},
+        {"a list laid out within a screen that paints its backdrop around it",
          [](ui::View& w) {
              auto screen = fnd::make<ui::View>(Rect{0, 44, 320, 504});
              screen->setBackgroundColor(gfx::Color::darkGrayColor());
-             screen->addSubview(list({10, 0, 300, 400}, 8, 0));
+             auto parts = fnd::make<ui::ContainerView>(Rect{0, 0, 320, 504});
+             parts->addSubview(list({10, 0, 300, 400}, 8, 0));
+             screen->addSubview(parts);
              containerHolding(w, screen);
          },
          {}},
