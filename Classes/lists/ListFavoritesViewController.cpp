@@ -165,7 +165,7 @@ void ListFavoritesViewController::reloadProfileData() {
 
 void ListFavoritesViewController::profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) {
     try {
-        KRApplicationServices::current()->dfpGetAdBanner();
+        askForBanner();
         kit::ProgressHUD::dismiss();
         stopLoading();
     } catch (const std::exception& exception) {
@@ -364,6 +364,18 @@ void ListFavoritesViewController::receiveActionSheetNotification(const fnd::Noti
     }
 }
 
+// Shown over the other screens (a profile address presents it), the list
+// holds the banner itself: the container's would stand behind it, and the
+// room the list leaves for the column would stay empty.
+void ListFavoritesViewController::askForBanner() {
+    const auto app = AppDelegate::sharedDelegate();
+    if (app && isModal()) {
+        app->dfpGetAdBanner(false, shared_from_this(), true);
+        return;
+    }
+    KRApplicationServices::current()->dfpGetAdBanner();
+}
+
 void ListFavoritesViewController::shrinkTableViewForAd() {
     const auto table = tableView();
     AdvertisingColumn::fitBeside(*table, table->superview().get());
@@ -400,7 +412,7 @@ void ListFavoritesViewController::viewDidLoad() {
             if (app) {
                 app->setRefreshAdTimeStamp(0);
             }
-            KRApplicationServices::current()->dfpGetAdBanner();
+            screen->askForBanner();
             const auto event =
                 fnd::integerForKey(notification.userInfo, kit::SideMenuContainer::kEventTypeKey, -1);
             if (event == static_cast<int>(kit::SideMenuEvent::MenuDidClose) && !screen->isModal()) {
@@ -496,7 +508,7 @@ void ListFavoritesViewController::viewDidAppear(bool animated) {
     if (const auto app = AppDelegate::sharedDelegate()) {
         app->setRefreshAdTimeStamp(0);
     }
-    KRApplicationServices::current()->dfpGetAdBanner();
+    askForBanner();
     if (const auto profile = KRAPI::sharedKRAPI()->activeProfile()) {
         setTitle(profile->name().value_or(""));
     }
@@ -518,7 +530,7 @@ void ListFavoritesViewController::didRotateFromInterfaceOrientation(
     if (const auto app = AppDelegate::sharedDelegate()) {
         app->setRefreshAdTimeStamp(0);
     }
-    KRApplicationServices::current()->dfpGetAdBanner();
+    askForBanner();
     shrinkTableViewForAd();
     adjustControlPlacement();
     tableView()->reloadData();

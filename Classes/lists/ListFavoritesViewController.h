@@ -124,6 +124,7 @@ public:
     static constexpr int kMaximumRetries = 4;
 
 private:
+    void askForBanner();
     std::shared_ptr<KRProfileRequestDelegate> asDelegate();
     std::shared_ptr<ListFavoritesViewController> self();
     void setUpBars();

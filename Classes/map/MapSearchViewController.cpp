@@ -482,8 +482,12 @@ bool MapSearchViewController::fitMapAroundBanner() {
     const gfx::Rect bounds = view()->bounds();
     if (fnd::Device::isTablet()) {
         if (fnd::Device::isLandscape(fnd::Device::statusBarOrientation())) {
+            // A column that a screen shown over the map holds stands where
+            // that screen put it: this view, out of the window, may not even
+            // have turned yet.
+            const bool ownColumn = !bannerBelongsElsewhere();
             for (const auto& moved : {banner, backing}) {
-                if (moved) {
+                if (moved && ownColumn) {
                     gfx::Rect frame = moved->frame();
                     frame.origin.x = bounds.width() - bannerSize.width;
                     moved->setFrame(frame);

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr double kWizardUnitsTopInset = 15;
-constexpr double kWizardUnitsPhoneBottomSpace = 112;
 constexpr double kWizardUnitsTabletMargin = 10;
 constexpr double kWizardUnitsTabletBottomSpace = 59;
 
@@ -66,16 +65,17 @@ void KRSettingsWizardUnitsViewController::loadView() {
 
     const auto& table = tableView();
     // A tablet's table keeps a margin at either side, within the screen in
-    // either orientation, and follows the screen's size when it turns.
+    // either orientation. A phone's fills the page: a height fixed from the
+    // screen as it stood when the page opened would hide the last rows above
+    // empty space once the phone turned upright. Either follows the page's
+    // size when it turns.
     table->setFrame(fnd::Device::isTablet()
                         ? gfx::Rect(kWizardUnitsTabletMargin, 0,
                                     screen.width() - 2 * kWizardUnitsTabletMargin,
                                     screen.height() - kWizardUnitsTabletBottomSpace)
-                        : gfx::Rect(0, 0, screen.width(), screen.height() - kWizardUnitsPhoneBottomSpace));
+                        : view()->bounds());
     table->setContentInset({kWizardUnitsTopInset, 0, 0, 0});
-    table->setAutoresizingMask(fnd::Device::isTablet() ? ui::AutoresizingMask::FlexibleWidth |
-                                                             ui::AutoresizingMask::FlexibleHeight
-                                                       : ui::AutoresizingMask::FlexibleWidth);
+    table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
     distanceUnitCell_ =
         makeUnitRow("distanceUnitCell", fnd::localized("Distance"), "units_distance", UnitChoices::distance(),

@@ -15,7 +15,7 @@
 
 ForecastTableModelSelectionViewController::ForecastTableModelSelectionViewController(fnd::Passkey key,
                                                                                      ui::TableViewStyle style)
-    : ui::TableViewController(key, style) {}
+    : ForecastTableSettingsScreen(key, style) {}
 
 std::shared_ptr<ForecastTableModelSelectionViewController> ForecastTableModelSelectionViewController::init() {
     return fnd::make<ForecastTableModelSelectionViewController>(ui::TableViewStyle::Plain);
@@ -26,7 +26,7 @@ std::string ForecastTableModelSelectionViewController::className() const {
 }
 
 void ForecastTableModelSelectionViewController::viewDidLoad() {
-    ui::TableViewController::viewDidLoad();
+    ForecastTableSettingsScreen::viewDidLoad();
     ForecastTableSettingsStyle::styleTable(*tableView());
     setTitle("Model Selection");
 }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/TableViewController.h"
+#include "Classes/station/ForecastTableSettingsScreen.h"
 
 // "Model Selection": the spot's models in the server's order; a tap saves
 // the model for the spot in "modelRequestParams" (one entry per spot, the
 // newest last) and its name in "currentModelName", then goes back. Main
 // thread only.
-class ForecastTableModelSelectionViewController : public ui::TableViewController {
+class ForecastTableModelSelectionViewController : public ForecastTableSettingsScreen {
 public:
     explicit ForecastTableModelSelectionViewController(fnd::Passkey,
                                                        ui::TableViewStyle style = ui::TableViewStyle::Plain);

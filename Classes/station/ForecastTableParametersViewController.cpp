@@ -12,7 +12,7 @@
 
 ForecastTableParametersViewController::ForecastTableParametersViewController(fnd::Passkey key,
                                                                              ui::TableViewStyle style)
-    : ui::TableViewController(key, style) {}
+    : ForecastTableSettingsScreen(key, style) {}
 
 std::shared_ptr<ForecastTableParametersViewController> ForecastTableParametersViewController::init() {
     return fnd::make<ForecastTableParametersViewController>(ui::TableViewStyle::Plain);
@@ -23,7 +23,7 @@ std::string ForecastTableParametersViewController::className() const {
 }
 
 void ForecastTableParametersViewController::viewDidLoad() {
-    ui::TableViewController::viewDidLoad();
+    ForecastTableSettingsScreen::viewDidLoad();
     ForecastTableSettingsStyle::styleTable(*tableView());
     setTitle("Parameters");
 }

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/TableViewController.h"
+#include "Classes/station/ForecastTableSettingsScreen.h"
 
 // "Parameters": Basic or Advanced rows for the forecast table; a tap stores
 // 0 or 1 under "modelViewParams" and goes back. Main thread only.
-class ForecastTableParametersViewController : public ui::TableViewController {
+class ForecastTableParametersViewController : public ForecastTableSettingsScreen {
 public:
     explicit ForecastTableParametersViewController(fnd::Passkey,
                                                    ui::TableViewStyle style = ui::TableViewStyle::Plain);

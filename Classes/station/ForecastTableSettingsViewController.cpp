@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/station/ForecastTableModelSelectionViewController.h"
 #include "Classes/station/ForecastTableParametersViewController.h"
@@ -15,7 +14,7 @@
 
 ForecastTableSettingsViewController::ForecastTableSettingsViewController(fnd::Passkey key,
                                                                          ui::TableViewStyle style)
-    : ui::TableViewController(key, style) {}
+    : ForecastTableSettingsScreen(key, style) {}
 
 std::shared_ptr<ForecastTableSettingsViewController> ForecastTableSettingsViewController::init() {
     return fnd::make<ForecastTableSettingsViewController>(ui::TableViewStyle::Plain);
@@ -26,26 +25,14 @@ std::string ForecastTableSettingsViewController::className() const {
 }
 
 void ForecastTableSettingsViewController::viewDidLoad() {
-    ui::TableViewController::viewDidLoad();
+    ForecastTableSettingsScreen::viewDidLoad();
     ForecastTableSettingsStyle::styleTable(*tableView());
     setTitle("Model Settings");
 }
 
 void ForecastTableSettingsViewController::viewDidAppear(bool animated) {
-    ui::TableViewController::viewDidAppear(animated);
-    fitBesideColumn();
+    ForecastTableSettingsScreen::viewDidAppear(animated);
     tableView()->reloadData();
-}
-
-void ForecastTableSettingsViewController::didRotateFromInterfaceOrientation(
-    fnd::InterfaceOrientation fromOrientation) {
-    ui::TableViewController::didRotateFromInterfaceOrientation(fromOrientation);
-    fitBesideColumn();
-}
-
-void ForecastTableSettingsViewController::fitBesideColumn() {
-    const auto table = tableView();
-    AdvertisingColumn::fitBeside(*table, table->superview().get());
 }
 
 ui::InterfaceOrientationMask ForecastTableSettingsViewController::supportedInterfaceOrientations() const {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/TableViewController.h"
+#include "Classes/station/ForecastTableSettingsScreen.h"
 
 // "Model Settings": the forecast model shown at the spot ("currentModelName")
 // and the row set ("modelViewParams", Basic or Advanced), each leading to
 // its list. The pusher gives it the spot's models and ids, the model shown
 // and the spot. Main thread only.
-class ForecastTableSettingsViewController : public ui::TableViewController {
+class ForecastTableSettingsViewController : public ForecastTableSettingsScreen {
 public:
     explicit ForecastTableSettingsViewController(fnd::Passkey,
                                                  ui::TableViewStyle style = ui::TableViewStyle::Plain);
@@ -29,7 +29,6 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
     ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
 
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;
@@ -38,8 +37,6 @@ public:
     void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 private:
-    void fitBesideColumn();
-
     std::vector<std::string> availableModels_;
     std::vector<std::string> availableModelIds_;
     std::int64_t modelID_ = 0;

@@ -90,6 +90,17 @@ void MetaDataViewController::viewDidLoad() {
 void MetaDataViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     shrinkTableViewForAd();
+    showBanner();
+}
+
+// The station page under this one asks for the banner after a turn too,
+// and would take it where it cannot show: this page asks after it.
+void MetaDataViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+    ui::ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    showBanner();
+}
+
+void MetaDataViewController::showBanner() {
     const auto host = TideScreensHost::current();
     host->setRefreshAdTimeStamp(0);
     host->dfpGetAdBanner(false, shared_from_this(), true);

@@ -34,6 +34,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
     ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
 
     void done();
@@ -44,6 +45,7 @@ public:
     static constexpr double kAdjustedLineSpacing = 10;
 
 private:
+    void showBanner();
     std::string metaDataValue_;
     std::weak_ptr<ui::TextView> metaDataView_;
     std::shared_ptr<ui::TextView> ownedTextView_;

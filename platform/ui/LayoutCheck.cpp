@@ -7,7 +7,10 @@
 #include <unordered_set>
 
 #include "platform/graphics/TextStyle.h"
+#include "platform/ui/CellAccessoryView.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Describe.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -211,8 +214,13 @@ bool isBackdrop(const View& view) {
            frame.maxY() >= area.maxY() - t;
 }
 
-// An image view that shows a picture of its own, not as part of a control.
+// An image view that shows a picture of its own, not as part of a control,
+// or a row's drawn disclosure mark or checkmark, which is as much a
+// picture to the eye.
 bool showsImage(const View& view) {
+    if (dynamic_cast<const CellAccessoryView*>(&view)) {
+        return !insideControl(view);
+    }
     const auto* image = dynamic_cast<const ImageView*>(&view);
     return image && image->displayedImage() && !insideControl(view);
 }
@@ -849,6 +857,138 @@ void reviewPictureSizes(const std::vector<LayoutCheck::Shown>& shown, std::vecto
     }
 }
 
+// How far a scroll view's offset lies beyond what a user can scroll to,
+// along its farther axis: zero within its content.
+double distancePastContent(const ScrollView& scroll) {
+    const gfx::Point offset = scroll.contentOffset();
+    const gfx::Point low = scroll.minimumContentOffset();
+    const gfx::Point high = scroll.maximumContentOffset();
+    return std::max({0.0, offset.x - high.x, offset.y - high.y, low.x - offset.x, low.y - offset.y});
+}
+
+// Scroll views at rest that show empty space past their content: a list
+// left scrolled to an end that has since moved. A finger pulling the
+// content past an edge, or letting it spring back, is no fault; nor is
+// content shorter than its view, which stands at its start.
+void reviewScrolledPastContent(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                               std::vector<LayoutFinding>& findings) {
+    for (const auto& entry : shown) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(entry.view.get());
+        if (!scroll || scroll->isTracking() || scroll->isDragging() || scroll->isDecelerating()) {
+            continue;
+        }
+        const double past = distancePastContent(*scroll);
+        if (past <= LayoutCheck::kEmptySpacePastContent || coveredByAnother(window, entry)) {
+            continue;
+        }
+        findings.push_back({LayoutFinding::Kind::ScrolledPastContent, entry.view, nullptr,
+                            "scrolled past its content: " + where(*scroll) + " shows " + describeNumber(past) +
+                                " points of nothing beyond its content " +
+                                sizeText(scroll->contentSize()) + ", where no finger can scroll"});
+    }
+}
+
+// How dark a colour may be and still read as the black behind the screens.
+constexpr double kPlainBlack = 0.02;
+
+// Whether `view` paints a backdrop of its own: a surface, a pattern or a
+// colour other than the plain black that shows behind every screen (the
+// window's, the side menu's).
+bool paintsOwnBackdrop(const View& view) {
+    const gfx::Color& colour = view.backgroundColor();
+    const bool plainBlack = !colour.isPattern() && colour.white() < kPlainBlack;
+    return view.drawsHidingSurface() || (paintsBackground(view) && !plainBlack);
+}
+
+// The view that a screen's main scroll view (a list, a page of text) is
+// laid out within: the nearest container around it (a navigation
+// controller's, a screen's own root laid out by its owner). Null for a
+// scroll view within another, and where a view around it paints a backdrop
+// of its own: what the screen leaves beside its list then shows that
+// backdrop, by design.
+std::shared_ptr<View> bareHolderOf(const ScrollView& scroll) {
+    std::shared_ptr<View> holder;
+    for (auto ancestor = scroll.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (dynamic_cast<const ScrollView*>(ancestor.get()) || paintsOwnBackdrop(*ancestor)) {
+            return nullptr;
+        }
+        if (!holder && dynamic_cast<const ContainerView*>(ancestor.get())) {
+            holder = ancestor;
+        }
+    }
+    return holder;
+}
+
+// Whether a visible view other than `scroll`'s own and those around it
+// shows at `point` (window coordinates): a bar, the advertising, another
+// part of the screen.
+bool filledBesides(const std::vector<LayoutCheck::Shown>& shown, const ScrollView& scroll, gfx::Point point) {
+    return std::any_of(shown.begin(), shown.end(), [&](const LayoutCheck::Shown& entry) {
+        return entry.rect.contains(point) && !related(*entry.view, scroll);
+    });
+}
+
+// Whether nothing shows along the middle of `strip` (window coordinates)
+// at a quarter, half and three quarters of its length.
+bool stripShowsNothing(const std::vector<LayoutCheck::Shown>& shown, const ScrollView& scroll,
+                       const gfx::Rect& strip) {
+    const bool upright = strip.height() > strip.width();
+    for (const double share : {0.25, 0.5, 0.75}) {
+        const gfx::Point point = upright ? gfx::Point{strip.midX(), strip.minY() + share * strip.height()}
+                                         : gfx::Point{strip.minX() + share * strip.width(), strip.midY()};
+        if (!filledBesides(shown, scroll, point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The strips that `own` leaves at each side within `area` (both in window
+// coordinates), those wider than a sliver.
+std::vector<gfx::Rect> stripsBeside(const gfx::Rect& own, const gfx::Rect& area) {
+    const gfx::Rect sides[] = {
+        {own.maxX(), own.minY(), area.maxX() - own.maxX(), own.height()},
+        {area.minX(), own.minY(), own.minX() - area.minX(), own.height()},
+        {own.minX(), own.maxY(), own.width(), area.maxY() - own.maxY()},
+        {own.minX(), area.minY(), own.width(), own.minY() - area.minY()},
+    };
+    std::vector<gfx::Rect> strips;
+    for (const gfx::Rect& side : sides) {
+        const gfx::Rect strip = side.width() > 0 && side.height() > 0 ? side.intersection(area) : gfx::Rect::null();
+        if (!strip.isNull() && std::min(strip.width(), strip.height()) > LayoutCheck::kNarrowestEmptyStrip) {
+            strips.push_back(strip);
+        }
+    }
+    return strips;
+}
+
+// A screen's list or page that stops short of the container it lies in,
+// leaving a strip beside it where nothing shows but the black behind the
+// screens: room made for the advertising column that is not there, or a
+// list laid out for another width. Bars, toolbars, the advertising and the
+// screen's other parts fill such strips; a screen that paints a background
+// of its own around its list is left alone.
+void reviewEmptyStrips(Window& window, const std::vector<LayoutCheck::Shown>& shown,
+                       std::vector<LayoutFinding>& findings) {
+    const gfx::Rect windowRect = inWindow(window, window.bounds());
+    for (const auto& entry : shown) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(entry.view.get());
+        const auto holder = scroll ? bareHolderOf(*scroll) : nullptr;
+        if (!holder || pannedAround(*scroll) || coveredByAnother(window, entry)) {
+            continue;
+        }
+        const gfx::Rect area = inWindow(*holder, holder->bounds()).intersection(windowRect);
+        for (const gfx::Rect& strip : stripsBeside(inWindow(*scroll, scroll->bounds()), area)) {
+            if (stripShowsNothing(shown, *scroll, strip)) {
+                findings.push_back({LayoutFinding::Kind::EmptyStrip, entry.view, holder,
+                                    "empty strip: " + where(*scroll) + " leaves " + rectText(strip) + " of " +
+                                        where(*holder) + " beside it, where nothing shows"});
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector<Shown>& shown) {
@@ -877,6 +1017,8 @@ std::vector<LayoutFinding> LayoutCheck::review(Window& window, const std::vector
     }
     reviewReach(window, shown, reported, findings);
     reviewPictureSizes(shown, findings);
+    reviewScrolledPastContent(window, shown, findings);
+    reviewEmptyStrips(window, shown, findings);
     return findings;
 }
 

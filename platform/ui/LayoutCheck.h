@@ -42,6 +42,15 @@ struct LayoutFinding {
         // A view shows a picture made for another size than its own: a web
         // page's frame from before the view changed size.
         PictureOfOtherSize,
+        // A scroll view at rest shows more than a little empty space past
+        // either end of its content (and its insets): scrolled to its end
+        // before it grew, it hides what lies before that end.
+        ScrolledPastContent,
+        // A screen's list or page stops short of the container it lies in,
+        // and nothing shows in the strip it leaves (a bar, the advertising,
+        // another part of the screen): room left for a column that is not
+        // there.
+        EmptyStrip,
     };
 
     Kind kind = Kind::CutText;
@@ -89,6 +98,13 @@ public:
     // How far text or a frame may stray before it counts, in points: less
     // than a pixel of anti-aliasing at the usual scales.
     static constexpr double kTolerance = 1;
+    // How much empty space a scroll view at rest may show beyond its
+    // content, in points: less than a thin row.
+    static constexpr double kEmptySpacePastContent = 10;
+    // How wide a strip beside a screen's list may be and show nothing, in
+    // points: up to a bar's height it is a margin, not room left for
+    // something.
+    static constexpr double kNarrowestEmptyStrip = 44;
 };
 
 } // namespace ui

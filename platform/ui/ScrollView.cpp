@@ -28,25 +28,34 @@ void ScrollView::setContentSize(gfx::Size size) {
     }
     const gfx::Size before = contentSize_;
     contentSize_ = size;
-    keepOffsetWithinShrunkContent(before);
+    keepOffsetWithinContentEnd(contentSize_.width < before.width, contentSize_.height < before.height);
     setNeedsLayout();
 }
 
+// A view resized past the far end of what it shows (a list scrolled to its
+// end held sideways, then turned upright) would show empty space below its
+// last row and hide rows above it.
+void ScrollView::boundsSizeDidChange(gfx::Size oldSize) {
+    View::boundsSizeDidChange(oldSize);
+    keepOffsetWithinContentEnd(true, true);
+}
+
 // Content that shrinks under a view scrolled near its end (a list that
-// drops its later pages) would leave the view showing nothing below the
-// new end; the view moves back to that end instead. A drag under way keeps
-// its place: it settles within the content when it ends.
-void ScrollView::keepOffsetWithinShrunkContent(gfx::Size before) {
+// drops its later pages), or a view that grows past it, would leave the view
+// showing nothing below the end; the view moves back to that end instead. A
+// drag under way keeps its place: it settles within the content when it
+// ends.
+void ScrollView::keepOffsetWithinContentEnd(bool alongX, bool alongY) {
     if (dragging_ || decelerating_) {
         return;
     }
     const gfx::Point offset = contentOffset();
     const gfx::Point maximum = maximumContentOffset();
     gfx::Point kept = offset;
-    if (contentSize_.width < before.width && offset.x > maximum.x) {
+    if (alongX && offset.x > maximum.x) {
         kept.x = maximum.x;
     }
-    if (contentSize_.height < before.height && offset.y > maximum.y) {
+    if (alongY && offset.y > maximum.y) {
         kept.y = maximum.y;
     }
     if (kept != offset) {

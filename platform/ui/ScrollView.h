@@ -14,8 +14,8 @@ enum class ScrollViewIndicatorStyle { Default, Black, White };
 // A view that shows part of a larger content: the content offset is the
 // bounds' origin. Code may put the offset anywhere; a user's drag keeps it
 // within the content (plus its insets) and, with paging, ends on a page.
-// When the content shrinks, an offset past its new end comes back to that
-// end (unless a drag is under way).
+// When the content shrinks or the view changes size, an offset past the
+// content's end comes back to that end (unless a drag is under way).
 class ScrollView : public View {
 public:
     explicit ScrollView(fnd::Passkey, const gfx::Rect& frame = {});
@@ -111,12 +111,13 @@ protected:
     virtual gfx::Point targetOffsetForUserScroll(gfx::Point proposed) const;
     // Whether the touch in progress turned into a drag.
     bool touchBecameDrag() const { return touchBecameDrag_; }
+    void boundsSizeDidChange(gfx::Size oldSize) override;
 
 private:
     bool bouncesVertically() const;
     bool bouncesHorizontally() const;
     gfx::Point draggedContentOffset(gfx::Point offset) const;
-    void keepOffsetWithinShrunkContent(gfx::Size before);
+    void keepOffsetWithinContentEnd(bool alongX, bool alongY);
     void endDrag();
     void notifyDidScroll();
     // Hands the touch under way to the enclosing scroll view that moves

@@ -8,6 +8,7 @@
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -31,7 +33,8 @@ namespace ui {
 // A kind by its name in a failed expectation.
 void PrintTo(LayoutFinding::Kind kind, std::ostream* out) {
     static const char* const kNames[] = {"CutText",    "Overlap",    "OutsideWindow",     "Covered",
-                                         "OutsideRow", "OutOfReach", "PictureOfOtherSize"};
+                                         "OutsideRow", "OutOfReach", "PictureOfOtherSize",
+                                         "ScrolledPastContent", "EmptyStrip"};
     *out << kNames[static_cast<int>(kind)];
 }
 
@@ -107,6 +110,14 @@ std::shared_ptr<ui::TableViewCell> row(const Rect& frame, const std::vector<std:
         made->contentView()->addSubview(part);
     }
     return made;
+}
+
+// A row `width` wide with a title and a disclosure mark at its right end.
+std::shared_ptr<ui::TableViewCell> rowWithDisclosure(double width) {
+    auto marked = row({0, 30, width, 44}, {label({10, 12, 150, 20}, "Best Forecast")});
+    marked->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    marked->layoutIfNeeded();
+    return marked;
 }
 
 // A spot's name, which may end in an ellipsis, and the reading's age at
@@ -494,6 +505,18 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(reservedArea({220, 20, 100, 548}));
          },
          {Kind::Covered}},
+        {"a row's disclosure mark under the column",
+         [](ui::View& w) {
+             w.addSubview(rowWithDisclosure(320));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {Kind::Covered}},
+        {"a row's disclosure mark beside the column",
+         [](ui::View& w) {
+             w.addSubview(rowWithDisclosure(220));
+             w.addSubview(reservedArea({220, 20, 100, 548}));
+         },
+         {}},
         {"a label beside the column, its text ending before it",
          [](ui::View& w) {
              w.addSubview(label({10, 30, 300, 20}, "Wind"));
@@ -711,6 +734,154 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
              w.addSubview(scroll);
          },
          {Kind::OutsideWindow}},
+    };
+    expectFindings(cases);
+}
+
+// A list of 20 rows (880 points) on the phone, `offset` down its content,
+// with `topInset` above its first row.
+std::shared_ptr<ui::ScrollView> longList(ui::View& window, double offset, double topInset = 0) {
+    auto rows = list({0, 20, 320, 548}, 20, 0);
+    rows->setContentInset({topInset, 0, 0, 0});
+    rows->setContentOffset({0, offset});
+    window.addSubview(rows);
+    return rows;
+}
+
+// A list at rest keeps within its content: one left where its end was
+// before it grew (scrolled to its end sideways, then turned upright) shows
+// empty space where rows should be. A finger holding the content past an
+// edge, a refresh header pulled into view and content shorter than its view
+// are no fault.
+TEST_F(LayoutCheckTest, FindsAScrollViewLeftPastTheEndOfItsContent) {
+    const std::vector<Case> cases = {
+        {"a list at its end", [](ui::View& w) { longList(w, 880 - 548); }, {}},
+        {"a list a few points past its end", [](ui::View& w) { longList(w, 880 - 548 + 8); }, {}},
+        {"a list left where its end stood sideways", [](ui::View& w) { longList(w, 880 - 300); },
+         {Kind::ScrolledPastContent}},
+        {"a list left above its first row", [](ui::View& w) { longList(w, -200); },
+         {Kind::ScrolledPastContent}},
+        {"a list refreshing, its header held in view by an inset",
+         [](ui::View& w) {
+             auto rows = longList(w, -65, 65);
+             rows->addSubview(label({10, -40, 200, 20}, "Loading..."));
+         },
+         {}},
+        {"rows shorter than their list, at its start",
+         [](ui::View& w) { w.addSubview(list({0, 20, 320, 548}, 3, 0)); },
+         {}},
+        {"content shorter than its view, pushed up out of it",
+         [](ui::View& w) {
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 20, 320, 548});
+             page->setContentSize({320, 132});
+             page->setContentOffset({0, 100});
+             w.addSubview(page);
+         },
+         {Kind::ScrolledPastContent}},
+        {"a graph left past its right end",
+         [](ui::View& w) {
+             auto graph = fnd::make<ui::ScrollView>(Rect{0, 100, 320, 200});
+             graph->setContentSize({568, 200});
+             graph->setContentOffset({568 - 100, 0});
+             w.addSubview(graph);
+         },
+         {Kind::ScrolledPastContent}},
+        {"a list under a screen in front of it",
+         [](ui::View& w) {
+             longList(w, 880 - 300);
+             auto sheet = fnd::make<ui::View>(Rect{0, 0, 320, 568});
+             sheet->setBackgroundColor(gfx::Color::whiteColor());
+             w.addSubview(sheet);
+         },
+         {}},
+    };
+    expectFindings(cases);
+}
+
+// A finger that pulls a list past its end holds it there until it lifts;
+// the check waits for the list to spring back.
+TEST_F(LayoutCheckTest, AListHeldPastItsEndByAFingerIsNoFault) {
+    auto rows = longList(*window_, 880 - 548);
+    ui::Touch touch;
+    touch.windowLocation = {160, 400};
+    rows->touchesBegan(touch);
+    touch.phase = ui::TouchPhase::Moved;
+    touch.windowLocation = {160, 100};
+    rows->touchesMoved(touch);
+    ASSERT_GT(rows->contentOffset().y, rows->maximumContentOffset().y + 100);
+    EXPECT_TRUE(findings().empty()) << ui::LayoutCheck::describe(findings());
+    touch.phase = ui::TouchPhase::Ended;
+    rows->touchesEnded(touch);
+    EXPECT_TRUE(findings().empty()) << ui::LayoutCheck::describe(findings());
+}
+
+// A navigation controller's container on the phone, holding `screen`
+// under its bar.
+std::shared_ptr<ui::View> containerHolding(ui::View& window, const std::shared_ptr<ui::View>& screen) {
+    auto container = fnd::make<ui::ContainerView>(Rect{0, 20, 320, 548});
+    container->addSubview(screen);
+    container->addSubview(fnd::make<ui::NavigationBar>(Rect{0, 0, 320, 44}));
+    window.addSubview(container);
+    return container;
+}
+
+// A screen's list `listWidth` wide and 504 high in its container, its rows'
+// texts at the left.
+std::shared_ptr<ui::View> screenWithAList(ui::View& window, double listWidth) {
+    return containerHolding(window, list({0, 44, listWidth, 504}, 8, 0));
+}
+
+// A screen that makes room beside its list for the advertising column
+// must find the column there: an empty strip where it belongs (or where a
+// list laid out for a narrower screen ends) shows the black behind the
+// screens. The column, a bar, the screen's own backdrop or another part of
+// it fill such a strip.
+TEST_F(LayoutCheckTest, FindsAnEmptyStripBesideAScreensList) {
+    const std::vector<Case> cases = {
+        {"a list across its container", [](ui::View& w) { screenWithAList(w, 320); }, {}},
+        {"room for a column that is not there", [](ui::View& w) { screenWithAList(w, 220); },
+         {Kind::EmptyStrip}},
+        {"the column in the room left for it",
+         [](ui::View& w) { screenWithAList(w, 220)->addSubview(reservedArea({220, 44, 100, 504})); },
+         {}},
+        {"the column standing over the list, its room empty",
+         [](ui::View& w) {
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 44, 220, 504});
+             page->setContentSize({220, 1000});
+             containerHolding(w, page)->addSubview(reservedArea({120, 44, 100, 504}));
+         },
+         {Kind::EmptyStrip}},
+        {"a list above the advertising strip",
+         [](ui::View& w) {
+             containerHolding(w, list({0, 44, 320, 414}, 8, 0))->addSubview(reservedArea({0, 458, 320, 90}));
+         },
+         {}},
+        {"a list above the room for a strip that is not there",
+         [](ui::View& w) { containerHolding(w, list({0, 44, 320, 414}, 8, 0)); },
+         {Kind::EmptyStrip}},
+        {"room for a column on the side menu's black",
+         [](ui::View& w) { screenWithAList(w, 220)->setBackgroundColor(gfx::Color::blackColor()); },
+         {Kind::EmptyStrip}},
+        {"a list laid out within a screen that paints its backdrop around it",
+         [](ui::View& w) {
+             auto screen = fnd::make<ui::View>(Rect{0, 44, 320, 504});
+             screen->setBackgroundColor(gfx::Color::darkGrayColor());
+             auto parts = fnd::make<ui::ContainerView>(Rect{0, 0, 320, 504});
+             parts->addSubview(list({10, 0, 300, 400}, 8, 0));
+             screen->addSubview(parts);
+             containerHolding(w, screen);
+         },
+         {}},
+        {"a graph that scrolls sideways within a page",
+         [](ui::View& w) {
+             auto page = fnd::make<ui::ScrollView>(Rect{0, 44, 320, 504});
+             page->setContentSize({320, 504});
+             auto graph = fnd::make<ui::ScrollView>(Rect{60, 100, 200, 150});
+             graph->setContentSize({800, 150});
+             page->addSubview(graph);
+             containerHolding(w, page);
+         },
+         {}},
     };
     expectFindings(cases);
 }

@@ -13,6 +13,13 @@ namespace scroll_view_test {
 
 class ScrollViewTest : public velmora::test::UiTest {};
 
+// Counts the delegate's did-scroll calls.
+struct DidScrollCounter : ui::ScrollViewDelegate {
+    explicit DidScrollCounter(int& count) : count(count) {}
+    void scrollViewDidScroll(ui::ScrollView&) override { ++count; }
+    int& count;
+};
+
 // A screen that gives its list a top inset after building it means room
 // above the first row: content at rest at its start stays at its start.
 TEST_F(ScrollViewTest, ContentAtItsStartKeepsToItWhenTheInsetChanges) {
@@ -86,12 +93,7 @@ TEST_F(ScrollViewTest, ShrinkingContentBringsAnOffsetPastItsEndBackToTheEnd) {
         {"narrower content", {500, 0}, {600, 3000}, {280, 0}},
     };
     int scrolls = 0;
-    struct Counter : ui::ScrollViewDelegate {
-        explicit Counter(int& count) : count(count) {}
-        void scrollViewDidScroll(ui::ScrollView&) override { ++count; }
-        int& count;
-    };
-    const auto counter = std::make_shared<Counter>(scrolls);
+    const auto counter = std::make_shared<DidScrollCounter>(scrolls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto list = fnd::make<ui::ScrollView>(gfx::Rect{0, 0, 320, 400});
@@ -102,6 +104,47 @@ TEST_F(ScrollViewTest, ShrinkingContentBringsAnOffsetPastItsEndBackToTheEnd) {
         scrolls = 0;
         list->setContentSize(c.content);
         EXPECT_EQ(list->contentOffset(), c.kept);
+        EXPECT_EQ(scrolls, c.kept == c.offset ? 0 : 1) << "the delegate hears the move";
+    }
+}
+
+// A list scrolled to its end on a phone held sideways and then turned
+// upright must show its last rows down to its end, not empty space past it;
+// a view that grows while it shows the middle of its content, or a pulled
+// header above it, stays where it is.
+TEST_F(ScrollViewTest, AViewThatChangesSizeKeepsItsOffsetWithinItsContent) {
+    struct Case {
+        const char* name;
+        gfx::Rect before;
+        gfx::Size content;
+        gfx::Point offset;
+        gfx::Rect after;
+        gfx::Point kept;
+    };
+    // Sideways a list is 568 by 276 under its bar; upright, 320 by 504.
+    const gfx::Rect sideways{0, 44, 568, 276};
+    const gfx::Rect upright{0, 64, 320, 504};
+    const std::vector<Case> cases{
+        {"at its end, turned upright", sideways, {568, 880}, {0, 604}, upright, {0, 376}},
+        {"at the end of rows that fit upright", sideways, {568, 400}, {0, 124}, upright, {0, 0}},
+        {"in the middle", sideways, {568, 880}, {0, 100}, upright, {0, 100}},
+        {"pulled down to refresh", sideways, {568, 880}, {0, -52}, upright, {0, -52}},
+        {"at its end, turned sideways", upright, {320, 880}, {0, 376}, sideways, {0, 376}},
+        {"a graph at its right end, widened", {0, 100, 320, 200}, {1000, 200}, {680, 0}, {0, 100, 568, 200},
+         {432, 0}},
+    };
+    int scrolls = 0;
+    const auto counter = std::make_shared<DidScrollCounter>(scrolls);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = fnd::make<ui::ScrollView>(c.before);
+        list->setContentSize(c.content);
+        list->setContentOffset(c.offset);
+        list->setDelegate(counter);
+        scrolls = 0;
+        list->setFrame(c.after);
+        EXPECT_EQ(list->contentOffset(), c.kept);
+        EXPECT_EQ(list->frame(), c.after) << "the view keeps its place";
         EXPECT_EQ(scrolls, c.kept == c.offset ? 0 : 1) << "the delegate hears the move";
     }
 }
