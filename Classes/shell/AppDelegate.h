@@ -463,6 +463,7 @@ private:
     void announceAccountChange();
     // `before`: the account signed in before the session callback.
     void profileEntriesFollowAccount(const std::string& before);
+    ProfileEntryRecount& profileEntryRecount();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
 
     void applyActiveMapContainerSettings();
