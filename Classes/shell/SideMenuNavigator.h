@@ -38,7 +38,8 @@ public:
     static std::span<const MapRow> mapRows();
     static const MapRow* mapRow(std::int64_t menuId);
     // The row that names the shared map in `mode`: a customised map is its
-    // kind's, the favourites map the profile row's; no id for no mode.
+    // kind's, the favourites map the profile row's; no id for a mode that
+    // no row names.
     static std::int64_t menuIdForMapMode(const std::string& mode);
 
     // Screens owned by other parts of the application. Until a part registers
