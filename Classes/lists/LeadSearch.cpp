@@ -79,6 +79,12 @@ void LeadSearch::showSearchDialog() {
     dialog->show();
 }
 
+void LeadSearch::cancelSearchDialog() {
+    if (const auto dialog = searchDialog_; dialog && dialog->isVisible()) {
+        dialog->dismissWithClickedButtonIndex(dialog->cancelButtonIndex(), false);
+    }
+}
+
 void LeadSearch::showLocationServiceError() {
     auto alert =
         fnd::make<ui::AlertView>("", fnd::localized("Location service is unable to determine location."),

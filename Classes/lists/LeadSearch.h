@@ -52,6 +52,8 @@ public:
     }
 
     void showSearchDialog();
+    // Closes the search dialog as its Cancel button does: nothing is searched.
+    void cancelSearchDialog();
     void showLocationServiceError();
     // The search dialog while it is shown.
     const std::shared_ptr<ui::AlertView>& searchDialog() const { return searchDialog_; }

@@ -850,6 +850,12 @@ void LeadTableViewController::showSearchDialog() {
     search().showSearchDialog();
 }
 
+void LeadTableViewController::cancelSearchDialog() {
+    if (search_) {
+        search_->cancelSearchDialog();
+    }
+}
+
 void LeadTableViewController::showInvalidSearch() {
     auto alert =
         fnd::make<ui::AlertView>(fnd::localized("Invalid Search"), fnd::localized("No results for search"),

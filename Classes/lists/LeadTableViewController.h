@@ -111,6 +111,9 @@ public:
     // ---- dialogs and navigation ----
     void showSearchDialog();
     void showSearch();
+    // The search dialog goes as its Cancel would; the list's other alerts,
+    // whose Cancel does something, stay.
+    void cancelSearchDialog();
     void showInvalidSearch();
     void navigateToWindMap();
     void onsiteReportAction();

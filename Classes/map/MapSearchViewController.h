@@ -319,6 +319,8 @@ public:
     // The dialog last opened (search or save map), while it is up.
     std::shared_ptr<ui::AlertView> openDialog() const { return openDialog_.lock(); }
     void cancelOpenDialog() override;
+    // The map is itself the screen the shell puts at the centre.
+    std::shared_ptr<ui::ViewController> viewController() override { return shared_from_this(); }
 
     // ---- the layers ------------------------------------------------------------------------
     // Each layer's own interface, for whoever works with one part of the map

@@ -440,8 +440,11 @@ private:
     std::shared_ptr<ui::ViewController> addressedScreenPresenter() const;
     // Dismisses what is presented over the window's root, all but the
     // screens that wait for the rider (see staysForTheRider) and what lies
-    // under them, and closes the map's dialog.
+    // under them, and closes the dialogs of the map and the wind list.
     void closeScreensOverTheMainScreens();
+    // The search dialogs of the map and of a wind list at the centre, and
+    // the map's name prompt, closed as their Cancel would.
+    void cancelDialogsOfTheMainScreens();
     // The first-run wizard, and a form holding text the rider typed.
     bool staysForTheRider(const ui::ViewController& presented) const;
     // The first-run wizard over the screen the user sees, once at a time.
@@ -460,6 +463,7 @@ private:
     void announceAccountChange();
     // `before`: the account signed in before the session callback.
     void profileEntriesFollowAccount(const std::string& before);
+    ProfileEntryRecount& profileEntryRecount();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
 
     void applyActiveMapContainerSettings();

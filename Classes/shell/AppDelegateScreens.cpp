@@ -90,6 +90,9 @@ public:
         }
         navigation.dismissViewController(true);
         centre->setViewControllers({map}, false);
+        if (const auto& menu = app->leftSideMenuController()) {
+            menu->markPlaceOfShownMap();
+        }
     }
     void presentBrowser(ui::ViewController& presenter, const std::string& url) override {
         presenter.presentViewController(fnd::make<ui::NavigationController>(BrowserViewController::initWithUrls(url)),

@@ -180,7 +180,13 @@ void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult
         scheduleTokenRetryWhileNoToken();
     }
     initilizeProfile();
-    uploadLocalContainers();
+    // The maps the server took are among the account's saved items now.
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    uploadLocalContainers([weakSelf](std::size_t added, std::size_t) {
+        if (const auto self = weakSelf.lock(); self && added > 0) {
+            self->profileEntryRecount().recountSignedInAccount();
+        }
+    });
     if (leftSideMenuController_) {
         leftSideMenuController_->updateUserInfo();
     }
@@ -199,10 +205,14 @@ void AppDelegate::sessionCheckTokenFailed() {
 }
 
 void AppDelegate::profileEntriesFollowAccount(const std::string& before) {
+    profileEntryRecount().followAccount(before);
+}
+
+ProfileEntryRecount& AppDelegate::profileEntryRecount() {
     if (!profileEntryRecount_) {
         profileEntryRecount_ = std::make_unique<ProfileEntryRecount>();
     }
-    profileEntryRecount_->followAccount(before);
+    return *profileEntryRecount_;
 }
 
 void AppDelegate::announceAccountChange() {

@@ -3,6 +3,8 @@
 // meter's answer.
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/lists/LeadTableViewController.h"
 #include "Classes/lists/ListFavoritesViewController.h"
 #include "Classes/server/KRDataRow.h"
 #include "Classes/server/KRSpot.h"
@@ -160,12 +162,10 @@ void AppDelegate::storeWindMeterAnswer(const URLSchemeAddress& answer) {
 // over the map the address moves or under the next page. A screen that
 // waits for the rider stays, with whatever lies under it, and what it has
 // opened goes: the address's screen then shows over it, and closing that
-// returns to it. The map's dialog, which would stay over everything, is
-// cancelled.
+// returns to it. The map's and the wind list's dialogs, which would stay
+// over everything, are cancelled.
 void AppDelegate::closeScreensOverTheMainScreens() {
-    if (mapSearchViewController_) {
-        mapSearchViewController_->cancelOpenDialog();
-    }
+    cancelDialogsOfTheMainScreens();
     auto host = window_ ? window_->rootViewController() : nullptr;
     for (auto screen = host ? host->presentedViewController() : nullptr;
          screen && !screen->isBeingDismissed(); screen = screen->presentedViewController()) {
@@ -176,6 +176,22 @@ void AppDelegate::closeScreensOverTheMainScreens() {
     const auto presented = host ? host->presentedViewController() : nullptr;
     if (presented && !presented->isBeingDismissed()) {
         host->dismissViewController(false);
+    }
+}
+
+// Only the dialogs whose Cancel leaves everything as it was: an answer to
+// the others (a sign-out, a deletion) is the rider's to give.
+void AppDelegate::cancelDialogsOfTheMainScreens() {
+    if (mapSearchViewController_) {
+        mapSearchViewController_->cancelOpenDialog();
+    }
+    if (!velMoraParentContainerViewController_) {
+        return;
+    }
+    for (const auto& screen : velMoraParentContainerViewController_->viewControllers()) {
+        if (const auto list = std::dynamic_pointer_cast<LeadTableViewController>(screen)) {
+            list->cancelSearchDialog();
+        }
     }
 }
 

@@ -29,6 +29,10 @@ void ProfileEntryRecount::followAccount(const std::string& before) {
     }
 }
 
+void ProfileEntryRecount::recountSignedInAccount() {
+    recount(signedInAccount());
+}
+
 void ProfileEntryRecount::recount(const std::string& account) {
     replies_.renew();
     ProfileSavedItems::storeMenuEntryCount(0);

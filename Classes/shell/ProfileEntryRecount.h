@@ -24,6 +24,10 @@ public:
     static std::string signedInAccount();
     // Recounts when the account signed in now is another than `before`.
     void followAccount(const std::string& before);
+    // Recounts for the account signed in now, whose saved items changed on
+    // the server (the maps saved as a guest, uploaded); a count still on its
+    // way is dropped.
+    void recountSignedInAccount();
 
 private:
     void recount(const std::string& account);

@@ -21,6 +21,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewController.h"
 
 namespace {
 
@@ -123,6 +125,25 @@ const SideMenuNavigator::MapRow* SideMenuNavigator::mapRow(std::int64_t menuId) 
         }
     }
     return nullptr;
+}
+
+std::int64_t SideMenuNavigator::menuIdForMapMode(const std::string& mode) {
+    using Menu = SideMenuViewController;
+    if (mode == "wind_obs" || mode == "customize") {
+        return Menu::kMenuWindMap;
+    }
+    if (mode == "wind_forecast_custom") {
+        return Menu::kMenuForecastMap;
+    }
+    if (mode == "profiles") {
+        return Menu::kMenuProfile;
+    }
+    for (const auto& row : kSideMenuMapRows) {
+        if (row.mode == mode) {
+            return row.menuId;
+        }
+    }
+    return Menu::kNoMenuId;
 }
 
 void SideMenuNavigator::setScreens(Screens screens) {
@@ -262,6 +283,22 @@ void SideMenuNavigator::storeActiveMenuId(std::int64_t menuId) {
     defaults->synchronize();
 }
 
+// Only a change is stored: the commands that switch to the map in a
+// customised mode come twice for one switch, once through the options menu.
+void SideMenuNavigator::markCurrentPlace(std::int64_t menuId) {
+    if (menuId == SideMenuViewController::kNoMenuId || menuId == activeMenuId()) {
+        return;
+    }
+    storeActiveMenuId(menuId);
+    reloadMenuRows();
+}
+
+void SideMenuNavigator::markPlaceOfShownMap() {
+    if (const auto map = sideMenuMap()) {
+        markCurrentPlace(menuIdForMapMode(map->mode()));
+    }
+}
+
 void SideMenuNavigator::closeMenu() {
     if (const auto shown = container()) {
         shown->setMenuState(kit::SideMenuState::Closed);
@@ -285,6 +322,8 @@ void SideMenuNavigator::navigateToCustomize() {
     }
     showMapMode(forecast ? "wind_forecast_custom" : "customize");
     closeMenu();
+    using Menu = SideMenuViewController;
+    markCurrentPlace(forecast ? Menu::kMenuForecastMap : Menu::kMenuWindMap);
     fnd::NotificationCenter::defaultCenter().post(
         "OptionsMenuNotification",
         fnd::Value(forecast ? "ReloadCustomizeMenu-Forecast" : "ReloadCustomizeMenu-Obs"));
@@ -296,6 +335,7 @@ void SideMenuNavigator::navigateToNowcast() {
     if (const auto shown = container()) {
         shown->setMenuState(kit::SideMenuState::RightMenuOpen);
     }
+    markCurrentPlace(SideMenuViewController::kMenuNowcastMap);
 }
 
 void SideMenuNavigator::navigateToOperationalForecast(const std::string& forecastID,
@@ -311,6 +351,7 @@ void SideMenuNavigator::navigateToOperationalForecast(const std::string& forecas
         }
     }
     closeMenu();
+    markCurrentPlace(SideMenuViewController::kMenuProForecasts);
 }
 
 void SideMenuNavigator::navigateToTheLead(const std::optional<std::string>& searchTerm) {
@@ -397,6 +438,11 @@ std::shared_ptr<MapSearchScreen> SideMenuNavigator::showMapAt(double latitude, d
     if (map) {
         map->refreshMapRegionFromDisk();
     }
+    // The customised map may have come in place of another screen, or
+    // changed its kind.
+    if (keepCustom) {
+        markPlaceOfShownMap();
+    }
     return map;
 }
 
@@ -404,6 +450,14 @@ void SideMenuNavigator::makeMapRowCurrent(std::int64_t menuId) {
     closeMenu();
     storeActiveMenuId(menuId);
     reloadShownMenu();
+}
+
+// Its highlight follows the stored place.
+void SideMenuNavigator::reloadMenuRows() {
+    const auto menu = std::dynamic_pointer_cast<ui::TableViewController>(menuScreen_.lock());
+    if (menu && menu->isViewLoaded()) {
+        menu->tableView()->reloadData();
+    }
 }
 
 // The menu the application shows, which rebuilds its rows around the new place.

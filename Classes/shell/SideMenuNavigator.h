@@ -37,6 +37,10 @@ public:
     // In the section's order.
     static std::span<const MapRow> mapRows();
     static const MapRow* mapRow(std::int64_t menuId);
+    // The row that names the shared map in `mode`: a customised map is its
+    // kind's, the favourites map the profile row's; no id for a mode that
+    // no row names.
+    static std::int64_t menuIdForMapMode(const std::string& mode);
 
     // Screens owned by other parts of the application. Until a part registers
     // its own, a plain page with the row's title stands in.
@@ -74,6 +78,11 @@ public:
     bool performRowAction(std::int64_t menuId);
     void storeActiveMenuId(std::int64_t menuId);
     void closeMenu();
+    // The centre screen changed without a tap on a row: the row that names
+    // what it shows now is the marked one, which a tap then only closes,
+    // and the place the next launch opens.
+    void markCurrentPlace(std::int64_t menuId);
+    void markPlaceOfShownMap();
 
     void navigateToNowcast();
     void navigateToSettings();
@@ -101,6 +110,7 @@ private:
     void makeMapRowCurrent(std::int64_t menuId);
     void setCenterScreen(const std::shared_ptr<ui::ViewController>& screen);
     void reloadShownMenu();
+    void reloadMenuRows();
 
     std::weak_ptr<ui::ViewController> menuScreen_;
 };

@@ -27,6 +27,10 @@ public:
     // The wind list becomes the centre screen, searching for the term when
     // there is one (a place, a post code or "latitude,longitude").
     virtual void navigateToTheLead([[maybe_unused]] const std::optional<std::string>& searchTerm) {}
+    // The shared map became the centre screen without a tap on a row (the
+    // forecast list's search, the favourites map): the row naming the map's
+    // mode becomes the marked one and the next launch's place.
+    virtual void markPlaceOfShownMap() {}
     // The map's layers were changed in the Customize form: leaving the map
     // through a row outside the menu's main section offers to save it.
     virtual void setCustomizeChanged([[maybe_unused]] bool changed) {}

@@ -417,6 +417,10 @@ void SideMenuViewController::navigateToOnsiteReportMapWithOptions(double latitud
     navigator().navigateToOnsiteReportMapWithOptions(latitude, longitude, zoomLevel, keepCustom);
 }
 
+void SideMenuViewController::markPlaceOfShownMap() {
+    navigator().markPlaceOfShownMap();
+}
+
 void SideMenuViewController::navigateToCustomize() {
     navigator().navigateToCustomize();
 }

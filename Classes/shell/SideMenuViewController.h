@@ -108,6 +108,7 @@ public:
     void updateUserInfo() override;
     void navigateToSettings() override;
     void setCustomizeChanged(bool changed) override { customizeChanged_ = changed; }
+    void markPlaceOfShownMap() override;
     void navigateToObservationsMapWithOptions(double latitude, double longitude, std::int64_t zoomLevel,
                                               bool keepCustom) override;
     void navigateToForecastMapWithOptions(double latitude, double longitude, std::int64_t zoomLevel,

@@ -15,6 +15,7 @@
 #include "Classes/shell/MapSearchScreen.h"
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
+#include "Classes/shell/SideMenuScreen.h"
 #include "Classes/station/OperationalForecastViewController.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -402,6 +403,9 @@ void OperationalForecastTableViewController::showMapScreen() {
         app && app->mapSearchViewController() ? app->mapSearchViewController()->viewController() : nullptr;
     if (container && container->centerViewController() && map) {
         container->centerViewController()->setViewControllers({map});
+        if (const auto& menu = app->leftSideMenuController()) {
+            menu->markPlaceOfShownMap();
+        }
     }
     if (const auto defaults = KRApplicationServices::current()->userDefaults()) {
         defaults->setObject("activeIndex", fnd::Value(0));

@@ -40,7 +40,9 @@ protected:
     std::unique_ptr<SideMenuNavigator> navigator_;
 };
 
-TEST_F(SideMenuNavigatorTest, AMapCommandMovesTheMapAndUnlessKeepingTheCustomViewMakesItsRowCurrent) {
+// Kept, the customised map stays in its mode, which may have come in place
+// of another screen: its row becomes the current one all the same.
+TEST_F(SideMenuNavigatorTest, AMapCommandMovesTheMapAndMakesTheRowOfTheModeShownCurrent) {
     using Command = void (SideMenuNavigator::*)(double, double, std::int64_t, bool);
     struct Case {
         const char* name;
@@ -67,7 +69,7 @@ TEST_F(SideMenuNavigatorTest, AMapCommandMovesTheMapAndUnlessKeepingTheCustomVie
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screen_->setMode("radar");
-        app_->userDefaults()->setObject(Menu::kActiveMenuIdKey, fnd::Value(Menu::kMenuRadar));
+        app_->userDefaults()->setObject(Menu::kActiveMenuIdKey, fnd::Value(Menu::kMenuWindList));
         openMenu();
         ((*navigator_).*c.command)(36.0143, -5.6044, 9, c.keepCustom);
         fnd::MainLoop::main().runPending();
@@ -106,6 +108,7 @@ TEST_F(SideMenuNavigatorTest, AnOperationalForecastOpensOverTheProForecastsWithT
     EXPECT_EQ(asked, std::vector<std::string>{"17 Gorge"});
     EXPECT_EQ(optionsTitle(), "Options");
     EXPECT_EQ(container_->menuState(), kit::SideMenuState::Closed);
+    EXPECT_EQ(storedMenuId(), Menu::kMenuProForecasts);
 }
 
 TEST_F(SideMenuNavigatorTest, CustomizeOpensTheMapInTheCustomModeOfTheStoredKindAndReloadsItsMenu) {
@@ -113,9 +116,12 @@ TEST_F(SideMenuNavigatorTest, CustomizeOpensTheMapInTheCustomModeOfTheStoredKind
         std::int64_t customizeMode;
         std::string mapMode;
         std::string reload;
+        std::int64_t storedId;
     };
-    const Case cases[] = {{1, "customize", "ReloadCustomizeMenu-Obs"},
-                          {2, "wind_forecast_custom", "ReloadCustomizeMenu-Forecast"}};
+    const Case cases[] = {
+        {1, "customize", "ReloadCustomizeMenu-Obs", Menu::kMenuWindMap},
+        {2, "wind_forecast_custom", "ReloadCustomizeMenu-Forecast", Menu::kMenuForecastMap},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.customizeMode);
         std::vector<std::string> posted;
@@ -135,6 +141,7 @@ TEST_F(SideMenuNavigatorTest, CustomizeOpensTheMapInTheCustomModeOfTheStoredKind
         EXPECT_EQ(screen_->mode(), c.mapMode);
         EXPECT_EQ(posted, std::vector<std::string>{c.reload});
         EXPECT_EQ(container_->menuState(), kit::SideMenuState::Closed);
+        EXPECT_EQ(storedMenuId(), c.storedId);
     }
 }
 
@@ -144,6 +151,7 @@ TEST_F(SideMenuNavigatorTest, NowcastShowsItsMapWithTheOptionsPanelOpen) {
     EXPECT_EQ(centreScreen(), screen_);
     EXPECT_EQ(screen_->mode(), "nowcast");
     EXPECT_EQ(container_->menuState(), kit::SideMenuState::RightMenuOpen);
+    EXPECT_EQ(storedMenuId(), Menu::kMenuNowcastMap);
 }
 
 } // namespace
