@@ -11,6 +11,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
+#include "support/app/SignedInTester.h"
 #include "tools/standin-server/AccountStore.h"
 #include "tools/standin-server/AlertService.h"
 #include "tools/standin-server/SessionService.h"
@@ -26,14 +27,9 @@ void AlertScreenTest::TearDown() {
 }
 
 void AlertScreenTest::signInTester() {
-    const std::string token = standin_->session().issueToken();
-    ASSERT_TRUE(standin_->session().signIn(token, "tester"));
+    velmora::test::signInTester(standin_->session());
     const auto api = KRAPI::sharedKRAPI();
-    api->saveSettingsValue(token, "tl_token");
-    api->saveSettingsValue("tester", "credentials_username");
-    api->setAccessLevel(1);
-    api->setActiveProfile(
-        KRProfile::initWithProfileData(KRDataRow(fnd::Value{{"profile_id", 501}, {"name", "Favorites"}})));
+    api->setActiveProfile(testersMasterProfile());
     api->setIphoneAlertDevice(
         KRAlertDevice::initWithAlertDeviceData(KRDataRow(fnd::Value{{"id", kTesterDevice},
                                                                     {"alerts_enabled", true},

@@ -387,7 +387,8 @@ TEST_F(KRSpotTableCellTest, EditingKeepsWhatTheWindLineShows) {
         SCOPED_TRACE(c.name);
         fnd::Device::setIdiom(c.idiom);
         fnd::Device::setStatusBarOrientation(c.orientation);
-        const auto row = KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
+        const auto row =
+            KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
         row->updateSpot(spot, true, false);
         if (const auto& bars = row->forecastImageView()) {
             bars->setImage(gfx::Image::named("background-tile"));

@@ -11,6 +11,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/net/HttpClient.h"
+#include "support/app/SignedInTester.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
 
@@ -51,12 +52,7 @@ void ListsScreenTest::TearDown() {
 }
 
 void ListsScreenTest::signIn() {
-    const std::string token = standin_->session().issueToken();
-    ASSERT_TRUE(standin_->session().signIn(token, "tester"));
-    const auto api = KRAPI::sharedKRAPI();
-    api->saveSettingsValue(token, "tl_token");
-    api->saveSettingsValue("tester", "credentials_username");
-    api->setAccessLevel(1);
+    signInTester(standin_->session());
 }
 
 std::vector<const standin::SpotRecord*> ListsScreenTest::stationsNear(double latitude, double longitude,

@@ -347,7 +347,8 @@ TEST_F(SpotTableViewCellTest, TheTimeShowsWholeAndTheNameRunsUpToIt) {
                                                                      : fnd::Value(timestampAgo(300))}});
         const auto cell = listRow(c.rowWidth);
         std::weak_ptr<SpotTableViewCell> weak = cell;
-        cell->loadSpotDataForCell(*spot, [weak] { return weak.lock(); }, queue_);
+        cell->loadSpotDataForCell(
+            *spot, [weak] { return weak.lock(); }, queue_);
         const auto window = showWindow();
         window->addSubview(cell);
         window->layoutIfNeeded();

@@ -47,6 +47,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "support/app/SignedInTester.h"
 #include "tools/standin-server/Fault.h"
 #include "tools/standin-server/SpotCatalog.h"
 #include "tools/standin-server/SpotService.h"
@@ -55,6 +56,7 @@ namespace map_search_view_controller_profiles_test {
 
 using velmora::test::describePixel;
 using velmora::test::pixelIs;
+using velmora::test::signInTester;
 
 constexpr const char* kSearchPath = "/krengine/rest/spot/getSpotSetBySearch";
 constexpr const char* kProfilePath = "/krengine/rest/spot/getSpotSetByProfile";
@@ -86,14 +88,7 @@ protected:
         MapScreenTest::TearDown();
     }
 
-    void signIn() {
-        const std::string token = standin_->session().issueToken();
-        ASSERT_TRUE(standin_->session().signIn(token, "tester"));
-        const auto api = KRAPI::sharedKRAPI();
-        api->saveSettingsValue(token, "tl_token");
-        api->saveSettingsValue("tester", "credentials_username");
-        api->setAccessLevel(1);
-    }
+    void signIn() { signInTester(standin_->session()); }
 
     std::shared_ptr<ui::AlertView> alert() const {
         return std::dynamic_pointer_cast<ui::AlertView>(ui::Driver(window_).visibleAlert());

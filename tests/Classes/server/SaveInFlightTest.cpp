@@ -20,10 +20,13 @@
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
+#include "support/app/SignedInTester.h"
 #include "tools/standin-server/Fault.h"
 #include "tools/standin-server/Server.h"
 
 namespace save_in_flight_test {
+
+using velmora::test::testersMasterProfile;
 
 constexpr const char* kAddSpotPath = "/krengine/rest/profile/addSpotToProfile";
 constexpr const char* kAddContainerPath = "/krengine/rest/profile/addContainerToProfile";
@@ -33,14 +36,8 @@ constexpr const char* kSpotListPath = "/krengine/rest/spot/getSpotSetByList";
 class SaveInFlightTest : public velmora::test::StationPageTest {
 protected:
     void signInTester() {
-        const std::string token = standin_->session().issueToken();
-        ASSERT_TRUE(standin_->session().signIn(token, "tester"));
-        const auto api = KRAPI::sharedKRAPI();
-        api->saveSettingsValue(token, "tl_token");
-        api->saveSettingsValue("tester", "credentials_username");
-        api->setAccessLevel(1);
-        api->setActiveProfile(KRProfile::initWithProfileData(
-            KRDataRow(fnd::Value{{"profile_id", 501}, {"name", "Favorites"}})));
+        velmora::test::signInTester(standin_->session());
+        KRAPI::sharedKRAPI()->setActiveProfile(testersMasterProfile());
         app_->userDefaults()->setObject("lastProfileViewed", 501);
     }
     // Until the overlay that a save put up no longer spins: its answer is in.

@@ -51,10 +51,14 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "support/app/SignedInTester.h"
 #include "tools/standin-server/Server.h"
 #include "tools/standin-server/TrackingService.h"
 
 namespace station_page_test {
+
+using velmora::test::signInTester;
+using velmora::test::testersMasterProfile;
 
 constexpr const char* kSpotListPath = "/krengine/rest/spot/getSpotSetByList";
 
@@ -262,14 +266,8 @@ TEST_F(StationDetailPageTest, NowcastPointOffersTheNowcastOnlyOutsideNowcastMode
 }
 
 TEST_F(StationDetailPageTest, StarAddsTheSpotToTheActiveProfileAndBecomesTheAlertButton) {
-    const std::string token = standin_->session().issueToken();
-    ASSERT_TRUE(standin_->session().signIn(token, "tester"));
-    const auto api = KRAPI::sharedKRAPI();
-    api->saveSettingsValue(token, "tl_token");
-    api->saveSettingsValue("tester", "credentials_username");
-    api->setAccessLevel(1);
-    api->setActiveProfile(
-        KRProfile::initWithProfileData(KRDataRow(fnd::Value{{"profile_id", 501}, {"name", "Favorites"}})));
+    signInTester(standin_->session());
+    KRAPI::sharedKRAPI()->setActiveProfile(testersMasterProfile());
 
     // A station far from the account's favourites.
     const auto& record = stationWithStatus(standin::SpotCodes::reporting, true);

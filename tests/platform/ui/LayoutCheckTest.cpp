@@ -32,9 +32,10 @@ namespace ui {
 
 // A kind by its name in a failed expectation.
 void PrintTo(LayoutFinding::Kind kind, std::ostream* out) {
-    static const char* const kNames[] = {"CutText",    "Overlap",    "OutsideWindow",     "Covered",
-                                         "OutsideRow", "OutOfReach", "PictureOfOtherSize",
-                                         "ScrolledPastContent", "EmptyStrip"};
+    static const char* const kNames[] = {
+        "CutText",    "Overlap",    "OutsideWindow",      "Covered",
+        "OutsideRow", "OutOfReach", "PictureOfOtherSize", "ScrolledPastContent",
+        "EmptyStrip"};
     *out << kNames[static_cast<int>(kind)];
 }
 
@@ -716,9 +717,7 @@ TEST_F(LayoutCheckTest, FindsCutTextOverlapsViewsOffTheScreenAndWhatLiesUnderRes
          },
          {Kind::Overlap}},
         {"a character count below a short description",
-         [](ui::View& w) {
-             w.addSubview(description("Gusty."));
-         },
+         [](ui::View& w) { w.addSubview(description("Gusty.")); },
          {}},
         {"a backdrop reaching past the window",
          [](ui::View& w) {
@@ -757,9 +756,11 @@ TEST_F(LayoutCheckTest, FindsAScrollViewLeftPastTheEndOfItsContent) {
     const std::vector<Case> cases = {
         {"a list at its end", [](ui::View& w) { longList(w, 880 - 548); }, {}},
         {"a list a few points past its end", [](ui::View& w) { longList(w, 880 - 548 + 8); }, {}},
-        {"a list left where its end stood sideways", [](ui::View& w) { longList(w, 880 - 300); },
+        {"a list left where its end stood sideways",
+         [](ui::View& w) { longList(w, 880 - 300); },
          {Kind::ScrolledPastContent}},
-        {"a list left above its first row", [](ui::View& w) { longList(w, -200); },
+        {"a list left above its first row",
+         [](ui::View& w) { longList(w, -200); },
          {Kind::ScrolledPastContent}},
         {"a list refreshing, its header held in view by an inset",
          [](ui::View& w) {
@@ -768,7 +769,9 @@ TEST_F(LayoutCheckTest, FindsAScrollViewLeftPastTheEndOfItsContent) {
          },
          {}},
         {"rows shorter than their list, at its start",
-         [](ui::View& w) { w.addSubview(list({0, 20, 320, 548}, 3, 0)); },
+         [](ui::View& w) {
+             w.addSubview(list({0, 20, 320, 548}, 3, 0));
+         },
          {}},
         {"content shorter than its view, pushed up out of it",
          [](ui::View& w) {
@@ -839,10 +842,13 @@ std::shared_ptr<ui::View> screenWithAList(ui::View& window, double listWidth) {
 TEST_F(LayoutCheckTest, FindsAnEmptyStripBesideAScreensList) {
     const std::vector<Case> cases = {
         {"a list across its container", [](ui::View& w) { screenWithAList(w, 320); }, {}},
-        {"room for a column that is not there", [](ui::View& w) { screenWithAList(w, 220); },
+        {"room for a column that is not there",
+         [](ui::View& w) { screenWithAList(w, 220); },
          {Kind::EmptyStrip}},
         {"the column in the room left for it",
-         [](ui::View& w) { screenWithAList(w, 220)->addSubview(reservedArea({220, 44, 100, 504})); },
+         [](ui::View& w) {
+             screenWithAList(w, 220)->addSubview(reservedArea({220, 44, 100, 504}));
+         },
          {}},
         {"the column standing over the list, its room empty",
          [](ui::View& w) {
@@ -857,7 +863,9 @@ TEST_F(LayoutCheckTest, FindsAnEmptyStripBesideAScreensList) {
          },
          {}},
         {"a list above the room for a strip that is not there",
-         [](ui::View& w) { containerHolding(w, list({0, 44, 320, 414}, 8, 0)); },
+         [](ui::View& w) {
+             containerHolding(w, list({0, 44, 320, 414}, 8, 0));
+         },
          {Kind::EmptyStrip}},
         {"room for a column on the side menu's black",
          [](ui::View& w) { screenWithAList(w, 220)->setBackgroundColor(gfx::Color::blackColor()); },

@@ -130,7 +130,11 @@ TEST_F(ScrollViewTest, AViewThatChangesSizeKeepsItsOffsetWithinItsContent) {
         {"in the middle", sideways, {568, 880}, {0, 100}, upright, {0, 100}},
         {"pulled down to refresh", sideways, {568, 880}, {0, -52}, upright, {0, -52}},
         {"at its end, turned sideways", upright, {320, 880}, {0, 376}, sideways, {0, 376}},
-        {"a graph at its right end, widened", {0, 100, 320, 200}, {1000, 200}, {680, 0}, {0, 100, 568, 200},
+        {"a graph at its right end, widened",
+         {0, 100, 320, 200},
+         {1000, 200},
+         {680, 0},
+         {0, 100, 568, 200},
          {432, 0}},
     };
     int scrolls = 0;

@@ -8,6 +8,7 @@
 #include "platform/foundation/SettingsSuite.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/net/HttpClient.h"
+#include "support/app/SignedInTester.h"
 
 namespace velmora::test {
 
@@ -51,13 +52,7 @@ void AppDelegateTest::restart() {
 }
 
 std::string AppDelegateTest::signIn() {
-    const std::string token = session().issueToken();
-    EXPECT_TRUE(session().signIn(token, "tester"));
-    const auto api = KRAPI::sharedKRAPI();
-    api->saveSettingsValue(token, "tl_token");
-    api->saveSettingsValue("tester", "credentials_username");
-    api->setAccessLevel(1);
-    return token;
+    return signInTester(session());
 }
 
 bool AppDelegateTest::pumpUntil(const std::function<bool()>& done) {
