@@ -69,11 +69,10 @@ void KRSettingsWizardUnitsViewController::loadView() {
     // screen as it stood when the page opened would hide the last rows above
     // empty space once the phone turned upright. Either follows the page's
     // size when it turns.
-    table->setFrame(fnd::Device::isTablet()
-                        ? gfx::Rect(kWizardUnitsTabletMargin, 0,
-                                    screen.width() - 2 * kWizardUnitsTabletMargin,
-                                    screen.height() - kWizardUnitsTabletBottomSpace)
-                        : view()->bounds());
+    table->setFrame(fnd::Device::isTablet() ? gfx::Rect(kWizardUnitsTabletMargin, 0,
+                                                        screen.width() - 2 * kWizardUnitsTabletMargin,
+                                                        screen.height() - kWizardUnitsTabletBottomSpace)
+                                            : view()->bounds());
     table->setContentInset({kWizardUnitsTopInset, 0, 0, 0});
     table->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 

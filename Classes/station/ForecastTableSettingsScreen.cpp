@@ -9,7 +9,8 @@ void ForecastTableSettingsScreen::viewDidAppear(bool animated) {
     keepBesideColumn();
 }
 
-void ForecastTableSettingsScreen::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {
+void ForecastTableSettingsScreen::didRotateFromInterfaceOrientation(
+    fnd::InterfaceOrientation fromOrientation) {
     ui::TableViewController::didRotateFromInterfaceOrientation(fromOrientation);
     keepBesideColumn();
 }

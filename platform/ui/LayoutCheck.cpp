@@ -882,8 +882,8 @@ void reviewScrolledPastContent(Window& window, const std::vector<LayoutCheck::Sh
             continue;
         }
         findings.push_back({LayoutFinding::Kind::ScrolledPastContent, entry.view, nullptr,
-                            "scrolled past its content: " + where(*scroll) + " shows " + describeNumber(past) +
-                                " points of nothing beyond its content " +
+                            "scrolled past its content: " + where(*scroll) + " shows " +
+                                describeNumber(past) + " points of nothing beyond its content " +
                                 sizeText(scroll->contentSize()) + ", where no finger can scroll"});
     }
 }
@@ -954,7 +954,8 @@ std::vector<gfx::Rect> stripsBeside(const gfx::Rect& own, const gfx::Rect& area)
     };
     std::vector<gfx::Rect> strips;
     for (const gfx::Rect& side : sides) {
-        const gfx::Rect strip = side.width() > 0 && side.height() > 0 ? side.intersection(area) : gfx::Rect::null();
+        const gfx::Rect strip =
+            side.width() > 0 && side.height() > 0 ? side.intersection(area) : gfx::Rect::null();
         if (!strip.isNull() && std::min(strip.width(), strip.height()) > LayoutCheck::kNarrowestEmptyStrip) {
             strips.push_back(strip);
         }
