@@ -22,10 +22,6 @@ std::string spotIdText(std::uint64_t id) {
     return fnd::format("%lu", static_cast<unsigned long>(id));
 }
 
-} // namespace
-
-namespace {
-
 // A place tapped on the forecast map has neither a spot id nor a favourite
 // id; the server knows it only by its position.
 bool knownOnlyByPosition(const KRSpot& spot) {
