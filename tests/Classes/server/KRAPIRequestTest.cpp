@@ -316,7 +316,9 @@ TEST_F(KRAPIRequestTest, OnlyANumericSuccessOrNoDataIsAnAnswer) {
     for (const auto& [body, failed] : cases) {
         SCOPED_TRACE(body);
         reply(body);
-        auto request = send([&](EchoRequest& r) { r.parameters = {{"case", body}}; });
+        // Clang 14 lets no lambda capture a structured binding.
+        const char* const sent = body;
+        auto request = send([sent](EchoRequest& r) { r.parameters = {{"case", sent}}; });
         EXPECT_EQ(request->isFailedReply(), failed);
     }
 }
