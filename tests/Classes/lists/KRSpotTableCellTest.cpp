@@ -73,6 +73,14 @@ const std::vector<RowWidth>& rowWidths() {
     return widths;
 }
 
+// A row as a list on that device, held that way up, makes it.
+std::shared_ptr<KRSpotTableCell> rowOnTheDevice(const RowWidth& width) {
+    fnd::Device::setIdiom(width.idiom);
+    fnd::Device::setStatusBarOrientation(width.orientation);
+    return KRSpotTableCell::initWithDataManager(KRAPI::sharedKRAPI(), "spotTableViewCell",
+                                                {0, 100, width.rowWidth, 80});
+}
+
 class KRSpotTableCellTest : public velmora::test::ListsScreenTest {
 protected:
     void SetUp() override {
@@ -273,10 +281,7 @@ TEST_F(KRSpotTableCellTest, TheAgeAndTheDistanceStandClearOfTheRestOfTheRow) {
     for (const RowWidth& c : rowWidths()) {
         for (const bool editing : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (editing ? ", editing" : ""));
-            fnd::Device::setIdiom(c.idiom);
-            fnd::Device::setStatusBarOrientation(c.orientation);
-            const auto row =
-                KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
+            const auto row = rowOnTheDevice(c);
             row->updateSpot(spot, true, false);
             ASSERT_EQ(row->distanceLabel()->text(), "Dist: 23 mi");
             ASSERT_NE(row->timeLabel()->text().find(" ago"), std::string::npos);
@@ -306,10 +311,7 @@ TEST_F(KRSpotTableCellTest, TheNameAndWindLineTakeTheRowsRoomOrEndInAnEllipsis) 
     const velmora::test::HeldDevice phone(fnd::DeviceIdiom::Phone, fnd::InterfaceOrientation::Portrait);
     for (const RowWidth& c : rowWidths()) {
         SCOPED_TRACE(c.name);
-        fnd::Device::setIdiom(c.idiom);
-        fnd::Device::setStatusBarOrientation(c.orientation);
-        const auto row =
-            KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
+        const auto row = rowOnTheDevice(c);
         api->saveSettingsValue(1, "time_display");
         row->updateSpot(spotFromRow({{"name", "Saint Tamena Lighthouse"},
                                      {"timestamp", "2026-12-14 10:00:00+0000"},
@@ -354,11 +356,13 @@ TEST_F(KRSpotTableCellTest, ARowGivenAnotherWidthLaysItsPartsOutForIt) {
                                        {"wind_desc", "NW 16 mph, gusting 20"},
                                        {"atemp", 52},
                                        {"distance", 12.4}});
-        const auto turned = KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 0, c.made, 80});
+        const auto turned =
+            KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 0, c.made, 80});
         turned->updateSpot(spot, true, false);
         turned->setFrame({0, 0, c.turned, 80});
         turned->layoutIfNeeded();
-        const auto made = KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 0, c.turned, 80});
+        const auto made =
+            KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 0, c.turned, 80});
         made->updateSpot(spot, true, false);
         made->layoutIfNeeded();
         EXPECT_EQ(turned->timeLabel()->frame(), made->timeLabel()->frame());
@@ -385,10 +389,7 @@ TEST_F(KRSpotTableCellTest, EditingKeepsWhatTheWindLineShows) {
                                    {"wind_desc", "NW 13 mph, gusting 21"}});
     for (const RowWidth& c : rowWidths()) {
         SCOPED_TRACE(c.name);
-        fnd::Device::setIdiom(c.idiom);
-        fnd::Device::setStatusBarOrientation(c.orientation);
-        const auto row =
-            KRSpotTableCell::initWithDataManager(api, "spotTableViewCell", {0, 100, c.rowWidth, 80});
+        const auto row = rowOnTheDevice(c);
         row->updateSpot(spot, true, false);
         if (const auto& bars = row->forecastImageView()) {
             bars->setImage(gfx::Image::named("background-tile"));
