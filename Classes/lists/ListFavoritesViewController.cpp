@@ -65,8 +65,6 @@ constexpr const char* kFavoritesSpotCellIdentifier = "spotTableViewCell";
 constexpr const char* kFavoritesMenuCellIdentifier = "Cell";
 constexpr const char* kFavoritesSavedItemCellIdentifier = "Cell0";
 constexpr const char* kFavoritesHelpCellIdentifier = "HelpCell";
-constexpr const char* kFavoritesMapType = "Map";
-constexpr const char* kFavoritesForecastType = "Operational Forecast";
 constexpr const char* kFavoritesHelpArticlePath = "/hc/en-us/articles/207913328";
 constexpr const char* kFavoritesCommunityPath = "/en-us/mc-comm-links/index-v-1.aspx";
 // The "sort_favorite" code of the order the user made by moving spots.
@@ -664,7 +662,7 @@ ListFavoritesViewController::tableViewCellForRowAtIndexPath(ui::TableView& table
         const auto items = savedItems();
         const auto index = static_cast<std::size_t>(indexPath.row) - staticItems_.size();
         const auto item = index < items.size() ? items[index] : nullptr;
-        const bool forecast = item && item->container_type_id() == kFavoritesForecastType;
+        const bool forecast = item && item->container_type_id() == ProfileSavedItems::kSavedForecastType;
         return menuCell(table, kFavoritesSavedItemCellIdentifier,
                         item ? item->name().value_or("") : std::string(),
                         forecast ? "menu_op_forecast" : "menu_map");
@@ -767,7 +765,7 @@ void ListFavoritesViewController::selectOtherRow(long row) {
         return;
     }
     const auto item = items[index];
-    if (item->container_type_id() == kFavoritesMapType) {
+    if (item->container_type_id() == ProfileSavedItems::kSavedMapType) {
         if (item->options()) {
             if (const auto app = AppDelegate::sharedDelegate()) {
                 app->loadActiveMapContainer(item->container_id(), [](bool loaded) {
@@ -782,7 +780,7 @@ void ListFavoritesViewController::selectOtherRow(long row) {
                 "container_id=", item->container_id()));
         }
         closeMenu();
-    } else if (item->container_type_id() == kFavoritesForecastType) {
+    } else if (item->container_type_id() == ProfileSavedItems::kSavedForecastType) {
         const std::string forecastID =
             item->options() ? std::to_string(item->options()->forecastId()) : std::string();
         const auto page =

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr const char* kSavedMapType = "Map";
-constexpr const char* kSavedForecastType = "Operational Forecast";
 constexpr const char* kMenuEntryCountKey = "active_profile_object_count";
 
 std::string nameOfProfileShown(const std::vector<std::shared_ptr<Profile>>& profiles,

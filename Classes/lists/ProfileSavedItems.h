@@ -29,6 +29,9 @@ public:
     // A saved map or a saved meteorologists' forecast; other containers are
     // not listed.
     static bool isSavedItem(const std::shared_ptr<Container>& container);
+    // The container types of the saved items.
+    static constexpr const char* kSavedMapType = "Map";
+    static constexpr const char* kSavedForecastType = "Operational Forecast";
 
     static constexpr std::int64_t kFixedMenuEntries = 2;
     static std::int64_t menuEntryCount(std::size_t savedItems);

@@ -51,8 +51,6 @@
 
 namespace {
 
-constexpr const char* kProfileMenuMapType = "Map";
-constexpr const char* kProfileMenuForecastType = "Operational Forecast";
 constexpr long kProfileMenuFixedRows = ProfileSavedItems::kFixedMenuEntries;
 
 std::shared_ptr<fnd::SettingsSuite> profileMenuSettings() {
@@ -275,7 +273,7 @@ ProfileTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableV
         cell->imageView()->setImage(nullptr);
         return cell;
     }
-    const bool forecast = item->container_type_id() == kProfileMenuForecastType;
+    const bool forecast = item->container_type_id() == ProfileSavedItems::kSavedForecastType;
     cell->imageView()->setImage(gfx::Image::named(forecast ? "menu_op_forecast" : "menu_map"));
     cell->textLabel()->setText(item->name().value_or(""));
     auto deleteButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -341,7 +339,7 @@ void ProfileTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&
 
 void ProfileTableViewController::selectSavedItem(const std::shared_ptr<Container>& item) {
     const auto app = AppDelegate::sharedDelegate();
-    if (item->container_type_id() == kProfileMenuMapType) {
+    if (item->container_type_id() == ProfileSavedItems::kSavedMapType) {
         if (!app) {
             return;
         }
@@ -355,7 +353,7 @@ void ProfileTableViewController::selectSavedItem(const std::shared_ptr<Container
             fnd::NotificationCenter::defaultCenter().post("ActionSheetNotification",
                                                           fnd::Value("RefreshMap"));
         });
-    } else if (item->container_type_id() == kProfileMenuForecastType) {
+    } else if (item->container_type_id() == ProfileSavedItems::kSavedForecastType) {
         const std::string forecastID =
             item->options() ? std::to_string(item->options()->forecastId()) : std::string();
         if (const auto menu = profileMenuSideMenu()) {

@@ -461,8 +461,6 @@ private:
 
     void observeSessionNotifications();
     void announceAccountChange();
-    // `before`: the account signed in before the session callback.
-    void profileEntriesFollowAccount(const std::string& before);
     ProfileEntryRecount& profileEntryRecount();
     void showAccountForm(const std::shared_ptr<ui::ViewController>& form);
 

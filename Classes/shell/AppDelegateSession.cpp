@@ -190,7 +190,7 @@ void AppDelegate::sessionCheckTokenSucceeded(const std::optional<KestalAPIResult
     if (leftSideMenuController_) {
         leftSideMenuController_->updateUserInfo();
     }
-    profileEntriesFollowAccount(accountBefore);
+    profileEntryRecount().followAccount(accountBefore);
     announceAccountChange();
 }
 
@@ -200,12 +200,8 @@ void AppDelegate::sessionCheckTokenFailed() {
     const auto api = KRAPI::sharedKRAPI();
     api->setAccessLevel(0);
     api->saveAccessLevel();
-    profileEntriesFollowAccount(accountBefore);
+    profileEntryRecount().followAccount(accountBefore);
     announceAccountChange();
-}
-
-void AppDelegate::profileEntriesFollowAccount(const std::string& before) {
-    profileEntryRecount().followAccount(before);
 }
 
 ProfileEntryRecount& AppDelegate::profileEntryRecount() {
@@ -275,7 +271,7 @@ void AppDelegate::sessionAuthUserFailed() {
     api->setEmailAddress("");
     api->saveAccessLevel();
     api->removeSettingsKey("credentials_username");
-    profileEntriesFollowAccount(accountBefore);
+    profileEntryRecount().followAccount(accountBefore);
     announceAccountChange();
 }
 

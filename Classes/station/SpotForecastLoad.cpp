@@ -26,17 +26,22 @@ void SpotForecastLoad::start(std::shared_ptr<KRSpot> spot, bool placedByUser) {
     askForModels(net::CachePolicy::UseCacheIfFreshElseRevalidate);
 }
 
+namespace {
+
+// Its reply, should one still come, reaches no one.
+template <typename Request> void drop(std::shared_ptr<Request>& request) {
+    if (request) {
+        request->clearDelegate();
+        request->cancel();
+        request.reset();
+    }
+}
+
+} // namespace
+
 void SpotForecastLoad::cancel() {
-    if (operation_) {
-        operation_->clearDelegate();
-        operation_->cancel();
-        operation_.reset();
-    }
-    if (operation1_) {
-        operation1_->clearDelegate();
-        operation1_->cancel();
-        operation1_.reset();
-    }
+    drop(operation_);
+    drop(operation1_);
 }
 
 void SpotForecastLoad::askForModels(net::CachePolicy cachePolicy) {

@@ -51,24 +51,9 @@ public:
     void setHooksOf(const std::shared_ptr<Screen>& screen, void (Screen::*modelsListed)(),
                     void (Screen::*stepsArrived)(KRAPIGetModelDataBySpot&), void (Screen::*failed)(Failure)) {
         const std::weak_ptr<Screen> weak = screen;
-        setHooks({.modelsListed =
-                      [weak, modelsListed] {
-                          if (const auto alive = weak.lock()) {
-                              ((*alive).*modelsListed)();
-                          }
-                      },
-                  .stepsArrived =
-                      [weak, stepsArrived](KRAPIGetModelDataBySpot& request) {
-                          if (const auto alive = weak.lock()) {
-                              ((*alive).*stepsArrived)(request);
-                          }
-                      },
-                  .failed =
-                      [weak, failed](Failure failure) {
-                          if (const auto alive = weak.lock()) {
-                              ((*alive).*failed)(failure);
-                          }
-                      }});
+        setHooks({.modelsListed = whileAlive(weak, modelsListed),
+                  .stepsArrived = whileAlive(weak, stepsArrived),
+                  .failed = whileAlive(weak, failed)});
     }
 
     // Starts over for `spot`, cancelling a load under way; whether the spot
@@ -90,6 +75,16 @@ public:
     void modelDataRequestFailed();
 
 private:
+    template <typename Screen, typename... Args>
+    static std::function<void(Args...)> whileAlive(std::weak_ptr<Screen> weak,
+                                                   void (Screen::*member)(Args...)) {
+        return [weak = std::move(weak), member](Args... args) {
+            if (const auto alive = weak.lock()) {
+                ((*alive).*member)(args...);
+            }
+        };
+    }
+
     void askForModels(net::CachePolicy cachePolicy);
     void askForSteps(const std::string& modelId);
     void fallBackFromModelNotServed(const std::string& modelId);

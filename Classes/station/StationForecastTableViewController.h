@@ -68,6 +68,7 @@ public:
 private:
     // Asks for the models at the spot, then for the chosen model's steps.
     void loadForecast();
+    // Tells the table's cell what the models reply listed.
     void modelsListed();
     void showSteps(KRAPIGetModelDataBySpot& request);
     void showFailure(SpotForecastLoad::Failure failure);
@@ -77,8 +78,6 @@ private:
     // so above the table, with a way to ask again.
     void showLoadFailure();
     void hideLoadFailure();
-    // Tells the table's cell what the models reply listed.
-    void showModelsAtSpot();
 
     std::shared_ptr<KRSpot> spot_;
     const std::shared_ptr<SpotForecastLoad> load_ = SpotForecastLoad::make();
