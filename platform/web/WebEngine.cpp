@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +143,18 @@ void placeEngineCaches() {
 
 // Without a session bus there is no accessibility bus either; an empty
 // address tells the engine so instead of its looking and complaining.
+// Where the kernel backs anonymous memory with huge pages whenever it can,
+// the web process's scattered allocations hold two megabytes where they
+// touch a few kilobytes: the tablet's help pages measured 307 MB against
+// its bound, 180 MB in small pages. The engine's helpers inherit this
+// process's choice when they start, so it is made before they do; this
+// process gives up nothing it needs.
+void keepHelpersOffHugePages() {
+    if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
+        fnd::Log::warning(std::string("web: the engine's processes may use huge pages: ") + std::strerror(errno));
+    }
+}
+
 void skipAccessibilityBusWithoutSessionBus() {
     if (!g_getenv("DBUS_SESSION_BUS_ADDRESS") && !g_getenv("AT_SPI_BUS_ADDRESS")) {
         g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
@@ -229,6 +243,7 @@ std::string startEngine(EngineState& state) {
         return "the fdo backend cannot export shared memory";
     }
     placeEngineCaches();
+    keepHelpersOffHugePages();
     skipAccessibilityBusWithoutSessionBus();
     if (!startLoadProxy(state)) {
         return "the proxy that limits its loads cannot listen on loopback";

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -357,6 +358,25 @@ TEST_F(WebViewTest, APageWhoseProcessOutgrowsItsMemoryBoundStopsAndSaysSo) {
 
     ASSERT_TRUE(load("first.html"));
     EXPECT_EQ(view_->title(), "First Page");
+}
+
+// Huge pages would make the web process's scattered allocations count
+// several times over against that bound, and a tablet's ordinary pages
+// would stop: the engine's processes run in small pages, whatever the
+// kernel is set to do.
+TEST_F(WebViewTest, TheEnginesProcessesRunWithoutHugePages) {
+    ASSERT_TRUE(load("first.html"));
+    const auto helpers = web::WebEngine::helperProcesses();
+    ASSERT_FALSE(helpers.empty());
+    for (const int pid : helpers) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line) && line.rfind("THP_enabled:", 0) != 0) {
+        }
+        if (!line.empty()) {
+            EXPECT_EQ(line, "THP_enabled:\t0") << "process " << pid;
+        }
+    }
 }
 
 // Each screen's banner is a page made after the last screen's went; starting
