@@ -141,8 +141,6 @@ void placeEngineCaches() {
     }
 }
 
-// Without a session bus there is no accessibility bus either; an empty
-// address tells the engine so instead of its looking and complaining.
 // Where the kernel backs anonymous memory with huge pages whenever it can,
 // the web process's scattered allocations hold two megabytes where they
 // touch a few kilobytes: the tablet's help pages measured 307 MB against
@@ -155,6 +153,8 @@ void keepHelpersOffHugePages() {
     }
 }
 
+// Without a session bus there is no accessibility bus either; an empty
+// address tells the engine so instead of its looking and complaining.
 void skipAccessibilityBusWithoutSessionBus() {
     if (!g_getenv("DBUS_SESSION_BUS_ADDRESS") && !g_getenv("AT_SPI_BUS_ADDRESS")) {
         g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);

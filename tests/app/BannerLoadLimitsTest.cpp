@@ -17,6 +17,7 @@
 
 #include "app/ChildProcess.h"
 #include "platform/foundation/AtomicFile.h"
+#include "support/ProcessField.h"
 #include "support/RawReplyServer.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
@@ -33,19 +34,8 @@ constexpr long kNetworkProcessBoundKilobytes = 200 * 1024;
 // Far more than the engine's limit of a reply.
 constexpr std::size_t kHostileBytes = 1ull << 30;
 
-std::string fieldOfProcess(int pid, const std::string& file, const std::string& name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(name + ":", 0) == 0) {
-            return line.substr(name.size() + 1);
-        }
-    }
-    return {};
-}
-
 long parentOf(int pid) {
-    const std::string text = fieldOfProcess(pid, "status", "PPid");
+    const std::string text = velmora::test::processField(std::to_string(pid), "status", "PPid");
     return text.empty() ? -1 : std::stol(text);
 }
 
@@ -76,7 +66,8 @@ struct Peaks {
                                                       : nullptr;
             }
             // The high-water mark keeps the peak between two looks.
-            const std::string highWater = peak ? fieldOfProcess(pid, "status", "VmHWM") : std::string();
+            const std::string highWater =
+                peak ? velmora::test::processField(std::to_string(pid), "status", "VmHWM") : std::string();
             if (!highWater.empty()) {
                 *peak = std::max(*peak, std::stol(highWater));
             }

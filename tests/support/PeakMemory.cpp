@@ -5,22 +5,18 @@
 #include <sstream>
 #include <string>
 
+#include "support/ProcessField.h"
+
 namespace velmora::test {
 
 namespace {
 
 // A "Name:   1234 kB" line of /proc/self/status, in bytes.
 std::optional<std::size_t> statusBytes(const std::string& name) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(name + ":", 0) == 0) {
-            std::istringstream fields(line.substr(name.size() + 1));
-            std::size_t kilobytes = 0;
-            if (fields >> kilobytes) {
-                return kilobytes * 1024;
-            }
-        }
+    std::istringstream fields(processField("self", "status", name));
+    std::size_t kilobytes = 0;
+    if (fields >> kilobytes) {
+        return kilobytes * 1024;
     }
     return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -27,6 +26,7 @@
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
 #include "support/LogCapture.h"
+#include "support/ProcessField.h"
 #include "support/RawReplyServer.h"
 #include "support/StandinServerFixture.h"
 #include "support/TempHome.h"
@@ -369,12 +369,10 @@ TEST_F(WebViewTest, TheEnginesProcessesRunWithoutHugePages) {
     const auto helpers = web::WebEngine::helperProcesses();
     ASSERT_FALSE(helpers.empty());
     for (const int pid : helpers) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(status, line) && line.rfind("THP_enabled:", 0) != 0) {
-        }
-        if (!line.empty()) {
-            EXPECT_EQ(line, "THP_enabled:\t0") << "process " << pid;
+        // A kernel without huge pages has no such line.
+        const auto enabled = velmora::test::processField(std::to_string(pid), "status", "THP_enabled");
+        if (!enabled.empty()) {
+            EXPECT_EQ(enabled, "\t0") << "process " << pid;
         }
     }
 }
