@@ -53,6 +53,14 @@ std::string statusMessage(int status) {
     }
 }
 
+// A speed as a row's column carries it: in the unit asked for, to a tenth.
+double windColumnValue(double metresPerSecond, const UnitWords& units) {
+    return roundedTo(Units::wind(metresPerSecond, units.wind), 10.0);
+}
+
+// The text's whole numbers come from the values its row carries, not from
+// the reading itself: a list rounds the row's tenth, and the reading rounded
+// on its own may come out one lower ("9" beside "NW 8 mph").
 std::string windDescription(const Observation& reading, const UnitWords& units) {
     if (!reading.average) {
         return {};
@@ -64,10 +72,10 @@ std::string windDescription(const Observation& reading, const UnitWords& units) 
     if (reading.direction) {
         text = SpotTable::compassText(*reading.direction) + " ";
     }
-    text += std::to_string(std::lround(Units::wind(*reading.average, units.wind))) + " " +
+    text += std::to_string(std::lround(windColumnValue(*reading.average, units))) + " " +
             Units::windLabel(units.wind);
     if (reading.gust) {
-        text += ", gusting " + std::to_string(std::lround(Units::wind(*reading.gust, units.wind)));
+        text += ", gusting " + std::to_string(std::lround(windColumnValue(*reading.gust, units)));
     }
     return text;
 }
@@ -289,10 +297,10 @@ nlohmann::json SpotTable::values(const SpotRow& row, const UnitWords& units) {
     values.push_back(row.status);
     values.push_back(row.favorite ? 1 : 0);
     values.push_back(std::move(timestamp));
-    values.push_back(
-        optionalNumber(converted(observed(&Observation::average), Units::wind, units.wind), 10.0));
-    values.push_back(optionalNumber(converted(observed(&Observation::lull), Units::wind, units.wind), 10.0));
-    values.push_back(optionalNumber(converted(observed(&Observation::gust), Units::wind, units.wind), 10.0));
+    for (const auto field : {&Observation::average, &Observation::lull, &Observation::gust}) {
+        const std::optional<double> speed = observed(field);
+        values.push_back(speed ? nlohmann::json(windColumnValue(*speed, units)) : nlohmann::json(nullptr));
+    }
     values.push_back(std::move(direction));
     values.push_back(std::move(directionText));
     values.push_back(optionalNumber(

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -229,6 +230,35 @@ TEST_F(SpotServiceTest, TheSameReadingComesInTheUnitsAsked) {
     EXPECT_EQ(unnamed["units_wind"], "mph");
     EXPECT_EQ(unnamed["units_temp"], "f");
     EXPECT_EQ(unnamed["units_distance"], "mi");
+}
+
+// A row's speeds and its text tell the same reading: the text's whole
+// numbers are the row's values rounded as a list rounds them.
+TEST_F(SpotServiceTest, TheWindTextSaysTheSpeedsTheRowCarries) {
+    const std::regex speeds(R"(^(?:[A-Z]+ )?([0-9]+) [^,]+(?:, gusting ([0-9]+))?$)");
+    const auto whole = [](const nlohmann::json& value) {
+        return std::to_string(static_cast<long>(std::floor(value.get<double>() + 0.5)));
+    };
+    int compared = 0;
+    for (const char* unit : {"mph", "kts", "kph", "mps"}) {
+        SCOPED_TRACE(unit);
+        const Params everything = with(kBayBox, {{"num_per_page", "10000"}, {"units_wind", unit}});
+        for (const auto& row : rowsOf(spots("getSpotSetByZoomLevel", everything))) {
+            if (!row["wind_desc"].is_string() || row["wind_desc"] == "Calm") {
+                continue;
+            }
+            const std::string text = row["wind_desc"].get<std::string>();
+            SCOPED_TRACE(text);
+            std::smatch found;
+            ASSERT_TRUE(std::regex_match(text, found, speeds));
+            EXPECT_EQ(found[1].str(), whole(row["avg"]));
+            if (found[2].matched) {
+                EXPECT_EQ(found[2].str(), whole(row["gust"]));
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 TEST_F(SpotServiceTest, SearchFindsRegionsPlacesSpotsAndPositions) {
