@@ -296,8 +296,8 @@ public:
     void searchCurrentLocation();
     void getLocationAndSearch();
     void alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) override;
-    // A text search's transfer failed (its region requests' failures go to
-    // searchRequestFailed).
+    // A text search failed: its transfer, or the server's reply (its region
+    // requests' failed transfers go to searchRequestFailed).
     void textSearchFailed();
     void profileRequestSucceeded(KRAPISpotGetSpotSetByProfileRequest& request) override;
     void profileRequestFailed() override;

@@ -161,8 +161,10 @@ void MapSearchViewController::showTextSearchFailure() {
     kit::ProgressHUD::showErrorWithStatus(profilesText("No results for search"));
 }
 
+// A search the server did not answer is no search that found nothing: the
+// rider hears that it failed, and may search again.
 void MapSearchViewController::textSearchFailed() {
-    showTextSearchFailure();
+    kit::ProgressHUD::showErrorWithStatus(profilesText("Search failed"));
     spotSetRequestFailed();
     setRightButtons(false);
 }

@@ -281,6 +281,10 @@ void MapSearchViewController::searchRequestSucceeded(KRAPISpotSearchRequest& req
     }
     kit::ProgressHUD::dismiss();
     if (request.maxNumberOfSpotsReturned() == kTextSearchPageSize) {
+        if (request.isFailedReply()) {
+            textSearchFailed();
+            return;
+        }
         const auto result = request.searchResult();
         const std::uint64_t accuracy = result ? result->accuracy() : 0;
         if (!result || (result->spots().empty() && (accuracy < 1 || accuracy > 3))) {

@@ -178,16 +178,29 @@ TEST_F(MapSearchViewControllerProfilesTest, TheSearchDialogFindsPlacesPositionsA
         }
     }
 
-    // A search whose transfer fails is a failure too.
-    standin::Fault dropped;
-    dropped.dropConnection = true;
-    dropped.times = 5;
-    server().injectFault(kSearchPath, dropped);
-    kit::ProgressHUD::clearHistory();
-    screen_->search();
-    ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {"12.5,45.5"}));
-    ASSERT_TRUE(settle());
-    EXPECT_TRUE(hudShowed("No results for search"));
+    // A search the server does not answer says that it failed, not that
+    // nothing was found; the map stays.
+    const struct {
+        const char* name;
+        standin::Fault fault;
+    } failures[] = {
+        {"a dropped transfer", standin::Fault{.dropConnection = true, .times = 5}},
+        {"an error status", standin::Fault{.httpStatus = 500, .times = 5}},
+        {"a malformed reply", standin::Fault{.malformedBody = true, .times = 1}},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        const maps::CoordinateRegion before = map.region();
+        server().injectFault(kSearchPath, failure.fault);
+        kit::ProgressHUD::clearHistory();
+        screen_->search();
+        ASSERT_TRUE(ui::Driver(window_).pressAlertButton(1, {"12.5,45.5"}));
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(hudShowed("Search failed"));
+        EXPECT_FALSE(hudShowed("No results for search"));
+        EXPECT_NEAR(map.region().center.latitude, before.center.latitude, 1e-9);
+        server().clearFaults();
+    }
 }
 
 TEST_F(MapSearchViewControllerProfilesTest, TheCurrentLocationSearchCentresOnAFixAndStaysOnAFailure) {
@@ -487,6 +500,7 @@ TEST_F(MapSearchViewControllerProfilesTest, AFailedRegionRequestIsNotTheTextSear
     server().releaseHeldReplies();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(hudShowed("No results for search")) << "the search found its place";
+    EXPECT_FALSE(hudShowed("Search failed")) << "the search found its place";
     EXPECT_NEAR(screen_->map()->region().center.latitude, 36.0, 1e-3);
     EXPECT_NEAR(screen_->map()->region().center.longitude, -5.6, 1e-3);
 }
