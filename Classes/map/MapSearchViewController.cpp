@@ -618,6 +618,13 @@ bool MapSearchViewController::isRootOfItsNavigation() const {
 
 void MapSearchViewController::viewDidAppear(bool animated) {
     configureUIForMode();
+    if (!layersBuilt_) {
+        // The first mode is no pending change (see setMode): the screen is
+        // built in it here, with the tile layers that its mode and the
+        // settings show, as a change of mode lays them.
+        layersBuilt_ = true;
+        setMapOverlays();
+    }
     if (mode_ == kModeProfiles && !isRootOfItsNavigation()) {
         navigationItem()->setLeftBarButtonItem(nullptr);
     } else {

@@ -393,6 +393,8 @@ private:
     std::shared_ptr<maps::MapView> mapView_;
     std::string mode_;
     bool modeChanged_ = false;
+    // Whether the tile layers were laid since the screen first appeared.
+    bool layersBuilt_ = false;
     float latitude_ = 0;
     float longitude_ = 0;
     std::int32_t zoomLevel_ = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Classes/map/OffsetWorldTileOverlay.h"
 
@@ -11,4 +13,8 @@ public:
     static std::shared_ptr<NOAATileOverlay> init();
 
     std::string urlForPointWithX(unsigned long x, unsigned long y, unsigned long zoomLevel) override;
+    // Names the layer where a test or an assistive reader asks for it.
+    std::optional<std::string> title() const override { return kTitle; }
+
+    static constexpr const char* kTitle = "nautical_charts";
 };
