@@ -421,32 +421,43 @@ std::shared_ptr<ui::View> MapLegendLayer::makeBar(std::int64_t page) {
 
 // ---- paging ---------------------------------------------------------------------------------
 
+// The page is read once the pager has come to rest, after the layout that
+// moved it: a pager that a turn widened is pulled back within its content
+// (the page before the last then seems to show), and the turn's new bar,
+// which drops this read, opens on the page the old one showed.
 void MapLegendLayer::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (pageControlUsed_) {
         return;
     }
-    const double width = scrollView.bounds().width();
+    const std::weak_ptr<ui::View> weakPager = scrollView.weak_from_this();
+    fnd::MainLoop::main().post(replies_.bind([this, weakPager] {
+        if (const auto pager = weakPager.lock()) {
+            showPageOf(static_cast<const ui::ScrollView&>(*pager));
+        }
+    }));
+}
+
+void MapLegendLayer::showPageOf(const ui::ScrollView& pager) {
+    const double width = pager.bounds().width();
     if (width <= 0) {
         return;
     }
     const auto page =
-        static_cast<std::int64_t>(std::floor((scrollView.contentOffset().x - width / 2) / width)) + 1;
+        static_cast<std::int64_t>(std::floor((pager.contentOffset().x - width / 2) / width)) + 1;
     if (pageControl_) {
         pageControl_->setCurrentPage(page);
     }
-    fnd::MainLoop::main().post(replies_.bind([this, page] {
-        if (!legendView_) {
-            return;
-        }
-        const auto count = static_cast<std::int64_t>(legendArray_.size());
-        const std::int64_t index = page >= count ? page - 1 : page;
-        if (index < 0 || index >= count) {
-            return;
-        }
-        const auto& shown = legendArray_[static_cast<std::size_t>(index)];
-        shown->setUserInteractionEnabled(false);
-        showLegendPage(legendView_, shown);
-    }));
+    if (!legendView_) {
+        return;
+    }
+    const auto count = static_cast<std::int64_t>(legendArray_.size());
+    const std::int64_t index = page >= count ? page - 1 : page;
+    if (index < 0 || index >= count) {
+        return;
+    }
+    const auto& shown = legendArray_[static_cast<std::size_t>(index)];
+    shown->setUserInteractionEnabled(false);
+    showLegendPage(legendView_, shown);
 }
 
 void MapLegendLayer::scrollViewDidEndDecelerating([[maybe_unused]] ui::ScrollView& scrollView) {

@@ -84,6 +84,8 @@ private:
                                         bool secondSymbolLowered);
     std::shared_ptr<ui::View> legendTabletPage(const std::shared_ptr<ui::View>& row, const Item& third);
     void showLegendPage(const std::shared_ptr<ui::View>& bar, const std::shared_ptr<ui::View>& page);
+    // Shows the page the pager stands on, in the page control and the bar.
+    void showPageOf(const ui::ScrollView& pager);
 
     MapLayerHost& host_;
     fnd::ReplyScope replies_;
