@@ -8,6 +8,7 @@
 #include "Classes/shell/MenuButton.h"
 #include "Classes/shell/OptionsMenuBuilder.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -31,7 +32,9 @@ constexpr const char* kAlertsMenuEdit = "Edit My Alerts";
 AlertsMenuTableViewController::AlertsMenuTableViewController(fnd::Passkey key)
     : ui::TableViewController(key, ui::TableViewStyle::Plain) {}
 
-AlertsMenuTableViewController::~AlertsMenuTableViewController() = default;
+AlertsMenuTableViewController::~AlertsMenuTableViewController() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 std::shared_ptr<AlertsMenuTableViewController> AlertsMenuTableViewController::init() {
     return fnd::make<AlertsMenuTableViewController>();
@@ -50,6 +53,14 @@ void AlertsMenuTableViewController::viewDidLoad() {
     table->setBackgroundColor(KRRowStyle::backgroundTile());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBounces(false);
+    std::weak_ptr<AlertsMenuTableViewController> weakSelf =
+        std::static_pointer_cast<AlertsMenuTableViewController>(shared_from_this());
+    fnd::NotificationCenter::defaultCenter().addObserver(this, AdvertisingColumn::kChangedNotification,
+                                                         [weakSelf](const fnd::Notification&) {
+                                                             if (const auto self = weakSelf.lock()) {
+                                                                 self->fitBesideColumn();
+                                                             }
+                                                         });
 }
 
 void AlertsMenuTableViewController::viewWillAppear(bool animated) {
@@ -67,6 +78,13 @@ void AlertsMenuTableViewController::viewWillAppear(bool animated) {
                           ? navigation->topViewController()->navigationItem()
                           : navigationItem();
     item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(menuButton));
+}
+
+void AlertsMenuTableViewController::viewDidAppear(bool animated) {
+    ui::TableViewController::viewDidAppear(animated);
+    // The table is the screen's view: the navigation gives it its whole area
+    // when it first shows it, after it was fitted on the way in.
+    fitBesideColumn();
 }
 
 void AlertsMenuTableViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {

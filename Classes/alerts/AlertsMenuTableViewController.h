@@ -24,6 +24,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
 
     // The side-menu container holding the menu's navigation controller.
