@@ -66,11 +66,15 @@ std::weak_ordering KRProfile::compare(const KRProfile& other) const {
 }
 
 bool KRProfile::containsSpot(const KRSpot& spot) const {
-    return std::any_of(spots().begin(), spots().end(),
-                       [&](const auto& listed) { return listed && listed->spotID() == spot.spotID(); });
+    return std::any_of(spots().begin(), spots().end(), [&](const auto& listed) {
+        return listed && listed->isSamePlace(spot.spotID(), spot.coordinate());
+    });
 }
 
 void KRProfile::addSpot(std::shared_ptr<KRSpot> spot) {
+    if (spot && containsSpot(*spot)) {
+        return;
+    }
     spots().push_back(std::move(spot));
 }
 

@@ -33,9 +33,11 @@ public:
     // go by name, so that sorting with it is well defined.
     std::weak_ordering compare(const KRProfile& other) const;
 
-    // By spot id: another object for the same spot counts.
+    // Another object for the same spot counts: the same spot id, or for a
+    // spot without one the same position (KRSpot::isSamePlace).
     bool containsSpot(const KRSpot& spot) const;
-    // Appends even when a spot with that id is already there.
+    // Appends, unless the profile holds the spot already: the server files a
+    // place without a spot id as often as it is sent.
     void addSpot(std::shared_ptr<KRSpot> spot);
     // Removes that very object wherever it occurs, not others with its id.
     void removeSpot(const std::shared_ptr<KRSpot>& spot);

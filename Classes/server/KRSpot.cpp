@@ -104,6 +104,15 @@ std::shared_ptr<KRSpot> KRSpot::initWithSpotData(const KRDataRow& data) {
     return spot;
 }
 
+bool KRSpot::isSamePlace(std::uint64_t spotID, const maps::Coordinate& coordinate) const {
+    if (spotID_ != 0 || spotID != 0) {
+        return spotID_ == spotID;
+    }
+    constexpr double kSamePlaceDegrees = 1e-5;
+    return std::fabs(coordinate_.latitude - coordinate.latitude) <= kSamePlaceDegrees &&
+           std::fabs(coordinate_.longitude - coordinate.longitude) <= kSamePlaceDegrees;
+}
+
 std::optional<std::vector<std::shared_ptr<KRAlert>>> KRSpot::alerts() const {
     std::scoped_lock guard(alertsLock_);
     if (alerts_.empty()) {

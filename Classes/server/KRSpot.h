@@ -59,6 +59,11 @@ public:
     std::uint64_t provider() const { return provider_; }
     std::uint64_t spotStatus() const { return spotStatus_; }
     bool isFavorite() const { return isFavorite_; }
+    // Whether this spot is the one that `spotID` and `coordinate` name: a
+    // station by its spot id; a place without one (a point of the map, a
+    // spot of the user's) by its position, to the metre that single
+    // precision and the server's six decimals keep.
+    bool isSamePlace(std::uint64_t spotID, const maps::Coordinate& coordinate) const;
     bool showSpotMessage() const { return showSpotMessage_; }
     void setShowSpotMessage(bool show) { showSpotMessage_ = show; }
     bool forceGraphReload() const { return forceGraphReload_; }

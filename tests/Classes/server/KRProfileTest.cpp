@@ -79,9 +79,7 @@ TEST(KRProfileTest, ContainsSpotGoesByIdButRemoveSpotByObject) {
     const auto profile = profileNamed("Home", false);
     const auto listed = profileSpotWithID(5);
     const auto sameID = profileSpotWithID(5);
-    profile->addSpot(profileSpotWithID(3));
-    profile->addSpot(listed);
-    profile->addSpot(listed);
+    profile->setSpots({profileSpotWithID(3), listed, listed});
 
     EXPECT_TRUE(profile->containsSpot(*sameID));
     EXPECT_FALSE(profile->containsSpot(*profileSpotWithID(6)));
@@ -92,12 +90,43 @@ TEST(KRProfileTest, ContainsSpotGoesByIdButRemoveSpotByObject) {
     ASSERT_EQ(profile->spots().size(), 1u);
     EXPECT_EQ(profile->spots()[0]->spotID(), 3u);
     EXPECT_FALSE(profile->containsSpot(*sameID));
-
-    profile->addSpot(sameID);
-    profile->addSpot(sameID);
-    EXPECT_EQ(profile->spots().size(), 3u) << "a spot already listed is added again";
     profile->clearSpots();
     EXPECT_TRUE(profile->spots().empty());
+}
+
+TEST(KRProfileTest, AddSpotSkipsASpotTheProfileHolds) {
+    const auto spotAt = [](std::uint64_t id, std::uint64_t type, double lat, double lon) {
+        return KRSpot::initWithSpotData(fnd::Value{{"spot_id", id},
+                                                   {"name", "Spot"},
+                                                   {"type", type},
+                                                   {"lat", lat},
+                                                   {"lon", lon},
+                                                   {"spot_rank", 1},
+                                                   {"provider", 1},
+                                                   {"spot_status", 1}});
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<KRSpot> added;
+        bool held;
+    };
+    // The profile holds station 5 and a point of the map saved from
+    // (37.8, -122.45); the server gives such a place back with six decimals.
+    const Case cases[] = {
+        {"the same station, another object", spotAt(5, 1, 10, 10), true},
+        {"another station", spotAt(6, 1, 37.8, -122.45), false},
+        {"the point again, as the server gives it back", spotAt(0, 101, 37.799999, -122.450001), true},
+        {"a point ten metres away", spotAt(0, 100, 37.8001, -122.45), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto profile = profileNamed("Home", false);
+        profile->addSpot(spotAt(5, 1, 37.8, -122.45));
+        profile->addSpot(spotAt(0, 100, 37.8f, -122.45f));
+        profile->addSpot(c.added);
+        EXPECT_EQ(profile->spots().size(), c.held ? 2u : 3u);
+        EXPECT_TRUE(profile->containsSpot(*c.added));
+    }
 }
 
 TEST(KRProfileTest, LocalProfileIsTheGuestsLocalisedFavourites) {
