@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/controls/SpotSaveReport.h"
 #include "Classes/lists/ListFavoritesViewController.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/Container.h"
@@ -317,10 +318,7 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
     }
     fnd::MainLoop::main().post([] { kit::ProgressHUD::show(); });
     if (!spot) {
-        fnd::MainLoop::main().post([] {
-            kit::ProgressHUD::showErrorWithStatus(
-                fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
-        });
+        fnd::MainLoop::main().post([] { SpotSaveReport::show(false); });
         return;
     }
     if (KRAPI::sharedKRAPI()->accessLevel() == 0) {
@@ -349,13 +347,7 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
             const bool saved = status && status->statusCode() == 0;
             fnd::MainLoop::main().post([saved, save] {
                 save->end();
-                if (saved) {
-                    kit::ProgressHUD::showSuccessWithStatus(
-                        fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
-                } else {
-                    kit::ProgressHUD::showErrorWithStatus(
-                        fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
-                }
+                SpotSaveReport::show(saved);
             });
         });
 }
@@ -365,10 +357,7 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
 // only. A map point has no station to come back to there.
 void MapSearchViewController::saveCurrentSpotOnDevice(const std::shared_ptr<KRSpot>& spot) {
     if (spot->spotID() == 0 && spot->type() != KRSpot::UserDefinedSpot) {
-        fnd::MainLoop::main().post([] {
-            kit::ProgressHUD::showErrorWithStatus(
-                fnd::LocalizedStrings::localizedString("Unable to save spot to active profile."));
-        });
+        fnd::MainLoop::main().post([] { SpotSaveReport::show(false); });
         return;
     }
     auto profile = KRAPI::sharedKRAPI()->activeProfile();
@@ -376,10 +365,7 @@ void MapSearchViewController::saveCurrentSpotOnDevice(const std::shared_ptr<KRSp
         profile = KRProfile::initLocalProfile();
     }
     KRAPIProfileAddSpotToProfileRequest::requestWithSpot(spot, profile);
-    fnd::MainLoop::main().post([] {
-        kit::ProgressHUD::showSuccessWithStatus(
-            fnd::LocalizedStrings::localizedString("Spot saved to active profile."));
-    });
+    fnd::MainLoop::main().post([] { SpotSaveReport::show(true); });
 }
 
 // ---- side menu, token, onsite report -------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "Classes/alerts/KRAlertViewController.h"
 #include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/KRRowStyle.h"
+#include "Classes/controls/SpotSaveReport.h"
 #include "Classes/server/AdvertisingColumn.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetAvailableModelsRequest.h"
@@ -581,8 +582,14 @@ void StationDetailViewController::addSpotToActiveProfile() {
         // The refresh must not overtake the add on the facade's queue, or it
         // shows the spot not yet a favourite.
         std::weak_ptr<StationDetailViewController> weakSelf = self();
-        const auto refreshAfterAdd = [weakSelf, save](net::HttpRequest&) {
+        const auto refreshAfterAdd = [weakSelf, save](net::HttpRequest& answered) {
             save->end();
+            // A refusal leaves the star as it was, and the rider is told so
+            // as the map's Save Spot tells it.
+            auto* reply = dynamic_cast<KRAPIJSONRequest*>(&answered);
+            if (!reply || reply->statusCode() != KRAPIJSONRequest::kStatusSuccess) {
+                SpotSaveReport::show(false);
+            }
             if (const auto page = weakSelf.lock()) {
                 KRAPI::sharedKRAPI()->clearKRAPIRequestCache();
                 page->refresh();
