@@ -20,6 +20,7 @@
 #include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/Model.h"
 #include "Classes/server/ModelSet.h"
+#include "Classes/server/ProfileSpotLookup.h"
 #include "Classes/server/SaveInFlight.h"
 #include "Classes/server/Status.h"
 #include "Classes/server/Tallomir.h"
@@ -329,13 +330,15 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
     const std::uint64_t spotId = spot->spotID();
     const std::int64_t profileId = suite()->integerForKey("lastProfileViewed");
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
-        .async([coordinate, spotId, profileId, save] {
+        .async([spot, coordinate, spotId, profileId, save] {
+            // What the profile holds already is not filed again.
+            const bool held = ProfileSpotLookup::holds(profileId, *spot).value_or(false);
             std::shared_ptr<Status> status;
             try {
                 const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-                if (spotId != 0) {
+                if (!held && spotId != 0) {
                     status = client->addSpotToProfile(static_cast<std::int64_t>(spotId), profileId);
-                } else {
+                } else if (!held) {
                     const std::string name =
                         fnd::format("(%.4f,%.4f)", coordinate.latitude, coordinate.longitude);
                     status = client->addSpotToProfileByLatLon(coordinate.latitude, coordinate.longitude, name,
@@ -344,7 +347,7 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
             } catch (const std::exception& error) {
                 fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
             }
-            const bool saved = status && status->statusCode() == 0;
+            const bool saved = held || (status && status->statusCode() == 0);
             fnd::MainLoop::main().post([saved, save] {
                 save->end();
                 SpotSaveReport::show(saved);

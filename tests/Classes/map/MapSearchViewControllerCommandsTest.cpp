@@ -605,7 +605,7 @@ TEST_F(MapSearchViewControllerCommandsTest, CalloutButtonsOpenThePanelTheForecas
 }
 
 // A quick double tap on Save Spot saves the spot once; once the server has
-// answered, the next tap saves again.
+// answered, the profile holds the spot and the next tap sends nothing.
 TEST_F(MapSearchViewControllerCommandsTest, ADoubleTapOnSaveSpotSavesTheSpotOnce) {
     showInContainer(MapSearchViewController::kModeWindObs);
     const auto& station = server().service<standin::SpotService>()->catalog().spots().front();
@@ -634,7 +634,7 @@ TEST_F(MapSearchViewControllerCommandsTest, ADoubleTapOnSaveSpotSavesTheSpotOnce
     post("AnnotationButtonAction", "button3");
     ASSERT_TRUE(fnd::MainLoop::main().pumpUntil(answered));
     ASSERT_TRUE(settle());
-    EXPECT_EQ(saves(), 2u) << "a tap after the answer saves again";
+    EXPECT_EQ(saves(), 1u) << "a tap after the answer saves the held spot again";
 }
 
 TEST_F(MapSearchViewControllerCommandsTest, ProfilesModeListPushesANewFavouritesListEachTime) {
