@@ -7,6 +7,7 @@
 
 #include "Classes/server/Container.h"
 #include "Classes/server/KRAPI.h"
+#include "Classes/server/MapContainerOptions.h"
 #include "Classes/server/Profile.h"
 #include "Classes/server/Profiles.h"
 #include "Classes/server/Tallomir.h"
@@ -42,6 +43,18 @@ std::string nameOfProfileShown(const std::vector<std::shared_ptr<Profile>>& prof
 bool ProfileSavedItems::isSavedItem(const std::shared_ptr<Container>& container) {
     const auto type = container ? container->container_type_id() : std::nullopt;
     return type == kSavedMapType || type == kSavedForecastType;
+}
+
+std::optional<bool> ProfileSavedItems::holdsForecast(Tallomir& client, std::int32_t profileID,
+                                                     std::int64_t forecastId) {
+    const auto fetched = fetch(client, profileID);
+    if (!fetched) {
+        return std::nullopt;
+    }
+    return std::any_of(fetched->items.begin(), fetched->items.end(), [forecastId](const auto& item) {
+        return item->container_type_id() == kSavedForecastType && item->options() &&
+               item->options()->forecastId() == forecastId;
+    });
 }
 
 std::optional<ProfileSavedItems::Fetched> ProfileSavedItems::fetch(Tallomir& client, std::int32_t profileID) {
@@ -83,9 +96,20 @@ std::int64_t ProfileSavedItems::storedMenuEntryCount() {
 
 std::int64_t ProfileSavedItems::lowerMenuEntryCount(std::int64_t stored) {
     const std::int64_t count = stored == 0 ? 1 : std::max<std::int64_t>(0, stored - 1);
+    storeAndShowMenuEntryCount(count);
+    return count;
+}
+
+std::int64_t ProfileSavedItems::raiseMenuEntryCount() {
+    const std::int64_t stored = storedMenuEntryCount();
+    const std::int64_t count = stored == 0 ? menuEntryCount(1) : stored + 1;
+    storeAndShowMenuEntryCount(count);
+    return count;
+}
+
+void ProfileSavedItems::storeAndShowMenuEntryCount(std::int64_t count) {
     storeMenuEntryCount(count);
     if (const auto app = AppDelegate::sharedDelegate(); app && app->leftSideMenuController()) {
         app->leftSideMenuController()->updateContainerCountBadge(count);
     }
-    return count;
 }

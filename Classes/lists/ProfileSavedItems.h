@@ -29,6 +29,11 @@ public:
     // A saved map or a saved meteorologists' forecast; other containers are
     // not listed.
     static bool isSavedItem(const std::shared_ptr<Container>& container);
+    // Whether the saved items of `profileID` (as fetch reads them) hold the
+    // meteorologists' forecast `forecastId`. Blocking, off the main thread;
+    // none when the server gave no answer.
+    static std::optional<bool> holdsForecast(Tallomir& client, std::int32_t profileID,
+                                             std::int64_t forecastId);
     // The container types of the saved items.
     static constexpr const char* kSavedMapType = "Map";
     static constexpr const char* kSavedForecastType = "Operational Forecast";
@@ -42,4 +47,10 @@ public:
     // After a saved item was deleted: `stored` (the count before) less one,
     // where a stored 0 becomes 1, stored and shown on the side menu's badge.
     static std::int64_t lowerMenuEntryCount(std::int64_t stored);
+    // After an item was saved: the stored count one higher, where a stored 0
+    // takes the fixed entries with it, stored and shown on the badge.
+    static std::int64_t raiseMenuEntryCount();
+
+private:
+    static void storeAndShowMenuEntryCount(std::int64_t count);
 };

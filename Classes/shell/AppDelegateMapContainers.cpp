@@ -337,13 +337,7 @@ void AppDelegate::showSaveConfirmation(const std::string& name) {
                                                   fnd::LocalizedStrings::localizedString("added to Orvenly:"),
                                                   *profileTitle));
 
-    const std::int64_t count = ProfileSavedItems::storedMenuEntryCount();
-    // The profile menu's fixed entries come with the first saved map.
-    const std::int64_t newCount = count == 0 ? ProfileSavedItems::menuEntryCount(1) : count + 1;
-    ProfileSavedItems::storeMenuEntryCount(newCount);
-    if (leftSideMenuController_) {
-        leftSideMenuController_->updateContainerCountBadge(newCount);
-    }
+    ProfileSavedItems::raiseMenuEntryCount();
     if (mapSearchViewController_) {
         if (auto view = mapSearchViewController_->mapView()) {
             animateImageFromCenterToCorner(view, fnd::make<ui::ImageView>(star));

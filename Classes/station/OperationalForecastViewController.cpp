@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/controls/RotatingNavigationController.h"
+#include "Classes/lists/ProfileSavedItems.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIGetOperationalForecast.h"
 #include "Classes/server/KRApplicationServices.h"
@@ -25,6 +26,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SettingsSuite.h"
+#include "platform/foundation/TaskAndReply.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Analytics.h"
@@ -151,6 +153,7 @@ void OperationalForecastViewController::viewDidLoad() {
                                              });
     // An image alone names nothing to a screen reader or a test's driver.
     star->setAccessibilityLabel("star");
+    star_ = star;
     navigationItem()->setRightBarButtonItems({feedback, star});
 }
 
@@ -168,6 +171,7 @@ void OperationalForecastViewController::viewWillAppear(bool animated) {
     operation_->setManualRequest(true);
     operation_->setForecastID(integerValueOf(forecastID_));
     KRAPI::sharedKRAPI()->enqueueAPIRequest(operation_);
+    lookUpSaved();
 }
 
 void OperationalForecastViewController::viewDidAppear(bool animated) {
@@ -287,11 +291,50 @@ void OperationalForecastViewController::alertViewClickedButtonAtIndex(ui::AlertV
 
 // ---- saving and feedback -----------------------------------------------------------------
 
+// At every appearance, since the forecast may have been saved or deleted
+// elsewhere meanwhile; a guest has nothing saved.
+void OperationalForecastViewController::lookUpSaved() {
+    savedLookup_.renew();
+    if (!AppDelegate::userIsSignedIn()) {
+        showSaved(false);
+        return;
+    }
+    const auto profileId =
+        static_cast<std::int32_t>(fnd::integerValue(AppDelegate::profileForNewSavedItem()));
+    const std::int64_t forecastId = integerValueOf(forecastID_);
+    auto lookUp = [profileId, forecastId] {
+        const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+        return ProfileSavedItems::holdsForecast(*client, profileId, forecastId);
+    };
+    std::weak_ptr<OperationalForecastViewController> weakSelf = self();
+    auto show = [weakSelf](std::optional<bool> held) {
+        // Without an answer the star keeps what it showed.
+        if (const auto page = weakSelf.lock(); page && held) {
+            page->showSaved(*held);
+        }
+    };
+    fnd::postTaskAndReply(fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default),
+                          std::move(lookUp), std::move(show), savedLookup_);
+}
+
+void OperationalForecastViewController::showSaved(bool saved) {
+    savedInProfile_ = saved;
+    if (star_) {
+        // The label first: a new image makes the bar build the button again.
+        star_->setAccessibilityLabel(saved ? "Saved" : "star");
+        star_->setImage(gfx::Image::named(saved ? "star_saved" : "star"));
+    }
+}
+
 void OperationalForecastViewController::saveBriefing() {
     // A guest has no profile on the server to save into: the application's
     // prompt says that this needs an account.
     if (!AppDelegate::userIsSignedIn()) {
         fnd::NotificationCenter::defaultCenter().post("MessageNotification", fnd::Value("SignInRequired"));
+        return;
+    }
+    if (savedInProfile_) {
+        finishSave(true, false, forecastName_);
         return;
     }
     std::string options;
@@ -311,27 +354,44 @@ void OperationalForecastViewController::saveBriefing() {
     if (!save) {
         return;
     }
+    // A look-up still on its way may predate the save.
+    savedLookup_.renew();
     kit::ProgressHUD::show();
     auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+    const std::int64_t forecastId = integerValueOf(forecastID_);
     fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Default)
-        .async([page = self(), client, profileId, options, name = forecastName_, save] {
-            const auto status = client->addContainerToProfile(profileId, kContainerType, options, name);
-            const bool saved = status && status->statusCode() == 0;
-            if (!saved) {
-                fnd::Log::warning(
-                    fnd::format("saveBriefing: %@", status ? status->description() : "no status"));
+        .async([page = self(), client, profileId, options, name = forecastName_, save, forecastId] {
+            // What the profile holds already (saved before this page knew)
+            // is not filed again.
+            const bool held =
+                ProfileSavedItems::holdsForecast(
+                    *client, static_cast<std::int32_t>(fnd::integerValue(profileId)), forecastId)
+                    .value_or(false);
+            bool added = false;
+            if (!held) {
+                const auto status = client->addContainerToProfile(profileId, kContainerType, options, name);
+                added = status && status->statusCode() == 0;
+                if (!added) {
+                    fnd::Log::warning(
+                        fnd::format("saveBriefing: %@", status ? status->description() : "no status"));
+                }
             }
-            fnd::MainLoop::main().post([page, saved, name, save] {
+            fnd::MainLoop::main().post([page, held, added, name, save] {
                 save->end();
-                page->finishSave(saved, name);
+                page->finishSave(held || added, added, name);
             });
         });
 }
 
-void OperationalForecastViewController::finishSave(bool saved, const std::string& forecastName) {
+void OperationalForecastViewController::finishSave(bool saved, bool added, const std::string& forecastName) {
     if (!saved) {
         kit::ProgressHUD::showErrorWithStatus(fnd::localized("Unable to save forecast to active profile."));
         return;
+    }
+    showSaved(true);
+    if (added) {
+        // The profile menu lists one more saved item.
+        ProfileSavedItems::raiseMenuEntryCount();
     }
     const auto app = AppDelegate::sharedDelegate();
     const auto menu = app ? app->leftSideMenuController() : nullptr;

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ReplyScope.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 #include "platform/web/WebViewDelegate.h"
 
 class KRAPIGetOperationalForecast;
+namespace ui {
+class BarButtonItem;
+}
 namespace web {
 class WebView;
 }
@@ -20,7 +24,8 @@ class WebView;
 // Each appearance asks for the forecast again; a forecast out of season is
 // announced instead of shown. The star saves the forecast into the profile
 // last viewed, else the active one, as a container of type "Operational
-// Forecast"; "Feedback" opens the feedback form. Opened with setForecastID
+// Forecast", unless that profile holds it already; filled, the star shows
+// that it does. "Feedback" opens the feedback form. Opened with setForecastID
 // and setForecastName by the forecast list, the side menu and the
 // favourites list, always pushed.
 // Main thread only.
@@ -83,11 +88,18 @@ private:
     std::shared_ptr<OperationalForecastViewController> self();
     void showForecast(KRAPIGetOperationalForecast& request);
     void showOutOfSeason();
-    void finishSave(bool saved, const std::string& forecastName);
+    void lookUpSaved();
+    void showSaved(bool saved);
+    void finishSave(bool saved, bool added, const std::string& forecastName);
 
     std::string forecastID_;
     std::string forecastName_;
     std::optional<std::int64_t> publishedForecastID_;
     std::shared_ptr<web::WebView> webView_;
     std::shared_ptr<KRAPIGetOperationalForecast> operation_;
+    std::shared_ptr<ui::BarButtonItem> star_;
+    bool savedInProfile_ = false;
+    // The look-up of the saved items made at an appearance; a save drops
+    // its answer, which may predate the save.
+    fnd::ReplyScope savedLookup_;
 };

@@ -175,8 +175,7 @@ void drawContainersButton(gfx::DrawingContext& context, gfx::Size size) {
     }
 }
 
-void drawStar(gfx::DrawingContext& context, gfx::Size size) {
-    prepareIconStroke(context, 1.8);
+void addBarStarPath(gfx::DrawingContext& context, gfx::Size size) {
     const double centerX = size.width / 2;
     const double centerY = size.height / 2 + size.height * 0.04;
     const double outer = std::min(size.width, size.height) * 0.45;
@@ -193,6 +192,24 @@ void drawStar(gfx::DrawingContext& context, gfx::Size size) {
         }
     }
     context.closePath();
+}
+
+void drawStar(gfx::DrawingContext& context, gfx::Size size) {
+    prepareIconStroke(context, 1.8);
+    addBarStarPath(context, size);
+    context.strokePath();
+}
+
+// The star of a forecast the profile holds: the same star, filled in the
+// yellow of the active profile's star.
+void drawStarSaved(gfx::DrawingContext& context, gfx::Size size) {
+    const gfx::Color yellow = gfx::Color::withRGB255(255, 204, 0);
+    prepareIconStroke(context, 1.8);
+    context.setStrokeColor(yellow);
+    context.setFillColor(yellow);
+    addBarStarPath(context, size);
+    context.fillPath();
+    addBarStarPath(context, size);
     context.strokePath();
 }
 
@@ -289,6 +306,7 @@ const std::vector<DrawnImage>& mapImages() {
         {"locateme", {22, 22}, drawLocateMe},
         {"containers_button", {22, 22}, drawContainersButton},
         {"star", {22, 22}, drawStar},
+        {"star_saved", {22, 22}, drawStarSaved},
         {"chat", {22, 22}, drawChat},
         {"nav_button_gears", {22, 22}, drawGears},
         {"refresh_ico", {22, 22}, drawRefreshIcon},

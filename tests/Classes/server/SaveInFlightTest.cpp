@@ -57,7 +57,8 @@ TEST_F(SaveInFlightTest, EachSaveIsSentOnceWhileItsAnswerIsOnItsWay) {
         std::function<void()> save;
         // Whether the last save's answer has been handled.
         std::function<bool()> answered;
-        // A spot that is a favourite has no star any more.
+        // A spot that is a favourite has no star any more, and a forecast
+        // the profile holds is not filed again.
         bool againAfterSuccess;
     };
     signInTester();
@@ -68,7 +69,8 @@ TEST_F(SaveInFlightTest, EachSaveIsSentOnceWhileItsAnswerIsOnItsWay) {
     std::size_t spotListsBefore = 0;
 
     const auto forecast = OperationalForecastViewController::init();
-    forecast->setForecastID("812");
+    // One that the tester's profiles do not hold yet.
+    forecast->setForecastID("840");
     forecast->setForecastName("San Francisco Bay");
     const auto feedback = OperationalForecastFeedbackViewController::init();
     feedback->setForecastID("812");
@@ -85,7 +87,7 @@ TEST_F(SaveInFlightTest, EachSaveIsSentOnceWhileItsAnswerIsOnItsWay) {
          [&] { return server().requestCount(kSpotListPath) > spotListsBefore && !page->isWaitingForSpot(); },
          false},
         {"the forecast page's star", kAddContainerPath, [&] { forecast->saveBriefing(); }, overlayAnswered,
-         true},
+         false},
         {"the forecast feedback", kFeedbackPath, [&] { feedback->sendFeedback("Spot on"); }, overlayAnswered,
          true},
         {"the saved map", kAddContainerPath, [&] { app_->saveActiveMapContainer("Trip map", true); },

@@ -17,14 +17,17 @@
 #include "OperationalForecastTestSupport.h"
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/web/PageDriver.h"
@@ -182,39 +185,39 @@ TEST_F(OperationalForecastPageTest, AReplyCannotBreakOutOfThePageScript) {
 TEST_F(OperationalForecastPageTest, SavingFilesTheForecastInTheProfileOrSaysItFailed) {
     signInTester();
     server().setReply(kForecastPath, {.body = R"({"status":{"status_code":11,"status_message":"Gone"}})"});
-    openPage("812", "San Francisco Bay");
-    ASSERT_TRUE(waitWhileBusy());
-    EXPECT_EQ(kit::ProgressHUD::state().status, "Request Failed") << "a failed reply is no season";
 
     constexpr const char* kSavePath = "/krengine/rest/profile/addContainerToProfile";
     struct Case {
         const char* name;
+        const char* forecastId;
         std::optional<std::int64_t> profileViewed;
         bool activeProfileKnown;
+        // None: nothing is sent.
         const char* profileSent;
         kit::ProgressHUDDisplay display;
         const char* status;
     };
-    // The tester's profiles: 501 (Favorites, the server's default) and 502
-    // (trip), here the active one.
+    // The tester's profiles: 501 (Favorites, the server's default, which
+    // holds forecast 812) and 502 (trip), here the active one. A forecast
+    // once saved is held: each case saves another.
     const std::vector<Case> cases = {
-        {"the profile viewed", 501, true, "501", kit::ProgressHUDDisplay::Image,
+        {"the profile viewed", "901", 501, true, "501", kit::ProgressHUDDisplay::Image,
          "San Francisco Bay added to Orvenly: Favorites"},
-        {"a profile the account lacks", 999, true, "999", kit::ProgressHUDDisplay::Error,
+        {"a profile the account lacks", "902", 999, true, "999", kit::ProgressHUDDisplay::Error,
          "Unable to save forecast to active profile."},
-        {"none viewed: the active profile", std::nullopt, true, "502", kit::ProgressHUDDisplay::Image,
+        {"none viewed: the active profile", "903", std::nullopt, true, "502", kit::ProgressHUDDisplay::Image,
          "San Francisco Bay added to Orvenly: Favorites"},
-        {"profile 0 viewed: the active profile", 0, true, "502", kit::ProgressHUDDisplay::Image,
+        {"profile 0 viewed: the active profile", "904", 0, true, "502", kit::ProgressHUDDisplay::Image,
          "San Francisco Bay added to Orvenly: Favorites"},
-        {"none viewed nor active: the server's default", std::nullopt, false, "0",
+        {"none viewed nor active: the server's default", "905", std::nullopt, false, "0",
          kit::ProgressHUDDisplay::Image, "San Francisco Bay added to Orvenly: Favorites"},
+        {"a forecast the profile holds", "812", 501, true, nullptr, kit::ProgressHUDDisplay::Image,
+         "San Francisco Bay added to Orvenly: Favorites"},
     };
     const auto api = KRAPI::sharedKRAPI();
     const fnd::ScopeGuard noActiveProfile([api] { api->setActiveProfile(nullptr); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kit::ProgressHUD::resetForTests();
-        server().clearRecordedRequests();
         if (c.profileViewed) {
             api->saveSettingsValue(fnd::Value(*c.profileViewed), "lastProfileViewed");
         } else {
@@ -223,19 +226,26 @@ TEST_F(OperationalForecastPageTest, SavingFilesTheForecastInTheProfileOrSaysItFa
         api->setActiveProfile(c.activeProfileKnown ? KRProfile::initWithProfileData(KRDataRow(
                                                          fnd::Value{{"profile_id", 502}, {"name", "Trip"}}))
                                                    : nullptr);
+        openPage(c.forecastId, "San Francisco Bay");
+        ASSERT_TRUE(waitWhileBusy());
+        kit::ProgressHUD::resetForTests();
+        server().clearRecordedRequests();
         page->saveBriefing();
         ASSERT_TRUE(waitWhileBusy());
         EXPECT_EQ(kit::ProgressHUD::state().display, c.display);
         EXPECT_EQ(kit::ProgressHUD::state().status, c.status);
         const auto sent = server().recordedRequests(kSavePath);
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].queryValue("profile_id"), c.profileSent);
+        ASSERT_EQ(sent.size(), c.profileSent ? 1u : 0u);
+        if (c.profileSent) {
+            EXPECT_EQ(sent[0].queryValue("profile_id"), c.profileSent);
+            EXPECT_EQ(sent[0].queryValue("container_type_id"), "Operational Forecast");
+            EXPECT_EQ(sent[0].queryValue("options"), fnd::format(R"({"forecastId":"%@"})", c.forecastId));
+            EXPECT_EQ(sent[0].queryValue("name"), "San Francisco Bay");
+        }
+        const bool saved = c.display == kit::ProgressHUDDisplay::Image;
+        EXPECT_EQ(page->navigationItem()->rightBarButtonItems().at(1)->accessibilityLabel(),
+                  saved ? "Saved" : "star");
     }
-    const auto saved = server().recordedRequests(kSavePath);
-    ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved[0].queryValue("container_type_id"), "Operational Forecast");
-    EXPECT_EQ(saved[0].queryValue("options"), R"({"forecastId":"812"})");
-    EXPECT_EQ(saved[0].queryValue("name"), "San Francisco Bay");
 }
 
 // A guest has no profile on the server: the star asks to sign in rather
