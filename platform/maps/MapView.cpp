@@ -1286,7 +1286,8 @@ void MapView::drawBaseTiles(gfx::DrawingContext& context, int zoom) {
     for (long y = range.firstY; y <= range.lastY; ++y) {
         for (long x = range.firstX; x <= range.lastX; ++x) {
             const TileKey key{d_->type, zoom, x, y, tileScale};
-            const gfx::Rect rect = snappedToPixels(rectForMapRect(key.mapRect()), deviceScale);
+            const gfx::Rect rect =
+                snappedToPixels(d_->viewport.rectForMapRectInPlace(key.mapRect()), deviceScale);
             if (auto image = tiles.cachedTile(key)) {
                 if (auto composed = d_->composedTile(context, key, image, rect)) {
                     context.drawImage(*composed, rect);
@@ -1310,7 +1311,7 @@ void MapView::drawBaseTiles(gfx::DrawingContext& context, int zoom) {
                     const MapRect own = key.mapRect();
                     const MapRect wrappedOwn = key.wrapped().mapRect();
                     const MapRect parent = coarser.mapRect().offsetBy(own.minX() - wrappedOwn.minX(), 0);
-                    context.drawImage(*image, rectForMapRect(parent));
+                    context.drawImage(*image, d_->viewport.rectForMapRectInPlace(parent));
                     break;
                 }
             }
@@ -1477,8 +1478,9 @@ void MapView::drawOverlayTiles(gfx::DrawingContext& context, int zoom) {
                     }
                     auto guard = context.savedState();
                     context.setAlpha(context.alpha() * alpha);
-                    context.drawImage(*tile->second.image,
-                                      snappedToPixels(rectForMapRect(key.mapRect()), deviceScale));
+                    context.drawImage(
+                        *tile->second.image,
+                        snappedToPixels(d_->viewport.rectForMapRectInPlace(key.mapRect()), deviceScale));
                 }
             }
         }

@@ -52,6 +52,15 @@ gfx::Rect MapViewport::rectForMapRect(const MapRect& rect) const {
     return {mid.x - width / 2, mid.y - height / 2, width, height};
 }
 
+gfx::Rect MapViewport::rectForMapRectInPlace(const MapRect& rect) const {
+    if (rect.isNull()) {
+        return gfx::Rect::null();
+    }
+    return {size.width / 2 + (rect.minX() - center.x) * zoomScale,
+            size.height / 2 + (rect.minY() - center.y) * zoomScale, rect.size.width * zoomScale,
+            rect.size.height * zoomScale};
+}
+
 MapRect MapViewport::mapRectForRect(const gfx::Rect& rect) const {
     const MapPoint origin = mapPointForPoint({rect.minX(), rect.minY()});
     return MapRect::make(origin.x, origin.y, rect.width() / zoomScale, rect.height() / zoomScale);

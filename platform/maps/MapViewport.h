@@ -25,7 +25,12 @@ struct MapViewport {
     // The map point under a view point; its x may lie outside the world
     // when the view shows a neighbouring copy.
     MapPoint mapPointForPoint(const gfx::Point& point) const;
+    // On the copy of the world nearest the centre, as points are.
     gfx::Rect rectForMapRect(const MapRect& rect) const;
+    // Where `rect` lies as it is given, on the copy of the world its x names
+    // (a tile's key names its copy): a view as wide as the world shows the
+    // tiles at its edges a world's width from the copy nearest the centre.
+    gfx::Rect rectForMapRectInPlace(const MapRect& rect) const;
     MapRect mapRectForRect(const gfx::Rect& rect) const;
 
     // The zoom scale within range, the centre's x within the world and its

@@ -132,4 +132,22 @@ TEST(MapGeometryTest, ViewportPlacesPointsOnTheNearestCopyOfTheWorld) {
     EXPECT_DOUBLE_EQ(viewport.clamped().zoomScale, maps::MapViewport::kMaximumZoomScale);
 }
 
+// Zoomed out, the view is as wide as the world: the tiles at its edges lie a
+// world's width from the copy nearest the centre, and are drawn where they lie.
+TEST(MapGeometryTest, ViewportPlacesRectanglesInPlaceOrOnTheNearestCopy) {
+    maps::MapViewport viewport;
+    viewport.size = {768, 900};
+    viewport.zoomScale = 768 / kWorld;
+    viewport.center = {0.24 * kWorld, kWorld / 2};
+    const maps::MapRect leftEdge = maps::MapRect::make(-0.5 * kWorld, 0, kWorld / 4, kWorld / 4);
+    const gfx::Rect inPlace = viewport.rectForMapRectInPlace(leftEdge);
+    EXPECT_NEAR(inPlace.minX(), 384 - 0.74 * 768, 1e-6);
+    EXPECT_NEAR(inPlace.maxX(), 384 - 0.49 * 768, 1e-6);
+    EXPECT_NEAR(inPlace.minY(), 450 - 384, 1e-6);
+    EXPECT_DOUBLE_EQ(inPlace.height(), 192);
+    EXPECT_NEAR(viewport.rectForMapRect(leftEdge).minX(), inPlace.minX() + 768, 1e-6)
+        << "the nearest copy of its middle is the world's next one";
+    EXPECT_TRUE(viewport.rectForMapRectInPlace(maps::MapRect::null()).isNull());
+}
+
 } // namespace map_geometry_test
