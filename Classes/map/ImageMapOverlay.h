@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/maps/Overlay.h"
 
@@ -17,6 +19,10 @@ public:
 
     maps::Coordinate coordinate() const override { return coordinate_; }
     maps::MapRect boundingMapRect() const override { return boundingMapRect_; }
+    // Names the layer where a test or an assistive reader asks for it.
+    std::optional<std::string> title() const override { return kTitle; }
+
+    static constexpr const char* kTitle = "forecast_picture";
 
 private:
     const maps::Coordinate coordinate_;

@@ -36,12 +36,20 @@ std::string ImageMapOverlayView::className() const {
     return "ImageMapOverlayView";
 }
 
-void ImageMapOverlayView::drawMapRect(const maps::MapRect&, double, gfx::DrawingContext& context) {
+void ImageMapOverlayView::drawMapRect(const maps::MapRect& mapRect, double, gfx::DrawingContext& context) {
     if (!overlayImage_ || !overlay()) {
         return;
     }
     // The overlay's drawing space runs downwards like the picture's rows, so
-    // the picture comes out upright without flipping the context.
-    const gfx::Rect rect = rectForMapRect(overlay()->boundingMapRect());
-    context.drawImage(*overlayImage_, rect);
+    // the picture comes out upright without flipping the context. The map
+    // asks for its tiles on the world's one copy: a picture across the date
+    // line reaches past the world's edge, and what lies beyond it shows on
+    // the world's other side.
+    const maps::MapRect bounding = overlay()->boundingMapRect();
+    for (const double shift : {0.0, -maps::MapRect::kWorldWidth, maps::MapRect::kWorldWidth}) {
+        const maps::MapRect copy = bounding.offsetBy(shift, 0);
+        if (shift == 0 || copy.intersects(mapRect)) {
+            context.drawImage(*overlayImage_, rectForMapRect(copy));
+        }
+    }
 }

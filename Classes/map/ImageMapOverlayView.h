@@ -28,7 +28,8 @@ public:
     const std::shared_ptr<gfx::Image>& overlayImage() const { return overlayImage_; }
 
     // Drawing threads. The requested rect only limits what shows: the
-    // picture is always laid over the overlay's whole rectangle.
+    // picture is always laid over the overlay's whole rectangle, and over
+    // its copy a world's width east or west where that meets the rect.
     void drawMapRect(const maps::MapRect& mapRect, double zoomScale, gfx::DrawingContext& context) override;
 
 private:

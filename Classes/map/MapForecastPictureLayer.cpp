@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Classes/controls/KRLoadFailureView.h"
+#include "Classes/map/ForecastPictureArea.h"
 #include "Classes/map/ForecastTimeStepTableViewController.h"
 #include "Classes/map/ImageMapOverlay.h"
 #include "Classes/map/MapForecastPictureLayer.h"
@@ -39,7 +40,6 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/kit/PopoverController.h"
 #include "platform/kit/ProgressHUD.h"
-#include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -187,15 +187,23 @@ std::vector<std::string> MapForecastPictureLayer::timeStepLabelsOfActiveModel() 
     return calcTimeStepsFromModelRuns(model->model_runs(), zone.value_or(""), model->model_id());
 }
 
+// The steps are written in the zone of the area the map shows: moved or
+// turned across zones, the map's list writes the stored step another way, and
+// it is still the step shown.
 std::int32_t MapForecastPictureLayer::storedTimeStepPosition() const {
     const auto stored = host_.settings()->stringForKey(kForecastTimeStepKey);
     if (!stored) {
         return -1;
     }
-    const auto found = std::find(validModelTimeSteps_.begin(), validModelTimeSteps_.end(), *stored);
-    return found == validModelTimeSteps_.end()
-               ? -1
-               : static_cast<std::int32_t>(std::distance(validModelTimeSteps_.begin(), found));
+    const fnd::DateFormatter parser = forecastStepParser(fnd::TimeZone::utc());
+    const std::optional<double> moment = parser.parse(*stored);
+    for (std::size_t index = 0; index < validModelTimeSteps_.size(); ++index) {
+        const std::string& step = validModelTimeSteps_[index];
+        if (step == *stored || (moment && parser.parse(step) == moment)) {
+            return static_cast<std::int32_t>(index);
+        }
+    }
+    return -1;
 }
 
 // ---- time steps ------------------------------------------------------------------------------
@@ -401,11 +409,12 @@ void MapForecastPictureLayer::applyActiveModel(const Model& model, const std::st
         return;
     }
     const std::int32_t position = storedTimeStepPosition();
-    if (position >= 0) {
-        currentModelTimeStep_ = position;
-    } else {
-        KRAPI::sharedKRAPI()->saveSettingsValue(validModelTimeSteps_.front(), kForecastTimeStepKey);
-        currentModelTimeStep_ = 0;
+    currentModelTimeStep_ = std::max(position, 0);
+    // The list's own writing of the step, so that the picture and a point's
+    // values are asked for as the list names it.
+    const std::string& step = validModelTimeSteps_[static_cast<std::size_t>(currentModelTimeStep_)];
+    if (host_.settings()->stringForKey(kForecastTimeStepKey) != step) {
+        KRAPI::sharedKRAPI()->saveSettingsValue(step, kForecastTimeStepKey);
     }
     if (timeStepButton_) {
         timeStepButton_->setTitle(labels[static_cast<std::size_t>(currentModelTimeStep_)]);
@@ -432,31 +441,29 @@ void MapForecastPictureLayer::fetchPicture() {
         return;
     }
     const UnitWords units = UnitWords::fromSettings(*defaults);
-    const maps::Coordinate center = map->centerCoordinate();
-    const gfx::Rect frame = map->frame();
     const float zoom = MapSearchViewController::zoomScaleToZoomLevelFractional(map->zoomScale());
+    // Zoomed out, the visible map reaches past the world's edges: its corners
+    // would wrap round the date line and squeeze the picture, or turn it
+    // inside out.
+    const ForecastPictureArea area =
+        ForecastPictureArea::ofVisibleMap(map->visibleMapRect(), map->zoomScale());
 
     ForecastMap request;
-    request.setCenterLat(center.latitude);
-    request.setCenterLon(center.longitude);
+    request.setCenterLat(area.center.latitude);
+    request.setCenterLon(area.center.longitude);
     request.setZoom(static_cast<double>(zoom - 1));
-    request.setWidth(frame.width());
-    request.setHeight(frame.height());
+    request.setWidth(area.width);
+    request.setHeight(area.height);
     request.setModel_id(activeModelId(true));
     request.setDate(timeStep);
 
-    const maps::MapRect visible = map->visibleMapRect();
-    const maps::Coordinate northEast =
-        maps::coordinateForMapPoint({visible.origin.x + visible.size.width, visible.origin.y});
-    const maps::Coordinate southWest =
-        maps::coordinateForMapPoint({visible.origin.x, visible.origin.y + visible.size.height});
     if (!overlayImage_) {
         overlayImage_ = OverlayImage::init();
     }
-    overlayImage_->setMidCoordinate(center);
-    overlayImage_->setOverlayTopLeftCoordinate({northEast.latitude, southWest.longitude});
-    overlayImage_->setOverlayTopRightCoordinate({northEast.latitude, northEast.longitude});
-    overlayImage_->setOverlayBottomLeftCoordinate({southWest.latitude, southWest.longitude});
+    overlayImage_->setMidCoordinate(map->centerCoordinate());
+    overlayImage_->setOverlayTopLeftCoordinate({area.north, area.west});
+    overlayImage_->setOverlayTopRightCoordinate({area.north, area.east});
+    overlayImage_->setOverlayBottomLeftCoordinate({area.south, area.west});
 
     std::string parameter = "1";
     if (host_.mode() != MapSearchViewController::kModeWindForecast) {

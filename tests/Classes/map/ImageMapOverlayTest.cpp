@@ -105,7 +105,8 @@ protected:
 };
 
 // The picture's upper half is red and its lower half blue, so an upside-down
-// or misplaced picture shows.
+// or misplaced picture shows. A picture across the date line reaches past the
+// world's edge: its east part shows on the world's other side.
 TEST_F(ImageMapOverlayDrawingTest, PictureLiesUprightOverItsRectangleAtItsOpacity) {
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value(0.5), "overlay_opacity_setting");
     gfx::ImageContext canvas({20, 20});
@@ -116,46 +117,67 @@ TEST_F(ImageMapOverlayDrawingTest, PictureLiesUprightOverItsRectangleAtItsOpacit
     auto delegate = std::make_shared<PictureDelegate>();
     delegate->picture = canvas.makeImage();
 
-    auto window = showWindow();
-    auto map = fnd::make<maps::MapView>(window->bounds());
-    window->addSubview(map);
-    map->setDelegate(delegate);
-    map->setRegion({{35, 0}, {30, 30}});
-    auto& loop = fnd::MainLoop::main();
-    ASSERT_TRUE(loop.pumpUntil([&] { return map->visibleTilesReady(); }));
-    const ui::Renderer renderer(2);
-    auto bare = renderer.render(*map);
-
-    auto overlay = ImageMapOverlay::initWithOverlay(std::make_shared<OverlayImage>(pictureFrom40Nto30N()));
-    map->addOverlay(overlay);
-    ASSERT_TRUE(loop.pumpUntil([&] { return map->visibleTilesReady(); }));
-    auto drawn = renderer.render(*map);
-
-    const gfx::Rect rect = map->rectForMapRect(overlay->boundingMapRect());
-    struct Probe {
+    struct Case {
         const char* name;
-        gfx::Point point;
-        std::optional<gfx::Color> tint;
+        double longitude;
     };
-    const Probe probes[] = {
-        {"upper half", {rect.midX(), rect.minY() + rect.height() / 4}, gfx::Color::redColor()},
-        {"lower half", {rect.midX(), rect.maxY() - rect.height() / 4}, gfx::Color::blueColor()},
-        {"left of it", {rect.minX() - 10, rect.midY()}, std::nullopt},
-        {"below it", {rect.midX(), rect.maxY() + 10}, std::nullopt},
-    };
-    for (const Probe& p : probes) {
-        SCOPED_TRACE(p.name);
-        const int x = static_cast<int>(p.point.x * 2);
-        const int y = static_cast<int>(p.point.y * 2);
-        const gfx::Color base = bare->colorAtPixel(x, y);
-        const gfx::Color seen = drawn->colorAtPixel(x, y);
-        const gfx::Color want = p.tint ? gfx::Color::withRGB(0.5 * p.tint->red() + 0.5 * base.red(),
-                                                             0.5 * p.tint->green() + 0.5 * base.green(),
-                                                             0.5 * p.tint->blue() + 0.5 * base.blue())
-                                       : base;
-        EXPECT_NEAR(seen.red(), want.red(), 0.03) << describePixel(*drawn, x, y);
-        EXPECT_NEAR(seen.green(), want.green(), 0.03) << describePixel(*drawn, x, y);
-        EXPECT_NEAR(seen.blue(), want.blue(), 0.03) << describePixel(*drawn, x, y);
+    const Case cases[] = {{"at the prime meridian", 0}, {"across the date line", 180}};
+    auto window = showWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = fnd::make<maps::MapView>(window->bounds());
+        window->addSubview(map);
+        map->setDelegate(delegate);
+        map->setRegion({{35, c.longitude}, {30, 30}});
+        auto& loop = fnd::MainLoop::main();
+        ASSERT_TRUE(loop.pumpUntil([&] { return map->visibleTilesReady(); }));
+        const ui::Renderer renderer(2);
+        auto bare = renderer.render(*map);
+
+        auto picture = std::make_shared<OverlayImage>(pictureFrom40Nto30N());
+        picture->setMidCoordinate({35, c.longitude});
+        picture->setOverlayTopLeftCoordinate({40, c.longitude - 10});
+        picture->setOverlayTopRightCoordinate({40, c.longitude + 10});
+        picture->setOverlayBottomLeftCoordinate({30, c.longitude - 10});
+        auto overlay = ImageMapOverlay::initWithOverlay(picture);
+        map->addOverlay(overlay);
+        ASSERT_TRUE(loop.pumpUntil([&] { return map->visibleTilesReady(); }));
+        auto drawn = renderer.render(*map);
+
+        const gfx::Rect rect = map->rectForMapRect(overlay->boundingMapRect());
+        struct Probe {
+            const char* name;
+            gfx::Point point;
+            std::optional<gfx::Color> tint;
+        };
+        const double upper = rect.minY() + rect.height() / 4;
+        const double lower = rect.maxY() - rect.height() / 4;
+        const double west = rect.minX() + rect.width() / 4;
+        const double east = rect.maxX() - rect.width() / 4;
+        const Probe probes[] = {
+            {"upper west", {west, upper}, gfx::Color::redColor()},
+            {"lower west", {west, lower}, gfx::Color::blueColor()},
+            {"upper east", {east, upper}, gfx::Color::redColor()},
+            {"lower east", {east, lower}, gfx::Color::blueColor()},
+            {"left of it", {rect.minX() - 10, rect.midY()}, std::nullopt},
+            {"right of it", {rect.maxX() + 10, rect.midY()}, std::nullopt},
+            {"below it", {rect.midX(), rect.maxY() + 10}, std::nullopt},
+        };
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(p.name);
+            const int x = static_cast<int>(p.point.x * 2);
+            const int y = static_cast<int>(p.point.y * 2);
+            const gfx::Color base = bare->colorAtPixel(x, y);
+            const gfx::Color seen = drawn->colorAtPixel(x, y);
+            const gfx::Color want = p.tint ? gfx::Color::withRGB(0.5 * p.tint->red() + 0.5 * base.red(),
+                                                                 0.5 * p.tint->green() + 0.5 * base.green(),
+                                                                 0.5 * p.tint->blue() + 0.5 * base.blue())
+                                           : base;
+            EXPECT_NEAR(seen.red(), want.red(), 0.03) << describePixel(*drawn, x, y);
+            EXPECT_NEAR(seen.green(), want.green(), 0.03) << describePixel(*drawn, x, y);
+            EXPECT_NEAR(seen.blue(), want.blue(), 0.03) << describePixel(*drawn, x, y);
+        }
+        map->removeFromSuperview();
     }
 }
 
