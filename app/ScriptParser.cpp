@@ -304,8 +304,9 @@ void parseExpectMapType(ScriptStep& step, const Tokens& tokens) {
     step.text = tokens[1].text;
 }
 
-// expect-overlay TITLE, expect-no-overlay TITLE: a layer over the base map
-// (sea temperature, nautical charts) shows no text of its own.
+// expect-overlay TITLE, expect-no-overlay TITLE, expect-overlay-covers TITLE:
+// a layer over the base map (sea temperature, nautical charts, the forecast
+// picture) shows no text of its own.
 void parseOverlayTitle(ScriptStep& step, const Tokens& tokens) {
     const std::string form = tokens[0].text + " TITLE";
     expectCount(tokens, 1, 1, form);
@@ -511,6 +512,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"expect-map-type", {Kind::ExpectMapType, parseExpectMapType}},
         {"expect-overlay", {Kind::ExpectOverlay, parseOverlayTitle}},
         {"expect-no-overlay", {Kind::ExpectNoOverlay, parseOverlayTitle}},
+        {"expect-overlay-covers", {Kind::ExpectOverlayCovers, parseOverlayTitle}},
         {"expect-match", {Kind::ExpectMatch, parsePattern}},
         {"tap-match", {Kind::TapMatch, parsePattern}},
         {"expect-order", {Kind::ExpectOrder, parseExpectOrder}},

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/OverlayCoverage.h"
 #include "app/Settling.h"
 #include "app/StandinRequestLog.h"
 #include "platform/foundation/AppConfig.h"
@@ -21,8 +22,8 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DatePicker.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
@@ -160,6 +161,9 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
     case Kind::ExpectOverlay:
     case Kind::ExpectNoOverlay:
         done = expectOverlay(step);
+        break;
+    case Kind::ExpectOverlayCovers:
+        done = expectOverlayCovers(step);
         break;
     case Kind::Drag:
         done = drag(step);
@@ -333,6 +337,31 @@ bool ScriptRunner::expectOverlay(const ScriptStep& step) {
         return carried || fail(step, "the map carries no overlay titled " + quotedScriptText(step.text));
     }
     return !carried || fail(step, "the map carries an overlay titled " + quotedScriptText(step.text));
+}
+
+bool ScriptRunner::expectOverlayCovers(const ScriptStep& step) {
+    const auto map = ui::Driver().findOfType<maps::MapView>();
+    if (!map) {
+        return fail(step, "no map is shown");
+    }
+    const auto& overlays = map->overlays();
+    const auto found = std::find_if(overlays.begin(), overlays.end(), [&step](const auto& overlay) {
+        return overlay && overlay->title() == step.text;
+    });
+    if (found == overlays.end()) {
+        return fail(step, "the map carries no overlay titled " + quotedScriptText(step.text));
+    }
+    const std::vector<gfx::Point> bare = OverlayCoverage::uncoveredPlaces(*map, *found);
+    if (bare.empty()) {
+        return true;
+    }
+    std::ostringstream places;
+    places << "the overlay titled " << quotedScriptText(step.text) << " is not drawn at " << bare.size()
+           << " places of the map, e.g.";
+    for (std::size_t index = 0; index < bare.size() && index < 5; ++index) {
+        places << " (" << bare[index].x << ", " << bare[index].y << ")";
+    }
+    return fail(step, places.str());
 }
 
 bool ScriptRunner::drag(const ScriptStep& step) {

@@ -77,6 +77,7 @@ private:
     bool expectMap(const ScriptStep& step);
     bool expectMapType(const ScriptStep& step);
     bool expectOverlay(const ScriptStep& step);
+    bool expectOverlayCovers(const ScriptStep& step);
     bool drag(const ScriptStep& step);
     bool pinch(const ScriptStep& step);
     bool rotate(const ScriptStep& step);

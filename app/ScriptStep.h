@@ -36,6 +36,7 @@ struct ScriptStep {
         ExpectMapType,
         ExpectOverlay,
         ExpectNoOverlay,
+        ExpectOverlayCovers,
         Drag,
         Pinch,
         Rotate,

@@ -74,6 +74,8 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
          std::nullopt},
         {"expect-no-overlay 'nautical charts'", Kind::ExpectNoOverlay, Target::Text, "nautical charts", {},
          std::nullopt},
+        {"expect-overlay-covers forecast_picture", Kind::ExpectOverlayCovers, Target::Text, "forecast_picture",
+         {}, std::nullopt},
         {"remember label radar_time", Kind::Remember, Target::AccessibilityLabel, "radar_time", {}, std::nullopt},
         {"expect-changed label 'radar time'", Kind::ExpectChanged, Target::AccessibilityLabel, "radar time", {},
          std::nullopt},

@@ -7,16 +7,20 @@
 #include "platform/foundation/AppConfig.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/maps/MapRect.h"
 #include "platform/maps/MapType.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/MapViewDelegate.h"
 #include "platform/maps/Overlay.h"
+#include "platform/maps/OverlayView.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/ViewController.h"
@@ -314,6 +318,69 @@ TEST_F(ScriptRunnerTest, ExpectMapTypeAndOverlayReadTheShownMap) {
     EXPECT_TRUE(run("expect-overlay sea_temperature")) << runner_->failure();
     EXPECT_FALSE(run("expect-no-overlay sea_temperature"));
     EXPECT_NE(runner_->failure().find("the map carries an overlay titled \"sea_temperature\""),
+              std::string::npos)
+        << runner_->failure();
+    map->removeFromSuperview();
+}
+
+// A layer over part of the world, drawn in one colour wherever it lies.
+class PaintedOverlay : public maps::Overlay {
+public:
+    explicit PaintedOverlay(maps::MapRect rect) : rect_(rect) {}
+    maps::Coordinate coordinate() const override { return {0, 0}; }
+    maps::MapRect boundingMapRect() const override { return rect_; }
+    std::optional<std::string> title() const override { return "forecast_picture"; }
+
+private:
+    maps::MapRect rect_;
+};
+
+class PaintedOverlayView : public maps::OverlayView {
+public:
+    using maps::OverlayView::OverlayView;
+    void drawMapRect(const maps::MapRect&, double, gfx::DrawingContext& context) override {
+        context.setFillColor(gfx::Color::redColor());
+        context.fillRect(rectForMapRect(overlay()->boundingMapRect()));
+    }
+};
+
+class PaintingDelegate : public maps::MapViewDelegate {
+public:
+    std::shared_ptr<maps::OverlayView>
+    mapViewViewForOverlay(maps::MapView&, const std::shared_ptr<maps::Overlay>& overlay) override {
+        return fnd::make<PaintedOverlayView>(overlay);
+    }
+};
+
+// What the map draws decides, not where the layer says it lies: a layer over
+// the world's west half leaves the east bare, and the sky beyond the world's
+// north and south edges needs no layer.
+TEST_F(ScriptRunnerTest, ExpectOverlayCoversLooksForPlacesTheLayerLeavesBare) {
+    const double world = maps::MapRect::kWorldWidth;
+    auto map = fnd::make<maps::MapView>(gfx::Rect{0, 40, 320, 400});
+    const auto delegate = std::make_shared<PaintingDelegate>();
+    map->setDelegate(delegate);
+    window_->addSubview(map);
+    auto& loop = fnd::MainLoop::main();
+
+    const auto west = std::make_shared<PaintedOverlay>(maps::MapRect::make(0, 0, world / 2, world));
+    map->addOverlay(west);
+    ASSERT_TRUE(loop.pumpUntil([&] { return map->visibleTilesReady(); }));
+    EXPECT_FALSE(run("expect-overlay-covers forecast_picture"));
+    EXPECT_NE(runner_->failure().find("the overlay titled \"forecast_picture\" is not drawn at"),
+              std::string::npos)
+        << runner_->failure();
+    EXPECT_NE(runner_->failure().find("(160.5, "), std::string::npos)
+        << "the east half: " << runner_->failure();
+    EXPECT_EQ(runner_->failure().find("(0.5, "), std::string::npos)
+        << "the west half: " << runner_->failure();
+
+    map->removeOverlay(west);
+    map->addOverlay(std::make_shared<PaintedOverlay>(maps::MapRect::world()));
+    ASSERT_TRUE(loop.pumpUntil([&] { return map->visibleTilesReady(); }));
+    EXPECT_TRUE(run("expect-overlay-covers forecast_picture")) << runner_->failure();
+    EXPECT_FALSE(run("expect-overlay-covers sea_temperature"));
+    EXPECT_NE(runner_->failure().find("the map carries no overlay titled \"sea_temperature\""),
               std::string::npos)
         << runner_->failure();
     map->removeFromSuperview();
