@@ -231,7 +231,8 @@ void parseExpectation(ScriptStep& step, const Tokens& tokens) {
     parseTarget(step, tokens, false);
 }
 
-// expect-match PATTERN, tap-match PATTERN: a text that follows the clock or
+// expect-match PATTERN, expect-no-match PATTERN, tap-match PATTERN: a text
+// that follows the clock or
 // the data (a time, a count) is known only by its form.
 void parsePattern(ScriptStep& step, const Tokens& tokens) {
     const std::string form = tokens[0].text + " PATTERN";
@@ -514,6 +515,7 @@ const std::map<std::string_view, StepForm>& stepForms() {
         {"expect-no-overlay", {Kind::ExpectNoOverlay, parseOverlayTitle}},
         {"expect-overlay-covers", {Kind::ExpectOverlayCovers, parseOverlayTitle}},
         {"expect-match", {Kind::ExpectMatch, parsePattern}},
+        {"expect-no-match", {Kind::ExpectNoMatch, parsePattern}},
         {"tap-match", {Kind::TapMatch, parsePattern}},
         {"expect-order", {Kind::ExpectOrder, parseExpectOrder}},
         {"type", {Kind::Type, parseType}},

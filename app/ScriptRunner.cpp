@@ -144,6 +144,7 @@ bool ScriptRunner::runStep(const ScriptStep& step) {
         done = expect(step);
         break;
     case Kind::ExpectMatch:
+    case Kind::ExpectNoMatch:
         done = expectMatch(step);
         break;
     case Kind::ExpectOrder:
@@ -263,7 +264,11 @@ bool ScriptRunner::expect(const ScriptStep& step) {
 }
 
 bool ScriptRunner::expectMatch(const ScriptStep& step) {
-    return !matchingViews(step).empty() || fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
+    const bool shown = !matchingViews(step).empty();
+    if (step.kind == ScriptStep::Kind::ExpectNoMatch) {
+        return !shown || fail(step, "a view shows a text that matches " + quotedScriptText(step.text));
+    }
+    return shown || fail(step, "no view shows a text that matches " + quotedScriptText(step.text));
 }
 
 bool ScriptRunner::tapMatch(const ScriptStep& step) {

@@ -31,6 +31,7 @@ struct ScriptStep {
         ExpectNo,
         WaitNo,
         ExpectMatch,
+        ExpectNoMatch,
         TapMatch,
         ExpectMap,
         ExpectMapType,

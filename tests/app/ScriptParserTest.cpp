@@ -39,6 +39,8 @@ TEST(ScriptParserTest, ReadsEveryStepInItsForms) {
          R"(\d+ [A-Z][a-z]{2} \d+:\d\d[ap]m)",
          {},
          std::nullopt},
+        {R"(expect-no-match '.*\(\+3 hrs\)')", Kind::ExpectNoMatch, Target::Text, R"(.*\(\+3 hrs\))", {},
+         std::nullopt},
         {R"(tap-match '.*\(\+3 hrs\)')", Kind::TapMatch, Target::Text, R"(.*\(\+3 hrs\))", {}, std::nullopt},
         {"scroll 0 -120", Kind::Scroll, Target::Text, "", {0, -120}, std::nullopt},
         {"back", Kind::Back, Target::Text, "", {}, std::nullopt},

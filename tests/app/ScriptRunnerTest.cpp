@@ -402,8 +402,13 @@ TEST_F(ScriptRunnerTest, ExpectMatchNeedsAShownTextOfThatWholeForm) {
     EXPECT_NE(runner_->failure().find(R"(no view shows a text that matches "\d+ min ago")"), std::string::npos)
         << runner_->failure();
     EXPECT_FALSE(run("expect-match '11:30pm'"));
+    EXPECT_TRUE(run("expect-no-match '11:30pm'")) << runner_->failure();
+    EXPECT_TRUE(run(R"(expect-no-match '\d+ min ago')")) << "hidden: " << runner_->failure();
     time->setText("11:30pm");
     EXPECT_TRUE(run("expect-match '11:30pm'")) << runner_->failure();
+    EXPECT_FALSE(run("expect-no-match '11:30pm'"));
+    EXPECT_NE(runner_->failure().find(R"(a view shows a text that matches "11:30pm")"), std::string::npos)
+        << runner_->failure();
 }
 
 // Rows read top to bottom, and the cells of one row left to right.
