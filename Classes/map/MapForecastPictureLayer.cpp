@@ -355,8 +355,11 @@ void MapForecastPictureLayer::applyAvailableModels(const std::shared_ptr<ModelSe
     }
     if (!failure.empty()) {
         fnd::Log::info(fnd::format("EXCEPTION: %@", failure));
-        showLoadFailure();
-    } else if (modelSet) {
+        showModelsFailure();
+        return;
+    }
+    if (modelSet) {
+        modelsFailed_ = false;
         hideLoadFailure();
         const auto app = AppDelegate::sharedDelegate();
         if (app) {
@@ -383,6 +386,7 @@ void MapForecastPictureLayer::applyAvailableModels(const std::shared_ptr<ModelSe
             }
             applyActiveModel(*model, modelSet->local_timezone().value_or(""));
         }
+        enableTimeStepArrows();
     }
     // The chooser lists the steps it was opened with: it closes when the
     // area's models give others, and stays open for the same steps (a turn
@@ -426,6 +430,11 @@ void MapForecastPictureLayer::applyActiveModel(const Model& model, const std::st
 void MapForecastPictureLayer::fetchPicture() {
     const auto& map = host_.map();
     if (!map) {
+        return;
+    }
+    if (modelsFailed_) {
+        // Whatever step is stored may not be one of this area's.
+        kit::ProgressHUD::dismiss();
         return;
     }
     const auto defaults = host_.settings();
@@ -513,7 +522,11 @@ void MapForecastPictureLayer::placePicture(std::shared_ptr<gfx::Image> picture) 
     }
     if (!picture) {
         fnd::Log::info("The forecast picture could not be loaded; the map shows none.");
+        showLoadFailure();
+        kit::ProgressHUD::dismiss();
+        return;
     }
+    hideLoadFailure();
     auto overlay = ImageMapOverlay::initWithOverlay(overlayImage_);
     removePictureOverlays();
     picture_ = std::move(picture);
@@ -529,19 +542,38 @@ void MapForecastPictureLayer::placePicture(std::shared_ptr<gfx::Image> picture) 
     kit::ProgressHUD::dismiss();
 }
 
-// ---- the message that the models could not be loaded ---------------------------------------------
+// ---- the message that the forecast could not be loaded -------------------------------------------
 
 bool MapForecastPictureLayer::showsLoadFailure() const {
     return loadFailureView_ && loadFailureView_->superview();
 }
 
+// The area's models did not come: the steps of another area, and a picture
+// drawn for one of them, do not stay under the message, and a tap drops no
+// point, whose values would be asked for such a step.
+void MapForecastPictureLayer::showModelsFailure() {
+    modelsFailed_ = true;
+    pictureReplies_.renew();
+    if (chooserPopover_) {
+        chooserPopover_->dismissPopoverAnimated(true);
+    }
+    if (timeStepButton_) {
+        timeStepButton_->setTitle("");
+    }
+    enableTimeStepArrows();
+    showLoadFailure();
+    kit::ProgressHUD::dismiss();
+}
+
 // Over the map's top, below the legend, as a strip the map shows through;
-// in the tap hint's place, as a tap can bring no forecast meanwhile.
+// in the tap hint's place, as a tap can bring no forecast meanwhile. The
+// picture goes: one of another place or step would pass for the answer.
 void MapForecastPictureLayer::showLoadFailure() {
     const auto screenView = host_.loadedView();
     if (!screenView || !host_.map()) {
         return;
     }
+    removePictureOverlays();
     if (!loadFailureView_) {
         loadFailureView_ = KRLoadFailureView::initWithFrame({});
         loadFailureView_->setBackgroundColor(gfx::Color::withWhite(0, 0.7));
@@ -695,11 +727,15 @@ void MapForecastPictureLayer::enableTimeStepArrows() {
             button->setEnabled(enabled);
         }
     };
-    enable(forwardButton_, currentModelTimeStep_ + 1 != count);
-    enable(backButton_, currentModelTimeStep_ != 0);
+    enable(forwardButton_, !modelsFailed_ && currentModelTimeStep_ + 1 != count);
+    enable(backButton_, !modelsFailed_ && currentModelTimeStep_ != 0);
+    if (timeStepButton_) {
+        timeStepButton_->setEnabled(!modelsFailed_);
+    }
 }
 
 void MapForecastPictureLayer::removeToolbar() {
+    modelsFailed_ = false;
     hideLoadFailure();
     if (chooserPopover_) {
         chooserPopover_->dismissPopoverAnimated(false);

@@ -79,10 +79,14 @@ public:
     void setPicture(std::shared_ptr<gfx::Image> picture) { picture_ = std::move(picture); }
     const std::shared_ptr<OverlayImage>& overlayImage() const { return overlayImage_; }
     const std::shared_ptr<ImageMapOverlay>& mapOverlay() const { return mapOverlay_; }
-    // The message that the area's models could not be loaded, with Retry;
-    // shown over the map's top until a load of the models succeeds.
+    // The message that the forecast (the area's models or the picture) could
+    // not be loaded, with Retry; shown over the map's top until a load of
+    // the models and the picture succeeds.
     const std::shared_ptr<KRLoadFailureView>& loadFailureView() const { return loadFailureView_; }
     bool showsLoadFailure() const;
+    // The area's models did not come with the last load: the map has no
+    // steps of its own.
+    bool modelsUnavailable() const { return modelsFailed_; }
 
     // ---- the toolbar and the chooser ----
     // A square transparent canvas of 44 points at the screen's scale, and
@@ -112,6 +116,7 @@ private:
     void applyAvailableModels(const std::shared_ptr<ModelSet>& modelSet, const std::string& failure);
     void applyActiveModel(const Model& model, const std::string& timeZone);
     void placePicture(std::shared_ptr<gfx::Image> picture);
+    void showModelsFailure();
     void showLoadFailure();
     void hideLoadFailure();
     void placeLoadFailure();
@@ -128,6 +133,7 @@ private:
     std::vector<std::string> validModelTimeSteps_;
     std::vector<std::string> validModelMetaLabels_;
     std::int32_t currentModelTimeStep_ = 0;
+    bool modelsFailed_ = false;
     std::shared_ptr<OverlayImage> overlayImage_;
     std::shared_ptr<ImageMapOverlay> mapOverlay_;
     std::shared_ptr<gfx::Image> picture_;

@@ -76,6 +76,9 @@ public:
     virtual std::shared_ptr<KRSpotSetRequestDelegate> spotSetReceiver() = 0;
     // Asks for the selected forecast point's model values.
     virtual void fetchForecastPointData() = 0;
+    // Shows the open forecast point's callout loading again and asks for its
+    // values.
+    virtual void refreshForecastPointCallout() = 0;
     // Opens the station page of a tapped place.
     virtual void executeNowcast(const maps::Coordinate& coordinate) = 0;
     // Takes the tap hint away, for good when `remember`.

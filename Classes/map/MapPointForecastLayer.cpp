@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/map/CalloutMapAnnotation.h"
 #include "Classes/map/CalloutView.h"
 #include "Classes/map/MapForecastPictureLayer.h"
@@ -13,6 +14,7 @@
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRDataRow.h"
+#include "Classes/server/KRReplyStatus.h"
 #include "Classes/server/KRSpot.h"
 #include "Classes/server/ModelData.h"
 #include "Classes/server/ModelDataSet.h"
@@ -174,6 +176,7 @@ void MapPointForecastLayer::executeNowcast(const maps::Coordinate& coordinate) {
 // ---- the forecast point's model data --------------------------------------------------------
 
 void MapPointForecastLayer::fetchPointData() {
+    hideLoadFailure();
     const auto app = AppDelegate::sharedDelegate();
     const auto point = app ? app->currentSpot() : nullptr;
     if (!point) {
@@ -217,6 +220,17 @@ void MapPointForecastLayer::fetchPointData() {
 
 void MapPointForecastLayer::showPointData(const std::shared_ptr<ModelDataSet>& dataSet,
                                                     const std::string& windUnit) {
+    hideLoadFailure();
+    // Only the server's word that it has no data here is told as such: a
+    // reply that did not come or cannot be read says nothing of the place.
+    const auto& status = dataSet ? dataSet->status() : nullptr;
+    const std::int64_t code = status ? status->statusCode() : Tallomir::kNoReply;
+    if (!dataSet || !KRReplyStatus::isAnswerCode(code)) {
+        const std::string message =
+            status && status->statusMessage() ? *status->statusMessage() : std::string();
+        failPoint(message.empty() ? fnd::format("status %@", code) : message, PointFailure::NotLoaded);
+        return;
+    }
     CalloutView& callout = host_.forecastPointCallout();
     setPointForecastText(callout.calloutLabel1(), fnd::LocalizedStrings::localizedString("Forecasted Wind"));
 
@@ -236,10 +250,9 @@ void MapPointForecastLayer::showPointData(const std::shared_ptr<ModelDataSet>& d
         failPoint(fnd::format("the time step \"%@\" cannot be read", chosenText));
         return;
     }
-    if (!dataSet || dataSet->model_data().empty()) {
-        const auto& status = dataSet ? dataSet->status() : nullptr;
+    if (dataSet->model_data().empty()) {
         failPoint(status && status->statusMessage() ? *status->statusMessage()
-                                                            : std::string("no model data in the reply"));
+                                                    : std::string("no model data in the reply"));
         return;
     }
     std::shared_ptr<ModelData> step;
@@ -322,7 +335,7 @@ void MapPointForecastLayer::showPointData(const std::shared_ptr<ModelDataSet>& d
     }
 }
 
-void MapPointForecastLayer::failPoint(const std::string& reason) {
+void MapPointForecastLayer::failPoint(const std::string& reason, PointFailure failure) {
     fnd::Log::info(fnd::format("model data by lat / lon exception: %@", reason));
     CalloutView& callout = host_.forecastPointCallout();
     stopPointForecastSpinner(callout);
@@ -333,7 +346,37 @@ void MapPointForecastLayer::failPoint(const std::string& reason) {
                               callout.calloutLabel4(), callout.callout7DayForecastLabel()}) {
         setPointForecastText(label, "");
     }
-    setPointForecastText(callout.calloutOnsiteReportLabel(),
-                         fnd::LocalizedStrings::localizedString(kPointForecastNoDataMessage));
     setPointForecastButtonsHidden(callout, true);
+    if (failure == PointFailure::NoData) {
+        setPointForecastText(callout.calloutOnsiteReportLabel(),
+                             fnd::LocalizedStrings::localizedString(kPointForecastNoDataMessage));
+        return;
+    }
+    setPointForecastText(callout.calloutOnsiteReportLabel(), "");
+    showLoadFailure(callout);
+}
+
+// In the callout's body, where its texts and buttons were.
+void MapPointForecastLayer::showLoadFailure(CalloutView& callout) {
+    if (!loadFailureView_) {
+        loadFailureView_ = KRLoadFailureView::initWithFrame({});
+    }
+    const gfx::Rect body = callout.bounds();
+    loadFailureView_->setFrame({0, 0, body.width(), body.height() - CalloutView::kPointerHeight});
+    callout.addSubview(loadFailureView_);
+    loadFailureView_->showWithText(
+        fnd::LocalizedStrings::localizedString("The forecast could not be loaded."),
+        [weak = weak_from_this()] {
+            if (const auto layer = weak.lock()) {
+                layer->hideLoadFailure();
+                layer->host_.refreshForecastPointCallout();
+            }
+        });
+}
+
+void MapPointForecastLayer::hideLoadFailure() {
+    if (loadFailureView_ && loadFailureView_->superview()) {
+        loadFailureView_->hide();
+        loadFailureView_->removeFromSuperview();
+    }
 }

@@ -12,6 +12,7 @@ namespace maps {
 struct Coordinate;
 } // namespace maps
 class CalloutView;
+class KRLoadFailureView;
 class KRSpot;
 class MapForecastPictureLayer;
 class MapLayerHost;
@@ -42,12 +43,22 @@ public:
     void renew() { replies_.renew(); }
     // Fills the point's callout from a reply of the point's model data and
     // hands the matching step to the station page; the fixed message when no
-    // step of the reply is the active time step. `windUnit` is the unit code
-    // the request asked for.
+    // step of the reply is the active time step, and that the forecast could
+    // not be loaded, with Retry, when the reply did not come or cannot be
+    // read. `windUnit` is the unit code the request asked for.
     void showPointData(const std::shared_ptr<ModelDataSet>& dataSet, const std::string& windUnit);
 
+    // The message that the point's values could not be loaded, with Retry,
+    // while it shows in the callout.
+    const std::shared_ptr<KRLoadFailureView>& loadFailureView() const { return loadFailureView_; }
+
 private:
-    void failPoint(const std::string& reason);
+    // The server's word that it has no data for the point, or a reply that
+    // did not come or could not be read.
+    enum class PointFailure { NoData, NotLoaded };
+    void failPoint(const std::string& reason, PointFailure failure = PointFailure::NoData);
+    void showLoadFailure(CalloutView& callout);
+    void hideLoadFailure();
 
     MapLayerHost& host_;
     const MapForecastPictureLayer& timeSteps_;
@@ -55,4 +66,5 @@ private:
     std::shared_ptr<fnd::DateFormatter> stepReader_;
     std::shared_ptr<fnd::DateFormatter> utcReader_;
     std::shared_ptr<fnd::DateFormatter> localWriter_;
+    std::shared_ptr<KRLoadFailureView> loadFailureView_;
 };

@@ -250,6 +250,7 @@ public:
     // values.
     void executeNowcast(const maps::Coordinate& coordinate) override;
     void fetchForecastPointData() override;
+    void refreshForecastPointCallout() override;
     // An onsite report's pin shows the reported wind as a server-drawn bubble.
     virtual void setOnsitePinImage(maps::AnnotationView& pinView, const OnsiteReportAnnotation& report);
     // The legend follows the mode and the layers shown.

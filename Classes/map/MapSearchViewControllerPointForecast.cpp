@@ -4,6 +4,8 @@
 
 #include "Classes/map/CalloutMapAnnotation.h"
 #include "Classes/map/CalloutView.h"
+#include "Classes/map/MapCalloutLayer.h"
+#include "Classes/map/MapForecastPictureLayer.h"
 #include "Classes/map/MapPointForecastLayer.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/map/WildcardGestureRecognizer.h"
@@ -78,6 +80,12 @@ void MapSearchViewController::handleHoldGesture(ui::TapGestureRecognizer& recogn
         return;
     }
 
+    // Without the area's models the map has no step to ask a point's values
+    // for: the message over the map says that the forecast could not be
+    // loaded.
+    if (forecastLayer_->modelsUnavailable()) {
+        return;
+    }
     calloutLayer_->setAnnotationType(kAnnotationTypeMapPoint);
     const auto spot =
         MapPointForecastLayer::forecastPointSpot(mapView_->convertPointToCoordinate(point, mapView_.get()));
@@ -97,6 +105,10 @@ void MapSearchViewController::executeNowcast(const maps::Coordinate& coordinate)
 
 void MapSearchViewController::fetchForecastPointData() {
     pointForecastLayer_->fetchPointData();
+}
+
+void MapSearchViewController::refreshForecastPointCallout() {
+    calloutLayer_->refreshForecastPointCallout();
 }
 
 CalloutView& MapSearchViewController::forecastPointCallout() {

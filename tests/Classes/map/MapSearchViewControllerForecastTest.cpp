@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/controls/UIToolbar.h"
 #include "Classes/map/ImageMapOverlay.h"
 #include "Classes/map/MapSearchViewController.h"
@@ -370,6 +371,18 @@ TEST_F(MapSearchViewControllerForecastTest, TheChosenStepOutlivesARegionChangeWh
         app_->currentModel()->model_runs(), app_->currentModelSet()->local_timezone().value_or(""), -1);
     EXPECT_EQ(screen_->forecastLayer().timeStepButton()->title(), labels[2]);
 
+    // The same step written in another zone (the map moved or turned into
+    // another area's zone) is still the step shown; it is stored as the list
+    // writes it.
+    fnd::DateFormatter parser("yyyy-MM-dd HH:mm:ssZZZ", fnd::TimeZone::utc(), fnd::Locale("en_US_POSIX"));
+    const std::string elsewhere = parser.format(*parser.parse(steps[2]));
+    ASSERT_NE(elsewhere, steps[2]);
+    KRAPI::sharedKRAPI()->saveSettingsValue(elsewhere, kStepKey);
+    moveTo(37.75, -122.45);
+    EXPECT_EQ(screen_->forecastLayer().currentModelTimeStep(), 2);
+    EXPECT_EQ(storedStep(), steps[2]);
+    EXPECT_EQ(screen_->forecastLayer().timeStepButton()->title(), labels[2]);
+
     // A step the fresh list lacks is replaced by its first.
     KRAPI::sharedKRAPI()->saveSettingsValue("2000-01-01 00:00:00-0800", kStepKey);
     moveTo(37.8, -122.45);
@@ -379,8 +392,9 @@ TEST_F(MapSearchViewControllerForecastTest, TheChosenStepOutlivesARegionChangeWh
               screen_->forecastLayer().validModelTimeSteps().front());
 }
 
-TEST_F(MapSearchViewControllerForecastTest,
-       APictureForAnEarlierRequestIsDroppedAndAFailedOneLeavesAnEmptyOverlay) {
+// A failed picture is told, not shown as a bare map under the legend and the
+// step: "Retry" asks for the models and the picture again.
+TEST_F(MapSearchViewControllerForecastTest, APictureForAnEarlierRequestIsDroppedAndAFailedOneIsTold) {
     showBay(MapSearchViewController::kModeWindForecast);
     // A step whose picture the URL cache does not hold yet, so that both
     // fetches ask the server.
@@ -409,10 +423,20 @@ TEST_F(MapSearchViewControllerForecastTest,
     screen_->forecastLayer().fetchPicture();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(screen_->forecastLayer().picture());
-    ASSERT_EQ(pictureOverlays().size(), 1u) << "the overlay is still replaced";
-    EXPECT_NE(pictureOverlays().front(), newest);
-    EXPECT_FALSE(screen_->forecastLayer().metaLabel()->isHidden());
+    EXPECT_TRUE(pictureOverlays().empty()) << "the earlier step's picture is gone";
+    ASSERT_TRUE(screen_->forecastLayer().showsLoadFailure());
+    EXPECT_EQ(screen_->forecastLayer().loadFailureView()->messageLabel()->text(),
+              "The forecast could not be loaded.");
+    EXPECT_TRUE(screen_->forecastLayer().metaLabel()->isHidden());
     EXPECT_FALSE(kit::ProgressHUD::isVisible());
+
+    screen_->forecastLayer().loadFailureView()->retryButton()->sendActionsForControlEvents(
+        ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(screen_->forecastLayer().showsLoadFailure());
+    EXPECT_TRUE(screen_->forecastLayer().picture());
+    EXPECT_EQ(pictureOverlays().size(), 1u);
+    EXPECT_FALSE(screen_->forecastLayer().metaLabel()->isHidden());
 }
 
 // The label names the model and run of the picture on the map: while a
@@ -431,11 +455,15 @@ TEST_F(MapSearchViewControllerForecastTest, TheLabelIsHiddenWhileTheNewRegionLoa
     EXPECT_FALSE(screen_->forecastLayer().metaLabel()->isHidden()) << "the new picture shows it again";
 }
 
-TEST_F(MapSearchViewControllerForecastTest, AFailedModelFetchKeepsWhatWasThereAndStillAsksForThePicture) {
+// While the area's models fail, the map shows neither the earlier area's
+// picture nor its step under the message, asks for no picture of a step the
+// area may not have, and takes no step; Retry brings them back.
+TEST_F(MapSearchViewControllerForecastTest, AFailedModelFetchKeepsTheModelsAndShowsNoStepOrPicture) {
     showBay(MapSearchViewController::kModeWindForecast);
     const auto modelSet = app_->currentModelSet();
     const auto steps = screen_->forecastLayer().validModelTimeSteps();
     const std::string label = screen_->forecastLayer().metaLabel()->text();
+    const std::string step = screen_->forecastLayer().timeStepButton()->title();
     const std::size_t pictures = server().recordedRequests(kForecastMapPath).size();
 
     standin::Fault broken;
@@ -446,7 +474,27 @@ TEST_F(MapSearchViewControllerForecastTest, AFailedModelFetchKeepsWhatWasThereAn
     EXPECT_EQ(app_->currentModelSet(), modelSet);
     EXPECT_EQ(screen_->forecastLayer().validModelTimeSteps(), steps);
     EXPECT_EQ(screen_->forecastLayer().metaLabel()->text(), label);
-    EXPECT_EQ(server().recordedRequests(kForecastMapPath).size(), pictures + 1);
+    EXPECT_TRUE(screen_->forecastLayer().metaLabel()->isHidden());
+    EXPECT_TRUE(screen_->forecastLayer().showsLoadFailure());
+    EXPECT_TRUE(screen_->forecastLayer().modelsUnavailable());
+    EXPECT_EQ(server().recordedRequests(kForecastMapPath).size(), pictures);
+    EXPECT_TRUE(pictureOverlays().empty());
+    EXPECT_EQ(screen_->forecastLayer().timeStepButton()->title(), "");
+    for (const auto& item :
+         {screen_->forecastLayer().timeStepButton(), screen_->forecastLayer().forwardArrowButton(),
+          screen_->forecastLayer().backArrowButton()}) {
+        EXPECT_FALSE(item->isEnabled());
+    }
+
+    screen_->forecastLayer().loadFailureView()->retryButton()->sendActionsForControlEvents(
+        ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(screen_->forecastLayer().showsLoadFailure());
+    EXPECT_FALSE(screen_->forecastLayer().modelsUnavailable());
+    EXPECT_EQ(screen_->forecastLayer().timeStepButton()->title(), step);
+    EXPECT_TRUE(screen_->forecastLayer().timeStepButton()->isEnabled());
+    EXPECT_TRUE(screen_->forecastLayer().forwardArrowButton()->isEnabled());
+    EXPECT_EQ(pictureOverlays().size(), 1u);
     EXPECT_EQ(server().recordedRequests(kForecastMapPath).back().queryValue("date"), steps.front());
 }
 

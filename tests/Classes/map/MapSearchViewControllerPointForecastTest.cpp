@@ -6,6 +6,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "Classes/controls/KRLoadFailureView.h"
 #include "Classes/map/CalloutMapAnnotation.h"
 #include "Classes/map/CalloutView.h"
 #include "Classes/map/ImageMapOverlay.h"
@@ -135,10 +136,21 @@ std::shared_ptr<ModelDataSet> dataSet(std::vector<std::shared_ptr<ModelData>> st
     return set;
 }
 
+// A reply with this status and no steps, as the client reads one.
+std::shared_ptr<ModelDataSet> dataSetWithStatus(std::int64_t code, const char* message) {
+    auto set = dataSet({});
+    set->setStatus(std::make_shared<Status>(code, std::string(message)));
+    return set;
+}
+
+constexpr const char* kNotLoadedMessage = "The forecast could not be loaded.";
+
 // The callout's texts for the active time step, read from a reply of the
 // point's model data: the first step at the chosen instant wins, times are
-// written in the point's zone whatever the device's, and every way the
-// data can fail to give a step ends in the fixed message.
+// written in the point's zone whatever the device's. An answer that gives no
+// step ends in the fixed message; a reply that did not come or is no answer
+// (an error status, a body that is not the server's) says that the forecast
+// could not be loaded, with Retry.
 TEST_F(MapSearchViewControllerPointForecastTest, CalloutShowsTheActiveStepOrTheFixedMessage) {
     showInContainer(MapSearchViewController::kModeWindForecast, 37.8, -122.45, 9);
     fnd::TimeZone::setDeviceForTests(fnd::TimeZone::named("Asia/Tokyo"));
@@ -157,9 +169,10 @@ TEST_F(MapSearchViewControllerPointForecastTest, CalloutShowsTheActiveStepOrTheF
         std::vector<std::string> timeSteps;
         std::int32_t index;
         const char* windUnit;
-        const char* wind = nullptr;    // calloutLabel2; null: the fixed message
+        const char* wind = nullptr;    // calloutLabel2; null: the message below
         const char* time = nullptr;    // calloutLabel3
         const char* runLine = nullptr; // calloutLabel4
+        const char* message = kNoDataMessage;
     };
     const Case cases[] = {
         {"second step, knots", dataSet(steps), timeSteps, 1, "kts", "12.3 kts NNE", "Mon 01 Jun 10 AM",
@@ -174,7 +187,14 @@ TEST_F(MapSearchViewControllerPointForecastTest, CalloutShowsTheActiveStepOrTheF
         {"no time steps", dataSet(steps), {}, 0, "kts", nullptr},
         {"unreadable time step", dataSet(steps), {"tomorrow"}, 0, "kts", nullptr},
         {"reply without steps", dataSet({}), timeSteps, 1, "kts", nullptr},
-        {"no reply", nullptr, timeSteps, 1, "kts", nullptr},
+        {"the server has no data", dataSetWithStatus(6, "No models for this place"), timeSteps, 1, "kts"},
+        {"no reply", nullptr, timeSteps, 1, "kts", nullptr, nullptr, nullptr, kNotLoadedMessage},
+        {"no answer", dataSetWithStatus(Tallomir::kNoReply, "No reply from the server"), timeSteps, 1, "kts",
+         nullptr, nullptr, nullptr, kNotLoadedMessage},
+        {"an error status", dataSetWithStatus(99, "Internal error"), timeSteps, 1, "kts", nullptr, nullptr,
+         nullptr, kNotLoadedMessage},
+        {"a body that is not the server's", dataSetWithStatus(Tallomir::kBadReply, "not JSON"), timeSteps, 1,
+         "kts", nullptr, nullptr, nullptr, kNotLoadedMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +205,14 @@ TEST_F(MapSearchViewControllerPointForecastTest, CalloutShowsTheActiveStepOrTheF
         ASSERT_TRUE(callout);
         EXPECT_TRUE(callout->progressIndicator()->isHidden());
         EXPECT_FALSE(callout->progressIndicator()->isAnimating());
+        const auto& failure = screen_->pointForecastLayer().loadFailureView();
+        const bool failureShown =
+            failure && failure->superview().get() == callout.get() && !failure->isHidden();
+        EXPECT_EQ(failureShown, c.message == kNotLoadedMessage);
         if (!c.wind) {
-            EXPECT_EQ(callout->calloutOnsiteReportLabel()->text(), kNoDataMessage);
+            EXPECT_EQ(failureShown ? failure->messageLabel()->text()
+                                   : callout->calloutOnsiteReportLabel()->text(),
+                      c.message);
             for (const auto& label :
                  {callout->calloutLabel1(), callout->calloutLabel2(), callout->calloutLabel3(),
                   callout->calloutLabel4(), callout->callout7DayForecastLabel()}) {
