@@ -877,9 +877,13 @@ void MapSearchViewController::moveForCallout(const std::function<bool()>& move) 
         const maps::Annotation& object = *annotation;
         onsitePin = typeid(object) == typeid(OnsiteReportAnnotation);
     }
-    movingForCallout_ = isForecastMode(mode_) || onsitePin; // the move's will-change comes at once
+    const bool own = isForecastMode(mode_) || onsitePin;
+    // A move of its own under way (one this runs within, or one whose
+    // did-change is still to come) stays its own.
+    const bool underWay = movingForCallout_;
+    movingForCallout_ = own || underWay; // the move's will-change comes at once
     const bool moved = move();
-    movingForCallout_ = movingForCallout_ && moved;
+    movingForCallout_ = underWay || (own && moved);
 }
 
 // A callout still open when the map is laid out again (shown again with its

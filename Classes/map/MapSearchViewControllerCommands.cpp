@@ -375,6 +375,7 @@ void MapSearchViewController::saveCurrentSpotOnDevice(const std::shared_ptr<KRSp
 
 void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& notification) {
     const int event = commandEventType(notification.userInfo);
+    const bool modeChanging = modeChanged_;
     if (event == static_cast<int>(kit::SideMenuEvent::MenuWillOpen) ||
         event == static_cast<int>(kit::SideMenuEvent::MenuDidOpen)) {
         // A move of its own, like the callout's when it opens: on the
@@ -403,7 +404,23 @@ void MapSearchViewController::menuStateEventOccurred(const fnd::Notification& no
     if (!isForecastMode(mode_)) {
         removeForecastPictureOverlays();
     }
-    requestAdBanner(isForecastMode(mode_) && event != static_cast<int>(kit::SideMenuEvent::MenuDidOpen));
+    const bool toolbarRoom =
+        isForecastMode(mode_) && event != static_cast<int>(kit::SideMenuEvent::MenuDidOpen);
+    const auto& callout = calloutLayer_->calloutAnnotation();
+    if (modeChanging || !mapView_ || !callout || !mapView_->viewForAnnotation(callout)) {
+        requestAdBanner(toolbarRoom);
+        return;
+    }
+    // The tablet's column leaves the map held sideways while the right-hand
+    // panel is open, and comes back as it closes: the map's new width is no
+    // move of the user's either, which would take a forecast point, and with
+    // it its panel, off the map.
+    moveForCallout([this, toolbarRoom] {
+        const gfx::Rect frame = mapView_->frame();
+        const maps::MapRect shown = mapView_->visibleMapRect();
+        requestAdBanner(toolbarRoom);
+        return mapView_->frame() != frame || mapView_->visibleMapRect() != shown;
+    });
 }
 
 void MapSearchViewController::receiveTLTokenSet([[maybe_unused]] const fnd::Notification& notification) {
