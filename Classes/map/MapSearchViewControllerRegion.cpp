@@ -154,6 +154,9 @@ void MapSearchViewController::mapViewRegionDidChangeAnimated(maps::MapView& mapV
         if (isForecastMode(mode_)) {
             forecastLayer_->fetchPicture();
         }
+        // A turn or a drag that the callout's move joined began as a move
+        // of the user's, showing the buttons loading.
+        setRightButtons(false);
         return;
     }
     if (isPresentingAnotherScreen()) {
