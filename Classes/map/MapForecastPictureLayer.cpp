@@ -734,13 +734,17 @@ void MapForecastPictureLayer::enableTimeStepArrows() {
     }
 }
 
-void MapForecastPictureLayer::removeToolbar() {
-    modelsFailed_ = false;
-    hideLoadFailure();
+void MapForecastPictureLayer::dismissChooser() {
     if (chooserPopover_) {
         chooserPopover_->dismissPopoverAnimated(false);
         chooserPopover_.reset();
     }
+}
+
+void MapForecastPictureLayer::removeToolbar() {
+    modelsFailed_ = false;
+    hideLoadFailure();
+    dismissChooser();
     if (toolbar_) {
         toolbar_->removeFromSuperview();
         toolbar_.reset();

@@ -100,6 +100,8 @@ public:
     void incrementTimeStep();
     // Opens the chooser of time steps in a popover pointing at `sender`.
     void showAvailableTimeSteps(ui::BarButtonItem& sender);
+    // Closes the chooser, not animated, choosing nothing.
+    void dismissChooser();
     long numberOfSectionsInTableView(ui::TableView& tableView);
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section);
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/lists/compareSpotsBySortOrder.h"
+#include "Classes/map/MapForecastPictureLayer.h"
 #include "Classes/map/MapSearchViewController.h"
 #include "Classes/map/SavedMapLayers.h"
 #include "Classes/server/Container.h"
@@ -100,6 +101,8 @@ void MapSearchViewController::cancelOpenDialog() {
     if (const auto dialog = openDialog(); dialog && dialog->isVisible()) {
         dialog->dismissWithClickedButtonIndex(dialog->cancelButtonIndex(), false);
     }
+    // The time-step chooser, too, stands over every screen.
+    forecastLayer_->dismissChooser();
 }
 
 void MapSearchViewController::searchCurrentLocation() {
