@@ -18,6 +18,12 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+namespace {
+
+constexpr double kRunLineMinimumScale = 0.7;
+
+} // namespace
+
 ModelDataInfoTableCell::ModelDataInfoTableCell(fnd::Passkey key, ui::TableViewCellStyle style,
                                                std::string reuseIdentifier)
     : ui::TableViewCell(key, style, std::move(reuseIdentifier)) {
@@ -80,9 +86,14 @@ void ModelDataInfoTableCell::setTableCell(const std::shared_ptr<ModelData>& mode
     label2_->setNumberOfLines(1);
     label2_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
     label2_->setText(validTime);
+    // The model, its run and the run's day fill one line at the row's foot,
+    // which has no room for a second one: on a phone's narrow panel the
+    // line shrinks rather than lose the year.
     label3_ = StationCellSupport::infoLabel({80, 55, width - 110, 20}, "ProximaNova-Light", 12);
-    label3_->setNumberOfLines(0);
-    label3_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+    label3_->setNumberOfLines(1);
+    label3_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
+    label3_->setAdjustsFontSizeToFitWidth(true);
+    label3_->setMinimumScaleFactor(kRunLineMinimumScale);
     label3_->setTextColor(gfx::Color::lightGrayColor());
 
     image_ = fnd::make<ui::ImageView>(gfx::Rect(8, 20, 40, 40));
