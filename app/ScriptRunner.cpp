@@ -60,6 +60,15 @@ std::vector<std::shared_ptr<ui::View>> matchingViews(const ScriptStep& step) {
     return ui::Driver().findAll([&](const ui::View& view) { return std::regex_match(view.displayedText(), pattern); });
 }
 
+// The first layer over the map's base map with that title; none without one.
+std::shared_ptr<maps::Overlay> titledOverlay(const maps::MapView& map, const std::string& title) {
+    const auto& overlays = map.overlays();
+    const auto found = std::find_if(overlays.begin(), overlays.end(), [&title](const auto& overlay) {
+        return overlay && overlay->title() == title;
+    });
+    return found != overlays.end() ? *found : nullptr;
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner(Settings settings) : settings_(std::move(settings)) {}
@@ -334,10 +343,7 @@ bool ScriptRunner::expectOverlay(const ScriptStep& step) {
     if (!map) {
         return fail(step, "no map is shown");
     }
-    const auto& overlays = map->overlays();
-    const bool carried = std::any_of(overlays.begin(), overlays.end(), [&step](const auto& overlay) {
-        return overlay && overlay->title() == step.text;
-    });
+    const bool carried = titledOverlay(*map, step.text) != nullptr;
     if (step.kind == ScriptStep::Kind::ExpectOverlay) {
         return carried || fail(step, "the map carries no overlay titled " + quotedScriptText(step.text));
     }
@@ -349,14 +355,11 @@ bool ScriptRunner::expectOverlayCovers(const ScriptStep& step) {
     if (!map) {
         return fail(step, "no map is shown");
     }
-    const auto& overlays = map->overlays();
-    const auto found = std::find_if(overlays.begin(), overlays.end(), [&step](const auto& overlay) {
-        return overlay && overlay->title() == step.text;
-    });
-    if (found == overlays.end()) {
+    const auto overlay = titledOverlay(*map, step.text);
+    if (!overlay) {
         return fail(step, "the map carries no overlay titled " + quotedScriptText(step.text));
     }
-    const std::vector<gfx::Point> bare = OverlayCoverage::uncoveredPlaces(*map, *found);
+    const std::vector<gfx::Point> bare = OverlayCoverage::uncoveredPlaces(*map, overlay);
     if (bare.empty()) {
         return true;
     }
