@@ -45,6 +45,13 @@ void sideMenuStyleBadge(CustomBadge& badge) {
     }
 }
 
+// A bare number beside the row says nothing to a screen reader, and a test
+// could take another screen's number for it: the label says what it counts.
+void showProfileEntryCount(CustomBadge& badge, std::int64_t count, bool resize) {
+    badge.setText(fnd::format("%ld", count), resize);
+    badge.setAccessibilityLabel(fnd::format("%ld profile menu entries", count));
+}
+
 } // namespace
 
 SideMenuViewController::SideMenuViewController(fnd::Passkey passkey) : ui::TableViewController(passkey) {}
@@ -196,7 +203,7 @@ void SideMenuViewController::reloadMenuData() {
 void SideMenuViewController::updateContainerCountBadge(std::int64_t count) {
     if (containerCount_) {
         sideMenuStyleBadge(*containerCount_);
-        containerCount_->setText(fnd::format("%ld", count), false);
+        showProfileEntryCount(*containerCount_, count, false);
     }
 }
 
@@ -306,7 +313,7 @@ SideMenuViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
     }
 
     if (menuId == kMenuProfile && containerCount_) {
-        containerCount_->setText(fnd::format("%ld", profileEntryCount()), true);
+        showProfileEntryCount(*containerCount_, profileEntryCount(), true);
         cell->setAccessoryView(containerCount_);
     }
     return cell;
