@@ -316,8 +316,8 @@ TEST_F(TileOverlayScreenTest, FailedTilesAndErrorPagesLeaveTheAreaEmptyAndAreNot
 
 TEST_F(TileOverlayScreenTest, ChartTilesLieOverTheMapWhenTheChartLayerIsChosen) {
     KRAPI::sharedKRAPI()->saveSettingsValue(fnd::Value("2"), "map_layer");
+    // The screen lays the layer as it first shows, with no change of mode.
     showScreen(MapSearchViewController::kModeWindObs, 41.3, -70.5, 8);
-    switchMode(MapSearchViewController::kModeWindObs);
     ASSERT_EQ(screen_->map()->overlays().size(), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<NOAATileOverlay>(screen_->map()->overlays().front()));
     ASSERT_TRUE(tilesSettled());
