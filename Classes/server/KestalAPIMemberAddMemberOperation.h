@@ -21,7 +21,8 @@ public:
 
 // Creates an account on the current session token. A duplicate account, a
 // bad e-mail address or password show their "Sign Up Error" alert before the
-// failure callback; an empty e-mail address or password is never sent.
+// failure callback, and so does any other failure, with kNotCreatedMessage;
+// an empty e-mail address or password is never sent.
 class KestalAPIMemberAddMemberOperation
     : public KestalAPIMemberOperationFor<KestalAPIMemberAddMemberDelegate,
                                          &KestalAPIMemberAddMemberDelegate::memberAddMemberSucceeded,
@@ -39,9 +40,12 @@ public:
     bool newsletter() const { return newsletter_; }
     void setNewsletter(bool newsletter) { newsletter_ = newsletter; }
 
+    static constexpr const char* kNotCreatedMessage = "The account could not be created. Please try again.";
+
 protected:
     std::int64_t invokeAPIRequest() override;
     std::span<const Refusal> refusals() const override;
+    const char* untoldFailureMessage() const override { return kNotCreatedMessage; }
     bool isSuccess(std::int64_t code) const override;
     KestalAPIResult successResult() const override;
 

@@ -43,10 +43,15 @@ void KestalAPIMemberOperation::invokeFinishAction(std::int64_t code) {
         performOnMain([&] { tellSucceeded(); });
         return;
     }
-    for (const Refusal& refusal : refusals()) {
-        if (refusal.code == code && refusal.message != nullptr) {
-            showAlert(refusal.title, refusal.message);
+    const auto answers = refusals();
+    const auto refusal = std::find_if(answers.begin(), answers.end(),
+                                      [code](const Refusal& answer) { return answer.code == code; });
+    if (refusal != answers.end()) {
+        if (refusal->message != nullptr) {
+            showAlert(refusal->title, refusal->message);
         }
+    } else if (const char* message = untoldFailureMessage()) {
+        showAlert(kSignUpErrorTitle, message);
     }
     reportFailure();
 }

@@ -46,6 +46,10 @@ protected:
     std::int64_t statusOfReply(const fnd::Value& reply, const char* errorText);
 
     virtual std::span<const Refusal> refusals() const = 0;
+    // The message of the "Sign Up Error" alert for a failure that no refusal
+    // tells (no reply, an error status, a reply that is not the service's);
+    // none leaves such a failure to the delegate.
+    virtual const char* untoldFailureMessage() const { return nullptr; }
     virtual bool isSuccess(std::int64_t code) const { return code == kStatusSuccess; }
     // What a success hands the delegate: the server's message.
     virtual KestalAPIResult successResult() const;

@@ -99,10 +99,21 @@ void KRModalView::makeAccountRows(const char* nameLabelKey) {
     createAccountCell_->setDidSelectRow(&KRModalView::signUpAction);
 }
 
+// Back in front after a page opened over it, the form keeps what the rider
+// typed, and keeps waiting while the server has the form.
 void KRModalView::viewDidAppear(bool animated) {
     SXTableViewController::viewDidAppear(animated);
+    if (fieldsFilled_) {
+        return;
+    }
+    fieldsFilled_ = true;
+    fillFields();
     enableControls(true);
+}
+
+void KRModalView::fillFields() {
     emailCell_->textField()->setText("");
+    passwordCell_->textField()->setText("");
 }
 
 void KRModalView::enableControls(bool enabled) {
@@ -115,7 +126,6 @@ void KRModalView::enableControls(bool enabled) {
     tableView()->reloadData();
     if (enabled) {
         emailCell_->textField()->becomeFirstResponder();
-        passwordCell_->textField()->setText("");
         activityIndicator()->stopAnimating();
     } else {
         activityIndicator()->startAnimating();

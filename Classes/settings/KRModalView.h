@@ -29,12 +29,13 @@ public:
     void loadView() override;
     bool shouldAutorotateToInterfaceOrientation(fnd::InterfaceOrientation orientation) const override;
     void didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) override;
-    // Each showing starts editing afresh with an empty name field.
+    // The first showing starts editing with the fields filled afresh; the
+    // form coming back to the front changes nothing.
     void viewDidAppear(bool animated) override;
 
     // Editing (true) or waiting for the server (false): the fields take
     // text and "Create Account" shows only while editing; back to editing,
-    // the name field takes the keyboard and the password is emptied.
+    // the name field takes the keyboard and the fields keep what was typed.
     virtual void enableControls(bool enabled);
     // Sends the form; "Create Account" and the password field's return key
     // call it with the "Create Account" row.
@@ -70,6 +71,9 @@ protected:
     // the form, and "Create Account" ("createAccountCell"). Each form adds
     // them to its table in its own order.
     void makeAccountRows(const char* nameLabelKey);
+    // What the first showing puts in the fields: the name and the password
+    // emptied.
+    virtual void fillFields();
 
 private:
     // A text row of an account form: the label's localised text, "Required"
@@ -82,4 +86,5 @@ private:
     std::shared_ptr<KRButtonTableCell> createAccountCell_;
     std::shared_ptr<ui::BarButtonItem> cancelBtn_;
     std::shared_ptr<KRNavigationItemBackground> titelView_;
+    bool fieldsFilled_ = false;
 };

@@ -57,7 +57,7 @@ void KRSignUpViewController::loadView() {
     newsletterCell_ = KRSwitchTableCell::initWithReuseIdentifier("newsletterCell");
     newsletterCell_->label()->setText(fnd::localized("MEMBERSHIP_NEWSLETTER"));
     // The form may be put over the window without ever appearing as a
-    // screen, so it starts as each showing resets it.
+    // screen, so it starts as its first showing fills it.
     newsletterCell_->onOffSwitch()->setOn(true);
 
     auto section = SXTableViewSection::init();
@@ -74,8 +74,14 @@ void KRSignUpViewController::loadView() {
 
 void KRSignUpViewController::viewDidAppear(bool animated) {
     KRModalView::viewDidAppear(animated);
-    newsletterCell_->onOffSwitch()->setOn(true);
     fitBesideColumn();
+}
+
+// A rider who turned the newsletter off is not subscribed by the form
+// coming back to the front.
+void KRSignUpViewController::fillFields() {
+    KRModalView::fillFields();
+    newsletterCell_->onOffSwitch()->setOn(true);
 }
 
 void KRSignUpViewController::didRotateFromInterfaceOrientation(fnd::InterfaceOrientation fromOrientation) {

@@ -13,7 +13,7 @@ class KRSwitchTableCell;
 // user name is stored, the guest's favourites go to the new account, the
 // session token is checked again (the application takes the account state
 // from that answer) and the server's status text is shown. A failure, after
-// the operation's own alert where it has one, leaves the form editable.
+// the operation's alert, leaves the form editable with what was typed.
 // Neither password nor e-mail address is logged. Main thread only.
 class KRSignUpViewController : public KRModalView, public KestalAPIMemberAddMemberDelegate {
 public:
@@ -41,6 +41,10 @@ public:
     void setDismissModal(std::string dismissModal);
 
     const std::shared_ptr<KRSwitchTableCell>& newsletterCell() const { return newsletterCell_; }
+
+protected:
+    // Also turns the newsletter switch on.
+    void fillFields() override;
 
 private:
     std::shared_ptr<KRSignUpViewController> sharedForm();

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRAPIRequest.h"
 #include "Classes/server/KRAlertDevice.h"
@@ -10,6 +12,7 @@
 #include "support/app/ReportRecorder.h"
 #include "support/app/SessionOperationTest.h"
 #include "tools/standin-server/AccountStore.h"
+#include "tools/standin-server/Fault.h"
 
 namespace add_member_test {
 
@@ -73,24 +76,36 @@ TEST_F(KestalAPIMemberAddMemberOperationTest, SignedInUserSignUpRegistersThePhon
     EXPECT_EQ(delegate->lastResult->iphoneAlertDevice->deviceID(), account->devices[0].id);
 }
 
-TEST_F(KestalAPIMemberAddMemberOperationTest, RefusedSignUpsShowTheirAlertBeforeTheFailure) {
+// Every failure is told: a refusal with its own text, anything else (no
+// reply, an error page, a reply that is not the service's) as an account
+// that could not be created.
+TEST_F(KestalAPIMemberAddMemberOperationTest, FailedSignUpsShowTheirAlertBeforeTheFailure) {
     struct Case {
         const char* name;
         const char* email;
         const char* password;
-        const char* alert; // nullptr: none
+        std::optional<standin::Fault> fault;
+        const char* alert;
         std::size_t calls;
+        std::size_t reports;
     };
+    const char* const notCreated = KestalAPIMemberAddMemberOperation::kNotCreatedMessage;
     const Case cases[] = {
-        {"account exists", kRiderUsername, "long enough",
-         "An account already exists with this email address.", 1},
-        {"server refuses the e-mail", "rider.example.com", "long enough", "Invalid email address.", 1},
-        {"server refuses the password", "new@example.com", "12345",
-         "Invalid password (at least 6 characters are required).", 1},
-        {"empty e-mail", "", "long enough", "Invalid email address.", 0},
-        {"empty password", "new@example.com", "", "Invalid password (at least 6 characters are required).",
-         0},
-        {"no network", "new@example.com", "long enough", nullptr, 1},
+        {"account exists", kRiderUsername, "long enough", std::nullopt,
+         "An account already exists with this email address.", 1, 1},
+        {"server refuses the e-mail", "rider.example.com", "long enough", std::nullopt,
+         "Invalid email address.", 1, 1},
+        {"server refuses the password", "new@example.com", "12345", std::nullopt,
+         "Invalid password (at least 6 characters are required).", 1, 1},
+        {"empty e-mail", "", "long enough", std::nullopt, "Invalid email address.", 0, 0},
+        {"empty password", "new@example.com", "", std::nullopt,
+         "Invalid password (at least 6 characters are required).", 0, 0},
+        {"no network", "new@example.com", "long enough", standin::Fault{.dropConnection = true}, notCreated,
+         1, 0},
+        {"server error", "new@example.com", "long enough", standin::Fault{.httpStatus = 500}, notCreated, 1,
+         1},
+        {"malformed reply", "new@example.com", "long enough", standin::Fault{.malformedBody = true},
+         notCreated, 1, 1},
     };
     storeNewToken();
     for (const Case& c : cases) {
@@ -98,22 +113,17 @@ TEST_F(KestalAPIMemberAddMemberOperationTest, RefusedSignUpsShowTheirAlertBefore
         delegate->events.clear();
         services->alerts.clear();
         server().clearRecordedRequests();
-        if (!c.alert) {
-            server().injectFault(restPath("member/addMember"), standin::Fault{.dropConnection = true});
+        if (c.fault) {
+            server().injectFault(restPath("member/addMember"), *c.fault);
         }
         velmora::test::ReportRecorder reports;
         signUp(c.email, c.password);
 
-        const Events expected = c.alert ? Events{std::string("alert: ") + c.alert, "memberAddMemberFailed"}
-                                        : Events{"memberAddMemberFailed"};
-        EXPECT_EQ(delegate->events, expected);
-        if (c.alert) {
-            ASSERT_EQ(services->alerts.size(), 1u);
-            EXPECT_EQ(services->alerts[0].title, "Sign Up Error");
-        }
+        EXPECT_EQ(delegate->events, (Events{std::string("alert: ") + c.alert, "memberAddMemberFailed"}));
+        ASSERT_EQ(services->alerts.size(), 1u);
+        EXPECT_EQ(services->alerts[0].title, "Sign Up Error");
         EXPECT_EQ(receivedCount("member/addMember"), c.calls);
-        const std::size_t serverRefusals = c.alert && c.calls > 0 ? 1u : 0u;
-        EXPECT_EQ(reports.countContaining("Error on member.addMember method."), serverRefusals);
+        EXPECT_EQ(reports.countContaining("Error on member.addMember method."), c.reports);
         server().clearFaults();
     }
     EXPECT_FALSE(session().accounts().hasAccount("new@example.com"));

@@ -206,7 +206,10 @@ TEST_F(KestalAPIOperationTest, StatusTwoOfEveryOperationInvalidatesTheTokenOnceA
         EXPECT_EQ(KRAPI::userDefaults()->stringForKey("tl_token"), newToken);
         EXPECT_TRUE(session().isKnownToken(newToken));
     }
-    EXPECT_TRUE(services->alerts.empty()) << "a guest is not told that the session expired";
+    // A guest is not told that the session expired; the sign-up it cut
+    // short says that the account could not be created.
+    ASSERT_EQ(services->alerts.size(), 1u);
+    EXPECT_EQ(services->alerts[0].message, KestalAPIMemberAddMemberOperation::kNotCreatedMessage);
 }
 
 // Cancelled while still queued (the queue's owner went away): the operation

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,12 +108,19 @@ TEST_F(KRSignUpViewControllerTest, TheFormShowsItsFieldsReadyToTypeAndRendersToP
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(1, 3), "PNG");
 
-    // The switch is on again at each showing; return moves to the password.
-    ASSERT_TRUE(driver.setSwitch(form->newsletterCell()->onOffSwitch(), false));
-    form->viewDidAppear(false);
-    EXPECT_TRUE(form->newsletterCell()->onOffSwitch()->isOn());
+    // Return moves to the password. Back in front after a page over it,
+    // the form keeps what the rider typed and set.
+    ASSERT_TRUE(driver.typeText("rider+1@example.com"));
     ASSERT_TRUE(driver.pressReturn());
     EXPECT_TRUE(form->passwordCell()->textField()->isEditing());
+    ASSERT_TRUE(driver.typeText("secret-1"));
+    ASSERT_TRUE(driver.setSwitch(form->newsletterCell()->onOffSwitch(), false));
+    const auto page = fnd::make<ui::ViewController>();
+    form->presentViewController(page, false);
+    page->dismissViewController(false);
+    EXPECT_EQ(form->emailCell()->textField()->text(), "rider+1@example.com");
+    EXPECT_EQ(form->passwordCell()->textField()->text(), "secret-1");
+    EXPECT_FALSE(form->newsletterCell()->onOffSwitch()->isOn());
 }
 
 // An account form turned either way fills its screen as it is held, so
@@ -179,28 +187,37 @@ TEST_F(KRSignUpViewControllerTest, ASignUpCreatesTheAccountMovesTheGuestsFavouri
     ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
 }
 
-TEST_F(KRSignUpViewControllerTest, RefusedOrEmptyFieldsShowTheirAlertAndTheFormCanBeEditedAgain) {
+TEST_F(KRSignUpViewControllerTest, EachFailureShowsItsAlertAndTheFormCanBeEditedAgainAsTyped) {
     struct Case {
         const char* name;
         std::string email;
         std::string password;
+        std::optional<standin::Fault> fault;
         std::string message;
         std::size_t requests;
     };
+    const std::string notCreated = KestalAPIMemberAddMemberOperation::kNotCreatedMessage;
     const std::vector<Case> cases{
-        {"empty e-mail", "", "secret-1", "Invalid email address.", 0},
-        {"empty password", "new@example.com", "", "Invalid password (at least 6 characters are required).",
-         0},
-        {"existing account", "rider@example.com", "secret-1",
+        {"empty e-mail", "", "secret-1", std::nullopt, "Invalid email address.", 0},
+        {"empty password", "new@example.com", "", std::nullopt,
+         "Invalid password (at least 6 characters are required).", 0},
+        {"existing account", "rider@example.com", "secret-1", std::nullopt,
          "An account already exists with this email address.", 1},
-        {"not an address", "no-address", "secret-1", "Invalid email address.", 1},
-        {"short password", "new@example.com", "abc", "Invalid password (at least 6 characters are required).",
+        {"not an address", "no-address", "secret-1", std::nullopt, "Invalid email address.", 1},
+        {"short password", "new@example.com", "abc", std::nullopt,
+         "Invalid password (at least 6 characters are required).", 1},
+        {"no answer", "new@example.com", "secret-1", standin::Fault{.dropConnection = true}, notCreated, 1},
+        {"server error", "new@example.com", "secret-1", standin::Fault{.httpStatus = 500}, notCreated, 1},
+        {"malformed reply", "new@example.com", "secret-1", standin::Fault{.malformedBody = true}, notCreated,
          1},
     };
     showForm();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         standin->server().clearRecordedRequests();
+        if (c.fault) {
+            standin->server().injectFault(standin::Service::restPath("member", "addMember"), *c.fault);
+        }
         KRAPI::sharedKRAPI()->saveSettingsValue("Guest", "credentials_username");
         KRAPI::sharedKRAPI()->setAccessLevel(3);
         submit(c.email, c.password);
@@ -209,21 +226,14 @@ TEST_F(KRSignUpViewControllerTest, RefusedOrEmptyFieldsShowTheirAlertAndTheFormC
         EXPECT_EQ(alert()->message(), c.message);
         ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
         ASSERT_TRUE(pumpUntil([&] { return editable(); }));
-        EXPECT_EQ(form->emailCell()->textField()->text(), c.email) << "the address stays";
-        EXPECT_EQ(form->passwordCell()->textField()->text(), "");
+        EXPECT_EQ(form->emailCell()->textField()->text(), c.email);
+        EXPECT_EQ(form->passwordCell()->textField()->text(), c.password);
         EXPECT_FALSE(stored("credentials_username"));
         EXPECT_EQ(KRAPI::sharedKRAPI()->accessLevel(), 0u);
         EXPECT_EQ(received("member/addMember").size(), c.requests);
+        standin->server().clearFaults();
     }
-
-    // No answer at all: no message, the form is editable again.
-    standin::Fault fault;
-    fault.dropConnection = true;
-    standin->server().injectFault(standin::Service::restPath("member", "addMember"), fault);
-    submit("new@example.com", "secret-1");
-    ASSERT_TRUE(pumpUntil([&] { return editable(); }));
-    ASSERT_TRUE(waitForIdleQueue());
-    EXPECT_FALSE(alert());
+    EXPECT_FALSE(standin->session().accounts().hasAccount("new@example.com"));
 }
 
 TEST_F(KRSignUpViewControllerTest, AFormPutOverTheWindowKeepsItselfUntilTheSignUpTakesItOff) {
