@@ -6,6 +6,8 @@
 #include <exception>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
+#include "platform/foundation/TextTrim.h"
 #include "platform/foundation/Value.h"
 #include "tools/standin-server/DataSet.h"
 #include "tools/standin-server/SpotCatalog.h"
@@ -274,6 +276,26 @@ bool AccountStore::addAccount(Account account) {
     std::scoped_lock lock(mutex_);
     std::string username = account.username;
     return accounts_.emplace(std::move(username), std::move(account)).second;
+}
+
+bool AccountStore::addSignedUpAccount(Account account) {
+    std::scoped_lock lock(mutex_);
+    if (holdsEmail(account.email)) {
+        return false;
+    }
+    std::string username = account.username;
+    return accounts_.emplace(std::move(username), std::move(account)).second;
+}
+
+// As a mail server reads them: the blanks around an address and the case of
+// its letters make no other address.
+bool AccountStore::holdsEmail(const std::string& email) const {
+    const std::string wanted = fnd::TextTrim::trimmed(email);
+    return std::any_of(accounts_.begin(), accounts_.end(), [&](const auto& entry) {
+        const Account& held = entry.second;
+        return fnd::TextCase::equalIgnoringCase(fnd::TextTrim::trimmed(held.email), wanted) ||
+               fnd::TextCase::equalIgnoringCase(fnd::TextTrim::trimmed(held.username), wanted);
+    });
 }
 
 AccountStore::CredentialChange AccountStore::changeCredentials(const std::string& username,

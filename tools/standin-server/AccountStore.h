@@ -54,6 +54,10 @@ public:
     // Adds a new account; false (and nothing changes) when its user name is
     // taken.
     bool addAccount(Account account);
+    // The same for an account a sign-up makes, which is refused as well when
+    // its e-mail address is another account's e-mail address or user name,
+    // whatever the case of the letters or the blanks at the ends.
+    bool addSignedUpAccount(Account account);
 
     enum class CredentialChange { changed, unknownUser, wrongPassword, usernameTaken };
     // Gives the account of `username` and `password` a new user name (also
@@ -81,6 +85,8 @@ public:
 
 private:
     void load(const nlohmann::json& data, const SpotCatalog& spots);
+    // Under the lock.
+    bool holdsEmail(const std::string& email) const;
     Account* accountOf(const std::string& token);
     const Account* accountOf(const std::string& token) const;
 

@@ -66,7 +66,7 @@ Reply MemberService::addMember(const Request& request) {
     account.memberId = std::to_string(accounts().newId());
     account.accessLevel = kNewAccountAccessLevel;
     account.profiles.push_back(Profile{accounts().newId(), "Favorites", true, false, {}, {}});
-    if (!accounts().addAccount(std::move(account))) {
+    if (!accounts().addSignedUpAccount(std::move(account))) {
         return Envelope::reply(duplicateAccount, "An account with this email address exists");
     }
     accounts().signIn(token, email);

@@ -67,6 +67,10 @@ TEST_F(MemberServiceTest, SignUpMakesAnAccountSignedInOnTheToken) {
     const std::string fresh = session().issueToken();
     for (const Case& refused :
          {Case{"taken", fresh, kRider, "long enough", MemberService::duplicateAccount},
+          Case{"a member's e-mail beside another user name", fresh, "tester@example.com", "long enough",
+               MemberService::duplicateAccount},
+          Case{"taken, in other letters and with blanks", fresh, " Rider@Example.COM ", "long enough",
+               MemberService::duplicateAccount},
           Case{"no at sign", fresh, "rider.example.com", "long enough", MemberService::invalidEmail},
           Case{"nothing before the at", fresh, "@example.com", "long enough", MemberService::invalidEmail},
           Case{"two at signs", fresh, "a@b@example.com", "long enough", MemberService::invalidEmail},
