@@ -266,7 +266,12 @@ void EditWindViewController::viewDidAppear(bool animated) {
     kit::Analytics::shared()
         .trackerWithTrackingId(fnd::AppConfig::analyticsId())
         ->sendView(fnd::format("/%@/onsite_reports/edit_wind", kProductWord));
-    loadValues();
+    // Back in front after a page opened over it, the editor keeps what the
+    // rider set on it.
+    if (!valuesLoaded_) {
+        valuesLoaded_ = true;
+        loadValues();
+    }
 }
 
 void EditWindViewController::viewWillDisappear(bool animated) {

@@ -58,6 +58,7 @@ public:
     // out again whenever the view changes size.
     void loadView() override;
     void viewDidLoad() override;
+    // The first appearance shows the suggested values.
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
@@ -110,4 +111,6 @@ private:
     std::optional<double> lowRangeValue_;
     std::optional<double> highRangeValue_;
     std::optional<double> windDirectionValue_;
+    // Whether the first appearance has shown the suggested values.
+    bool valuesLoaded_ = false;
 };

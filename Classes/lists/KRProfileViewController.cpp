@@ -55,6 +55,7 @@ std::shared_ptr<KRProfileViewController> KRProfileViewController::self() {
 
 void KRProfileViewController::setProfile(std::shared_ptr<KRProfile> profile) {
     profile_ = std::move(profile);
+    nameShown_ = false;
 }
 
 // ---- building -----------------------------------------------------------------------------------
@@ -121,11 +122,16 @@ void KRProfileViewController::viewWillAppear(bool animated) {
             std::dynamic_pointer_cast<KRNavigationItemBackground>(navigationItem()->titleView())) {
         background->setTitle(title, true);
     }
-    nameCell_->textField()->setText(profile_ ? profile_->name().value_or("") : std::string());
     deleteProfileCell_->setHidden(!profile_ || profile_->isMaster());
     fitBesideColumn();
     tableView()->reloadData();
-    tableView()->setContentOffset({0, -tableView()->contentInset().top}, false);
+    // Back in front after a page opened over it, the form keeps what the
+    // rider typed.
+    if (!nameShown_) {
+        nameShown_ = true;
+        nameCell_->textField()->setText(profile_ ? profile_->name().value_or("") : std::string());
+        tableView()->setContentOffset({0, -tableView()->contentInset().top}, false);
+    }
     SXTableViewController::viewWillAppear(animated);
 }
 

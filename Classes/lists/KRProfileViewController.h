@@ -18,11 +18,12 @@ class SXTableViewRow;
 
 // The form that creates a profile (no profile set), or renames or deletes
 // the profile set. The profile list keeps one form and sets the profile
-// before each showing. Save sends the name as typed; the form goes back to
-// the list once the server has taken the change, and otherwise stays with
-// an error alert: a transfer that failed and a reply that refused the
-// change are alike to the user. A refused rename gives the profile its old
-// name back.
+// before each showing; the name field is filled at the first appearance
+// after that, not when the form comes back to the front. Save sends the
+// name as typed; the form goes back to the list once the server has taken
+// the change, and otherwise stays with an error alert: a transfer that
+// failed and a reply that refused the change are alike to the user. A
+// refused rename gives the profile its old name back.
 //
 // While a request runs, Save, Cancel and Delete do nothing. Main thread
 // only.
@@ -86,6 +87,9 @@ private:
     std::shared_ptr<KRTextFieldTableCell> nameCell_;
     std::shared_ptr<KRButtonTableCell> deleteProfileCell_;
     std::shared_ptr<KRProfile> profile_;
+    // Whether the name field shows the profile set, or what the rider
+    // typed over it since.
+    bool nameShown_ = false;
     // The request under way, kept to read its reply's status.
     std::shared_ptr<KRAPIJSONRequest> addRequest_;
     std::shared_ptr<KRAPIJSONRequest> updateRequest_;

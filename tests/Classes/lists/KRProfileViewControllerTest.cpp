@@ -103,6 +103,24 @@ TEST_F(KRProfileViewControllerTest, TheFormAddsOrEditsAndOffersDeletionOnlyForOt
     }
 }
 
+// A page opened over the form and closed again leaves the name as typed;
+// the next showing from the list fills it afresh.
+TEST_F(KRProfileViewControllerTest, TheTypedNameStaysWhenTheFormComesBackToTheFront) {
+    const auto editor = openEditor("North Sea Trip");
+    ui::Driver driver(window_);
+    ASSERT_TRUE(driver.typeText(" 2"));
+    const auto page = fnd::make<ui::ViewController>();
+    editor->presentViewController(page, false);
+    ASSERT_TRUE(settle());
+    page->dismissViewController(false);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(editor->nameCell()->textField()->text(), "North Sea Trip 2");
+
+    editor->cancelProfile();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(openEditor("North Sea Trip")->nameCell()->textField()->text(), "North Sea Trip");
+}
+
 TEST_F(KRProfileViewControllerTest, ANewProfileArrivesWithItsNameAsTypedAndIsListed) {
     openEditor(std::nullopt);
     const std::string name = "Wind & Waves = Ærø Søndervig";
