@@ -1,6 +1,7 @@
 #include "Classes/AnemometerSDK/SampleHistoryDetailTableViewController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -68,6 +69,15 @@ constexpr double kComposerFahrenheitToCelsius = 0.5555555555555556;
 // the user sees, the newest: one closed earlier must not reset it when it
 // goes. Main thread only.
 std::uint64_t composerNewestTicket = 0;
+
+// The pending report, whole.
+constexpr std::array<const char*, 6> kPendingKeys{
+    SampleHistoryDetailTableViewController::kPendingAverageKey,
+    SampleHistoryDetailTableViewController::kPendingGustKey,
+    SampleHistoryDetailTableViewController::kPendingDirectionKey,
+    SampleHistoryDetailTableViewController::kPendingTemperatureKey,
+    SampleHistoryDetailTableViewController::kPendingSkyKey,
+    SampleHistoryDetailTableViewController::kPendingDescriptionKey};
 
 enum ComposerRow : long { kComposerDescriptionRow = 0, kComposerWindRow = 2, kComposerTemperatureRow = 4 };
 enum ComposerActionRow : long { kComposerPostRow = 1, kComposerCancelRow = 3 };
@@ -168,11 +178,22 @@ SampleHistoryDetailTableViewController::initWithPosition(std::optional<double> l
 
 void SampleHistoryDetailTableViewController::emptyPendingReport() {
     const auto settings = composerSettings();
-    for (const char* key : {kPendingAverageKey, kPendingGustKey, kPendingDirectionKey, kPendingTemperatureKey,
-                            kPendingSkyKey, kPendingDescriptionKey}) {
+    for (const char* key : kPendingKeys) {
         settings->setObject(key, std::string());
     }
     settings->synchronize();
+}
+
+bool SampleHistoryDetailTableViewController::holdsRiderInput() const {
+    if (closed_) {
+        return false;
+    }
+    const auto navigation = navigationController();
+    if (navigation && navigation->topViewController().get() != this) {
+        return true;
+    }
+    return std::any_of(kPendingKeys.begin(), kPendingKeys.end(),
+                       [](const char* key) { return !composerText(key).empty(); });
 }
 
 std::string SampleHistoryDetailTableViewController::className() const {

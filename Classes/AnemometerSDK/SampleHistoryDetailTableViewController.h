@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/controls/RiderInputHolder.h"
 #include "platform/foundation/ReplyScope.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableViewController.h"
@@ -33,7 +34,8 @@ class TLUtils;
 // queue and writes its answer on the main loop.
 class SampleHistoryDetailTableViewController : public ui::TableViewController,
                                                public ui::TextViewDelegate,
-                                               public ui::AlertViewDelegate {
+                                               public ui::AlertViewDelegate,
+                                               public RiderInputHolder {
 public:
     // The pending report.
     static constexpr const char* kPendingAverageKey = "tempOnSiteReportAvgString";
@@ -158,6 +160,9 @@ public:
     const std::shared_ptr<ui::Label>& placeholderText() const { return placeholderText_; }
     // Whether the composer has been closed; nowcast answers are dropped then.
     bool isClosed() const { return closed_; }
+    // The pending report holds a value (an editor's, the wind meter's, the
+    // description), or an editor is open over the composer.
+    bool holdsRiderInput() const override;
 
 private:
     double contentWidth();

@@ -445,7 +445,7 @@ private:
     // The search dialogs of the map and of a wind list at the centre, and
     // the map's name prompt, closed as their Cancel would.
     void cancelDialogsOfTheMainScreens();
-    // The first-run wizard, and a form holding text the rider typed.
+    // The first-run wizard, and a form holding what the rider typed or set.
     bool staysForTheRider(const ui::ViewController& presented) const;
     // The first-run wizard over the screen the user sees, once at a time.
     void presentSettingsWizard();

@@ -195,10 +195,10 @@ void AppDelegate::cancelDialogsOfTheMainScreens() {
     }
 }
 
-// The launch waits for the wizard's answer; a form's typed text would be
-// lost with it.
+// The launch waits for the wizard's answer; what the rider typed or set in
+// a form would be lost with it.
 bool AppDelegate::staysForTheRider(const ui::ViewController& presented) const {
-    return &presented == settingsWizard_.lock().get() || typedForms_.holdsTypedText(presented);
+    return &presented == settingsWizard_.lock().get() || typedForms_.holdsRiderInput(presented);
 }
 
 std::shared_ptr<ui::ViewController> AppDelegate::addressedScreenPresenter() const {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Classes/controls/RiderInputHolder.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NotificationNames.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -25,6 +27,11 @@ std::shared_ptr<ui::ViewController> presentationHolding(const ui::View& view) {
     return nullptr;
 }
 
+bool holdsSetValues(const ui::ViewController& screen) {
+    const auto* form = dynamic_cast<const RiderInputHolder*>(&screen);
+    return form && form->holdsRiderInput();
+}
+
 } // namespace
 
 TypedForms::TypedForms() {
@@ -43,6 +50,20 @@ bool TypedForms::holdsTypedText(const ui::ViewController& screen) const {
     return std::any_of(
         typedInto_.begin(), typedInto_.end(),
         [&](const std::weak_ptr<ui::ViewController>& typed) { return typed.lock().get() == &screen; });
+}
+
+bool TypedForms::holdsRiderInput(const ui::ViewController& screen) const {
+    if (holdsTypedText(screen) || holdsSetValues(screen)) {
+        return true;
+    }
+    const auto* navigation = dynamic_cast<const ui::NavigationController*>(&screen);
+    if (!navigation) {
+        return false;
+    }
+    const auto& stack = navigation->viewControllers();
+    return std::any_of(stack.begin(), stack.end(), [](const std::shared_ptr<ui::ViewController>& shown) {
+        return shown && holdsSetValues(*shown);
+    });
 }
 
 void TypedForms::textDidChange(const fnd::Notification& notification) {

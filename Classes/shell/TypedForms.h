@@ -16,6 +16,7 @@ class ViewController;
 // from the first character typed into a text field or text view it shows
 // (in any screen of its navigation stack) until it closes; text set by the
 // application does not count. Dialogs (alerts) are no presented screens.
+// Values set without typing are the forms' own to tell (RiderInputHolder).
 //
 // Main thread only. Listens from construction to destruction.
 class TypedForms {
@@ -27,6 +28,9 @@ public:
 
     // Whether the rider has typed into `screen` while it was presented.
     bool holdsTypedText(const ui::ViewController& screen) const;
+    // Whether `screen` holds text typed into it, or a form of it (`screen`
+    // or a screen of its navigation stack) holds values the rider set.
+    bool holdsRiderInput(const ui::ViewController& screen) const;
 
 private:
     void textDidChange(const fnd::Notification& notification);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/controls/RiderInputHolder.h"
 #include "Classes/lists/ListFavoritesViewController.h"
 #include "Classes/server/KRAPI.h"
 #include "Classes/server/KRSpot.h"
@@ -293,6 +294,35 @@ TEST_F(AppDelegateUrlSchemeTest, AFormHoldingTypedTextStaysUnderTheAddressesScre
         EXPECT_EQ(field ? field->text() : view->text(), "Gusty");
         root->dismissViewController(false);
     }
+}
+
+// A form of a presentation's navigation stack that holds values the rider
+// set without typing keeps the presentation under the address's page, as
+// typing does; once it holds none, an address closes it.
+TEST_F(AppDelegateUrlSchemeTest, AFormHoldingSetValuesStaysUnderTheAddressesScreen) {
+    class SetValuesForm : public ui::ViewController, public RiderInputHolder {
+    public:
+        using ui::ViewController::ViewController;
+        bool holdsRiderInput() const override { return holds; }
+        bool holds = true;
+    };
+    const auto form = fnd::make<SetValuesForm>();
+    const auto presentation = fnd::make<ui::NavigationController>(fnd::make<ui::ViewController>());
+    presentation->pushViewController(form, false);
+    root->presentViewController(presentation, false);
+
+    EXPECT_TRUE(open("velmora:spot/4711"));
+    EXPECT_EQ(root->presentedViewController(), presentation);
+    const auto over =
+        std::dynamic_pointer_cast<ui::NavigationController>(presentation->presentedViewController());
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->topViewController()->className(), "StationDetailViewController");
+
+    form->holds = false;
+    EXPECT_TRUE(open("velmora:profile/12"));
+    EXPECT_EQ(presentation->presentingViewController(), nullptr);
+    EXPECT_EQ(presentedScreen()->className(), "ListFavoritesViewController");
+    root->dismissViewController(false);
 }
 
 TEST_F(AppDelegateUrlSchemeTest, BadAddressesChangeNothing) {
