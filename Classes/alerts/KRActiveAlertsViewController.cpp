@@ -241,11 +241,9 @@ void KRActiveAlertsViewController::alertDevicesRequestSucceeded(KRAPIAlertGetAle
         return;
     }
     devicesRequest_.reset();
-    const auto api = KRAPI::sharedKRAPI();
-    // A list the server gave without this phone's device leaves it unknown:
-    // its alerts then reach no device, which the answers below show.
-    if (request.receivedDevice() && api->accessLevel() != 0) {
-        api->setIphoneAlertDevice(request.receivedDevice());
+    // Without this phone's device, its alerts reach no device, which the
+    // answers below show.
+    if (request.storeReceivedDevice()) {
         // The sent-alerts row tells the counts of the moment it is made.
         alertStatCell_ =
             KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, kAlertListStatCellIdentifier);

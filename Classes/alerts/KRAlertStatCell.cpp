@@ -43,11 +43,16 @@ std::string KRAlertStatCell::className() const {
     return "KRAlertStatCell";
 }
 
+// Without the device the counts are unknown (its lookup failed): 0 / 0
+// would read as none sent and none allowed.
 std::string KRAlertStatCell::sentAlertsText() {
     const auto device = KRAPI::sharedKRAPI()->iphoneAlertDevice();
-    const unsigned long sent = device ? static_cast<unsigned long>(device->messageCount()) : 0;
-    const unsigned long allowed = device ? static_cast<unsigned long>(device->maxMessageCount()) : 0;
-    return fnd::format(fnd::LocalizedStrings::localizedString("Sent Alerts %lu / %lu"), sent, allowed);
+    if (!device) {
+        return std::string();
+    }
+    return fnd::format(fnd::LocalizedStrings::localizedString("Sent Alerts %lu / %lu"),
+                       static_cast<unsigned long>(device->messageCount()),
+                       static_cast<unsigned long>(device->maxMessageCount()));
 }
 
 void KRAlertStatCell::layoutSubviews() {

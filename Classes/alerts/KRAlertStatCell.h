@@ -30,7 +30,7 @@ public:
     // The row's own label, in place of the platform cell's.
     const std::shared_ptr<ui::Label>& statLabel() const { return statLabel_; }
 
-    // "Sent Alerts %lu / %lu" of this phone's push device (0 / 0 without one).
+    // "Sent Alerts %lu / %lu" of this phone's push device; empty without one.
     static std::string sentAlertsText();
 
     static constexpr double kRowHeight = 30;

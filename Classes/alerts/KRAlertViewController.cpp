@@ -147,6 +147,7 @@ void KRAlertViewController::setAlert(std::shared_ptr<KRAlert> alert, std::shared
     if (alert) {
         alertCopy_->updateAlertWith(*alert);
     }
+    keepCopyAtStart();
     newAlertMode_ = !alert;
     alert_ = std::move(alert);
     spot_ = std::move(spot);
@@ -161,8 +162,9 @@ void KRAlertViewController::setAlert(std::shared_ptr<KRAlert> alert, std::shared
 // keep it busy.
 void KRAlertViewController::dropPendingRequests() {
     bool dropped = false;
-    for (KRAPIRequest* request : std::initializer_list<KRAPIRequest*>{
-             addRequest_.get(), updateRequest_.get(), statusRequest_.get(), deleteRequest_.get()}) {
+    for (KRAPIRequest* request :
+         std::initializer_list<KRAPIRequest*>{addRequest_.get(), updateRequest_.get(), statusRequest_.get(),
+                                              deleteRequest_.get(), devicesRequest_.get()}) {
         if (request) {
             request->clearDelegate();
             dropped = true;
@@ -172,6 +174,7 @@ void KRAlertViewController::dropPendingRequests() {
     updateRequest_.reset();
     statusRequest_.reset();
     deleteRequest_.reset();
+    devicesRequest_.reset();
     updateAlertProcessed_ = false;
     updateStatusForAlertProcessed_ = false;
     updateAccepted_.reset();
@@ -325,9 +328,23 @@ void KRAlertViewController::viewWillAppear(bool animated) {
     tableView()->reloadData();
 }
 
+void KRAlertViewController::keepCopyAtStart() {
+    copyAtStart_ = KRAlert::init();
+    copyAtStart_->updateAlertWith(*alertCopy_);
+}
+
+bool KRAlertViewController::holdsRiderInput() const {
+    const auto navigation = navigationController();
+    if (navigation && navigation->topViewController().get() != this) {
+        return true;
+    }
+    return alertCopy_ && copyAtStart_ && !alertCopy_->hasSameSettingsAs(*copyAtStart_);
+}
+
 void KRAlertViewController::showAlertValues() {
     if (!alertCopy_) {
         alertCopy_ = KRAlert::init();
+        keepCopyAtStart();
     }
     const KRAlert& copy = *alertCopy_;
     const std::int64_t unit = alertFormSpeedUnit();
@@ -588,6 +605,40 @@ void KRAlertViewController::saveAlert() {
     if (activityInProgress() || !alertCopy_) {
         return;
     }
+    // The session's lookup of this phone's device may have failed while
+    // the server was down; ask again, as the alert lists do, before telling
+    // the rider that push is not set up.
+    if (!KRAPI::sharedKRAPI()->iphoneAlertDevice()) {
+        devicesRequest_ = KRAPIAlertGetAlertDevicesRequest::requestWithDelegate(self());
+        startActivityWithText(fnd::localized(alert_ ? "Updating Alert..." : "Adding Alert..."));
+        return;
+    }
+    sendAlert();
+}
+
+void KRAlertViewController::alertDevicesRequestSucceeded(KRAPIAlertGetAlertDevicesRequest& request) {
+    if (&request != devicesRequest_.get()) {
+        return;
+    }
+    if (request.isFailedReply()) {
+        alertDevicesRequestFailed();
+        return;
+    }
+    devicesRequest_.reset();
+    request.storeReceivedDevice();
+    stopActivity();
+    sendAlert();
+}
+
+void KRAlertViewController::alertDevicesRequestFailed() {
+    if (!devicesRequest_) {
+        return;
+    }
+    devicesRequest_.reset();
+    failRequest(kSaveFailedMessage);
+}
+
+void KRAlertViewController::sendAlert() {
     const auto device = KRAPI::sharedKRAPI()->iphoneAlertDevice();
     if (!device || device->deviceID() == 0) {
         alertFormShowMessage(fnd::format("%@ \"%@\"!",

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Classes/controls/RiderInputHolder.h"
 #include "Classes/server/KRAPIAlertAddAlertRequest.h"
 #include "Classes/server/KRAPIAlertChangeAlertStatusRequest.h"
 #include "Classes/server/KRAPIAlertDeleteAlertRequest.h"
+#include "Classes/server/KRAPIAlertGetAlertDevicesRequest.h"
 #include "Classes/server/KRAPIAlertUpdateAlertRequest.h"
 #include "SXLibrary/TableViewController/SXTableViewController.h"
 #include "platform/ui/AlertViewDelegate.h"
@@ -48,7 +50,9 @@ class KRAlertViewController : public SXTableViewController,
                               public KRAPIAlertUpdateAlertRequestDelegate,
                               public KRAPIAlertChangeAlertStatusRequestDelegate,
                               public KRAPIAlertDeleteAlertRequestDelegate,
-                              public ui::AlertViewDelegate {
+                              public KRAPIAlertGetAlertDevicesRequestDelegate,
+                              public ui::AlertViewDelegate,
+                              public RiderInputHolder {
 public:
     explicit KRAlertViewController(fnd::Passkey);
     ~KRAlertViewController() override;
@@ -83,6 +87,10 @@ public:
     void saveAlert();
     void cancelAlert();
 
+    // The copy differs from the alert as it came, or a picker or an option
+    // list is open over the form (it writes the copy as it closes).
+    bool holdsRiderInput() const override;
+
     // ---- requests ---------------------------------------------------------------------------
     void populateModelsArray();
     void modelsRequestSucceeded(KRAPIGetAvailableModelsRequest& request);
@@ -91,6 +99,9 @@ public:
     void alertUpdateAlertProcessed() override;
     void alertChangeAlertStatusProcessed() override;
     void alertDeleteAlertProcessed() override;
+    // This phone's device, asked for by a save that found it unknown.
+    void alertDevicesRequestSucceeded(KRAPIAlertGetAlertDevicesRequest& request) override;
+    void alertDevicesRequestFailed() override;
 
     // The delete confirmation: "OK" (button 0) deletes.
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, long buttonIndex) override;
@@ -141,8 +152,13 @@ private:
     void dropPendingRequests();
     void applyRowVisibility();
     void showAlertValues();
+    // What the copy is when the form starts: the rider's changes are what
+    // differs from it.
+    void keepCopyAtStart();
     void markModels();
     void close();
+    // Sends the copy, once this phone's device is known.
+    void sendAlert();
     // Ends a save or delete that the server did not accept.
     void failRequest(const std::string& message);
     void finishUpdateIfBothDone();
@@ -154,6 +170,7 @@ private:
 
     std::shared_ptr<KRAlert> alert_;
     std::shared_ptr<KRAlert> alertCopy_;
+    std::shared_ptr<KRAlert> copyAtStart_;
     std::shared_ptr<KRSpot> spot_;
     bool newAlertMode_ = true;
     bool updateAlertProcessed_ = false;
@@ -182,4 +199,5 @@ private:
     std::shared_ptr<KRAPIAlertUpdateAlertRequest> updateRequest_;
     std::shared_ptr<KRAPIAlertChangeAlertStatusRequest> statusRequest_;
     std::shared_ptr<KRAPIAlertDeleteAlertRequest> deleteRequest_;
+    std::shared_ptr<KRAPIAlertGetAlertDevicesRequest> devicesRequest_;
 };

@@ -29,3 +29,12 @@ void KRAPIAlertGetAlertDevicesRequest::requestFinished() {
     }
     KRAPIJSONRequest::requestFinished();
 }
+
+bool KRAPIAlertGetAlertDevicesRequest::storeReceivedDevice() const {
+    const auto api = KRAPI::sharedKRAPI();
+    if (!receivedDevice_ || api->accessLevel() == 0) {
+        return false;
+    }
+    api->setIphoneAlertDevice(receivedDevice_);
+    return true;
+}

@@ -26,6 +26,10 @@ public:
     // This phone's device in the reply; none unless the reply had status 0
     // and listed one.
     const std::shared_ptr<KRAlertDevice>& receivedDevice() const { return receivedDevice_; }
+    // Hands the facade the device the reply listed, unless the user has
+    // signed out meanwhile; whether it did. A list without this phone's
+    // device leaves it unknown: alerts then reach no device.
+    bool storeReceivedDevice() const;
 
 protected:
     void main() override;

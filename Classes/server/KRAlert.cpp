@@ -193,21 +193,11 @@ void KRAlert::updateAlertWith(const KRAlert& other) {
     if (&other == this) {
         return;
     }
-    minimumWind_ = other.minimumWind_;
-    maximumWind_ = other.maximumWind_;
-    unboundedMaximumWind_ = other.unboundedMaximumWind_;
-    averageTrigger_ = other.averageTrigger_;
-    directions_ = other.directions_;
-    days_ = other.days_;
-    active_ = other.active_;
-    enabled_ = other.enabled_;
-    startTime_ = other.startTime_;
-    endTime_ = other.endTime_;
-    frequency_ = other.frequency_;
-    spotID_ = other.spotID_;
-    alertID_ = other.alertID_;
-    modelRange_ = other.modelRange_;
-    models_ = other.models_;
+    settingsOf(*this) = settingsOf(other);
+}
+
+bool KRAlert::hasSameSettingsAs(const KRAlert& other) const {
+    return settingsOf(*this) == settingsOf(other);
 }
 
 std::optional<std::uint64_t> KRAlert::frequencyCodeForMinutes(std::int64_t minutes) {

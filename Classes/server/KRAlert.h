@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 
 #include "Classes/server/KRContainer.h"
 
@@ -49,6 +50,8 @@ public:
     static std::string copyTimeAsString(double time);
     // Copies every field but forecastEnabled from `other`.
     void updateAlertWith(const KRAlert& other);
+    // Whether every field but forecastEnabled equals `other`'s.
+    bool hasSameSettingsAs(const KRAlert& other) const;
 
     // The server form's pieces.
     static std::optional<std::uint64_t> frequencyCodeForMinutes(std::int64_t minutes);
@@ -99,6 +102,13 @@ public:
     KRAlert() = default;
 
 private:
+    // The fields updateAlertWith copies, as references of `alert`.
+    template <class Alert> static auto settingsOf(Alert& alert) {
+        return std::tie(alert.minimumWind_, alert.maximumWind_, alert.unboundedMaximumWind_,
+                        alert.averageTrigger_, alert.directions_, alert.days_, alert.active_, alert.enabled_,
+                        alert.startTime_, alert.endTime_, alert.frequency_, alert.spotID_, alert.alertID_,
+                        alert.modelRange_, alert.models_);
+    }
     void readIndexes(const KRDataRow& data, const char* field, std::span<bool> flags);
     void readThresholds(const KRDataRow& data);
     void readModels(const KRDataRow& data);

@@ -160,7 +160,8 @@ TEST_F(KRAlertTableCellTest, SentAlertsRowShowsTheDevicesCountsOfTheMomentItIsMa
     EXPECT_EQ(KRAlertStatCell::initWithStyle(ui::TableViewCellStyle::Default, "alertStatTableViewCell")
                   ->statLabel()
                   ->text(),
-              "Sent Alerts 0 / 0");
+              "")
+        << "no device, no counts";
     KRAPI::sharedKRAPI()->setIphoneAlertDevice(KRAlertDevice::initWithAlertDeviceData(KRDataRow(fnd::Value{
         {"id", 3001}, {"alerts_enabled", true}, {"max_message_count", 200}, {"message_count", 17}})));
     const auto cell =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -482,21 +483,56 @@ TEST_F(KRAlertViewControllerTest, AFormGivenAnotherAlertForgetsTheSaveStillUnder
     EXPECT_EQ(stored->frequencyMinutes, 1440) << "the first save still reached the server";
 }
 
-TEST_F(KRAlertViewControllerTest, WithoutAPushDeviceNothingIsSent) {
+// A session whose lookup of this phone's device failed leaves it unknown:
+// Save asks the server for it first. The alert goes once the device is
+// found; a server that lists none for this phone means push is not set up;
+// a lookup that fails is a save that failed.
+TEST_F(KRAlertViewControllerTest, SaveAsksForAnUnknownPushDeviceFirst) {
+    struct Case {
+        const char* name;
+        std::optional<standin::Fault> lookupFault;
+        std::string warning;
+        std::size_t adds;
+        std::size_t assertions;
+    };
+    const std::string noPush =
+        "Warning: Push notification not properly configured. Please contact support: \"" +
+        std::string(KRAlertViewController::kSupportEmailAddress) + "\"!";
+    const Case cases[] = {
+        {"the server lists the phone", std::nullopt, "", 1, 0},
+        {"the server lists no phone",
+         standin::Fault{.setBody = R"({"status": {"status_code": 0}, "alert_devices": []})"}, noPush, 0, 1},
+        {"the lookup fails", standin::Fault{.httpStatus = 500},
+         std::string("Warning: ") + KRAlertViewController::kSaveFailedMessage, 0, 0},
+    };
     signInTester();
-    KRAPI::sharedKRAPI()->setIphoneAlertDevice(nullptr);
-    const auto editor = KRAlertViewController::init();
-    editor->setAlert(nullptr, spotOfAlert(kQuietAlert));
-    navigation_ = showInNavigation(editor);
-    advance(0.5);
-    ASSERT_TRUE(save());
-    EXPECT_EQ(warningText(),
-              "Warning: Push notification not properly configured. Please contact support: \"" +
-                  std::string(KRAlertViewController::kSupportEmailAddress) + "\"!");
-    EXPECT_FALSE(editor->activityInProgress());
-    EXPECT_EQ(assertionsFrom("KRAlertViewController.cpp"), 1u);
-    advance(1);
-    EXPECT_EQ(server().requestCount(kAddPath), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRAPI::sharedKRAPI()->setIphoneAlertDevice(nullptr);
+        if (c.lookupFault) {
+            server().injectFault("/krengine/rest/alert/getAlertDevices", *c.lookupFault);
+        }
+        const std::size_t addsBefore = server().requestCount(kAddPath);
+        const std::size_t assertionsBefore = assertionsFrom("KRAlertViewController.cpp");
+        const auto editor = KRAlertViewController::init();
+        editor->setAlert(nullptr, spotOfAlert(kQuietAlert));
+        navigation_ = showInNavigation(editor);
+        advance(0.5);
+        ASSERT_TRUE(save());
+        ASSERT_TRUE(waitFor([&] {
+            return !editor->activityInProgress() && server().requestCount(kAddPath) == addsBefore + c.adds;
+        }));
+        EXPECT_EQ(warningText(), c.warning);
+        EXPECT_EQ(KRAPI::sharedKRAPI()->iphoneAlertDevice() != nullptr, c.adds == 1);
+        EXPECT_EQ(assertionsFrom("KRAlertViewController.cpp") - assertionsBefore, c.assertions);
+        if (!c.warning.empty()) {
+            ASSERT_TRUE(ui::Driver(window_).pressAlertButton(0));
+        }
+        server().clearFaults();
+        window_->setRootViewController(nullptr);
+        advance(0.5);
+        navigation_.reset();
+    }
 }
 
 TEST_F(KRAlertViewControllerTest, NoDayLeftIsRefusedAndBackLeavesTheAlertAsItWas) {
