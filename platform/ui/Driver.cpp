@@ -316,6 +316,9 @@ void Driver::pinch(gfx::Point center, double startDistance, double endDistance, 
 // ---- typing ---------------------------------------------------------------------------
 
 bool Driver::typeText(std::string_view text) {
+    // A keyboard types into a screen as its last frame showed it: a table
+    // reloaded since holds its rows again.
+    layout();
     if (auto view = std::dynamic_pointer_cast<TextView>(View::firstResponder())) {
         for (const std::string& character : characters(text)) {
             view->insertText(character);

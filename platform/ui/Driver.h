@@ -93,8 +93,9 @@ public:
 
     // ---- typing ------------------------------------------------------------------------
     // Into the first responder (a text field or a text view), one character
-    // at a time, each asked of its delegate; "\n" presses return (a text
-    // view takes it as a newline). False without one.
+    // at a time, each asked of its delegate, once the window is laid out as
+    // a frame would show it; "\n" presses return (a text view takes it as a
+    // newline). False without one.
     bool typeText(std::string_view text);
     bool pressReturn();
     bool deleteBackward(int count = 1);
