@@ -89,6 +89,28 @@ std::optional<std::string> refusalOf(WebKitURIResponse* response) {
     return std::string(reason);
 }
 
+// Why the engine would save the reply as a file rather than show it: an
+// attachment (by the word before any parameters of its Content-Disposition,
+// as the engine reads it) or a type it cannot show; none for a reply it shows.
+std::optional<std::string> unshowable(WebKitResponsePolicyDecision* decision) {
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    if (const char* field =
+            headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr) {
+        gchar* kind = g_strstrip(g_strndup(field, std::strcspn(field, ";")));
+        const bool attachment = g_ascii_strcasecmp(kind, "attachment") == 0;
+        g_free(kind);
+        if (attachment) {
+            return "an attachment";
+        }
+    }
+    if (webkit_response_policy_decision_is_mime_type_supported(decision)) {
+        return std::nullopt;
+    }
+    const char* type = webkit_uri_response_get_mime_type(response);
+    return std::string("of type ") + (type && *type ? type : "unknown");
+}
+
 uint32_t inputTime() {
     return static_cast<uint32_t>(g_get_monotonic_time() / 1000);
 }
@@ -559,8 +581,16 @@ gboolean WebView::Page::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision
             page->stopForLimit(webkit_uri_response_get_uri(response), *reason);
             return TRUE;
         }
-        // The engine's own rule: show what it can show.
-        return FALSE;
+        // The engine would save what it cannot show in the user's home, over
+        // whatever is there: nothing a page loads is ever saved.
+        if (const auto why = unshowable(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+            fnd::Log::warning("web: a reply the page cannot show is ignored: " +
+                              fnd::Log::redact(webkit_uri_response_get_uri(response)) + ", " + *why);
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        webkit_policy_decision_use(decision);
+        return TRUE;
     }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));

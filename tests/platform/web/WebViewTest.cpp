@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include <glib-object.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -50,6 +52,33 @@ public:
     void TearDown() override { web::WebEngine::endHelperProcesses(); }
 };
 const testing::Environment* const kEndEngineHelpers = testing::AddGlobalTestEnvironment(new EndEngineHelpers);
+
+// The engine saves what it would not show in the home folder: here, and for
+// its helper processes, the home is a folder of the tests' own, set before
+// anything in the process has asked where the home is.
+class HomeOfTheirOwn : public testing::Environment {
+public:
+    void SetUp() override {
+        std::filesystem::create_directory(home());
+        g_setenv("HOME", home().c_str(), TRUE);
+        // Where the user's folders are named, the Downloads folder among
+        // them, and where the engine keeps what it finds out once.
+        g_setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), TRUE);
+        g_setenv("XDG_CACHE_HOME", (folder() / "cache").c_str(), TRUE);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    }
+    static std::filesystem::path home() { return folder() / "home"; }
+
+private:
+    static const std::filesystem::path& folder() {
+        static const std::filesystem::path made = velmora::test::TempHome::makeTemporaryFolder("web-home");
+        return made;
+    }
+};
+const testing::Environment* const kHomeOfTheirOwn = testing::AddGlobalTestEnvironment(new HomeOfTheirOwn);
 
 // Writes what the view tells it, one line per callback, and refuses the
 // addresses it is given.
@@ -1061,6 +1090,72 @@ TEST_F(WebViewTest, APageCanNeitherRegisterAServiceWorkerNorStartASharedWorker) 
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("service worker") != std::string::npos;
     })) << "the proxy had to refuse the script";
+}
+
+// Each file and folder below `folder` with what a file holds.
+std::map<std::string, std::string> contentsOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        contents[entry.path().lexically_relative(folder).string()] =
+            entry.is_directory() ? "(folder)" : std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    return contents;
+}
+
+// The engine would save a reply it cannot show as a file in the home, over
+// whatever is there: an attachment, or a type no page shows, is ignored
+// (with a console line), as a page and as a frame of one, and the rider's
+// files stay as they were.
+TEST_F(WebViewTest, NothingAPageLoadsIsSavedInTheHome) {
+    const std::filesystem::path home = g_get_home_dir();
+    ASSERT_EQ(home, HomeOfTheirOwn::home()) << "the engine would save into the user's own home";
+    std::filesystem::create_directories(home / "Projects");
+    std::ofstream(home / "notes.txt") << "the rider's notes";
+    const auto before = contentsOf(home);
+    const std::map<std::string, std::string> replies = {
+        {"notes.txt", "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=\"notes.txt\""},
+        {"Projects", "Content-Type: text/plain\r\nContent-Disposition:  Attachment ;filename=Projects"},
+        {"setup.sh", "Content-Type: application/octet-stream"},
+        {"banner.html", "Content-Type: text/html"},
+    };
+    RawReplyServer server([&replies](RawReplyServer::Connection& connection) {
+        if (!connection.readHead()) {
+            return;
+        }
+        const std::string& head = connection.head();
+        const std::string path = head.substr(head.find(" /") + 2, head.find(" HTTP/") - head.find(" /") - 2);
+        const std::string body = path == "banner.html" ? "<iframe src=\"notes.txt\"></iframe>"
+                                                         "<iframe src=\"Projects\"></iframe>"
+                                                         "<iframe src=\"setup.sh\"></iframe>"
+                                                       : "rm -rf ~";
+        connection.send("HTTP/1.1 200 OK\r\n" + replies.at(path) +
+                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        connection.waitForHangUp();
+    });
+    ASSERT_TRUE(web::WebEngine::start());
+    int downloads = 0;
+    const gulong watch = g_signal_connect(
+        web::WebEngine::context(), "download-started",
+        G_CALLBACK(+[](gpointer, gpointer, gpointer count) { ++*static_cast<int*>(count); }), &downloads);
+    const fnd::ScopeGuard unwatch([watch] { g_signal_handler_disconnect(web::WebEngine::context(), watch); });
+    velmora::test::LogCapture log;
+
+    for (const char* address : {"banner.html", "notes.txt", "setup.sh"}) {
+        SCOPED_TRACE(address);
+        const int before = delegate_->outcomes();
+        view_->loadRequest(server.baseAddress() + address);
+        ASSERT_TRUE(driver_->waitFor([&] { return delegate_->outcomes() > before; }));
+    }
+
+    EXPECT_EQ(downloads, 0);
+    EXPECT_EQ(contentsOf(home), before);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("web: a reply the page cannot show is ignored");
+                            }),
+              5);
 }
 
 } // namespace web_view_test
