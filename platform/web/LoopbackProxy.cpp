@@ -36,6 +36,7 @@
 #include "platform/web/LoopbackPeerOwner.h"
 #include "platform/web/PageStamp.h"
 #include "platform/web/ProxyPages.h"
+#include "platform/web/RefusalReport.h"
 
 namespace web {
 
@@ -57,8 +58,8 @@ constexpr std::size_t kPieceBytes = 64 * 1024;
 // and gives it back whole once freed, rather than keeping megabytes of small
 // pieces in the arenas of the threads that held them.
 constexpr std::size_t kHeldBlockBytes = 1024 * 1024;
-// Other users' connections refused in a stretch of this long make one
-// console line: another user can connect as fast as they like.
+// Refusals of one kind in a stretch of this long make one console line:
+// another user can connect, and a page's worker ask, as fast as they like.
 constexpr auto kRefusalReportInterval = std::chrono::seconds(60);
 
 // Fields of one hop, never handed on (RFC 9110, 7.6.1), and those the
@@ -177,6 +178,13 @@ struct RequestHead {
     bool chunked = false;
 };
 
+// The engine's network process asks a server itself, without the page's
+// stamp, whether a page's request to it may go (a CORS preflight); the
+// request then goes with the stamp.
+bool isPreflight(const RequestHead& head) {
+    return head.method == "OPTIONS" && head.headers.contains("Access-Control-Request-Method");
+}
+
 struct SoupHeadersDeleter {
     void operator()(SoupMessageHeaders* headers) const { soup_message_headers_unref(headers); }
 };
@@ -292,7 +300,7 @@ struct Exchange {
     const RequestHead& head;
     const EngineLoadLimits limits;
     std::shared_ptr<ByteBudget> budget;
-    // Null for a request of no page's.
+    // Null for a CORS preflight, the one request of no page's served.
     ProxyPages::Exchange* const ofPage;
     const bool navigation;
     const Clock::time_point deadline;
@@ -353,10 +361,10 @@ struct LoopbackProxy::State : std::enable_shared_from_this<LoopbackProxy::State>
     std::shared_ptr<ByteBudget> budgetSet;
     ProxyPages pages{PageStamp::withNewSecret()};
 
-    // Refusals of other users' connections: when the last line about them
-    // was written, and how many came since.
-    std::optional<Clock::time_point> lastRefusalLine;
-    unsigned refusalsSinceLine = 0;
+    RefusalReport otherUsersRefused{"web: the engine's proxy refused a connection of another user's",
+                                    kRefusalReportInterval};
+    RefusalReport unstampedRefused{"web: the engine's proxy refused a request of no page's",
+                                   kRefusalReportInterval};
 
     EngineLoadLimits limits() const {
         std::scoped_lock lock(mutex);
@@ -378,7 +386,6 @@ struct LoopbackProxy::State : std::enable_shared_from_this<LoopbackProxy::State>
 
     void acceptConnections();
     bool isOwnUsersPeer(const sockaddr_in& peer) const;
-    void noteRefusedPeer();
     void serve(int socket);
     // False when the connection is to close.
     bool serveOne(int socket, std::string& buffer);
@@ -427,7 +434,7 @@ void LoopbackProxy::State::acceptConnections() {
             }
             if (!isOwnUsersPeer(peer)) {
                 ::close(socket);
-                noteRefusedPeer();
+                otherUsersRefused.note();
                 continue;
             }
             {
@@ -454,21 +461,6 @@ void LoopbackProxy::State::acceptConnections() {
 bool LoopbackProxy::State::isOwnUsersPeer(const sockaddr_in& peer) const {
     const auto uid = peerOwner->of(peer, local);
     return uid && *uid == ::geteuid();
-}
-
-void LoopbackProxy::State::noteRefusedPeer() {
-    ++refusalsSinceLine;
-    const auto now = Clock::now();
-    if (lastRefusalLine && now - *lastRefusalLine < kRefusalReportInterval) {
-        return;
-    }
-    std::string line = "web: the engine's proxy refused a connection of another user's";
-    if (refusalsSinceLine > 1) {
-        line += " (" + std::to_string(refusalsSinceLine) + " since the last report)";
-    }
-    fnd::Log::warning(line);
-    lastRefusalLine = now;
-    refusalsSinceLine = 0;
 }
 
 void LoopbackProxy::State::serve(int socket) {
@@ -572,6 +564,12 @@ bool LoopbackProxy::State::forward(int socket, const RequestHead& head, std::str
         return sendAll(socket, statusLine(403) + "Content-Length: 0\r\n\r\n", wake);
     }
     const auto page = pages.pageOf(head.headers.get(PageStamp::kField));
+    if (!page && !isPreflight(head)) {
+        // No page's limit would count it: a shared worker's load, say, which
+        // a page can still start from a frame that may not run scripts.
+        unstampedRefused.note(fnd::Log::redact(head.target));
+        return sendAll(socket, statusLine(403) + "Content-Length: 0\r\n\r\n", wake);
+    }
     const bool navigation = page && pages.takeNavigation(*page, head.target);
     std::optional<ProxyPages::Exchange> ofPage;
     if (page) {

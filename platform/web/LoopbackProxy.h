@@ -72,7 +72,10 @@ struct EngineLoadRefusal {
 // that breaks a limit, or that its web view stops, has its exchanges under
 // way cut and is refused what it asks for next, until its view gives it its
 // next page; no other page is touched. A service worker's script is refused
-// to any page.
+// to any page, and so is a plain http request that carries no page's stamp
+// (a shared worker's, whose loads no page's limits would count), but for a
+// CORS preflight, which the engine's network process makes itself for a
+// page's request.
 //
 // Only connections of this user's processes are served; those of other users
 // are closed at once, and said on the console at most once a minute. Each

@@ -19,7 +19,7 @@ namespace web {
 // page has been let make.
 //
 // A request without a stamp, or with one of no page the proxy knows, is no
-// page's: the proxy serves it within its limits, as it serves every request.
+// page's: the proxy refuses it (see LoopbackProxy).
 //
 // Thread-safe.
 class ProxyPages {

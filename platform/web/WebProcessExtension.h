@@ -10,8 +10,10 @@ namespace web {
 
 // The application's extension of the engine's web process (the module built
 // from platform/webextension): it stamps each page's plain http requests
-// (see PageStamp), lets no page register a service worker or start a shared
-// worker (whose loads would be no page's), and tells each page's view which
+// (see PageStamp), lets no page register a service worker, takes the means
+// to start a shared worker (whose loads would be no page's) from every frame
+// that runs scripts (the proxy refuses what one started through a frame
+// that may not run scripts loads), and tells each page's view which
 // process runs it, so that the proxy can tell pages apart and a process
 // ended from outside can be told from a crash.
 class WebProcessExtension {

@@ -1,7 +1,7 @@
 // The application's extension of the engine's web process: every plain
 // http request of a page carries the page's stamp, whatever the page's
-// script set in its place, no page starts a worker whose loads would be no
-// page's, and each page's view learns which process runs it. Built as a
+// script set in its place, pages are kept from workers whose loads would be
+// no page's (see below), and each page's view learns which process runs it. Built as a
 // module of its own, without the sanitizers: the engine's web process loads
 // it.
 #include <unistd.h>
@@ -46,7 +46,10 @@ gboolean stampRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIR
 // A shared worker's loads are no page's either, and it outlives the page
 // that started it while another page of its origin is open; its script
 // cannot even be told from a page's own in a request. Each frame's window
-// loses the means to start one before any of the page's scripts runs.
+// loses the means to start one before any of the page's scripts runs. A
+// frame that may not run scripts is never cleared so, and its parent can
+// still reach its window's: the proxy refuses what such a worker loads,
+// which carries no page's stamp.
 void withdrawSharedWorkers(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
     g_object_unref(jsc_context_evaluate(context, "delete window.SharedWorker", -1));

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -164,11 +165,21 @@ std::string get(const std::string& url, const std::string& accept = "*/*") {
 }
 
 // The request as the engine's web process sends it for the page `page`.
-std::string getForPage(LoopbackProxy& proxy, std::uint64_t page, const std::string& url) {
-    std::string request = get(url);
+std::string getForPage(LoopbackProxy& proxy, std::uint64_t page, const std::string& url,
+                       const std::string& accept = "*/*") {
+    std::string request = get(url, accept);
     request.insert(request.size() - 2,
                    std::string(web::PageStamp::kField) + ": " + proxy.pages().stamp().of(page) + "\r\n");
     return request;
+}
+
+// The same for a page the engine has just made, where which page asks does
+// not matter: the proxy serves no request of no page's.
+std::string getForNewPage(LoopbackProxy& proxy, const std::string& url, const std::string& accept = "*/*") {
+    static std::atomic<std::uint64_t> pagesMade{1000};
+    const std::uint64_t page = ++pagesMade;
+    proxy.pages().open(page);
+    return getForPage(proxy, page, url, accept);
 }
 
 TEST(LoopbackProxyTest, APartOfAPageIsRedirectedOnlyWithinItsOrigin) {
@@ -209,7 +220,8 @@ TEST(LoopbackProxyTest, AWellBehavedReplyPassesDecodedWithItsFields) {
     LoopbackProxy proxy(smallLimits());
     ASSERT_TRUE(proxy.start());
 
-    const auto reply = exchangeThrough(proxy, get(standin.server().baseAddress() + "page.js"));
+    const auto reply =
+        exchangeThrough(proxy, getForNewPage(proxy, standin.server().baseAddress() + "page.js"));
 
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status(), 200);
@@ -267,6 +279,65 @@ TEST(LoopbackProxyTest, AServiceWorkersScriptIsRefusedWithoutStoppingThePage) {
     EXPECT_EQ(standin.server().requestCount("sw.js"), std::size(cases));
 }
 
+// A request that carries no page's stamp (a shared worker's, which no
+// page's limits count) never reaches its server, whatever it is, and a
+// worker asking on and on fills no console; only the engine's own CORS
+// preflight for a page's request goes, without a stamp.
+TEST(LoopbackProxyTest, ARequestOfNoPageIsRefusedButThePreflightOfAPagesRequest) {
+    std::atomic<int> asked{0};
+    RawReplyServer server([&asked](RawReplyServer::Connection& connection) {
+        if (connection.readHead()) {
+            ++asked;
+            connection.send(
+                "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: 4\r\n\r\nfine");
+        }
+        connection.waitForHangUp();
+    });
+    LoopbackProxy proxy(smallLimits());
+    ASSERT_TRUE(proxy.start());
+    const std::string url = server.baseAddress() + "feed.json";
+    const std::string host = url.substr(7, url.find('/', 7) - 7);
+    const auto options = [&](const std::string& fields) {
+        return "OPTIONS " + url + " HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://ads.test\r\n" + fields +
+               "\r\n";
+    };
+    struct Case {
+        const char* name;
+        std::string request;
+        bool served;
+    };
+    std::string forged = get(url);
+    forged.insert(forged.size() - 2,
+                  std::string(web::PageStamp::kField) + ": " + proxy.pages().stamp().of(99) + "\r\n");
+    const Case cases[] = {
+        {"no stamp", get(url), false},
+        {"the stamp of a page the proxy does not know", forged, false},
+        {"a post", "POST " + url + " HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 2\r\n\r\nhi", false},
+        {"an OPTIONS request of a script", options(""), false},
+        {"a CORS preflight", options("Access-Control-Request-Method: PUT\r\n"), true},
+    };
+    velmora::test::LogCapture log;
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int before = asked;
+            const auto reply = exchangeThrough(proxy, c.request);
+
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->status(), c.served ? 200 : 403);
+            EXPECT_EQ(asked - before, c.served ? 1 : 0);
+            EXPECT_FALSE(reply->field(LoopbackProxy::kRefusalHeader)) << "no page broke a limit";
+        }
+    }
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("refused a request of no page's") != std::string::npos;
+                            }),
+              1)
+        << "one line a minute at most";
+}
+
 // Each way a reply breaks the limits ends in the proxy's refusal, which
 // says why, and no more than the limit's worth of it is taken.
 TEST(LoopbackProxyTest, AReplyThatBreaksALimitIsRefusedAndSaysWhy) {
@@ -293,7 +364,8 @@ TEST(LoopbackProxyTest, AReplyThatBreaksALimitIsRefusedAndSaysWhy) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         RawReplyServer hostile(std::move(c.reply));
-        const auto reply = exchangeThrough(proxy, get(hostile.baseAddress() + "gampad/script.js"));
+        const auto reply =
+            exchangeThrough(proxy, getForNewPage(proxy, hostile.baseAddress() + "gampad/script.js"));
 
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status(), 502);
@@ -325,10 +397,12 @@ TEST(LoopbackProxyTest, OnlyTheNavigationThePageWasLetMakeIsHandedARedirectToAno
         return reply && reply->status() == 502 && reply->field(LoopbackProxy::kRefusalHeader);
     };
 
-    EXPECT_TRUE(isRefused(get(link, "text/html,*/*;q=0.8"))) << "a request that only asks for html";
+    EXPECT_TRUE(isRefused(getForNewPage(proxy, link, "text/html,*/*;q=0.8")))
+        << "a request that only asks for html";
     proxy.pages().expectNavigation(kPage, link + "#top");
     EXPECT_TRUE(isRefused(getForPage(proxy, kOtherPage, link))) << "another page's request";
-    EXPECT_TRUE(isRefused(get(link))) << "no page's request";
+    const auto noPage = exchangeThrough(proxy, get(link));
+    EXPECT_TRUE(noPage && noPage->status() == 403) << "no page's request is not served at all";
 
     const auto navigated = exchangeThrough(proxy, getForPage(proxy, kPage, link));
     ASSERT_TRUE(navigated);
@@ -369,7 +443,7 @@ TEST(LoopbackProxyTest, AReplyOfKnownLengthGoesOnAsItComes) {
     LoopbackProxy proxy(smallLimits());
     ASSERT_TRUE(proxy.start());
     EngineConnection engine(proxy);
-    ASSERT_TRUE(engine.send(get(server.baseAddress() + "picture.png")));
+    ASSERT_TRUE(engine.send(getForNewPage(proxy, server.baseAddress() + "picture.png")));
 
     const bool headFirst = engine.receiveUntil(&hasHead, 20);
     headArrived.set_value();
@@ -412,7 +486,8 @@ TEST(LoopbackProxyTest, RepliesOfUnknownLengthAreHeldWithinTheProxysBudgetAndArr
     std::vector<std::future<std::optional<Exchange>>> replies;
     for (int reply = 0; reply < 8; ++reply) {
         replies.push_back(std::async(std::launch::async, [&, reply] {
-            return exchangeThrough(proxy, get(chunked.baseAddress() + "part" + std::to_string(reply)));
+            return exchangeThrough(
+                proxy, getForNewPage(proxy, chunked.baseAddress() + "part" + std::to_string(reply)));
         }));
     }
     for (auto& reply : replies) {
@@ -479,8 +554,8 @@ bool isClosedWithoutReply(const std::optional<Exchange>& exchange) {
 
 // A page that stops has what it is loading cut at once, and is answered
 // nothing of what it asks for next until it is given its next page (a page
-// that has gone, never again), while another page's exchanges and those of
-// no page go on; the stamp that tells pages apart never reaches a server.
+// that has gone, never again), while another page's exchanges go on; the
+// stamp that tells pages apart never reaches a server.
 TEST(LoopbackProxyTest, AStoppedPageIsCutAndRefusedWhileOtherPagesGoOn) {
     LingeringServer lingering;
     EngineLoadLimits limits = smallLimits();
@@ -503,10 +578,8 @@ TEST(LoopbackProxyTest, AStoppedPageIsCutAndRefusedWhileOtherPagesGoOn) {
     ASSERT_TRUE(waitUntil([&] { return lingering.seen->hangUps == 1; })) << "the server was let go";
     EXPECT_TRUE(isClosedWithoutReply(exchangeThrough(proxy, getForPage(proxy, 1, lingering.url("small")))));
     const auto otherPage = exchangeThrough(proxy, getForPage(proxy, 2, lingering.url("small")));
-    const auto noPage = exchangeThrough(proxy, get(lingering.url("small")));
-    ASSERT_TRUE(otherPage && noPage);
+    ASSERT_TRUE(otherPage);
     EXPECT_EQ(otherPage->body(), "small");
-    EXPECT_EQ(noPage->body(), "small");
     EXPECT_EQ(lingering.seen->hangUps, 1) << "the other page's part is still under way";
 
     proxy.pages().resume(1);
@@ -522,9 +595,10 @@ TEST(LoopbackProxyTest, AStoppedPageIsCutAndRefusedWhileOtherPagesGoOn) {
     proxy.pages().resume(2);
     EXPECT_TRUE(isClosedWithoutReply(exchangeThrough(proxy, getForPage(proxy, 2, lingering.url("small")))));
     const auto heads = lingering.heads();
-    EXPECT_EQ(std::count_if(heads.begin(), heads.end(),
-                            [](const std::string& head) { return head.find(" /small") != std::string::npos; }),
-              3)
+    EXPECT_EQ(
+        std::count_if(heads.begin(), heads.end(),
+                      [](const std::string& head) { return head.find(" /small") != std::string::npos; }),
+        2)
         << "the stopped and the closed page's requests never left";
     for (const auto& head : heads) {
         EXPECT_EQ(head.find(web::PageStamp::kField), std::string::npos) << head;
@@ -614,7 +688,7 @@ TEST(LoopbackProxyTest, AnExchangeTheEngineGivesUpOnLetsTheServerGoAtOnce) {
         });
         {
             EngineConnection engine(proxy);
-            ASSERT_TRUE(engine.send(get(server.baseAddress() + "part")));
+            ASSERT_TRUE(engine.send(getForNewPage(proxy, server.baseAddress() + "part")));
             ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
         }
 
@@ -807,7 +881,7 @@ TEST(LoopbackProxyTest, AnotherUsersConnectionsAreRefusedWithoutHoldingUpOrFlood
                   "about the proxy's own listening socket";
     }
     velmora::test::LogCapture log;
-    const std::string request = get(small.baseAddress() + "small.js");
+    const std::string request = getForNewPage(proxy, small.baseAddress() + "small.js");
 
     const pid_t otherUser = ::fork();
     ASSERT_GE(otherUser, 0);

@@ -1024,7 +1024,9 @@ TEST_F(WebViewTest, AnAddressThePageNavigatedToIsNoNavigationWhenItsScriptAsksFo
 // on and load without any page's limit, and a shared worker's loads are no
 // page's either: a page gets neither, from its window, a frame's or a
 // worker's, and the script of a service worker never leaves the web process
-// (the proxy cannot read an https page's requests to refuse it there).
+// (the proxy cannot read an https page's requests to refuse it there). A
+// frame that may not run scripts keeps the means to start a shared worker,
+// which its parent can reach: what such a worker asks for is refused.
 TEST_F(WebViewTest, APageCanNeitherRegisterAServiceWorkerNorStartASharedWorker) {
     const std::string registration =
         "navigator.serviceWorker.register('sw.js').then("
@@ -1034,12 +1036,20 @@ TEST_F(WebViewTest, APageCanNeitherRegisterAServiceWorkerNorStartASharedWorker) 
          "<title>Workers</title><script>window.outcomes = {};"
          "window.outcomes.sharedWorker = typeof SharedWorker;"
          "var frame = document.createElement('iframe'); document.documentElement.appendChild(frame);"
-         "window.outcomes.framesSharedWorker = typeof frame.contentWindow.SharedWorker;" +
+         "window.outcomes.framesSharedWorker = typeof frame.contentWindow.SharedWorker;"
+         "var sandboxed = document.createElement('iframe'); sandboxed.sandbox = 'allow-same-origin';"
+         "document.documentElement.appendChild(sandboxed);"
+         "new BroadcastChannel('shared').onmessage ="
+         " function (m) { window.outcomes.sharedWorkersLoad = m.data; };"
+         "new sandboxed.contentWindow.SharedWorker(new URL('shared.js', location.href).href);" +
              registration +
              ".then(function (outcome) { window.outcomes.page = outcome; });"
              "new Worker('worker.js').onmessage = function (m) { window.outcomes.worker = m.data; };"
              "</script>"},
         {"worker.js", registration + ".then(postMessage);"},
+        {"shared.js", "var told = new BroadcastChannel('shared');"
+                      "fetch('from-shared-worker').then(function (reply) { told.postMessage(reply.status); },"
+                      " function () { told.postMessage('failed'); });"},
         {"sw.js", "self.oninstall = function () { self.skipWaiting(); fetch('installed'); };"
                   "self.onactivate = function (e) { e.waitUntil(clients.claim()); };"
                   "self.onfetch = function (e) {"
@@ -1069,21 +1079,24 @@ TEST_F(WebViewTest, APageCanNeitherRegisterAServiceWorkerNorStartASharedWorker) 
 
     view_->loadRequest(server.baseAddress() + "page.html");
     ASSERT_TRUE(driver_->waitUntilLoaded());
-    ASSERT_TRUE(driver_->waitUntilReady("window.outcomes.page && window.outcomes.worker"));
+    ASSERT_TRUE(driver_->waitUntilReady(
+        "window.outcomes.page && window.outcomes.worker && window.outcomes.sharedWorkersLoad"));
     // What the page asks for now would go through a service worker that
     // controls it.
     ASSERT_TRUE(evaluate("fetch('after.txt').then(function () { window.outcomes.after = true; }); true").ok);
     ASSERT_TRUE(driver_->waitUntilReady("window.outcomes.after"));
 
-    EXPECT_EQ(evaluate("JSON.stringify(window.outcomes)").string(),
+    EXPECT_EQ(evaluate("JSON.stringify(window.outcomes, ['sharedWorker', 'framesSharedWorker', 'page',"
+                       " 'worker', 'after', 'sharedWorkersLoad'])")
+                  .string(),
               R"({"sharedWorker":"undefined","framesSharedWorker":"undefined","page":"refused",)"
-              R"("worker":"refused","after":true})");
+              R"("worker":"refused","after":true,"sharedWorkersLoad":403})");
     EXPECT_EQ(evaluate("String(navigator.serviceWorker.controller)").string(), "null");
     {
         std::scoped_lock lock(mutex);
         EXPECT_EQ(std::count(asked.begin(), asked.end(), "sw.js"), 0);
         EXPECT_TRUE(std::none_of(asked.begin(), asked.end(), [](const std::string& path) {
-            return path.starts_with("leak") || path == "installed";
+            return path.starts_with("leak") || path == "installed" || path == "from-shared-worker";
         }));
     }
     const auto lines = log.lines();
