@@ -626,7 +626,7 @@ void WebView::Page::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         page->resumeInProxy();
         page->pageBytes = 0;
         if (page->owner) {
-            page->owner->hideLimitNotice();
+            page->owner->hideStopNotice();
         }
         page->finishedTitle.clear();
         page->engineTitleCurrent = false;
@@ -806,14 +806,18 @@ void WebView::Page::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
     // No frame comes from the dead process; the next one starts afresh.
     page->frameUndrawn = false;
     page->resized = false;
+    const std::string pageUrl = page->view && webkit_web_view_get_uri(page->view)
+                                    ? webkit_web_view_get_uri(page->view)
+                                    : page->requestedUrl;
     if (outgrewMemory) {
         // A page that takes more than its process may have broke a limit as
         // surely as one that loads too much.
-        page->stopForLimit(page->view && webkit_web_view_get_uri(page->view)
-                               ? webkit_web_view_get_uri(page->view)
-                               : page->requestedUrl,
-                           "its web process needed more than " +
-                               std::to_string(WebEngine::kWebProcessMemoryLimitMegabytes) + " MB");
+        page->stopForLimit(pageUrl, "its web process needed more than " +
+                                        std::to_string(WebEngine::kWebProcessMemoryLimitMegabytes) + " MB");
+    } else if (page->owner) {
+        // Nothing more of the page comes (its last frame stays, or nothing):
+        // it says why, as a page stopped for a limit does.
+        page->owner->showStopNotice(fnd::Log::redact(pageUrl) + ": its web process " + why);
     }
     const bool loading = page->loadActive || page->awaitingStart;
     page->loadActive = false;
@@ -824,9 +828,7 @@ void WebView::Page::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
         failure.domain = WebError::Domain::WebProcess;
         failure.code = static_cast<int>(reason);
         failure.message = std::string("the web process ") + why;
-        failure.failingUrl = page->view && webkit_web_view_get_uri(page->view)
-                                 ? webkit_web_view_get_uri(page->view)
-                                 : page->requestedUrl;
+        failure.failingUrl = pageUrl;
         page->notify([failure = std::move(failure)](WebView& webView, WebViewDelegate& delegate) {
             delegate.webViewDidFailLoadWithError(webView, failure);
         });
@@ -952,7 +954,7 @@ void WebView::Page::stopForLimit(const std::string& url, const std::string& reas
     fnd::Log::warning("web: the page " + fnd::Log::redact(pageUrl ? pageUrl : requestedUrl) +
                       " stopped loading: " + limitStop);
     if (owner) {
-        owner->showLimitNotice(limitStop);
+        owner->showStopNotice(limitStop);
     }
     if (pageId) {
         WebEngine::stopPage(*pageId);
@@ -1453,26 +1455,26 @@ void WebView::didMoveToWindow() {
     }
 }
 
-void WebView::showLimitNotice(const std::string& why) {
-    if (!limitNotice_) {
-        limitNotice_ = fnd::make<ui::Label>(gfx::Rect({0, 0}, bounds().size));
-        limitNotice_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
-                                          ui::AutoresizingMask::FlexibleHeight);
-        limitNotice_->setNumberOfLines(0);
-        limitNotice_->setTextAlignment(gfx::TextAlignment::Center);
-        limitNotice_->setAdjustsFontSizeToFitWidth(true);
-        limitNotice_->setBackgroundColor(gfx::Color::whiteColor());
-        limitNotice_->setTextColor(gfx::Color::darkGrayColor());
-        addSubview(limitNotice_);
+void WebView::showStopNotice(const std::string& why) {
+    if (!stopNotice_) {
+        stopNotice_ = fnd::make<ui::Label>(gfx::Rect({0, 0}, bounds().size));
+        stopNotice_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                         ui::AutoresizingMask::FlexibleHeight);
+        stopNotice_->setNumberOfLines(0);
+        stopNotice_->setTextAlignment(gfx::TextAlignment::Center);
+        stopNotice_->setAdjustsFontSizeToFitWidth(true);
+        stopNotice_->setBackgroundColor(gfx::Color::whiteColor());
+        stopNotice_->setTextColor(gfx::Color::darkGrayColor());
+        addSubview(stopNotice_);
     }
-    limitNotice_->setText(fnd::format(fnd::localized("The page stopped loading: %@"), why));
-    limitNotice_->setHidden(false);
-    bringSubviewToFront(limitNotice_);
+    stopNotice_->setText(fnd::format(fnd::localized("The page stopped loading: %@"), why));
+    stopNotice_->setHidden(false);
+    bringSubviewToFront(stopNotice_);
 }
 
-void WebView::hideLimitNotice() {
-    if (limitNotice_) {
-        limitNotice_->setHidden(true);
+void WebView::hideStopNotice() {
+    if (stopNotice_) {
+        stopNotice_->setHidden(true);
     }
 }
 

@@ -136,7 +136,8 @@ public:
     // Whether delegate callbacks are still waiting in the main loop.
     bool hasPendingCallbacks() const;
     // Tests: ends the page's process, as a crash would; a load under way
-    // fails, and the next load starts a new process.
+    // fails, the view shows a notice in place of the page, and the next
+    // load starts a new process.
     void terminateWebProcessForTests();
     // Tests: while held, the frames the engine renders are taken from it at
     // once (so the page's animation frames run on) but kept from the view,
@@ -163,12 +164,13 @@ protected:
     void boundsSizeDidChange(gfx::Size oldSize) override;
 
 private:
-    void showLimitNotice(const std::string& why);
-    void hideLimitNotice();
+    void showStopNotice(const std::string& why);
+    void hideStopNotice();
 
     std::weak_ptr<WebViewDelegate> delegate_;
-    // Over the page while it stands stopped for a limit.
-    std::shared_ptr<ui::Label> limitNotice_;
+    // Over the page while it stands stopped for a limit, or its web process
+    // has ended.
+    std::shared_ptr<ui::Label> stopNotice_;
     std::shared_ptr<Page> page_;
     bool scalesPageToFit_ = false;
     bool scrollEnabled_ = true;

@@ -325,22 +325,36 @@ TEST_F(WebViewTest, StoppingALoadReportsItCancelled) {
     EXPECT_EQ(delegate_->finished, 0);
 }
 
+// A page whose web process ends, shown or still loading, says so in its
+// place (a load under way fails); the next load works in a new process, and
+// the notice goes.
 TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
+    const auto notice = [&] {
+        const auto label = ui::Driver(window_).findOfType<ui::Label>();
+        return label ? label->text() : std::string();
+    };
     ASSERT_TRUE(load("first.html"));
+    view_->terminateWebProcessForTests();
+    ASSERT_TRUE(driver_->waitFor([&] { return !notice().empty(); }));
+    EXPECT_EQ(notice(), "The page stopped loading: " + pageUrl("first.html") + ": its web process was ended");
+
     standin_->server().injectFault("pages/test/second.html", {.held = true});
     view_->loadRequest(pageUrl("second.html"));
     ASSERT_TRUE(driver_->waitFor([&] { return delegate_->events.size() >= 5; }));
     ASSERT_EQ(delegate_->events.back(), "start");
+    EXPECT_EQ(notice(), "") << "gone with the next load";
 
     view_->terminateWebProcessForTests();
     ASSERT_TRUE(driver_->waitFor([&] { return delegate_->failed == 1; }));
     EXPECT_EQ(delegate_->errors[0].domain, web::WebError::Domain::WebProcess);
     EXPECT_FALSE(view_->isLoading());
+    EXPECT_TRUE(notice().ends_with(": its web process was ended")) << notice();
 
     standin_->server().clearFaults();
     standin_->server().releaseHeldReplies();
     ASSERT_TRUE(load("second.html"));
     EXPECT_EQ(view_->title(), "Second Page");
+    EXPECT_EQ(notice(), "");
 }
 
 // A frame's document goes where its server sends it, another server too:
