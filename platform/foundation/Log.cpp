@@ -62,9 +62,9 @@ private:
 
 struct Secrets {
     std::shared_mutex mutex;
-    std::vector<KeyPattern> keys{KeyPattern("tl_token"),   KeyPattern("tl_pass"),
-                                 KeyPattern("tl_apikey"),  KeyPattern("api_key"),
-                                 KeyPattern("*password*"), KeyPattern("iphone_token")};
+    std::vector<KeyPattern> keys{KeyPattern("tl_token"), KeyPattern("tl_pass"),    KeyPattern("tl_apikey"),
+                                 KeyPattern("api_key"),  KeyPattern("*password*"), KeyPattern("iphone_token"),
+                                 KeyPattern("tl_user"),  KeyPattern("*username*"), KeyPattern("*email*")};
     std::vector<std::string> values;
 };
 
@@ -148,6 +148,11 @@ std::optional<Span> jsonValueAfter(std::string_view text, std::size_t keyEnd, st
             end = std::min(text.find(quote, begin), text.size());
         }
         return Span{begin, end};
+    }
+    // An object or a list (the account's record, say) is no value to blank
+    // whole: its own members are looked at in turn.
+    if (position < text.size() && (text[position] == '{' || text[position] == '[')) {
+        return std::nullopt;
     }
     std::size_t end = position;
     while (end < text.size() && !endsBareJsonValue(text[end]) && text.substr(end, 2) != "\\\"") {

@@ -9,7 +9,8 @@ namespace fnd {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 // The local console (standard error). Every line passes through redact()
-// first, so no session token, password or API key reaches it in the clear.
+// first, so no session token, password, API key, user name or e-mail
+// address reaches it in the clear.
 // Thread-safe; each line is written whole.
 class Log {
 public:
@@ -32,7 +33,9 @@ public:
     // "*" to match any key containing, starting or ending with the rest. Built
     // in: "tl_token", "tl_pass", "tl_apikey", "api_key", "*password*" (which
     // covers "password" and every "tl_password..." key), "iphone_token" (the
-    // push token).
+    // push token), and the account's names: "tl_user", "*username*" (the
+    // stored "credentials_username" and "userName" among them) and "*email*"
+    // ("credentials_email_address").
     static std::string redact(std::string_view text);
     static void addSecretKey(std::string key);
     // Values shorter than 4 characters are ignored: blanking them everywhere

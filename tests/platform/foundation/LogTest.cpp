@@ -11,7 +11,14 @@ TEST(LogTest, RedactsSecretKeysInQueriesFormsAndJson) {
         {"GET http://h/rest/spot?tl_token=abc123&v=1.3", "GET http://h/rest/spot?tl_token=(redacted)&v=1.3"},
         {"http://h/x?a=1&TL_TOKEN=abc123", "http://h/x?a=1&TL_TOKEN=(redacted)"},
         {"tl_apikey=5b1e6f0c-7a3d&tl_token=t t", "tl_apikey=(redacted)&tl_token=(redacted) t"},
-        {"username=kim&tl_pass=hunter2&remember=1", "username=kim&tl_pass=(redacted)&remember=1"},
+        {"username=kim&tl_pass=hunter2&remember=1", "username=(redacted)&tl_pass=(redacted)&remember=1"},
+        {"authUser?tl_user=kim&tl_username_new=kim2&email=kim%40example.com&v=1",
+         "authUser?tl_user=(redacted)&tl_username_new=(redacted)&email=(redacted)&v=1"},
+        // The stored settings as a launch writes them.
+        {R"x({"credentials_email_address": "kim@example.com", "credentials_username": "kim",)x"
+         R"x( "credentials_temp_username": "kim2", "userName": "kim", "tl_user": {"email": "kim@example.com"}})x",
+         R"x({"credentials_email_address": "(redacted)", "credentials_username": "(redacted)",)x"
+         R"x( "credentials_temp_username": "(redacted)", "userName": "(redacted)", "tl_user": {"email": "(redacted)"}})x"},
         {"registerIPhoneToken?iphone_token=0f1e2d&units_wind=kph",
          "registerIPhoneToken?iphone_token=(redacted)&units_wind=kph"},
         {"tl_password_new=x1&tl_passwordconfirm=x1",
