@@ -1,5 +1,7 @@
 #include "platform/net/CurlTransfer.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -142,6 +144,13 @@ size_t collectHeaderLine(char* data, size_t size, size_t count, void* user) {
                                  std::string(trimmed(line.substr(colon + 1))));
     }
     return size * count;
+}
+
+// A transfer's connection is no process's but this one's: a copy of it in a
+// process started meanwhile (the web engine's helpers are) would hold the
+// server's connection open after the transfer has let go of it.
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 int checkCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -296,6 +305,7 @@ void configureHandle(CURL* easy, const CurlTransfer::Request& request, TransferS
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkCancelled);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);

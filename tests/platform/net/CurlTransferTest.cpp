@@ -1,5 +1,12 @@
 #include "platform/net/CurlTransfer.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,6 +96,49 @@ TEST(CurlTransferTest, StoppingEndsTheTransfersUnderWayAndRefusesLaterOnes) {
     EXPECT_EQ(later->error()->code, net::HttpError::Code::Cancelled);
     EXPECT_EQ(silent.connectionCount(), 1u) << "the later one never connects";
     fnd::MainLoop::main().reset();
+}
+
+// A transfer's connection stays this process's: a program started while it
+// is under way (the web engine starts its helper processes so) holds no copy
+// of it, and the server is let go as soon as the transfer is cancelled.
+TEST(CurlTransferTest, AProgramStartedMeanwhileKeepsNoCopyOfTheConnection) {
+    std::atomic<int> asked{0};
+    std::atomic<int> hangUps{0};
+    velmora::test::RawReplyServer server([&](velmora::test::RawReplyServer::Connection& connection) {
+        if (connection.readHead()) {
+            ++asked;
+            connection.waitForHangUp();
+            ++hangUps;
+        }
+    });
+    std::atomic<bool> cancelled{false};
+    CurlTransfer::Request request;
+    request.url = server.baseAddress() + "held";
+    request.timeoutSeconds = 600;
+    request.isCancelled = [&cancelled] { return cancelled.load(); };
+    auto transfer = std::async(std::launch::async, [&request] { return CurlTransfer::perform(request); });
+    const fnd::ScopeGuard endTransfer([&] {
+        cancelled = true;
+        if (transfer.valid()) {
+            transfer.wait();
+        }
+    });
+    ASSERT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return asked == 1; }));
+
+    char program[] = "/bin/sleep";
+    char duration[] = "600";
+    char* arguments[] = {program, duration, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, arguments, environ), 0);
+    const fnd::ScopeGuard endChild([child] {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    });
+    cancelled = true;
+    EXPECT_EQ(transfer.get().error->code, net::HttpError::Code::Cancelled);
+
+    EXPECT_TRUE(fnd::MainLoop::main().pumpUntil([&] { return hangUps == 1; }))
+        << "the program held the connection";
 }
 
 } // namespace curl_transfer_test
