@@ -21,6 +21,10 @@ constexpr std::size_t kNavigationsRemembered = 64;
 // How many closed pages stay refused. A closed page's script runs on only
 // until the engine has let go of the page; each screen's banner is a page.
 constexpr std::size_t kClosedPagesRemembered = 256;
+// How many pages known only by their requests are remembered: a page the
+// engine moves to another process is opened by its view once its first
+// document arrives there, and one whose document never arrives never is.
+constexpr std::size_t kUnopenedPagesRemembered = 256;
 
 // An address as the engine's network process asks for it: without its
 // fragment or user, the scheme's default port left out.
@@ -41,7 +45,6 @@ std::string navigationKey(std::string_view url) {
 } // namespace
 
 struct ProxyPages::Record {
-    std::string stamp;
     bool stopped = false;
     bool closed = false;
     std::vector<Exchange*> exchanges;
@@ -57,14 +60,12 @@ ProxyPages::ProxyPages(PageStamp stamp) : stamp_(std::move(stamp)) {}
 ProxyPages::~ProxyPages() = default;
 
 void ProxyPages::open(std::uint64_t page) {
-    std::string pageStamp = stamp_.of(page);
     std::scoped_lock lock(mutex_);
     auto& record = pages_[page];
     if (!record) {
         record = std::make_unique<Record>();
-        record->stamp = pageStamp;
-        stamps_.emplace(std::move(pageStamp), page);
     }
+    std::erase(unopened_, page);
 }
 
 void ProxyPages::close(std::uint64_t page) {
@@ -78,10 +79,9 @@ void ProxyPages::close(std::uint64_t page) {
     stopLocked(*found->second, nullptr);
     found->second->closed = true;
     closed_.push_back(page);
+    std::erase(unopened_, page);
     if (closed_.size() > kClosedPagesRemembered) {
-        const auto oldest = pages_.find(closed_.front());
-        stamps_.erase(oldest->second->stamp);
-        pages_.erase(oldest);
+        pages_.erase(closed_.front());
         closed_.pop_front();
     }
 }
@@ -116,16 +116,21 @@ bool ProxyPages::isStopped(std::uint64_t page) const {
     return found != pages_.end() && found->second->stopped;
 }
 
-std::optional<std::uint64_t> ProxyPages::pageOf(const std::optional<std::string>& stamp) const {
-    if (!stamp) {
+std::optional<std::uint64_t> ProxyPages::pageOf(const std::optional<std::string>& stamp) {
+    const auto page = stamp ? stamp_.pageOf(*stamp) : std::nullopt;
+    if (!page) {
         return std::nullopt;
     }
     std::scoped_lock lock(mutex_);
-    const auto found = stamps_.find(*stamp);
-    if (found == stamps_.end()) {
-        return std::nullopt;
+    if (auto& record = pages_[*page]; !record) {
+        record = std::make_unique<Record>();
+        unopened_.push_back(*page);
+        if (unopened_.size() > kUnopenedPagesRemembered) {
+            pages_.erase(unopened_.front());
+            unopened_.pop_front();
+        }
     }
-    return found->second;
+    return page;
 }
 
 void ProxyPages::expectNavigation(std::uint64_t page, std::string_view url) {

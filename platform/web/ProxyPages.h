@@ -18,8 +18,12 @@ namespace web {
 // stopped, the exchanges each page has under way, and the navigations each
 // page has been let make.
 //
-// A request without a stamp, or with one of no page the proxy knows, is no
-// page's: the proxy refuses it (see LoopbackProxy).
+// A request without a stamp, or with a text that is no stamp of this
+// proxy's secret, is no page's: the proxy refuses it (see LoopbackProxy). A
+// stamp names its page by itself, so a page is known from its first request
+// on, also one its view has not opened yet: the engine gives a page a new
+// identifier when it moves it to another web process, and the page loads
+// there before its view hears of it.
 //
 // Thread-safe.
 class ProxyPages {
@@ -31,12 +35,11 @@ public:
 
     const PageStamp& stamp() const { return stamp_; }
 
-    // The engine has made the page `page`: its stamped requests are its own
-    // from now on.
+    // The page `page` is its view's from now on.
     void open(std::uint64_t page);
     // The page has gone: its exchanges under way are cut, and it is refused
     // what it asks for from now on (the last few hundred pages closed are
-    // remembered; an older one's requests count as no page's).
+    // remembered; an older one's requests count as a new page's).
     void close(std::uint64_t page);
     // Stops the page: its exchanges under way are cut, and it is refused
     // what it asks for from now on, but for the navigations it is let make,
@@ -46,8 +49,10 @@ public:
     bool isStopped(std::uint64_t page) const;
 
     // The page a request is from, by the value of its stamp field; none for
-    // no page's.
-    std::optional<std::uint64_t> pageOf(const std::optional<std::string>& stamp) const;
+    // no page's. A page no view has opened is known from then on, so that
+    // its view's stop reaches what it loads meanwhile (the last few hundred
+    // such pages are remembered).
+    std::optional<std::uint64_t> pageOf(const std::optional<std::string>& stamp);
 
     // The frame of `page` is about to load `url` (without its fragment) as
     // its document, as its screen has let it. The next request of that page
@@ -100,8 +105,9 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<Record>> pages_;
     // The closed pages still remembered, the oldest first.
     std::deque<std::uint64_t> closed_;
-    // The stamps of the open pages.
-    std::unordered_map<std::string, std::uint64_t> stamps_;
+    // The pages known by their requests that no view has opened, the oldest
+    // first.
+    std::deque<std::uint64_t> unopened_;
 };
 
 } // namespace web

@@ -1159,8 +1159,10 @@ void WebView::stopPageCutByProxy(const EngineLoadRefusal& cut) {
     if (cut.page) {
         if (const auto found = std::find_if(views.begin(), views.end(), isCutPage); found != views.end()) {
             (*found)->page_->stopForLimit(cut.url, cut.reason);
+            return;
         }
-        return;
+        // A page its view has not heard of yet (the engine has just moved
+        // it to another web process) is told by where it loads from.
     }
     const std::string origin = originOf(cut.url.c_str());
     const auto loadsFromOrigin = [&origin](const WebView* view) { return view->page_->loadsFrom(origin); };

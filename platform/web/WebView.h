@@ -75,8 +75,9 @@ public:
     static bool anyPageInProgress();
     // Stops, as for a broken limit (see limitStop()), the page whose load
     // the engine's proxy cut: the page that asked for it; for a tunnel, which
-    // any page's loads may share, the one page loading from its origin
-    // (scheme, host and port), and none when several are.
+    // any page's loads may share, or a page no view has heard of yet, the
+    // one page loading from its origin (scheme, host and port), and none
+    // when several are.
     static void stopPageCutByProxy(const EngineLoadRefusal& cut);
     // Why the page stopped loading: it or a part of it broke a limit of the
     // engine's loads (a part too large or too slow, a part sent on to another

@@ -306,12 +306,17 @@ TEST(LoopbackProxyTest, ARequestOfNoPageIsRefusedButThePreflightOfAPagesRequest)
         std::string request;
         bool served;
     };
-    std::string forged = get(url);
-    forged.insert(forged.size() - 2,
-                  std::string(web::PageStamp::kField) + ": " + proxy.pages().stamp().of(99) + "\r\n");
+    const auto stamped = [&](const std::string& stamp) {
+        std::string request = get(url);
+        return request.insert(request.size() - 2,
+                              std::string(web::PageStamp::kField) + ": " + stamp + "\r\n");
+    };
+    const std::string otherPages = proxy.pages().stamp().of(98);
     const Case cases[] = {
         {"no stamp", get(url), false},
-        {"the stamp of a page the proxy does not know", forged, false},
+        {"another page's hash under a page's number", stamped("99" + otherPages.substr(otherPages.find('-'))),
+         false},
+        {"a stamp of another secret", stamped(web::PageStamp("another secret").of(99)), false},
         {"a post", "POST " + url + " HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 2\r\n\r\nhi", false},
         {"an OPTIONS request of a script", options(""), false},
         {"a CORS preflight", options("Access-Control-Request-Method: PUT\r\n"), true},
@@ -555,14 +560,15 @@ bool isClosedWithoutReply(const std::optional<Exchange>& exchange) {
 // A page that stops has what it is loading cut at once, and is answered
 // nothing of what it asks for next until it is given its next page (a page
 // that has gone, never again), while another page's exchanges go on; the
-// stamp that tells pages apart never reaches a server.
+// stamp that tells pages apart never reaches a server. The stopping page is
+// known only by its stamp, as a page the engine has just moved to another
+// web process is until its view hears of it.
 TEST(LoopbackProxyTest, AStoppedPageIsCutAndRefusedWhileOtherPagesGoOn) {
     LingeringServer lingering;
     EngineLoadLimits limits = smallLimits();
     limits.timeoutSeconds = 600;
     LoopbackProxy proxy(limits);
     ASSERT_TRUE(proxy.start());
-    proxy.pages().open(1);
     proxy.pages().open(2);
     EngineConnection stopping(proxy);
     EngineConnection going(proxy);

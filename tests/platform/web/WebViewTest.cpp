@@ -163,19 +163,110 @@ protected:
     // The screen's page goes and the next screen's is made, as the user
     // moves on.
     bool loadInANewPage(const std::string& name) {
+        showANewView();
+        return load(name);
+    }
+
+    void showANewView() {
         driver_.reset();
         view_->removeFromSuperview();
         view_ = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 480));
         window_->addSubview(view_);
         view_->setDelegate(delegate_);
         driver_ = std::make_unique<web::PageDriver>(view_);
-        return load(name);
     }
 
     web::ScriptResult evaluate(const std::string& script) {
         auto result = driver_->evaluate(script);
         EXPECT_TRUE(result.has_value()) << script;
         return result.value_or(web::ScriptResult{});
+    }
+
+    // The view's page loads a part that stays under way and one that
+    // breaks a limit, beside another view's page loading from the same
+    // server.
+    void stopsAloneAndCutsWhatItWasLoading() {
+        web::EngineLoadLimits patient;
+        patient.timeoutSeconds = 600;
+        web::WebEngine::setLoadLimitsForTests(patient);
+        const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
+        std::atomic<int> heldParts{0};
+        std::atomic<int> cutParts{0};
+        std::promise<void> go;
+        std::promise<void> release;
+        // Each picture brings half of itself. "held.png?cut" then waits to be
+        // hung up on, "held.png?released" brings the rest once released, and
+        // "stalls.png" nothing more. "go" answers once the test says so.
+        RawReplyServer server([&heldParts, &cutParts, goes = go.get_future().share(),
+                               released =
+                                   release.get_future().share()](RawReplyServer::Connection& connection) {
+            if (!connection.readHead()) {
+                return;
+            }
+            const std::string& head = connection.head();
+            if (head.find(" /go") != std::string::npos) {
+                goes.wait();
+                connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\ngo");
+            } else if (connection.send(
+                           "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 8\r\n\r\nhalf") &&
+                       head.find(" /held.png") != std::string::npos) {
+                ++heldParts;
+                if (head.find("held.png?cut") != std::string::npos) {
+                    connection.waitForHangUp();
+                    ++cutParts;
+                    return;
+                }
+                released.wait();
+                connection.send("done");
+            }
+            connection.waitForHangUp();
+        });
+        bool goSaid = false;
+        bool releaseSaid = false;
+        const auto sayGo = [&] {
+            if (!std::exchange(goSaid, true)) {
+                go.set_value();
+            }
+        };
+        const auto releaseHeldPart = [&] {
+            if (!std::exchange(releaseSaid, true)) {
+                release.set_value();
+            }
+        };
+        // Also when the test ends early: the server's threads end before it goes.
+        const fnd::ScopeGuard letTheServerEnd([&] {
+            sayGo();
+            releaseHeldPart();
+        });
+        auto other = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 100));
+        window_->addSubview(other);
+        auto otherDelegate = std::make_shared<RecordingDelegate>();
+        other->setDelegate(otherDelegate);
+        web::PageDriver otherDriver(other);
+        other->loadHTMLString("<img src=\"held.png?released\">", server.baseAddress());
+        view_->loadHTMLString(
+            "<img src=\"held.png?cut\"><script>fetch('go').then(function () {"
+            " window.stalling = new Image(); window.stalling.src = 'stalls.png'; });</script>",
+            server.baseAddress());
+        ASSERT_TRUE(driver_->waitFor([&] { return heldParts == 2; }));
+
+        // Only the part that starts from now on runs out of time.
+        web::EngineLoadLimits impatient = patient;
+        impatient.timeoutSeconds = 2;
+        web::WebEngine::setLoadLimitsForTests(impatient);
+        sayGo();
+        ASSERT_TRUE(driver_->waitFor([&] { return !view_->limitStop().empty(); }));
+        EXPECT_NE(view_->limitStop().find("stalls.png: no whole reply came within 2 seconds"),
+                  std::string::npos)
+            << view_->limitStop();
+        EXPECT_TRUE(driver_->waitFor([&] { return cutParts == 1; }))
+            << "the stopped page's other part was let go";
+
+        releaseHeldPart();
+        ASSERT_TRUE(otherDriver.waitFor([&] { return otherDelegate->outcomes() == 1; }));
+        EXPECT_EQ(otherDelegate->finished, 1) << "the other page loaded";
+        EXPECT_TRUE(other->limitStop().empty()) << other->limitStop();
+        other->removeFromSuperview();
     }
 
     std::unique_ptr<velmora::test::StandinServer> standin_;
@@ -885,84 +976,23 @@ TEST_F(WebViewTest, AStoppedPageLoadsNothingMoreOfWhatItsScriptAsksFor) {
 }
 
 // A page whose part breaks a limit stops alone: what else it was loading is
-// cut at once, while another page loading from the same server goes on.
+// cut at once, while another page loading from the same server goes on. So
+// also where the page has just come from another site: the engine moves it
+// to another web process, where it loads under a new identifier before its
+// view hears of it.
 TEST_F(WebViewTest, APageThatBreaksALimitStopsAloneAndWhatItWasLoadingIsCut) {
-    web::EngineLoadLimits patient;
-    patient.timeoutSeconds = 600;
-    web::WebEngine::setLoadLimitsForTests(patient);
-    const fnd::ScopeGuard usualLimits([] { web::WebEngine::setLoadLimitsForTests(std::nullopt); });
-    std::atomic<int> heldParts{0};
-    std::atomic<int> cutParts{0};
-    std::promise<void> go;
-    std::promise<void> release;
-    // Each picture brings half of itself. "held.png?cut" then waits to be
-    // hung up on, "held.png?released" brings the rest once released, and
-    // "stalls.png" nothing more. "go" answers once the test says so.
-    RawReplyServer server([&heldParts, &cutParts, goes = go.get_future().share(),
-                           released = release.get_future().share()](RawReplyServer::Connection& connection) {
-        if (!connection.readHead()) {
-            return;
+    std::string anotherSite = pageUrl("first.html");
+    anotherSite.replace(anotherSite.find("127.0.0.1"), 9, "localhost");
+    for (const bool fromAnotherSite : {false, true}) {
+        SCOPED_TRACE(fromAnotherSite ? "a page that was on another site" : "a new page");
+        showANewView();
+        if (fromAnotherSite) {
+            view_->loadRequest(anotherSite);
+            ASSERT_TRUE(driver_->waitUntilLoaded());
+            ASSERT_EQ(view_->title(), "First Page") << "the page came to the other site";
         }
-        const std::string& head = connection.head();
-        if (head.find(" /go") != std::string::npos) {
-            goes.wait();
-            connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\ngo");
-        } else if (connection.send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 8\r\n\r\nhalf") &&
-                   head.find(" /held.png") != std::string::npos) {
-            ++heldParts;
-            if (head.find("held.png?cut") != std::string::npos) {
-                connection.waitForHangUp();
-                ++cutParts;
-                return;
-            }
-            released.wait();
-            connection.send("done");
-        }
-        connection.waitForHangUp();
-    });
-    bool goSaid = false;
-    bool releaseSaid = false;
-    const auto sayGo = [&] {
-        if (!std::exchange(goSaid, true)) {
-            go.set_value();
-        }
-    };
-    const auto releaseHeldPart = [&] {
-        if (!std::exchange(releaseSaid, true)) {
-            release.set_value();
-        }
-    };
-    // Also when the test ends early: the server's threads end before it goes.
-    const fnd::ScopeGuard letTheServerEnd([&] {
-        sayGo();
-        releaseHeldPart();
-    });
-    auto other = fnd::make<web::WebView>(gfx::Rect(0, 0, 320, 100));
-    window_->addSubview(other);
-    auto otherDelegate = std::make_shared<RecordingDelegate>();
-    other->setDelegate(otherDelegate);
-    web::PageDriver otherDriver(other);
-    other->loadHTMLString("<img src=\"held.png?released\">", server.baseAddress());
-    view_->loadHTMLString("<img src=\"held.png?cut\"><script>fetch('go').then(function () {"
-                          " window.stalling = new Image(); window.stalling.src = 'stalls.png'; });</script>",
-                          server.baseAddress());
-    ASSERT_TRUE(driver_->waitFor([&] { return heldParts == 2; }));
-
-    // Only the part that starts from now on runs out of time.
-    web::EngineLoadLimits impatient = patient;
-    impatient.timeoutSeconds = 2;
-    web::WebEngine::setLoadLimitsForTests(impatient);
-    sayGo();
-    ASSERT_TRUE(driver_->waitFor([&] { return !view_->limitStop().empty(); }));
-    EXPECT_NE(view_->limitStop().find("stalls.png: no whole reply came within 2 seconds"), std::string::npos)
-        << view_->limitStop();
-    EXPECT_TRUE(driver_->waitFor([&] { return cutParts == 1; })) << "the stopped page's other part was let go";
-
-    releaseHeldPart();
-    ASSERT_TRUE(otherDriver.waitFor([&] { return otherDelegate->outcomes() == 1; }));
-    EXPECT_EQ(otherDelegate->finished, 1) << "the other page loaded";
-    EXPECT_TRUE(other->limitStop().empty()) << other->limitStop();
-    other->removeFromSuperview();
+        stopsAloneAndCutsWhatItWasLoading();
+    }
 }
 
 // A page's count starts afresh with each page, but what the view loads over
