@@ -157,15 +157,30 @@ bool ProxyPages::takeNavigation(std::uint64_t page, std::string_view url) {
     if (found == pages_.end()) {
         return false;
     }
-    auto& navigations = found->second->navigations;
-    const auto expected = std::find_if(navigations.begin(), navigations.end(), [&](const auto& navigation) {
-        return navigation.key == key && navigation.expires >= now;
-    });
-    if (expected == navigations.end()) {
+    const auto take = [&key, now](Record& record) {
+        auto& navigations = record.navigations;
+        const auto expected =
+            std::find_if(navigations.begin(), navigations.end(), [&](const auto& navigation) {
+                return navigation.key == key && navigation.expires >= now;
+            });
+        if (expected == navigations.end()) {
+            return false;
+        }
+        navigations.erase(expected);
+        return true;
+    };
+    if (take(*found->second)) {
+        return true;
+    }
+    // A navigation that moves the page to another web process is asked for
+    // there, under the page's new identifier, before its view has heard of
+    // it: the navigation its view was let make is the moved page's.
+    if (std::find(unopened_.begin(), unopened_.end(), page) == unopened_.end()) {
         return false;
     }
-    navigations.erase(expected);
-    return true;
+    return std::any_of(pages_.begin(), pages_.end(), [&](const auto& entry) {
+        return entry.first != page && !entry.second->closed && take(*entry.second);
+    });
 }
 
 ProxyPages::Exchange::Exchange(ProxyPages& pages, std::uint64_t page, int socket, bool navigation)

@@ -60,7 +60,9 @@ public:
     // does not come within a minute is forgotten.
     void expectNavigation(std::uint64_t page, std::string_view url);
     // Whether a request of `page` for `url` is the navigation it was let
-    // make; the permission is used up.
+    // make; the permission is used up. A page no view has opened yet (one the
+    // engine has just moved to another web process) may use one that its
+    // view's page was let make.
     bool takeNavigation(std::uint64_t page, std::string_view url);
 
     // An exchange of a page, from its start to its end. Stopping the page

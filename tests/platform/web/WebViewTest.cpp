@@ -450,19 +450,31 @@ TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
 
 // A frame's document goes where its server sends it, another server too:
 // the screen showing it decides where its pages may go. (A part of a page
-// may not; see APageWhosePartBreaksALimitStopsAndSaysSo.)
+// may not; see APageWhosePartBreaksALimitStopsAndSaysSo.) So also where the
+// page comes from another site, which moves it to another web process.
 TEST_F(WebViewTest, APageFollowsItsServersRedirectToAnotherServer) {
     std::string elsewhere = pageUrl("first.html");
     elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+    std::string anotherSite = pageUrl("second.html");
+    anotherSite.replace(anotherSite.find("127.0.0.1"), 9, "localhost");
     standin_->server().setReply(
         "/pages/test/moved.html",
         standin::Reply{.status = 302, .body = "", .headers = {{"Location", elsewhere}}});
 
-    ASSERT_TRUE(load("moved.html"));
+    for (const bool fromAnotherSite : {false, true}) {
+        SCOPED_TRACE(fromAnotherSite ? "a page that was on another site" : "a new page");
+        showANewView();
+        if (fromAnotherSite) {
+            view_->loadRequest(anotherSite);
+            ASSERT_TRUE(driver_->waitUntilLoaded());
+        }
+        const int finished = delegate_->finished;
+        ASSERT_TRUE(load("moved.html"));
 
-    EXPECT_EQ(delegate_->finished, 1);
-    EXPECT_EQ(view_->title(), "First Page");
-    EXPECT_EQ(view_->url(), elsewhere);
+        EXPECT_EQ(delegate_->finished, finished + 1);
+        EXPECT_EQ(view_->title(), "First Page") << view_->limitStop();
+        EXPECT_EQ(view_->url(), elsewhere);
+    }
 }
 
 // A page that takes more memory than its web process may have (here, with a
