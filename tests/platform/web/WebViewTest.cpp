@@ -144,6 +144,14 @@ protected:
         return standin_->server().baseAddress() + "pages/test/" + name;
     }
 
+    // The same page of the stand-in as another site's (by the host's name
+    // instead of its address).
+    std::string pageUrlOfAnotherSite(const std::string& name) const {
+        std::string url = pageUrl(name);
+        url.replace(url.find("127.0.0.1"), 9, "localhost");
+        return url;
+    }
+
     // The two bands loaded and shown, the page at rest.
     bool showTwoBands() {
         view_->loadHTMLString(kTwoBands, pageUrl("bands.html"));
@@ -174,6 +182,19 @@ protected:
         window_->addSubview(view_);
         view_->setDelegate(delegate_);
         driver_ = std::make_unique<web::PageDriver>(view_);
+    }
+
+    // A new view; `fromAnotherSite`, it first shows another site's page, so
+    // that the engine moves its next page of the stand-in to another web
+    // process, where it loads under a new identifier before its view hears
+    // of it.
+    bool showANewView(bool fromAnotherSite) {
+        showANewView();
+        if (!fromAnotherSite) {
+            return true;
+        }
+        view_->loadRequest(pageUrlOfAnotherSite("first.html"));
+        return driver_->waitUntilLoaded() && view_->title() == "First Page";
     }
 
     web::ScriptResult evaluate(const std::string& script) {
@@ -453,21 +474,14 @@ TEST_F(WebViewTest, AProcessThatDiesMidLoadFailsTheLoadAndTheNextLoadWorks) {
 // may not; see APageWhosePartBreaksALimitStopsAndSaysSo.) So also where the
 // page comes from another site, which moves it to another web process.
 TEST_F(WebViewTest, APageFollowsItsServersRedirectToAnotherServer) {
-    std::string elsewhere = pageUrl("first.html");
-    elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
-    std::string anotherSite = pageUrl("second.html");
-    anotherSite.replace(anotherSite.find("127.0.0.1"), 9, "localhost");
+    const std::string elsewhere = pageUrlOfAnotherSite("first.html");
     standin_->server().setReply(
         "/pages/test/moved.html",
         standin::Reply{.status = 302, .body = "", .headers = {{"Location", elsewhere}}});
 
     for (const bool fromAnotherSite : {false, true}) {
         SCOPED_TRACE(fromAnotherSite ? "a page that was on another site" : "a new page");
-        showANewView();
-        if (fromAnotherSite) {
-            view_->loadRequest(anotherSite);
-            ASSERT_TRUE(driver_->waitUntilLoaded());
-        }
+        ASSERT_TRUE(showANewView(fromAnotherSite));
         const int finished = delegate_->finished;
         ASSERT_TRUE(load("moved.html"));
 
@@ -993,16 +1007,9 @@ TEST_F(WebViewTest, AStoppedPageLoadsNothingMoreOfWhatItsScriptAsksFor) {
 // to another web process, where it loads under a new identifier before its
 // view hears of it.
 TEST_F(WebViewTest, APageThatBreaksALimitStopsAloneAndWhatItWasLoadingIsCut) {
-    std::string anotherSite = pageUrl("first.html");
-    anotherSite.replace(anotherSite.find("127.0.0.1"), 9, "localhost");
     for (const bool fromAnotherSite : {false, true}) {
         SCOPED_TRACE(fromAnotherSite ? "a page that was on another site" : "a new page");
-        showANewView();
-        if (fromAnotherSite) {
-            view_->loadRequest(anotherSite);
-            ASSERT_TRUE(driver_->waitUntilLoaded());
-            ASSERT_EQ(view_->title(), "First Page") << "the page came to the other site";
-        }
+        ASSERT_TRUE(showANewView(fromAnotherSite)) << "the page came to the other site";
         stopsAloneAndCutsWhatItWasLoading();
     }
 }
