@@ -232,8 +232,8 @@ void parseExpectation(ScriptStep& step, const Tokens& tokens) {
 }
 
 // expect-match PATTERN, expect-no-match PATTERN, tap-match PATTERN: a text
-// that follows the clock or
-// the data (a time, a count) is known only by its form.
+// that follows the clock or the data (a time, a count) is known only by its
+// form.
 void parsePattern(ScriptStep& step, const Tokens& tokens) {
     const std::string form = tokens[0].text + " PATTERN";
     expectCount(tokens, 1, 1, form.c_str());

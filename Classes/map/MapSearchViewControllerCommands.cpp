@@ -101,6 +101,26 @@ maps::MapType commandMapType(std::int64_t code) {
     return code == 1 ? maps::MapType::Satellite : code == 2 ? maps::MapType::Hybrid : maps::MapType::Standard;
 }
 
+// Blocking, off the main thread: a station by its spot id, a place without
+// one by its position, named after it. Whether the server filed it.
+bool sendSpotToProfile(const KRSpot& spot, std::int64_t profileId) {
+    std::shared_ptr<Status> status;
+    try {
+        const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
+        if (spot.spotID() != 0) {
+            status = client->addSpotToProfile(static_cast<std::int64_t>(spot.spotID()), profileId);
+        } else {
+            const maps::Coordinate coordinate = spot.coordinate();
+            const std::string name = fnd::format("(%.4f,%.4f)", coordinate.latitude, coordinate.longitude);
+            status = client->addSpotToProfileByLatLon(coordinate.latitude, coordinate.longitude, name,
+                                                      static_cast<std::int32_t>(profileId));
+        }
+    } catch (const std::exception& error) {
+        fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
+    }
+    return status && status->statusCode() == 0;
+}
+
 } // namespace
 
 // ---- hooks to other subsystems' screens -------------------------------------------------------
@@ -326,33 +346,16 @@ void MapSearchViewController::saveCurrentSpotToProfile() {
         saveCurrentSpotOnDevice(spot);
         return;
     }
-    const maps::Coordinate coordinate = spot->coordinate();
-    const std::uint64_t spotId = spot->spotID();
     const std::int64_t profileId = suite()->integerForKey("lastProfileViewed");
-    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High)
-        .async([spot, coordinate, spotId, profileId, save] {
-            // What the profile holds already is not filed again.
-            const bool held = ProfileSpotLookup::holds(profileId, *spot).value_or(false);
-            std::shared_ptr<Status> status;
-            try {
-                const auto client = Tallomir::initWithKey(fnd::AppConfig::apiKey());
-                if (!held && spotId != 0) {
-                    status = client->addSpotToProfile(static_cast<std::int64_t>(spotId), profileId);
-                } else if (!held) {
-                    const std::string name =
-                        fnd::format("(%.4f,%.4f)", coordinate.latitude, coordinate.longitude);
-                    status = client->addSpotToProfileByLatLon(coordinate.latitude, coordinate.longitude, name,
-                                                              static_cast<std::int32_t>(profileId));
-                }
-            } catch (const std::exception& error) {
-                fnd::Log::error(fnd::format("Saving the spot failed: %@", error.what()));
-            }
-            const bool saved = held || (status && status->statusCode() == 0);
-            fnd::MainLoop::main().post([saved, save] {
-                save->end();
-                SpotSaveReport::show(saved);
-            });
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::High).async([spot, profileId, save] {
+        // What the profile holds already is not filed again.
+        const bool saved =
+            ProfileSpotLookup::holds(profileId, *spot).value_or(false) || sendSpotToProfile(*spot, profileId);
+        fnd::MainLoop::main().post([saved, save] {
+            save->end();
+            SpotSaveReport::show(saved);
         });
+    });
 }
 
 // A guest's favourites are the local profile's, kept on the device as the

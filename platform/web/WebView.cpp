@@ -95,11 +95,10 @@ std::optional<std::string> refusalOf(WebKitURIResponse* response) {
 std::optional<std::string> unshowable(WebKitResponsePolicyDecision* decision) {
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
     SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-    if (const char* field =
-            headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr) {
-        gchar* kind = g_strstrip(g_strndup(field, std::strcspn(field, ";")));
-        const bool attachment = g_ascii_strcasecmp(kind, "attachment") == 0;
-        g_free(kind);
+    char* disposition = nullptr;
+    if (headers && soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) {
+        const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+        g_free(disposition);
         if (attachment) {
             return "an attachment";
         }

@@ -208,9 +208,7 @@ void drawStarSaved(gfx::DrawingContext& context, gfx::Size size) {
     context.setStrokeColor(yellow);
     context.setFillColor(yellow);
     addBarStarPath(context, size);
-    context.fillPath();
-    addBarStarPath(context, size);
-    context.strokePath();
+    context.fillAndStrokePath();
 }
 
 void drawChat(gfx::DrawingContext& context, gfx::Size size) {
